@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+// Work on the GUI thread: queued calls that keep their order, delayed calls and cancellable items.
+namespace MainQueue {
+
+bool isMainThread();
+
+// Runs `work` on the main thread on a later turn of the event loop, in call order.
+void async(std::function<void()> work);
+
+// Runs `work` on the main thread now when already there, else queued and waited for.
+void sync(const std::function<void()>& work);
+
+// A handle on delayed work; cancelling before it runs means it never runs.
+class WorkItem {
+public:
+    WorkItem() = default;
+    void cancel();
+    bool isCancelled() const;
+    bool isPending() const;
+    explicit operator bool() const { return static_cast<bool>(state); }
+
+private:
+    friend WorkItem after(std::chrono::milliseconds, std::function<void()>);
+    struct State {
+        std::atomic<bool> cancelled { false };
+        std::atomic<bool> done { false };
+    };
+    std::shared_ptr<State> state;
+};
+
+// Runs `work` on the main thread after the delay, unless the returned item is cancelled first.
+WorkItem after(std::chrono::milliseconds delay, std::function<void()> work);
+inline WorkItem afterSeconds(double seconds, std::function<void()> work)
+{
+    return after(std::chrono::milliseconds(static_cast<long long>(seconds * 1000.0 + 0.5)), std::move(work));
+}
+
+} // namespace MainQueue
+
+// Parallel work off the main thread (the "global queues").
+namespace GlobalQueue {
+void async(std::function<void()> work);
+}

@@ -1,0 +1,384 @@
+#include "UserDefaults.h"
+
+#include "AtomicFile.h"
+#include "Log.h"
+#include "StandardFolders.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <cmath>
+
+namespace {
+
+// Data and dates have no JSON type of their own: they are written as one-member tagged objects.
+const QString dataTag = QStringLiteral("$data");
+const QString dateTag = QStringLiteral("$date");
+
+QVariant fromJson(const QJsonValue& value);
+
+QJsonValue toJson(const QVariant& value)
+{
+    switch (UserDefaults::kindOf(value)) {
+    case UserDefaults::Kind::Bool:
+        return value.toBool();
+    case UserDefaults::Kind::Integer:
+        return QJsonValue(value.toLongLong());
+    case UserDefaults::Kind::Real:
+        return value.toDouble();
+    case UserDefaults::Kind::String:
+        return value.toString();
+    case UserDefaults::Kind::Data:
+        return QJsonObject { { dataTag, QString::fromLatin1(value.toByteArray().toBase64()) } };
+    case UserDefaults::Kind::Date:
+        return QJsonObject { { dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs) } };
+    case UserDefaults::Kind::List: {
+        QJsonArray array;
+        for (const QVariant& element : value.toList())
+            array.append(toJson(element));
+        return array;
+    }
+    case UserDefaults::Kind::Map: {
+        QJsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            object.insert(it.key(), toJson(it.value()));
+        return object;
+    }
+    case UserDefaults::Kind::Absent:
+        break;
+    }
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+QVariant fromJsonNumber(double number)
+{
+    // Integral numbers in the 53-bit exact range come back as integers; JSON cannot tell 3 from 3.0.
+    if (std::isfinite(number) && std::trunc(number) == number && std::fabs(number) < 9007199254740992.0)
+        return QVariant::fromValue<qint64>(static_cast<qint64>(number));
+    return number;
+}
+
+QVariant fromJson(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double:
+        return fromJsonNumber(value.toDouble());
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array: {
+        QVariantList list;
+        for (const QJsonValue& element : value.toArray()) {
+            QVariant item = fromJson(element);
+            if (item.isValid())
+                list.append(item);
+        }
+        return list;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        if (object.size() == 1 && object.contains(dataTag) && object.value(dataTag).isString())
+            return QByteArray::fromBase64(object.value(dataTag).toString().toLatin1());
+        if (object.size() == 1 && object.contains(dateTag) && object.value(dateTag).isString()) {
+            const QDateTime date = QDateTime::fromString(object.value(dateTag).toString(), Qt::ISODateWithMs);
+            return date.isValid() ? QVariant(date) : QVariant();
+        }
+        QVariantMap map;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            QVariant item = fromJson(it.value());
+            if (item.isValid())
+                map.insert(it.key(), item);
+        }
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant normalised(const QVariant& value)
+{
+    // Callers may pass int, uint or float; the store keeps one integer and one real type.
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QVariant::fromValue<qint64>(value.toLongLong());
+    case QMetaType::ULongLong:
+        return QVariant::fromValue<qint64>(static_cast<qint64>(value.toULongLong()));
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QStringList: {
+        QVariantList list;
+        for (const QString& s : value.toStringList())
+            list.append(s);
+        return list;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list;
+        for (const QVariant& element : value.toList())
+            list.append(normalised(element));
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            it.value() = normalised(it.value());
+        return map;
+    }
+    default:
+        return value;
+    }
+}
+
+std::unique_ptr<UserDefaults>& standardStore()
+{
+    static std::unique_ptr<UserDefaults> store;
+    return store;
+}
+
+QMutex& standardMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+struct UserDefaults::State {
+    QString filePath;
+    mutable QMutex mutex;
+    QVariantMap values;
+
+    void load()
+    {
+        values.clear();
+        QFile file(filePath);
+        if (!file.exists())
+            return;
+        if (!file.open(QIODevice::ReadOnly)) {
+            qCWarning(lcPlatform) << "UserDefaults: settings file not readable:" << file.errorString();
+            return;
+        }
+        QJsonParseError error {};
+        const QByteArray bytes = file.readAll();
+        const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject()) {
+            // Keep the damaged file beside the new one rather than losing what the user had.
+            const QString keep = filePath + QStringLiteral(".damaged");
+            QFile::remove(keep);
+            QFile::copy(filePath, keep);
+            qCWarning(lcPlatform) << "UserDefaults: settings file is damaged; kept as" << keep;
+            return;
+        }
+        const QJsonObject object = document.object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            QVariant value = fromJson(it.value());
+            if (value.isValid())
+                values.insert(it.key(), value);
+        }
+    }
+
+    bool save() const
+    {
+        QJsonObject object;
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            object.insert(it.key(), toJson(it.value()));
+        const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
+        if (!AtomicFile::write(filePath, bytes, AtomicFile::OwnerOnly)) {
+            qCWarning(lcPlatform) << "UserDefaults: settings not written to" << filePath;
+            return false;
+        }
+        return true;
+    }
+};
+
+UserDefaults& UserDefaults::standard()
+{
+    QMutexLocker lock(&standardMutex());
+    auto& store = standardStore();
+    if (!store)
+        store = std::make_unique<UserDefaults>(StandardFolders::configFolder() + QStringLiteral("/defaults.json"));
+    return *store;
+}
+
+void UserDefaults::setStandardFile(const QString& filePath)
+{
+    QMutexLocker lock(&standardMutex());
+    auto& store = standardStore();
+    if (store) {
+        QMutexLocker inner(&store->d->mutex);
+        store->d->filePath = filePath;
+        store->d->load();
+    } else {
+        store = std::make_unique<UserDefaults>(filePath);
+    }
+}
+
+UserDefaults::UserDefaults(const QString& filePath)
+    : d(std::make_unique<State>())
+{
+    d->filePath = filePath;
+    d->load();
+}
+
+UserDefaults::~UserDefaults() = default;
+
+QString UserDefaults::filePath() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->filePath;
+}
+
+UserDefaults::Kind UserDefaults::kindOf(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return Kind::Bool;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return Kind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Real;
+    case QMetaType::QString:
+        return Kind::String;
+    case QMetaType::QByteArray:
+        return Kind::Data;
+    case QMetaType::QDateTime:
+        return Kind::Date;
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return Kind::List;
+    case QMetaType::QVariantMap:
+        return Kind::Map;
+    default:
+        return Kind::Absent;
+    }
+}
+
+QVariant UserDefaults::object(const QString& key) const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->values.value(key);
+}
+
+UserDefaults::Kind UserDefaults::kind(const QString& key) const
+{
+    return kindOf(object(key));
+}
+
+bool UserDefaults::contains(const QString& key) const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->values.contains(key);
+}
+
+QStringList UserDefaults::keys() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->values.keys();
+}
+
+std::optional<bool> UserDefaults::boolValue(const QString& key) const
+{
+    const QVariant v = object(key);
+    if (kindOf(v) != Kind::Bool)
+        return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<qint64> UserDefaults::integerValue(const QString& key) const
+{
+    const QVariant v = object(key);
+    if (kindOf(v) != Kind::Integer)
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+std::optional<double> UserDefaults::realValue(const QString& key) const
+{
+    const QVariant v = object(key);
+    const Kind k = kindOf(v);
+    if (k != Kind::Real && k != Kind::Integer)
+        return std::nullopt;
+    return v.toDouble();
+}
+
+std::optional<QString> UserDefaults::stringValue(const QString& key) const
+{
+    const QVariant v = object(key);
+    if (kindOf(v) != Kind::String)
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const
+{
+    const QVariant v = object(key);
+    if (kindOf(v) != Kind::Data)
+        return std::nullopt;
+    return v.toByteArray();
+}
+
+std::optional<QDateTime> UserDefaults::dateValue(const QString& key) const
+{
+    const QVariant v = object(key);
+    if (kindOf(v) != Kind::Date)
+        return std::nullopt;
+    return v.toDateTime();
+}
+
+std::optional<QVariantList> UserDefaults::listValue(const QString& key) const
+{
+    const QVariant v = object(key);
+    if (kindOf(v) != Kind::List)
+        return std::nullopt;
+    return v.toList();
+}
+
+std::optional<QVariantMap> UserDefaults::mapValue(const QString& key) const
+{
+    const QVariant v = object(key);
+    if (kindOf(v) != Kind::Map)
+        return std::nullopt;
+    return v.toMap();
+}
+
+bool UserDefaults::setObject(const QString& key, const QVariant& value)
+{
+    if (kindOf(value) == Kind::Absent) {
+        qCWarning(lcPlatform) << "UserDefaults: value of unsupported type for" << key;
+        return false;
+    }
+    QMutexLocker lock(&d->mutex);
+    d->values.insert(key, normalised(value));
+    return d->save();
+}
+
+bool UserDefaults::remove(const QString& key)
+{
+    QMutexLocker lock(&d->mutex);
+    if (d->values.remove(key) == 0)
+        return true;
+    return d->save();
+}
+
+void UserDefaults::reload()
+{
+    QMutexLocker lock(&d->mutex);
+    d->load();
+}

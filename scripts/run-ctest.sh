@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Inside the private D-Bus session: unlock a throw-away keyring, then run CTest. Display-free tests
+# run in parallel; X11 tests share one server, so they run one at a time.
+set -uo pipefail
+build=$1
+jobs=$2
+keyring_home="$VANTLE_TEST_STATE/keyring"
+mkdir -p "$keyring_home"
+eval "$(printf '' | XDG_DATA_HOME=$keyring_home gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+
+cd "$build"
+status=0
+ctest --output-on-failure -j "$jobs" -LE x11 || status=1
+ctest --output-on-failure -L x11 || status=1
+exit $status

@@ -1,0 +1,133 @@
+#include "Platform/UserDefaults.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("defaults.json")); }
+};
+
+TEST_F(UserDefaultsTest, ValuesKeepTheirKindAcrossAReload)
+{
+    const QDateTime date = QDateTime(QDate(2026, 3, 4), QTime(9, 5, 3, 250), Qt::UTC);
+    {
+        UserDefaults store(path());
+        ASSERT_TRUE(store.setBool("b", true));
+        ASSERT_TRUE(store.setInteger("i", 20000));
+        ASSERT_TRUE(store.setReal("r", 2.5));
+        ASSERT_TRUE(store.setString("s", "true"));
+        ASSERT_TRUE(store.setData("d", QByteArray("\x00\x01\xff", 3)));
+        ASSERT_TRUE(store.setDate("t", date));
+        ASSERT_TRUE(store.setObject("l", QStringList { "vi-VT", "en-US" }));
+        ASSERT_TRUE(store.setObject("m", QVariantMap { { "x", 1 }, { "y", QVariantList { true, "z" } } }));
+    }
+    UserDefaults store(path());
+    struct Row {
+        const char* key;
+        UserDefaults::Kind kind;
+    };
+    const Row rows[] = {
+        { "b", UserDefaults::Kind::Bool }, { "i", UserDefaults::Kind::Integer },
+        { "r", UserDefaults::Kind::Real }, { "s", UserDefaults::Kind::String },
+        { "d", UserDefaults::Kind::Data }, { "t", UserDefaults::Kind::Date },
+        { "l", UserDefaults::Kind::List }, { "m", UserDefaults::Kind::Map },
+        { "missing", UserDefaults::Kind::Absent },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.key);
+        EXPECT_EQ(store.kind(row.key), row.kind);
+    }
+    EXPECT_EQ(store.boolValue("b"), true);
+    EXPECT_EQ(store.integerValue("i"), 20000);
+    EXPECT_EQ(store.realValue("r"), 2.5);
+    EXPECT_EQ(store.stringValue("s"), QStringLiteral("true"));
+    EXPECT_EQ(store.dataValue("d"), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(store.dateValue("t"), date);
+    EXPECT_EQ(store.listValue("l"), (QVariantList { "vi-VT", "en-US" }));
+    const QVariantMap map = *store.mapValue("m");
+    EXPECT_EQ(map.value("x").toLongLong(), 1);
+    EXPECT_EQ(map.value("y").toList().value(1).toString(), "z");
+}
+
+TEST_F(UserDefaultsTest, ReadsOfAnotherKindAreAbsent)
+{
+    UserDefaults store(path());
+    ASSERT_TRUE(store.setString("s", "true"));
+    ASSERT_TRUE(store.setInteger("i", 1));
+    ASSERT_TRUE(store.setReal("r", 2.5));
+    EXPECT_FALSE(store.boolValue("s").has_value());
+    EXPECT_FALSE(store.integerValue("s").has_value());
+    EXPECT_FALSE(store.boolValue("i").has_value());
+    EXPECT_FALSE(store.stringValue("i").has_value());
+    EXPECT_FALSE(store.integerValue("r").has_value());
+    // An integer is also a real number; nothing else converts.
+    EXPECT_EQ(store.realValue("i"), 1.0);
+}
+
+TEST_F(UserDefaultsTest, HandWrittenFileIsReadWithJsonKinds)
+{
+    TestSupport::writeFile(path(), R"({"n": 3.0, "h": 2.5, "s": "3", "bad": null, "arr": ["a", 5]})");
+    UserDefaults store(path());
+    EXPECT_EQ(store.integerValue("n"), 3);
+    EXPECT_EQ(store.realValue("h"), 2.5);
+    EXPECT_EQ(store.stringValue("s"), QStringLiteral("3"));
+    EXPECT_FALSE(store.contains("bad"));
+    const QVariantList list = *store.listValue("arr");
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(UserDefaults::kindOf(list[1]), UserDefaults::Kind::Integer);
+}
+
+TEST_F(UserDefaultsTest, DamagedFileIsKeptAndTheStoreStartsEmpty)
+{
+    TestSupport::writeFile(path(), "{ not json");
+    UserDefaults store(path());
+    EXPECT_TRUE(store.keys().isEmpty());
+    EXPECT_EQ(TestSupport::readFile(path() + ".damaged"), QByteArray("{ not json"));
+    ASSERT_TRUE(store.setBool("b", false));
+    UserDefaults again(path());
+    EXPECT_EQ(again.boolValue("b"), false);
+}
+
+TEST_F(UserDefaultsTest, FileIsPrivateToTheUser)
+{
+    UserDefaults store(path());
+    ASSERT_TRUE(store.setString("k", "v"));
+    EXPECT_EQ(QFile(path()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST_F(UserDefaultsTest, RemoveDeletesTheKeyOnDisk)
+{
+    UserDefaults store(path());
+    ASSERT_TRUE(store.setString("k", "v"));
+    ASSERT_TRUE(store.remove("k"));
+    UserDefaults again(path());
+    EXPECT_FALSE(again.contains("k"));
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing)
+{
+    UserDefaults store(path());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&store, t] {
+            for (int i = 0; i < 50; ++i)
+                (void)store.setInteger(QStringLiteral("k%1.%2").arg(t).arg(i), i);
+        });
+    for (auto& thread : threads)
+        thread.join();
+    UserDefaults again(path());
+    EXPECT_EQ(again.keys().size(), 200);
+}
+
+} // namespace
