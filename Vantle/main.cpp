@@ -1,31 +1,49 @@
-#include <QApplication>
-#include <QIcon>
-#include <QMenu>
-#include <QPainter>
-#include <QPixmap>
-#include <QSystemTrayIcon>
-
 #include "BuildInfo.h"
+#include "Platform/SingleInstance.h"
+#include "Vantle/ActivationPolicy.h"
+#include "Vantle/AppDelegate.h"
+#include "Vantle/ShellServices.h"
+#include "Vantle/TerminationSignals.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSessionManager>
+#include <QTimer>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantle"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildInfo::version));
+    // Closing the last window leaves Vantle running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QPixmap glyph(22, 22);
-    glyph.fill(Qt::transparent);
-    {
-        QPainter painter(&glyph);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0xFF, 0x6B, 0x3D), 2));
-        painter.drawRoundedRect(QRectF(3, 4, 16, 14), 3, 3);
-    }
-    QSystemTrayIcon tray { QIcon(glyph) };
-    QMenu menu;
-    menu.addAction(QStringLiteral("Quit Vantle"), &app, &QApplication::quit);
-    QObject::connect(&tray, &QSystemTrayIcon::activated, &menu, [&] { menu.popup(QCursor::pos()); });
-    tray.show();
+    // A request to end that comes before the event loop runs waits for it, and is never lost.
+    TerminationSignals::install([] {
+        if (AppDelegate* delegate = AppDelegate::current())
+            delegate->terminateNow();
+        else
+            QCoreApplication::quit();
+    });
+
+    // Links and files reach the one running instance; a later launch hands them over and ends.
+    SingleInstance instance;
+    const QList<QUrl> arguments = SingleInstance::urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
+    if (instance.start(arguments) == SingleInstance::Role::handedOff)
+        return 0;
+
+    AppDelegate delegate(ShellServices::standard());
+    delegate.activationPolicy().setActivationPolicy(ActivationPolicy::Policy::accessory);
+    delegate.activationPolicy().observeWindows();
+
+    // Files and links wait in the delegate's queue until the launch sequence has run.
+    delegate.receiveFrom(instance);
+
+    // Whatever ends the event loop, queued history writes are finished first.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.finishPendingWrites(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate](QSessionManager& manager) { delegate.commitSessionData(manager); });
+
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
     return app.exec();
 }

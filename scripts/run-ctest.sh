@@ -6,7 +6,7 @@ build=$1
 jobs=$2
 keyring_home="$VANTLE_TEST_STATE/keyring"
 mkdir -p "$keyring_home"
-eval "$(printf '' | XDG_DATA_HOME=$keyring_home gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+eval "$(printf '\n' | XDG_DATA_HOME=$keyring_home gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
 
 cd "$build"

@@ -9,9 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
-#ifndef VANTLE_TEST_KIND
-#define VANTLE_TEST_KIND 0
-#endif
+// Defined by each test program: 0 plain logic, 1 widgets on the offscreen platform, 2 a real X server.
+extern const int vantleTestKind;
 
 namespace {
 
@@ -39,10 +38,10 @@ int main(int argc, char** argv)
     pointXdgFoldersAt(root.path());
 
     std::unique_ptr<QCoreApplication> app;
-    if constexpr (VANTLE_TEST_KIND == 0) {
+    if (vantleTestKind == 0) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
-        if constexpr (VANTLE_TEST_KIND == 1)
+        if (vantleTestKind == 1)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         else if (qEnvironmentVariableIsEmpty("DISPLAY"))
             qFatal("this test needs an X server: run it through 'make test' or set DISPLAY");

@@ -1,0 +1,47 @@
+#include "Lang.h"
+
+#include "KivKit/Notifications.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/UserDefaults.h"
+
+#include <QLocale>
+
+Lang& Lang::shared()
+{
+    static Lang* const holder = new Lang(UserDefaults::standard(), QLocale::system().uiLanguages());
+    return *holder;
+}
+
+Lang::Lang(UserDefaults& store, const QStringList& preferredLanguages, QObject* parent)
+    : QObject(parent)
+    , store(store)
+    , currentLanguage(initialLanguage(preferredLanguages, store))
+{ }
+
+AppLanguage Lang::initialLanguage(const QStringList& preferredLanguages, const UserDefaults& store)
+{
+    const QString first = preferredLanguages.isEmpty() ? QStringLiteral("en") : preferredLanguages.first();
+    const AppLanguage systemLanguage
+        = first.startsWith(QLatin1String("vi")) ? AppLanguage::vi : AppLanguage::en;
+    if (const auto stored = store.stringValue(storeKey)) {
+        if (const auto chosen = fromRaw<AppLanguage>(*stored))
+            return *chosen;
+    }
+    return systemLanguage;
+}
+
+void Lang::setCurrent(AppLanguage language)
+{
+    if (language == current())
+        return;
+    store.setString(storeKey, rawValue(language));
+    emit currentWillChange();
+    currentLanguage.store(language);
+    emit currentChanged(language);
+    NotificationCenter::defaultCenter().post(KivLanguageDidChange);
+}
+
+QString Lang::pick(const QString& en, const QString& vi)
+{
+    return shared().current() == AppLanguage::vi ? vi : en;
+}

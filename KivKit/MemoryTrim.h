@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+// Gives free heap memory back to the system after heavy work, debounced.
+namespace MemoryTrim {
+
+// Asks for one trim `seconds` from now, replacing a trim still pending; so calls in quick
+// succession trim once, one delay after the last call. The trim runs on a global queue. Main thread.
+void schedule(double seconds);
+
+// Replaces what a trim does (the allocator's pressure relief); for measuring the debounce.
+void setTrimmer(std::function<void()> trimmer);
+
+} // namespace MemoryTrim

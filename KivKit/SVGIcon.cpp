@@ -1,0 +1,165 @@
+#include "KivKit/SVGIcon.h"
+
+#include "KivKit/Appearance.h"
+#include "KivKit/SVGPath.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+QList<SVGPiece> substituted(QList<SVGPiece> pieces, double grid)
+{
+    if (grid == 24 && !pieces.isEmpty() && pieces.front().symbol) {
+        const auto& table = SVGPath::overrides();
+        const auto found = table.constFind(*pieces.front().symbol);
+        if (found != table.constEnd())
+            return { SVGPiece(found.value(), false, true) };
+    }
+    return pieces;
+}
+
+// Draws the icon whenever asked, at the size asked, so it stays sharp at any scale.
+class SVGIconEngine final : public QIconEngine {
+public:
+    SVGIconEngine(SVGIcon icon, QColor color, bool isTemplate)
+        : icon(std::move(icon))
+        , color(color)
+        , isTemplate(isTemplate)
+    { }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        icon.drawImage(*painter, rect, isTemplate ? SVGIcon::templateColor() : color);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        painter.end();
+        return QPixmap::fromImage(image);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new SVGIconEngine(icon, color, isTemplate); }
+    QString key() const override { return QStringLiteral("SVGIconEngine"); }
+
+private:
+    SVGIcon icon;
+    QColor color;
+    bool isTemplate;
+};
+
+} // namespace
+
+SVGIcon::SVGIcon(QList<SVGPiece> pieces, double grid, double size, double lineWidth)
+    : pieces(substituted(std::move(pieces), grid))
+    , grid(grid)
+    , size(size)
+    , lineWidth(lineWidth)
+{ }
+
+SVGIcon SVGIcon::path(const QString& d, double grid, double size, double lineWidth)
+{
+    return SVGIcon(Verbatim {}, { SVGPiece(d, false, true) }, grid, size, lineWidth);
+}
+
+SVGIcon SVGIcon::symbol(const QString& name, QList<SVGPiece> fallback, double size)
+{
+    fallback.prepend(SVGPiece::symbolPiece(name));
+    return SVGIcon(std::move(fallback), 24, size, 1.8);
+}
+
+bool SVGIcon::symbolAvailable(const QString&)
+{
+    return false;
+}
+
+QColor SVGIcon::templateColor()
+{
+    return Appearance::shared().isDark() ? QColor(Qt::white) : QColor(Qt::black);
+}
+
+void SVGIcon::drawImage(QPainter& painter, const QRectF& target, const QColor& color) const
+{
+    if (!painter.isActive() || grid <= 0)
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / grid, target.height() / grid);
+    for (const SVGPiece& piece : pieces) {
+        if (!piece.isDrawable())
+            continue;
+        QPainterPath path = SVGPath::painterPath(piece.d);
+        path.setFillRule(Qt::WindingFill);
+        QPen pen(color, piece.lineWidth.value_or(lineWidth), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        if (!piece.fill) {
+            painter.strokePath(path, pen);
+        } else {
+            painter.fillPath(path, color);
+            if (piece.stroke)
+                painter.strokePath(path, pen);
+        }
+    }
+    painter.restore();
+}
+
+void SVGIcon::paint(QPainter& painter, const QRectF& frame, const QColor& color) const
+{
+    if (!painter.isActive() || grid <= 0)
+        return;
+    const double scale = size / grid;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(frame.center().x() - size / 2, frame.center().y() - size / 2);
+    for (const SVGPiece& piece : pieces) {
+        if (!piece.isDrawable() || (!piece.fill && !piece.stroke))
+            continue;
+        QPainterPath path = SVGPath::painterPath(piece.d);
+        path.setFillRule(Qt::WindingFill);
+        path = QTransform::fromScale(scale, scale).map(path);
+        if (piece.fill)
+            painter.fillPath(path, color);
+        if (piece.stroke) {
+            QPen pen(color, scale * piece.lineWidth.value_or(lineWidth), Qt::SolidLine, Qt::RoundCap,
+                Qt::RoundJoin);
+            pen.setMiterLimit(10);
+            painter.strokePath(path, pen);
+        }
+    }
+    painter.restore();
+}
+
+QIcon SVGIcon::icon(const QColor& color, bool isTemplate) const
+{
+    QIcon result(new SVGIconEngine(*this, color, isTemplate));
+    result.setIsMask(isTemplate);
+    return result;
+}
+
+QImage SVGIcon::image(const QColor& color, qreal devicePixelRatio) const
+{
+    const int side = std::max(1, static_cast<int>(std::ceil(size * devicePixelRatio)));
+    QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    drawImage(painter, QRectF(0, 0, side, side), color);
+    painter.end();
+    out.setDevicePixelRatio(devicePixelRatio);
+    return out;
+}
+
+QIcon SVGIcon::menuImage(const QString& name, double size)
+{
+    const auto& table = SVGPath::overrides();
+    const auto found = table.constFind(name);
+    if (found == table.constEnd())
+        return {};
+    return SVGIcon(Verbatim {}, { SVGPiece(found.value(), false, true) }, 24, size, 1.8)
+        .icon(Qt::black, true);
+}

@@ -1,0 +1,97 @@
+#include "KivKit/StatusGlyph.h"
+
+#include "KivKit/Appearance.h"
+#include "KivKit/SVGIcon.h"
+#include "KivKit/SVGPath.h"
+#include "KivKit/Theme.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
+
+namespace StatusGlyph {
+
+namespace {
+
+const QString framePath
+    = QStringLiteral("M3 8V4Q3 3 4 3H8 M16 3H20Q21 3 21 4V8 M21 16V20Q21 21 20 21H16 M8 21H4Q3 21 3 20V16");
+const QString playPath
+    = QStringLiteral("M9 7.5 Q9 6.8 9.8 7.2 L16 11.4 Q17 12 16 12.6 L9.8 16.8 Q9 17.2 9 16.5 Z");
+
+class GlyphEngine final : public QIconEngine {
+public:
+    GlyphEngine(bool active, std::optional<int> countdown)
+        : active(active)
+        , countdown(countdown)
+    { }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        draw(*painter, rect, active, countdown, Appearance::shared().isDark(), SVGIcon::templateColor());
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QImage out(size, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        painter.end();
+        return QPixmap::fromImage(out);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new GlyphEngine(active, countdown); }
+    QString key() const override { return QStringLiteral("StatusGlyphEngine"); }
+
+private:
+    bool active;
+    std::optional<int> countdown;
+};
+
+} // namespace
+
+void draw(QPainter& painter, const QRectF& target, bool active, std::optional<int> countdown, bool dark,
+    const QColor& templateColor)
+{
+    if (!painter.isActive())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(target.topLeft());
+    const double scale = target.width() / 24.0;
+    painter.scale(scale, scale);
+
+    const QColor frame = active ? (dark ? Theme::nsSnow() : Theme::nsInk()) : templateColor;
+    const QColor mark = active ? Theme::nsAccent() : frame;
+    painter.strokePath(
+        SVGPath::painterPath(framePath), QPen(frame, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+
+    if (!countdown) {
+        QPainterPath play = SVGPath::painterPath(playPath);
+        play.setFillRule(Qt::WindingFill);
+        painter.fillPath(play, mark);
+        painter.strokePath(play, QPen(mark, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    } else {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setPixelSize(12);
+        font.setBold(true);
+        const QString text = QString::number(*countdown);
+        const QFontMetricsF metrics(font);
+        const double w = metrics.horizontalAdvance(text);
+        const double h = metrics.height();
+        painter.setFont(font);
+        painter.setPen(mark);
+        painter.drawText(QPointF(12 - w / 2, 12 - h / 2 + metrics.ascent()), text);
+    }
+    painter.restore();
+}
+
+QIcon icon(bool active, std::optional<int> countdown)
+{
+    QIcon result(new GlyphEngine(active, countdown));
+    result.setIsMask(!active);
+    return result;
+}
+
+} // namespace StatusGlyph

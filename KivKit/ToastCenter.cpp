@@ -1,0 +1,113 @@
+#include "KivKit/ToastCenter.h"
+
+#include "KivKit/HUDPanel.h"
+#include "KivKit/ToastView.h"
+
+#include <QPropertyAnimation>
+
+ToastCenter& ToastCenter::shared()
+{
+    static ToastCenter* instance = new ToastCenter(KitClock::system());
+    return *instance;
+}
+
+ToastCenter::ToastCenter(KitClock& clock, QObject* parent)
+    : QObject(parent)
+    , clock(clock)
+{ }
+
+ToastCenter::~ToastCenter()
+{
+    work.cancel();
+    delete toastPanel.data();
+}
+
+void ToastCenter::show(const QString& title, const std::optional<QString>& subtitle, KivMood mood,
+    double duration, const std::optional<QString>& actionTitle, std::function<void()> action,
+    const std::optional<QString>& secondaryTitle, std::function<void()> secondary)
+{
+    Request request { title, subtitle, mood, duration, actionTitle, std::move(action), secondaryTitle,
+        std::move(secondary) };
+    // Always queued, also on the main thread, so toasts keep the order of the calls.
+    QMetaObject::invokeMethod(
+        this, [this, request = std::move(request)]() mutable { present(std::move(request)); },
+        Qt::QueuedConnection);
+}
+
+void ToastCenter::present(Request request)
+{
+    dismiss();
+    const double duration = request.duration;
+    QPointer<ToastCenter> self(this);
+    ToastView::Handlers handlers;
+    handlers.action = [self, action = request.action] {
+        if (action)
+            action();
+        if (self)
+            self->dismiss();
+    };
+    handlers.secondary = [self, secondary = request.secondary] {
+        if (secondary)
+            secondary();
+        if (self)
+            self->dismiss();
+    };
+    handlers.close = [self] {
+        if (self)
+            self->dismiss();
+    };
+    // A card that is going away may still report the pointer leaving it; only the card on
+    // screen may move the hide.
+    auto card = std::make_shared<QPointer<HUDPanel>>();
+    handlers.hover = [self, duration, card](bool hovering) {
+        if (self && *card && self->toastPanel == *card)
+            self->setHovering(hovering, duration);
+    };
+    ToastView::Content content { request.title, request.subtitle, request.mood, duration, request.actionTitle,
+        request.secondaryTitle };
+    auto* view = new ToastView(std::move(content), std::move(handlers), clock);
+
+    auto* panel = new HUDPanel(view, level, false);
+    *card = panel;
+    panel->placeBottomRight(margin);
+    panel->setWindowOpacity(0);
+    panel->show();
+    auto* fade = new QPropertyAnimation(panel, "windowOpacity", panel);
+    fade->setDuration(150);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+
+    toastPanel = panel;
+    scheduleHide(duration);
+}
+
+void ToastCenter::dismiss()
+{
+    work.cancel();
+    if (!toastPanel)
+        return;
+    HUDPanel* panel = toastPanel;
+    toastPanel = nullptr;
+    panel->hide();
+    // A button of this toast may be running right now; let it return first.
+    panel->deleteLater();
+}
+
+void ToastCenter::setHovering(bool hovering, double duration)
+{
+    if (hovering)
+        work.cancel();
+    else
+        scheduleHide(0.5 * duration);
+}
+
+void ToastCenter::scheduleHide(double seconds)
+{
+    work.cancel();
+    QPointer<ToastCenter> self(this);
+    work = clock.after(seconds, [self] {
+        if (self)
+            self->dismiss();
+    });
+}

@@ -1,0 +1,360 @@
+#include "HistoryStore.h"
+
+#include "KivShell/HistoryDatabase.h"
+#include "KivShell/HistoryRetention.h"
+#include "KivShell/PowerSource.h"
+#include "KivShell/SQLiteDB.h"
+#include "KivShell/ThumbnailCache.h"
+
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Notifications.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Numbers.h"
+#include "Platform/PrivateTemp.h"
+#include "Platform/StandardFolders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+
+struct HistoryStore::Summary {
+    QList<HistoryEntry> recent;
+    qint64 count = 0;
+    QStringList appNames;
+};
+
+namespace {
+
+QString dataFolder(const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        return chosen;
+    const std::optional<QString> folder = AppSettings::appSupportDirectory();
+    return folder ? *folder : StandardFolders::homeFolder() + QStringLiteral("/.local/share/Vantle");
+}
+
+// The folder with links resolved when it exists, else its clean absolute form.
+QString realFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    return folder == QLatin1String("/") ? path.startsWith(folder) : path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+HistoryStore& HistoryStore::shared()
+{
+    static HistoryStore* instance = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Timers and queued calls belong to the main thread, whoever asks first.
+        MainQueue::sync([] { instance = new HistoryStore(); });
+    });
+    return *instance;
+}
+
+HistoryStore::HistoryStore(Options chosen, QObject* parent)
+    : QObject(parent)
+    , options(std::move(chosen))
+    , dir(dataFolder(options.dir))
+    , settings(options.settings ? *options.settings : AppSettings::shared())
+    , life(std::make_shared<Life>())
+{
+    life->store = this;
+    if (options.powerSupplyRoot.isEmpty())
+        options.powerSupplyRoot = PowerSource::defaultRoot();
+    if (options.temporaryFolder.isEmpty())
+        options.temporaryFolder = PrivateTemp::folder();
+    temporaryFolder = realFolder(options.temporaryFolder);
+
+    StandardFolders::makePrivateFolder(dir);
+    StandardFolders::makePrivateFolder(HistoryRecorder::thumbsFolder(dir));
+    StandardFolders::makePrivateFolder(HistoryRecorder::recentFolder(dir));
+
+    const int retentionDays = static_cast<int>(std::clamp<qint64>(settings.historyRetentionDays(), 0, 1000000));
+    queue.async([this, retentionDays] {
+        openDatabase();
+        prune(retentionDays);
+        cleanup();
+        refresh();
+    });
+
+    indexTimer.setInterval(indexIntervalMs);
+    connect(&indexTimer, &QTimer::timeout, this, &HistoryStore::indexTick);
+    startIndexTimer();
+
+    maintenanceTimer.setInterval(maintenanceIntervalSeconds * 1000);
+    maintenanceTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&maintenanceTimer, &QTimer::timeout, this, &HistoryStore::pruneNow);
+    maintenanceTimer.start();
+}
+
+HistoryStore::HistoryStore()
+    : HistoryStore(Options())
+{
+}
+
+HistoryStore::~HistoryStore()
+{
+    {
+        std::lock_guard lock(life->mutex);
+        life->store = nullptr;
+    }
+    indexTimer.stop();
+    maintenanceTimer.stop();
+    queue.flush();
+    readQueue.flush();
+    queue.sync([this] { db.reset(); });
+    readQueue.sync([this] { readDB.reset(); });
+}
+
+void HistoryStore::openDatabase()
+{
+    db = HistoryDatabase::openWritable(dir);
+    if (!db)
+        return;
+    const bool hasFTS = HistoryDatabase::createSchema(*db, options.fullTextModule);
+    fullText = hasFTS;
+    HistoryDatabase::migrate(*db, hasFTS);
+    readQueue.sync([this] { readDB = HistoryDatabase::openReadOnly(dir); });
+}
+
+void HistoryStore::onMain(std::function<void()> work)
+{
+    // Queued on the store itself: work queued before the store goes is dropped with it.
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+QDateTime HistoryStore::now() const
+{
+    return options.now ? options.now() : QDateTime::currentDateTimeUtc();
+}
+
+bool HistoryStore::backgroundOCRSetting() const
+{
+    return settings.backgroundOCR();
+}
+
+HistoryStore::Summary HistoryStore::readSummary()
+{
+    Summary summary;
+    if (!db)
+        return summary;
+    summary.recent = HistoryDatabase::readRecent(*db, recentLimit);
+    summary.count = HistoryDatabase::readCount(*db);
+    summary.appNames = HistoryDatabase::readAppNames(*db);
+    return summary;
+}
+
+void HistoryStore::refresh()
+{
+    const Summary summary = readSummary();
+    onMain([this, summary] { applySummary(summary); });
+}
+
+void HistoryStore::applySummary(const Summary& summary)
+{
+    recentEntries = summary.recent;
+    count = summary.count;
+    applicationNames = summary.appNames;
+    NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
+}
+
+void HistoryStore::flush()
+{
+    queue.flush();
+}
+
+int HistoryStore::todayCount() const
+{
+    const QDateTime startOfDay = now().toLocalTime().date().startOfDay();
+    int today = 0;
+    for (const HistoryEntry& entry : recentEntries) {
+        if (entry.date >= startOfDay)
+            ++today;
+    }
+    return today;
+}
+
+// --- Recording ---
+
+std::optional<QString> HistoryStore::savedFileOf(const std::optional<QString>& fileURL) const
+{
+    if (!fileURL || fileURL->isEmpty())
+        return std::nullopt;
+    // Temporary exports count as unsaved: the shot keeps a private copy.
+    if (isInside(realFolder(*fileURL), temporaryFolder))
+        return std::nullopt;
+    return fileURL;
+}
+
+void HistoryStore::record(const ShotPtr& shot)
+{
+    if (!shot)
+        return;
+    HistoryRecord values;
+    values.id = UuidText::text(shot->id);
+    values.image = shot->image;
+    values.scale = shot->scale;
+    values.date = static_cast<double>(shot->date.toMSecsSinceEpoch()) / 1000.0;
+    values.appName = shot->context.appName;
+    values.windowTitle = shot->context.windowTitle;
+    values.url = shot->context.url;
+    values.savedFile = savedFileOf(shot->fileURL);
+    // No security-scoped bookmarks on this platform: the column stays empty.
+    record(std::move(values), backgroundOCRSetting());
+}
+
+void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
+{
+    queue.async([this, values = std::move(values), backgroundOCR] {
+        if (!db)
+            return;
+        const HistoryRecorder::Outcome outcome = HistoryRecorder::write(*db, fullText, dir, values);
+        const Summary summary = readSummary();
+        onMain([this, values, backgroundOCR, outcome, summary] { recordWritten(values, backgroundOCR, outcome, summary); });
+    });
+}
+
+void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR, const HistoryRecorder::Outcome& outcome,
+                                 const Summary& summary)
+{
+    if (outcome.thumbnailReplaced)
+        ThumbnailCache::shared().remove(outcome.thumbnailPath);
+    if (outcome.privateCopyError) {
+        // The only copy of an unsaved shot could not be kept: say so instead of listing a row that
+        // cannot be opened.
+        qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: private copy not written: ") + *outcome.privateCopyError;
+        const auto toast = Kiv::shared().toast;
+        toast(Lang::pick(QStringLiteral("Could not keep a copy in History"),
+                         QStringLiteral("Không giữ được bản sao trong Lịch sử")),
+              Lang::pick(QStringLiteral("The shot was not saved to a file, and its copy could not be written."),
+                         QStringLiteral("Ảnh chưa được lưu thành tệp và không ghi được bản sao.")),
+              KivMood::error);
+    }
+    recentEntries = summary.recent;
+    count = summary.count;
+    applicationNames = summary.appNames;
+    // Without a recogniser the image is not held in memory: the row waits unindexed and is read
+    // from its file once one is installed.
+    if (backgroundOCR && outcome.written && outcome.body.isEmpty() && indexText)
+        enqueueForIndexing(values.id, values.image);
+    NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
+    indexTick();
+}
+
+// --- Search ---
+
+QStringList HistoryStore::searchTokens(const QString& query)
+{
+    return HistorySearch::searchTokens(query);
+}
+
+QList<HistoryEntry> HistoryStore::search(const QString& query, int limit)
+{
+    QList<HistoryEntry> entries;
+    readQueue.sync([&] {
+        if (readDB)
+            entries = HistorySearch::run(*readDB, fullText, query, {}, limit);
+    });
+    return entries;
+}
+
+void HistoryStore::search(const QString& query, const QString& appName, std::optional<QDateTime> since,
+                          bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion)
+{
+    const HistorySearch::Filters filters { appName, since, annotatedOnly };
+    readQueue.async([this, query, filters, limit, completion = std::move(completion)] {
+        QList<HistoryEntry> entries;
+        QStringList names;
+        if (readDB) {
+            entries = HistorySearch::run(*readDB, fullText, query, filters, limit);
+            names = HistoryDatabase::readAppNames(*readDB);
+        }
+        onMain([this, entries, names, completion] {
+            applicationNames = names;
+            if (completion)
+                completion(entries);
+        });
+    });
+}
+
+// --- Retention and clearing ---
+
+int HistoryStore::prune(int days)
+{
+    int selected = 0;
+    queue.sync([&] {
+        if (!db || days < 1)
+            return;
+        const double cutoff = static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0 - days * 86400.0;
+        selected = HistoryRetention::prune(*db, fullText, cutoff);
+        if (selected > 0)
+            onMain([] { ThumbnailCache::shared().removeAll(); });
+    });
+    return selected;
+}
+
+void HistoryStore::pruneNow()
+{
+    const qint64 days = settings.historyRetentionDays();
+    if (days < 1)
+        return;
+    queue.async([this, days] {
+        if (prune(static_cast<int>(std::min<qint64>(days, 1000000))) >= 1)
+            refresh();
+    });
+}
+
+void HistoryStore::cleanup()
+{
+    queue.sync([this] {
+        if (db)
+            HistoryRetention::sweepUnreferenced(*db, dir);
+        HistoryRetention::sweepTemporary(options.temporaryFolder, now().addSecs(-86400));
+    });
+}
+
+void HistoryStore::remove(const QString& id)
+{
+    queue.async([this, id] {
+        if (!db)
+            return;
+        HistoryRetention::remove(*db, fullText, id);
+        refresh();
+    });
+}
+
+void HistoryStore::clearTextIndex()
+{
+    pending.clear();
+    queue.async([this] {
+        if (!db)
+            return;
+        HistoryRetention::clearTextIndex(*db, fullText);
+        refresh();
+    });
+}
+
+void HistoryStore::clearHistory()
+{
+    pending.clear();
+    ThumbnailCache::shared().removeAll();
+    queue.async([this] {
+        if (!db)
+            return;
+        HistoryRetention::clearHistory(*db, fullText, dir);
+        refresh();
+    });
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "KivShell/HistoryEntry.h"
+#include "KivShell/HistoryRecorder.h"
+#include "KivShell/HistorySearch.h"
+
+#include "KivKit/Shot.h"
+#include "Platform/SerialQueue.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class AppSettings;
+class SQLiteDB;
+
+// The process-wide record of every shot the user kept: one database row per shot, a thumbnail
+// for lists, a private copy of shots never saved, and a full-text index of the text seen in each
+// image, filled in the background. Lives on the main thread; database work runs on its write
+// queue ("app.olvenna.vantle.history") and searches on its read queue
+// ("app.olvenna.vantle.history.read"). Posts "KivShellHistoryDidChange" on the main thread.
+class HistoryStore : public QObject {
+    Q_OBJECT
+public:
+    // Called with the recognised text of an image, or with none when there is no recognition
+    // result (no recogniser, its data missing, background recognition switched off): a text, even
+    // an empty one, marks the shot indexed; none leaves it to be recognised later. May be called
+    // on any thread, exactly once per request.
+    using IndexCompletion = std::function<void(std::optional<QString> text)>;
+    using IndexText = std::function<void(const QImage& image, IndexCompletion completion)>;
+
+    struct Options {
+        // Parent of "history.sqlite", "Thumbs" and "Recent"; empty: the application's data folder.
+        QString dir;
+        // The SQLite module of the full-text table; the plain table is used when it is missing.
+        QString fullTextModule = QStringLiteral("fts5");
+        // The kernel's power-supply folder read by the indexing gate.
+        QString powerSupplyRoot;
+        // The private folder of temporary files (exports, drag-out files); empty: the default one.
+        QString temporaryFolder;
+        // The clock; empty: the current time.
+        std::function<QDateTime()> now;
+        // Settings read by the store; null: AppSettings::shared().
+        AppSettings* settings = nullptr;
+    };
+
+    static constexpr int recentLimit = 60;
+    static constexpr int pendingLimit = 6;
+    static constexpr qint64 pendingMemoryBudget = 50331648;
+    static constexpr int indexIntervalMs = 5000;
+    static constexpr int busyTimeoutSeconds = 90;
+    static constexpr int maintenanceIntervalSeconds = 43200;
+
+    // The shared store over the data folder, created on first use (on the main thread).
+    static HistoryStore& shared();
+
+    // Creates the folders, queues the start-up work (open, prune, clean up, refresh) and starts
+    // the timers. Main thread.
+    explicit HistoryStore(Options options, QObject* parent = nullptr);
+    HistoryStore();
+    ~HistoryStore() override;
+
+    // --- Recording (any thread; returns at once) ---
+    void record(const ShotPtr& shot);
+    // The same with the values already taken from a shot; `backgroundOCR` is the setting at the
+    // time of the call.
+    void record(HistoryRecord record, bool backgroundOCR);
+    // Waits until every task already on the write queue has finished. Not on the write queue.
+    void flush();
+
+    // --- Lists (main thread) ---
+    const QList<HistoryEntry>& recent() const { return recentEntries; }
+    qint64 totalCount() const { return count; }
+    const QStringList& appNames() const { return applicationNames; }
+    // Entries of `recent` taken today (local calendar).
+    int todayCount() const;
+
+    // --- Search ---
+    static QStringList searchTokens(const QString& query);
+    // Blocks the caller while the search runs on the read queue. Not on the read queue.
+    QList<HistoryEntry> search(const QString& query, int limit);
+    // Runs on the read queue; on the main thread assigns the application names and calls the
+    // completion with the entries, newest first.
+    void search(const QString& query, const QString& appName, std::optional<QDateTime> since, bool annotatedOnly,
+                int limit, std::function<void(QList<HistoryEntry>)> completion);
+
+    // --- Retention and clearing ---
+    // Deletes rows older than `days` days (nothing below 1); how many rows it selected. Runs on
+    // the write queue (waited for when called elsewhere).
+    int prune(int days);
+    // Prunes by the retention setting, then refreshes when rows went. Any thread.
+    void pruneNow();
+    // Deletes unreferenced history files and day-old temporary files. Waited for.
+    void cleanup();
+    void remove(const QString& id);
+    void clearTextIndex();
+    void clearHistory();
+
+    // --- Background indexing (main thread) ---
+    // Installs the recogniser (or removes it with an empty function) and starts the timer.
+    void setIndexText(IndexText recognizer);
+    // Whether a recogniser is installed; without one nothing is recognised and rows wait.
+    bool hasRecognizer() const { return static_cast<bool>(indexText); }
+    void enqueueForIndexing(const QString& id, const QImage& image);
+    void startIndexTimer();
+    void indexTick();
+    bool powerAllowsBackgroundWork() const;
+    QStringList pendingIds() const;
+    bool isIndexTimerActive() const { return indexTimer.isActive(); }
+    std::optional<QDateTime> ocrBusySince() const { return busySince; }
+
+    // --- Entry files (caller's thread, the main thread in practice) ---
+    // The entry's file when it exists.
+    std::optional<QString> resolvedFile(const HistoryEntry& entry) const;
+    bool resolveFile(const HistoryEntry& entry) const { return resolvedFile(entry).has_value(); }
+    bool open(const HistoryEntry& entry) const;
+    bool reveal(const HistoryEntry& entry) const;
+    // True only when an image was put on the clipboard.
+    bool copy(const HistoryEntry& entry) const;
+    // Stores the new path of a saved shot's file (private copies are left alone). Returns at once.
+    void updatePath(const QString& id, const QString& newFile);
+
+    QString folder() const { return dir; }
+    // Whether the full-text form of the text table is in use (known once start-up has run).
+    bool hasFullTextSearch() const { return fullText.load(); }
+
+private:
+    // Lets completions that arrive on other threads reach the store only while it exists.
+    struct Life {
+        std::mutex mutex;
+        HistoryStore* store = nullptr;
+    };
+    struct Summary;
+
+    void openDatabase();
+    Summary readSummary();
+    void refresh();
+    void applySummary(const Summary& summary);
+    void onMain(std::function<void()> work);
+    QDateTime now() const;
+    bool backgroundOCRSetting() const;
+    std::optional<QString> savedFileOf(const std::optional<QString>& fileURL) const;
+    void indexRowStep();
+    void startRecognition(const QString& id, const QImage& image);
+    void finishRecognition(const QString& id, const std::optional<QString>& text);
+    void recordWritten(const HistoryRecord& record, bool backgroundOCR, const HistoryRecorder::Outcome& outcome,
+                       const Summary& summary);
+
+    Options options;
+    QString dir;
+    QString temporaryFolder;
+    AppSettings& settings;
+
+    IndexText indexText;
+    QList<HistoryEntry> recentEntries;
+    qint64 count = 0;
+    QStringList applicationNames;
+    QList<std::pair<QString, QImage>> pending;
+    std::optional<QDateTime> busySince;
+    QTimer indexTimer;
+    QTimer maintenanceTimer;
+
+    std::unique_ptr<SQLiteDB> db;
+    std::unique_ptr<SQLiteDB> readDB;
+    std::atomic<bool> fullText { true };
+    std::shared_ptr<Life> life;
+
+    // Declared last: destroyed first, after their work has run.
+    SerialQueue readQueue { QStringLiteral("app.olvenna.vantle.history.read") };
+    SerialQueue queue { QStringLiteral("app.olvenna.vantle.history") };
+};

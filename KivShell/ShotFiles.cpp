@@ -1,0 +1,199 @@
+#include "ShotFiles.h"
+
+#include "KivShell/FileClaim.h"
+#include "KivShell/HistoryStore.h"
+
+#include "KivKit/Clipboard.h"
+#include "KivKit/FileNamer.h"
+#include "KivKit/ImageCodec.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/MainQueue.h"
+#include "Platform/SerialQueue.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace ShotFiles {
+
+namespace {
+
+// Creates the folder with its parents; the system's reason when that fails.
+std::optional<QString> makeFolder(const QString& folder)
+{
+    std::error_code error;
+    const std::filesystem::path path(QFile::encodeName(folder).toStdString());
+    std::filesystem::create_directories(path, error);
+    if (error)
+        return QString::fromLocal8Bit(error.message());
+    if (!std::filesystem::is_directory(path, error))
+        return FileClaim::errorText(ENOTDIR);
+    return std::nullopt;
+}
+
+void raiseCounter()
+{
+    AppSettings& settings = AppSettings::shared();
+    settings.setFileCounter(settings.fileCounter() + 1);
+}
+
+// Claims a free name for folder/name.extension and writes the bytes there atomically; the file,
+// or the reason it could not be written.
+std::pair<std::optional<QString>, std::optional<QString>> writeNew(const QString& folder, const QString& name,
+                                                                   const Encoded& encoded)
+{
+    if (const std::optional<QString> error = makeFolder(folder))
+        return { std::nullopt, error };
+    const FileClaim::Result claimed = FileClaim::claim(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded.extension);
+    if (!claimed.path)
+        return { std::nullopt, claimed.error };
+    if (const std::optional<QString> error = FileClaim::write(*claimed.path, encoded.bytes, true))
+        return { std::nullopt, error };
+    return { claimed.path, std::nullopt };
+}
+
+} // namespace
+
+EncodeSettings EncodeSettings::current()
+{
+    const AppSettings& settings = AppSettings::shared();
+    return { settings.downscaleRetina(), settings.imageFormat(), settings.jpegQuality() };
+}
+
+SerialQueue& queue()
+{
+    static SerialQueue* const instance = new SerialQueue(QStringLiteral("app.olvenna.vantle.shotfiles"));
+    return *instance;
+}
+
+std::optional<Encoded> encode(const QImage& source, double scale, bool hasAlpha, const EncodeSettings& settings)
+{
+    QImage image = source;
+    double dpi = 72.0 * scale;
+    if (settings.downscaleRetina && scale > 1.0) {
+        image = ImageCodec::downscale(image, scale);
+        dpi = 72.0;
+    }
+    const bool jpeg = !hasAlpha
+        && (settings.format == ImageFormatChoice::jpeg
+            || (settings.format == ImageFormatChoice::automatic && ImageCodec::isPhotoLike(image)));
+    if (jpeg) {
+        const double quality = static_cast<double>(std::clamp<qint64>(settings.jpegQuality, 10, 100)) / 100.0;
+        if (std::optional<QByteArray> bytes = ImageCodec::jpegData(image, quality, dpi))
+            return Encoded { *bytes, QStringLiteral("jpg") };
+    }
+    if (std::optional<QByteArray> bytes = ImageCodec::pngData(image, dpi))
+        return Encoded { *bytes, QStringLiteral("png") };
+    return std::nullopt;
+}
+
+std::optional<Encoded> encode(const ShotPtr& shot)
+{
+    if (!shot)
+        return std::nullopt;
+    return encode(shot->image, shot->scale, shot->hasAlpha, EncodeSettings::current());
+}
+
+QString fileName(const ShotPtr& shot)
+{
+    if (shot->preferredName) {
+        if (std::optional<QString> name = FileNamer::sanitize(*shot->preferredName))
+            return *name;
+    }
+    const AppSettings& settings = AppSettings::shared();
+    return FileNamer::name(settings.nameTemplate(), shot->date, shot->context, settings.fileCounter());
+}
+
+QString uniqueURL(const QString& file)
+{
+    return FileClaim::firstFree(file);
+}
+
+QString targetURL(const ShotPtr& shot, const QString& extension)
+{
+    return uniqueURL(AppSettings::shared().saveFolderURL() + QLatin1Char('/') + fileName(shot) + QLatin1Char('.') + extension);
+}
+
+void reportFailure(const std::optional<QString>& error)
+{
+    MainQueue::async([error] {
+        const auto toast = Kiv::shared().toast;
+        toast(Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh")), error,
+              KivMood::error);
+    });
+}
+
+std::optional<QString> save(const ShotPtr& shot)
+{
+    if (!shot)
+        return std::nullopt;
+    const std::optional<Encoded> encoded = encode(shot);
+    if (!encoded) {
+        reportFailure(std::nullopt);
+        return std::nullopt;
+    }
+    const auto [file, error] = writeNew(AppSettings::shared().saveFolderURL(), fileName(shot), *encoded);
+    if (!file) {
+        reportFailure(error);
+        return std::nullopt;
+    }
+    if (!shot->preferredName)
+        raiseCounter();
+    shot->fileURL = *file;
+    HistoryStore::shared().record(shot);
+    return file;
+}
+
+void saveAsync(const ShotPtr& shot, Completion completion)
+{
+    if (!shot) {
+        MainQueue::async([completion] {
+            if (completion)
+                completion(std::nullopt);
+        });
+        return;
+    }
+    const EncodeSettings settings = EncodeSettings::current();
+    const QString folder = AppSettings::shared().saveFolderURL();
+    const QString name = fileName(shot);
+    // The number is used up now, so that names follow the order of the requests.
+    if (!shot->preferredName)
+        raiseCounter();
+    queue().async([shot, completion, settings, folder, name, image = shot->image, scale = shot->scale,
+                   hasAlpha = shot->hasAlpha] {
+        const auto finish = [shot, completion](std::optional<QString> file) {
+            MainQueue::async([shot, completion, file] {
+                if (file) {
+                    shot->fileURL = *file;
+                    HistoryStore::shared().record(shot);
+                }
+                if (completion)
+                    completion(file);
+            });
+        };
+        const std::optional<Encoded> encoded = encode(image, scale, hasAlpha, settings);
+        if (!encoded) {
+            reportFailure(std::nullopt);
+            finish(std::nullopt);
+            return;
+        }
+        const auto [file, error] = writeNew(folder, name, *encoded);
+        if (!file)
+            reportFailure(error);
+        finish(file);
+    });
+}
+
+void copy(const ShotPtr& shot)
+{
+    if (!shot)
+        return;
+    Clipboard::copyImage(shot->image, shot->scale);
+    HistoryStore::shared().record(shot);
+}
+
+} // namespace ShotFiles

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <Qt>
+
+#include <cstdint>
+
+// What the X server's modifier mapping says about the keyboard: which of Mod1–Mod5 the Alt, Super
+// and Num Lock keys set. Usually Mod1, Mod4 and Mod2.
+namespace X11Keyboard {
+
+struct ModifierMasks {
+    uint16_t alt = 0;
+    uint16_t super = 0;
+    uint16_t numLock = 0;
+};
+
+// Asks the server afresh (one round trip); the usual masks when it cannot be asked.
+ModifierMasks modifierMasks();
+// The X modifier state of Shift, Control, Alt and Meta (= Super).
+uint16_t stateFor(Qt::KeyboardModifiers modifiers, const ModifierMasks& masks);
+
+} // namespace X11Keyboard

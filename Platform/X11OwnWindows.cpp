@@ -1,0 +1,111 @@
+#include "X11OwnWindows.h"
+
+#include "X11Connection.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace X11OwnWindows {
+
+namespace {
+
+constexpr char excludedProperty[] = "vantleExcludedFromCapture";
+// Time for the programs whose windows were uncovered to repaint them.
+constexpr std::chrono::milliseconds settleTime { 100 };
+
+struct Hidden {
+    QPointer<QWidget> widget;
+    QPointer<QWindow> window;
+};
+
+std::vector<Hidden> hidden;
+int depth = 0;
+
+QWidget* widgetOf(const QWindow* window)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->windowHandle() == window)
+            return widget;
+    }
+    return nullptr;
+}
+
+bool isTrayIcon(const QWidget* widget)
+{
+    // The tray icon lives inside the panel's tray; hiding it would take it out of the tray.
+    return widget && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0;
+}
+
+} // namespace
+
+void setExcludedFromCapture(QWindow* window, bool excluded)
+{
+    if (window)
+        window->setProperty(excludedProperty, excluded);
+}
+
+bool isExcludedFromCapture(const QWindow* window)
+{
+    return window && window->property(excludedProperty).toBool();
+}
+
+std::chrono::milliseconds hide(bool allOwnWindows, const QSet<WId>& keep)
+{
+    ++depth;
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return std::chrono::milliseconds(0);
+    bool hidNow = false;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible() || keep.contains(window->winId()))
+            continue;
+        if (!allOwnWindows && !isExcludedFromCapture(window))
+            continue;
+        QWidget* widget = widgetOf(window);
+        if (isTrayIcon(widget))
+            continue;
+        if (widget)
+            widget->hide();
+        else
+            window->hide();
+        hidden.push_back(Hidden { widget, window });
+        hidNow = true;
+    }
+    if (!hidNow)
+        return std::chrono::milliseconds(0);
+    // The unmapping must have reached the server before anyone waits for the repaint.
+    X11Connection::sync();
+    return settleTime;
+}
+
+void restore()
+{
+    if (depth == 0 || --depth > 0)
+        return;
+    const std::vector<Hidden> toShow = std::move(hidden);
+    hidden.clear();
+    for (const Hidden& entry : toShow) {
+        if (entry.widget) {
+            // Coming back must not take the focus from whatever the user works in.
+            const bool quiet = entry.widget->testAttribute(Qt::WA_ShowWithoutActivating);
+            entry.widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            entry.widget->show();
+            entry.widget->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+        } else if (entry.window) {
+            entry.window->show();
+        }
+    }
+}
+
+int hiddenCount()
+{
+    return static_cast<int>(hidden.size());
+}
+
+} // namespace X11OwnWindows

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSet>
+#include <QWindow>
+
+#include <chrono>
+
+// A grab of the X root window shows whatever is on screen, this application's own windows too.
+// Windows that must stay out of a capture are therefore hidden for the moment of the grab and
+// shown again afterwards. Main thread only.
+namespace X11OwnWindows {
+
+// Marks a window that must never appear in a capture (the Home window, onboarding…): it is hidden
+// for every grab, also for grabs that leave the application's other windows in.
+void setExcludedFromCapture(QWindow* window, bool excluded);
+bool isExcludedFromCapture(const QWindow* window);
+
+// Hides the marked windows, or every visible window of the application when `allOwnWindows`,
+// except the windows listed in `keep` and the tray icon. Calls nest: the windows come back with
+// the last restore(). Returns how long the screen needs before it shows what lay beneath (the other
+// programs repaint what the windows uncovered); zero when nothing was hidden.
+std::chrono::milliseconds hide(bool allOwnWindows, const QSet<WId>& keep = {});
+void restore();
+
+// How many windows are hidden now.
+int hiddenCount();
+
+} // namespace X11OwnWindows

@@ -1,0 +1,306 @@
+#include "Vantle/AppDelegate.h"
+
+#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "KivShell/LaunchAtLogin.h"
+#include "KivShell/URLSchemeRouter.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+#include "Platform/SingleInstance.h"
+#include "Vantle/ActivationPolicy.h"
+#include "Vantle/AfterCaptureAction.h"
+#include "Vantle/HubWiring.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSessionManager>
+
+#include <utility>
+
+namespace {
+
+QPointer<AppDelegate>& currentDelegate()
+{
+    static QPointer<AppDelegate> delegate;
+    return delegate;
+}
+
+// Takes its own copy of the closure, so that the closure may replace the field it came from.
+template <typename F, typename... Args>
+void callIfPresent(F function, Args&&... args)
+{
+    if (function)
+        function(std::forward<Args>(args)...);
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(ShellServices services, QObject* parent)
+    : QObject(parent)
+    , shell(std::move(services))
+    , policy(std::make_unique<ActivationPolicy>())
+    , afterCapture(std::make_unique<AfterCaptureAction>(shell))
+{
+    // The marker is read once and taken out of the environment, so that programs started from
+    // here (a relaunched copy, a file manager) are not taken for login launches.
+    startedAtLogin = qEnvironmentVariable(LaunchAtLogin::markerVariable) == QLatin1String("1");
+    qunsetenv(LaunchAtLogin::markerVariable);
+    if (!currentDelegate())
+        currentDelegate() = this;
+}
+
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate* AppDelegate::current()
+{
+    return currentDelegate().data();
+}
+
+QList<AppDelegate::LaunchStep> AppDelegate::launchSteps()
+{
+    QPointer<AppDelegate> self(this);
+    const auto step = [](const char* name, std::function<bool()> run) {
+        return LaunchStep { QString::fromLatin1(name), std::move(run) };
+    };
+    // Runs a module's operation when the module is part of the build.
+    const auto call = [](const char* name, const std::function<void()>& operation) {
+        return LaunchStep { QString::fromLatin1(name), [operation] {
+                               if (operation)
+                                   operation();
+                               return true;
+                           } };
+    };
+    return {
+        step("moveToApplications",
+             [this] { return !(shell.moveToApplicationsIfNeeded && shell.moveToApplicationsIfNeeded()); }),
+        step("declareNotSandboxed", [this] {
+            callIfPresent(shell.setSandboxed, false);
+            return true;
+        }),
+        step("wireHub", [this] {
+            HubWiring::wireHub(Kiv::shared(), *this);
+            return true;
+        }),
+        step("wireControllers", [this] {
+            HubWiring::wireControllers(*this);
+            return true;
+        }),
+        call("installOCRHubHooks", shell.installOCRHubHooks),
+        call("installPlus", shell.installPlus),
+        call("installRecentTextHooks", shell.installRecentTextHooks),
+        call("installStatusItem", shell.installStatusItem),
+        call("installMainMenu", shell.installMainMenu),
+        step("installHotkeys", [this, self] {
+            HotkeyCenter::shared().handler = [self](HotkeyAction action) {
+                if (self)
+                    self->runHotkeyAction(action);
+            };
+            callIfPresent(shell.registerHotkeys);
+            return true;
+        }),
+        call("syncLaunchAtLogin", shell.syncLaunchAtLogin),
+        call("startUpdateChecker", shell.startUpdateChecker),
+        step("markLaunched", [this] {
+            launched = true;
+            return true;
+        }),
+        step("scheduleWarmups", [this] {
+            scheduleWarmups();
+            return true;
+        }),
+        step("offerDraftRestore", [this] {
+            if (shell.hasPendingDrafts && shell.hasPendingDrafts() && shell.offerDraftRestore)
+                MainQueue::async(shell.offerDraftRestore);
+            return true;
+        }),
+        step("openPending", [this] {
+            const QList<QUrl> urls = std::exchange(pendingOpen, {});
+            for (const QUrl& url : urls)
+                openNow(url);
+            return urls.isEmpty();
+        }),
+        step("onboarding", [this] { return !(shell.showOnboardingIfNeeded && shell.showOnboardingIfNeeded()); }),
+        step("homeConditions", [this] {
+            if (shell.showHomeSetting && !shell.showHomeSetting())
+                return false;
+            return !launchedAtLogin();
+        }),
+        step("showHome", [this] {
+            callIfPresent(shell.showHome, std::nullopt);
+            return true;
+        }),
+    };
+}
+
+void AppDelegate::runSteps(const QList<LaunchStep>& steps)
+{
+    for (const LaunchStep& step : steps) {
+        if (!step.run())
+            return;
+    }
+}
+
+void AppDelegate::finishLaunching()
+{
+    runSteps(launchSteps());
+}
+
+void AppDelegate::scheduleWarmups()
+{
+    QPointer<AppDelegate> self(this);
+    MainQueue::afterSeconds(warmupDelaySeconds, [self] {
+        if (!self)
+            return;
+        ShellServices& shell = self->shell;
+        callIfPresent(shell.editorWarmup);
+        MainQueue::afterSeconds(ocrWarmupDelaySeconds, [self] {
+            if (self)
+                callIfPresent(self->shell.ocrWarmup);
+        });
+        MainQueue::afterSeconds(shellWarmupDelaySeconds, [self] {
+            if (!self)
+                return;
+            callIfPresent(self->shell.shellWarmup);
+            callIfPresent(self->shell.scheduleMemoryTrim, memoryTrimDelaySeconds);
+        });
+        // The recogniser loads its models on first use; a tiny white image gets that done early.
+        if (const auto recognize = shell.recognizeText) {
+            const QStringList languages = AppSettings::shared().ocrLanguages();
+            GlobalQueue::async([recognize, languages] {
+                QImage white(32, 32, QImage::Format_RGBA8888_Premultiplied);
+                if (white.isNull())
+                    return;
+                white.fill(Qt::white);
+                recognize(white, languages, true, [](QList<RecognizedLine>) { });
+            });
+        }
+    });
+}
+
+void AppDelegate::openURLs(const QList<QUrl>& urls)
+{
+    if (!launched) {
+        pendingOpen += urls;
+        return;
+    }
+    for (const QUrl& url : urls)
+        openNow(url);
+}
+
+void AppDelegate::openNow(const QUrl& url)
+{
+    if (url.isLocalFile()) {
+        callIfPresent(Kiv::shared().openFile, url.toLocalFile());
+    } else {
+        URLSchemeRouter::handle(url);
+    }
+}
+
+void AppDelegate::reopen()
+{
+    if (!launched)
+        return;
+    callIfPresent(shell.showHome, std::nullopt);
+}
+
+void AppDelegate::receiveFrom(SingleInstance& instance)
+{
+    QPointer<SingleInstance> source(&instance);
+    const auto take = [this, source] {
+        if (source)
+            openURLs(source->takePending());
+    };
+    connect(&instance, &SingleInstance::received, this, take);
+    connect(&instance, &SingleInstance::reopenRequested, this, &AppDelegate::reopen);
+    take();
+}
+
+void AppDelegate::flushHistory()
+{
+    callIfPresent(shell.flushHistory);
+}
+
+bool AppDelegate::shouldTerminate()
+{
+    if (!launched)
+        return true;
+    if (shell.confirmQuit && !shell.confirmQuit())
+        return false;
+    flushHistory();
+    return true;
+}
+
+void AppDelegate::quit()
+{
+    if (shouldTerminate())
+        QCoreApplication::quit();
+}
+
+void AppDelegate::terminateNow()
+{
+    finishPendingWrites();
+    QCoreApplication::quit();
+}
+
+void AppDelegate::finishPendingWrites()
+{
+    if (launched)
+        flushHistory();
+}
+
+void AppDelegate::commitSessionData(QSessionManager& manager)
+{
+    if (manager.allowsInteraction()) {
+        if (!shouldTerminate())
+            manager.cancel();
+        manager.release();
+        return;
+    }
+    finishPendingWrites();
+}
+
+void AppDelegate::runAfterCaptureAction(const ShotPtr& shot, std::optional<ThenAction> then)
+{
+    afterCapture->run(shot, then);
+}
+
+void AppDelegate::runHotkeyAction(HotkeyAction action)
+{
+    Kiv& hub = Kiv::shared();
+    switch (action) {
+    case HotkeyAction::captureArea: return callIfPresent(hub.startCapture, CaptureMode::area, std::nullopt);
+    case HotkeyAction::captureFullscreen: return callIfPresent(hub.startCapture, CaptureMode::fullscreen, std::nullopt);
+    case HotkeyAction::captureWindow: return callIfPresent(hub.startCapture, CaptureMode::window, std::nullopt);
+    case HotkeyAction::captureScrolling: return callIfPresent(hub.startCapture, CaptureMode::scrolling, std::nullopt);
+    case HotkeyAction::repeatArea: return callIfPresent(hub.startCapture, CaptureMode::repeatLast, std::nullopt);
+    case HotkeyAction::ocr: return callIfPresent(hub.startOCR, OCRCaptureMode::area);
+    case HotkeyAction::openClipboard: return callIfPresent(hub.openClipboardImage);
+    case HotkeyAction::openLast: {
+        // Only the newest shot counts: a missing file does not fall back to an older one.
+        const QList<HistoryEntry> recent = shell.recentHistory ? shell.recentHistory() : QList<HistoryEntry> {};
+        if (recent.isEmpty() || !recent.first().fileURL) {
+            callIfPresent(hub.toast, Lang::pick(QStringLiteral("No shots yet"), QStringLiteral("Chưa có ảnh nào")),
+                          std::nullopt, KivMood::error);
+            return;
+        }
+        return callIfPresent(hub.openFile, *recent.first().fileURL);
+    }
+    case HotkeyAction::colorPicker: return callIfPresent(hub.startScreenColorPicker);
+    case HotkeyAction::stepsRecord: return callIfPresent(hub.toggleStepsRecording);
+    case HotkeyAction::search: return callIfPresent(hub.showSearch);
+    }
+}
+
+void AppDelegate::setCountdown(std::optional<int> seconds)
+{
+    countdown = seconds;
+    callIfPresent(shell.setStatusState, countdown.has_value() || busy, countdown);
+}
+
+void AppDelegate::setBusy(bool isBusy)
+{
+    busy = isBusy;
+    callIfPresent(shell.setStatusState, countdown.has_value() || busy, countdown);
+}

@@ -1,0 +1,218 @@
+#include "Vantle/HubWiring.h"
+
+#include "KivKit/ImageCodec.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "KivKit/ToastCenter.h"
+#include "KivShell/HistoryStore.h"
+#include "KivShell/ShotFiles.h"
+#include "Platform/MainQueue.h"
+#include "Platform/Numbers.h"
+#include "Vantle/AppDelegate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace HubWiring {
+
+namespace {
+
+QString lastPathComponent(const QString& file)
+{
+    return QFileInfo(file).fileName();
+}
+
+// Each closure shares one snapshot of the services, taken when the hub is wired.
+using Services = std::shared_ptr<const ShellServices>;
+
+} // namespace
+
+void wireHub(Kiv& hub, AppDelegate& delegate)
+{
+    const Services services = std::make_shared<const ShellServices>(delegate.services());
+
+    // --- Forwards to the modules of this build (a module that lands adds its line here) ---
+    hub.save = &ShotFiles::save;
+    hub.saveAsync = &ShotFiles::saveAsync;
+    hub.copy = &ShotFiles::copy;
+    if (services->recordHistory)
+        hub.recordHistory = services->recordHistory;
+
+    // --- The shell's own closures ---
+    QPointer<AppDelegate> weakDelegate(&delegate);
+    hub.captureFinished = [weakDelegate](const ShotPtr& shot, std::optional<ThenAction> then) {
+        if (weakDelegate)
+            weakDelegate->runAfterCaptureAction(shot, then);
+    };
+    hub.openClipboardImage = [services] { openClipboardImage(*services); };
+    hub.didSave = [services](const ShotPtr& shot, bool announce, std::function<void(const QString&)> onRename) {
+        didSave(*services, shot, announce, std::move(onRename));
+    };
+    hub.renameFile = [services](const ShotPtr& shot, const QString& newName) {
+        return renameFile(*services, shot, newName);
+    };
+    hub.toast = [services](const QString& title, std::optional<QString> subtitle, KivMood mood) {
+        showToast(*services, title, subtitle, mood);
+    };
+    // A capture that ends in a paste goes back to the window the user was in when it started.
+    if (const auto remember = services->rememberPasteTarget) {
+        const auto start = hub.startCapture;
+        hub.startCapture = [start, remember](CaptureMode mode, std::optional<ThenAction> then) {
+            if (then == ThenAction::paste)
+                remember();
+            start(mode, then);
+        };
+        const auto startTimed = hub.startTimedCapture;
+        hub.startTimedCapture = [startTimed, remember](int seconds, std::optional<ThenAction> then) {
+            if (then == ThenAction::paste)
+                remember();
+            startTimed(seconds, then);
+        };
+    }
+}
+
+void wireControllers(AppDelegate& delegate)
+{
+    const ShellServices& services = delegate.services();
+    // The history store starts here (its retention and indexing timers); its background index
+    // needs the text recogniser.
+    HistoryStore& history = HistoryStore::shared();
+    if (services.recognizeText)
+        history.setIndexText(backgroundIndexText(services.recognizeText));
+}
+
+double toastDuration(KivMood mood, bool hasSubtitle)
+{
+    if (mood == KivMood::error)
+        return 5.0;
+    return hasSubtitle ? 2.5 : 1.5;
+}
+
+void showToast(const ShellServices& services, const QString& title, const std::optional<QString>& subtitle,
+               KivMood mood)
+{
+    services.toastCenter().show(title, subtitle, mood, toastDuration(mood, subtitle.has_value()));
+    if (mood == KivMood::saved && services.noteReviewSuccess)
+        services.noteReviewSuccess();
+}
+
+void openClipboardImage(const ShellServices& services)
+{
+    const std::optional<QImage> image = services.clipboardImage ? services.clipboardImage() : std::nullopt;
+    if (!image || image->isNull()) {
+        const auto toast = Kiv::shared().toast;
+        toast(Lang::pick(QStringLiteral("No image on the clipboard"), QStringLiteral("Clipboard không có ảnh")),
+              std::nullopt, KivMood::error);
+        return;
+    }
+    const double scale = services.mainScreenScale ? services.mainScreenScale().value_or(2.0) : 2.0;
+    // A transparent image keeps its transparency: saving it flattened would lose it.
+    auto shot = std::make_shared<Shot>(*image, scale, QDateTime::currentDateTime(), ShotContext {}, std::nullopt,
+                                       std::nullopt, ImageCodec::hasTransparency(*image));
+    const auto open = Kiv::shared().openEditor;
+    open(shot);
+}
+
+void didSave(const ShellServices& services, const ShotPtr& shot, bool announce,
+             std::function<void(const QString& newFile)> onRename)
+{
+    if (!shot || !shot->fileURL)
+        return;
+    if (services.noteReviewSuccess)
+        services.noteReviewSuccess();
+    if (AppSettings::shared().askNameOnSave()) {
+        MainQueue::async([services, shot, onRename] { promptRename(services, shot, onRename); });
+        return;
+    }
+    if (!announce)
+        return;
+    const QString file = *shot->fileURL;
+    services.toastCenter().show(
+        Lang::pick(QStringLiteral("Saved"), QStringLiteral("Đã lưu")), lastPathComponent(file), KivMood::saved, 5.0,
+        Lang::pick(QStringLiteral("Rename"), QStringLiteral("Đổi tên")),
+        [services, shot, onRename] { promptRename(services, shot, onRename); },
+        Lang::pick(QStringLiteral("Show"), QStringLiteral("Mở thư mục")),
+        [services, shot, file] { revealFile(services, shot, file); });
+}
+
+void promptRename(const ShellServices& services, const ShotPtr& shot,
+                  std::function<void(const QString& newFile)> onRename)
+{
+    if (!services.promptRename)
+        return;
+    ToastCenter* toasts = &services.toastCenter();
+    services.promptRename(shot, [toasts, onRename](std::optional<QString> newFile) {
+        // Kept the name, or the prompt has reported its own failure.
+        if (!newFile)
+            return;
+        if (onRename)
+            onRename(*newFile);
+        toasts->show(Lang::pick(QStringLiteral("Renamed"), QStringLiteral("Đã đổi tên")), lastPathComponent(*newFile),
+                     KivMood::saved, 2.5);
+    });
+}
+
+void revealFile(const ShellServices& services, const ShotPtr& shot, const QString& file)
+{
+    if (services.revealFile)
+        services.revealFile(shot && shot->fileURL ? *shot->fileURL : file);
+}
+
+std::optional<QString> renameFile(const ShellServices& services, const ShotPtr& shot, const QString& newName)
+{
+    if (!shot || !shot->fileURL || !QFileInfo::exists(*shot->fileURL) || !services.renameFile)
+        return std::nullopt;
+    const QString old = *shot->fileURL;
+    const ShellServices::RenameResult result = services.renameFile(old, newName);
+    if (!result.file) {
+        services.toastCenter().show(Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
+                                    result.error, KivMood::error, 5.0);
+        return std::nullopt;
+    }
+    if (*result.file != old && services.updateHistoryPath)
+        services.updateHistoryPath(UuidText::text(shot->id), *result.file);
+    return result.file;
+}
+
+bool openPreviousFromHistory(const ShotPtr& shot, const QList<HistoryEntry>& recent,
+                             const std::function<bool(const HistoryEntry&)>& open)
+{
+    if (!shot || !open)
+        return false;
+    const std::optional<QString> mine
+        = shot->fileURL ? std::optional<QString>(QDir::cleanPath(*shot->fileURL)) : std::nullopt;
+    const QString ownID = UuidText::text(shot->id);
+    for (const HistoryEntry& entry : recent) {
+        if (!(entry.date < shot->date) || entry.id == ownID)
+            continue;
+        const bool sameFile = mine && entry.fileURL && QDir::cleanPath(*entry.fileURL) == *mine;
+        if (!sameFile && open(entry))
+            return true;
+    }
+    return false;
+}
+
+std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(ShellServices::RecognizeText recognize)
+{
+    return [recognize](const QImage& image, IndexCompletion completion) {
+        // Switched off: nothing is recognised now, and the row waits until it is switched on.
+        if (!AppSettings::shared().backgroundOCR()) {
+            completion(std::nullopt);
+            return;
+        }
+        const QStringList languages = AppSettings::shared().ocrLanguages();
+        GlobalQueue::async([recognize, image, languages, completion] {
+            recognize(image, languages, false, [completion](QList<RecognizedLine> lines) {
+                QStringList texts;
+                texts.reserve(lines.size());
+                for (const RecognizedLine& line : lines)
+                    texts << line.text;
+                completion(texts.join(QLatin1Char('\n')));
+            });
+        });
+    };
+}
+
+} // namespace HubWiring

@@ -1,0 +1,82 @@
+#include "Vantle/ShellServices.h"
+
+#include "KivKit/Clipboard.h"
+#include "KivKit/Distribution.h"
+#include "KivKit/HotkeyCenter.h"
+#include "KivKit/MemoryTrim.h"
+#include "KivKit/ScreenPermission.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "KivKit/ToastCenter.h"
+#include "KivShell/FileViewer.h"
+#include "KivShell/HistoryStore.h"
+#include "KivShell/LaunchAtLogin.h"
+#include "KivShell/ShellWarmup.h"
+#include "KivShell/ShotFiles.h"
+#include "KivShell/URLSchemeRouter.h"
+#include "Vantle/MainMenu.h"
+#include "Vantle/PasteTarget.h"
+#include "Vantle/TrayMenu.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+ToastCenter& ShellServices::toastCenter() const
+{
+    return toasts ? *toasts : ToastCenter::shared();
+}
+
+// The composition of this build. Not yet part of it, and so left empty: moving into the
+// applications folder, onboarding, the update checker and usage counts, the text-grab controller
+// and recogniser, the extra tools, the editor (warm-up, drafts, quit check), the Home window, the
+// uploader and the status menu (the tray menu stands in with the main menu's commands).
+ShellServices ShellServices::standard()
+{
+    ShellServices s;
+
+    // Launch
+    s.setSandboxed = &Distribution::setSandboxed;
+    s.installStatusItem = [] {
+        TrayMenu::shared().install();
+        URLSchemeRouter::windows().openStatusMenu = [] { TrayMenu::shared().openMenu(); };
+    };
+    s.installMainMenu = [] { MainMenu::shared().install(); };
+    s.registerHotkeys = [] { HotkeyCenter::shared().registerAll(); };
+    s.syncLaunchAtLogin = &LaunchAtLogin::sync;
+    s.showHomeSetting = [] { return AppSettings::shared().showHome(); };
+
+    // Warm-ups
+    s.shellWarmup = [] { ShellWarmup::shared().run(); };
+    s.scheduleMemoryTrim = &MemoryTrim::schedule;
+
+    // Quit
+    s.flushHistory = [] { HistoryStore::shared().flush(); };
+
+    // Follow-ups and shell services
+    s.writeTemporary = &ShotFiles::writeTemporary;
+    s.recordHistory = [](const ShotPtr& shot) { HistoryStore::shared().record(shot); };
+    s.recentHistory = [] { return HistoryStore::shared().recent(); };
+    s.openHistoryEntry = [](const HistoryEntry& entry) { return HistoryStore::shared().open(entry); };
+    s.updateHistoryPath = [](const QString& id, const QString& file) { HistoryStore::shared().updatePath(id, file); };
+    s.promptRename = [](const ShotPtr& shot, std::function<void(std::optional<QString>)> completion) {
+        ShotFiles::promptRename(shot, std::move(completion));
+    };
+    s.renameFile = [](const QString& file, const QString& newName) {
+        const ShotFiles::RenameResult result = ShotFiles::rename(file, newName);
+        return result.failed() ? RenameResult { std::nullopt, result.error } : RenameResult { result.file, {} };
+    };
+    s.revealFile = &FileViewer::reveal;
+    s.clipboardImage = &Clipboard::readImage;
+    s.mainScreenScale = []() -> std::optional<double> {
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->devicePixelRatio();
+        return std::nullopt;
+    };
+    s.rememberPasteTarget = [] { PasteTarget::shared().remember(); };
+    s.reactivatePreviousWindow = [] { return PasteTarget::shared().reactivate(); };
+    s.previousWindowIsActive = [] { return PasteTarget::shared().isActive(); };
+    s.sendPasteKeys = [] { PasteTarget::shared().sendPaste(); };
+    s.canPaste = &ScreenPermission::canPaste;
+    s.promptPastePermission = &ScreenPermission::promptAccessibility;
+    s.setStatusState = [](bool active, std::optional<int> countdown) { TrayMenu::shared().setState(active, countdown); };
+    return s;
+}

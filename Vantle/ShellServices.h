@@ -1,0 +1,114 @@
+#pragma once
+
+#include "KivKit/RecognizedLine.h"
+#include "KivKit/Shot.h"
+#include "KivShell/HistoryEntry.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class ToastCenter;
+
+// Everything the shell calls in the other modules, one entry per operation, so that the whole
+// composition of the program is written in one place (ShellServices::standard) and a test can run
+// the shell's own rules over doubles.
+//
+// standard() fills every entry whose module is part of this build. An empty entry means that
+// module is not built yet: the shell skips the step that would call it, and nothing stands in for
+// it. A module that lands fills its entries in standard().
+struct ShellServices {
+    // The composition of this build.
+    static ShellServices standard();
+
+    // --- Launch sequence, in its order ---
+    // Offers the move into the applications folder; true when the moved copy is being started
+    // (this launch then stops).
+    std::function<bool()> moveToApplicationsIfNeeded;
+    std::function<void(bool sandboxed)> setSandboxed;
+    // The text-grab controller fills the hub's recognizeText and detectSensitive.
+    std::function<void()> installOCRHubHooks;
+    // The extra tools fill the editor's hooks and the hub's toggleStepsRecording.
+    std::function<void()> installPlus;
+    // The hub's ocrHistoryMenuItem, recentTexts and copyRecentText.
+    std::function<void()> installRecentTextHooks;
+    std::function<void()> installStatusItem;
+    std::function<void()> installMainMenu;
+    // Registers every global shortcut (the delegate has set the handler before).
+    std::function<void()> registerHotkeys;
+    std::function<void()> syncLaunchAtLogin;
+    std::function<void()> startUpdateChecker;
+    std::function<bool()> hasPendingDrafts;
+    std::function<void()> offerDraftRestore;
+    // Shows onboarding when it is due; whether it showed a window.
+    std::function<bool()> showOnboardingIfNeeded;
+    std::function<bool()> showHomeSetting;
+    std::function<void(std::optional<QString> tab)> showHome;
+
+    // --- Menu commands ---
+    // Onboarding from its first step.
+    std::function<void()> showTour;
+    // The usage events held while the user had not decided: sent, or dropped.
+    std::function<void()> flushPendingUsage;
+    std::function<void()> discardPendingUsage;
+
+    // --- Warm-ups ---
+    std::function<void()> editorWarmup;
+    std::function<void()> ocrWarmup;
+    std::function<void()> shellWarmup;
+    std::function<void(double seconds)> scheduleMemoryTrim;
+    // Recognises an image's text in reading order (fast or accurate level) and completes on any thread.
+    using RecognizeText = std::function<void(const QImage&, const QStringList& languages, bool fast,
+                                             std::function<void(QList<RecognizedLine>)>)>;
+    RecognizeText recognizeText;
+
+    // --- Quit ---
+    // Asks every open editor about unsaved work; false when the user cancelled.
+    std::function<bool()> confirmQuit;
+    // Waits until the history has written everything queued.
+    std::function<void()> flushHistory;
+
+    // --- Follow-ups and shell services ---
+    std::function<void(const QString& label)> noteCapture;
+    std::function<void()> noteReviewSuccess;
+    // Renders the shot with the saving settings into a private temporary file; completes on the main queue.
+    std::function<void(const ShotPtr&, std::function<void(std::optional<QString> file)>)> writeTemporary;
+    // Uploads the file with its own progress and result toasts, copying the link.
+    std::function<void(const QString& file)> uploadAndCopyLink;
+    std::function<void(const ShotPtr&)> recordHistory;
+    // The newest history entries, newest first.
+    std::function<QList<HistoryEntry>()> recentHistory;
+    std::function<bool(const HistoryEntry&)> openHistoryEntry;
+    std::function<void(const QString& id, const QString& newFile)> updateHistoryPath;
+    // The rename prompt of a saved shot; completes with the new file after a rename.
+    std::function<void(const ShotPtr&, std::function<void(std::optional<QString> newFile)>)> promptRename;
+    // Renames a saved file in place; the new file, or the reason it failed.
+    struct RenameResult {
+        std::optional<QString> file;
+        QString error;
+    };
+    std::function<RenameResult(const QString& file, const QString& newName)> renameFile;
+    std::function<bool(const QString& file)> revealFile;
+    std::function<std::optional<QImage>()> clipboardImage;
+    // The pixels per point of the main screen; none without a screen.
+    std::function<std::optional<double>()> mainScreenScale;
+    // Notes the active window (unless it is one of Vantle's) as the one a paste goes back to.
+    std::function<void()> rememberPasteTarget;
+    // The paste follow-up: brings back the window that was active before the capture and answers
+    // whether it is active again; then sends it the paste keys (Ctrl+V).
+    std::function<bool()> reactivatePreviousWindow;
+    std::function<bool()> previousWindowIsActive;
+    std::function<void()> sendPasteKeys;
+    // Whether Vantle may send keys to other applications at all, and the way to ask for it.
+    std::function<bool()> canPaste;
+    std::function<void()> promptPastePermission;
+    // Where the status item shows the capture state.
+    std::function<void(bool active, std::optional<int> countdown)> setStatusState;
+    // Toasts with buttons and the hub's toasts go here; null: ToastCenter::shared().
+    ToastCenter* toasts = nullptr;
+    ToastCenter& toastCenter() const;
+};

@@ -1,0 +1,148 @@
+// The capture context against a real X server and window manager: the frontmost application is
+// another process with a window of its own.
+#include "KivKit/ShotContext.h"
+#include "Platform/X11ScreenSource.h"
+#include "Platform/X11Windows.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString peerTitle = QStringLiteral("Peer ✓ window — private title");
+
+// Every log line written while it lives.
+class LogCapture {
+public:
+    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static QStringList lines()
+    {
+        std::lock_guard lock(mutex);
+        return captured;
+    }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        std::lock_guard lock(mutex);
+        captured.append(message);
+    }
+    static inline std::mutex mutex;
+    static inline QStringList captured;
+    QtMessageHandler previous = nullptr;
+};
+
+class RunningProcess {
+public:
+    RunningProcess(const QString& program, const QStringList& arguments)
+    {
+        process.start(program, arguments);
+        process.waitForStarted();
+    }
+    ~RunningProcess()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    qint64 pid() const { return process.processId(); }
+    QProcess process;
+};
+
+std::optional<qint64> activePid()
+{
+    const auto window = X11Windows::activeWindow();
+    return window ? X11Windows::processID(*window) : std::nullopt;
+}
+
+TEST(ShotContextX11Test, ContextNamesTheActiveWindowsProcessAndFetchesItsTitle)
+{
+    LogCapture logs;
+    RunningProcess peer(QStringLiteral(VANTLE_TEST_PEER), { "window", peerTitle });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return activePid() == peer.pid(); }, 5s));
+
+    const ShotContext context = ShotContext::current();
+    EXPECT_EQ(context.appName, QStringLiteral("VantlePeer"));
+    EXPECT_EQ(context.bundleID, QStringLiteral("VantleTestPeer"));
+    EXPECT_FALSE(context.windowTitle);
+    EXPECT_TRUE(context.osVersion);
+    const QSize root = X11ScreenSource::rootSize();
+    EXPECT_EQ(context.screenResolution, QStringLiteral("%1×%2").arg(root.width()).arg(root.height()));
+
+    std::optional<std::optional<QString>> title;
+    ShotContext::fetchWindowTitle(peer.pid(), [&](std::optional<QString> value) { title = value; });
+    EXPECT_FALSE(title) << "the title arrives on a later turn of the main queue";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return title.has_value(); }));
+    EXPECT_EQ(*title, peerTitle);
+
+    // A process without windows has no title.
+    std::optional<std::optional<QString>> none;
+    ShotContext::fetchWindowTitle(
+        QCoreApplication::applicationPid() + 100000, [&](std::optional<QString> value) { none = value; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return none.has_value(); }));
+    EXPECT_FALSE(*none);
+
+    for (const QString& line : LogCapture::lines())
+        EXPECT_FALSE(line.contains(QStringLiteral("private title"))) << line.toStdString();
+}
+
+TEST(ShotContextX11Test, OwnWindowInFrontLeavesTheApplicationOut)
+{
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Own window"));
+    own.resize(200, 100);
+    own.show();
+    own.activateWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return activePid() == QCoreApplication::applicationPid(); }, 5s));
+    const ShotContext context = ShotContext::current();
+    EXPECT_FALSE(context.appName);
+    EXPECT_FALSE(context.bundleID);
+    EXPECT_FALSE(context.appVersion);
+    EXPECT_TRUE(context.osVersion);
+    EXPECT_TRUE(context.machineModel);
+    EXPECT_TRUE(context.screenResolution);
+}
+
+TEST(ShotContextX11Test, VersionOfAnInstalledProgramComesFromItsPackage)
+{
+    QProcess query;
+    query.start(QStringLiteral("dpkg-query"), { "--show", "--showformat=${Version}", "x11-utils" });
+    ASSERT_TRUE(query.waitForFinished());
+    const QString expected = QString::fromUtf8(query.readAllStandardOutput()).trimmed();
+    ASSERT_FALSE(expected.isEmpty());
+
+    // xmessage does not say which process it is; the test says it for it.
+    RunningProcess xmessage(QStringLiteral("xmessage"), { "-title", "vantle-xmessage", "hello" });
+    std::optional<quint64> window;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            for (quint64 id : X11Windows::stackingOrder()) {
+                if (X11Windows::title(id) == QStringLiteral("vantle-xmessage"))
+                    window = id;
+            }
+            return window.has_value();
+        },
+        5s));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xprop"),
+                  { "-id", QString::number(*window), "-f", "_NET_WM_PID", "32c", "-set", "_NET_WM_PID",
+                      QString::number(xmessage.pid()) }),
+        0);
+    ASSERT_TRUE(X11Windows::activate(*window));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return activePid() == xmessage.pid(); }, 5s));
+
+    const ShotContext first = ShotContext::current();
+    EXPECT_EQ(first.appName, QStringLiteral("Xmessage"));
+    EXPECT_EQ(first.bundleID, QStringLiteral("xmessage"));
+    // The package database is asked in the background; a later context has the version.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return ShotContext::current().appVersion == expected; }, 10s));
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "Platform/SingleInstance.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    QString socketPath() const { return runtime.filePath(QStringLiteral("vantle.socket")); }
+
+    // A later launch in its own process, from `workingDirectory`; returns its exit code.
+    int launch(const QStringList& arguments, const QString& workingDirectory = QDir::tempPath())
+    {
+        QProcess peer;
+        peer.setWorkingDirectory(workingDirectory);
+        peer.start(QStringLiteral(VANTLE_TEST_PEER), QStringList { "handoff", socketPath() } + arguments);
+        EXPECT_TRUE(peer.waitForStarted());
+        // The running instance answers from this event loop, so keep it turning while waiting.
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 10s));
+        return peer.exitCode();
+    }
+
+    QTemporaryDir runtime;
+};
+
+TEST_F(SingleInstanceTest, LaterLaunchHandsItsLinksAndFilesToTheRunningInstance)
+{
+    SingleInstance instance(socketPath());
+    ASSERT_EQ(instance.start({ QUrl("vantle://grab/fullscreen") }), SingleInstance::Role::primary);
+    int received = 0;
+    QObject::connect(&instance, &SingleInstance::received, [&] { ++received; });
+
+    QTemporaryDir work;
+    EXPECT_EQ(launch({ "vantle://grab/area", "shots/a b.png", "/abs/x.vantle" }, work.path()), 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return received == 1; }));
+
+    const QList<QUrl> expected {
+        QUrl("vantle://grab/fullscreen"),
+        QUrl("vantle://grab/area"),
+        QUrl::fromLocalFile(work.path() + "/shots/a b.png"),
+        QUrl::fromLocalFile("/abs/x.vantle"),
+    };
+    EXPECT_EQ(instance.takePending(), expected);
+    EXPECT_FALSE(instance.hasPending());
+    EXPECT_TRUE(instance.takePending().isEmpty());
+}
+
+TEST_F(SingleInstanceTest, LaunchWithoutArgumentsAsksToReopen)
+{
+    SingleInstance instance(socketPath());
+    ASSERT_EQ(instance.start({}), SingleInstance::Role::primary);
+    int reopen = 0, received = 0;
+    QObject::connect(&instance, &SingleInstance::reopenRequested, [&] { ++reopen; });
+    QObject::connect(&instance, &SingleInstance::received, [&] { ++received; });
+    EXPECT_EQ(launch({}), 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return reopen == 1; }));
+    EXPECT_EQ(received, 0);
+}
+
+TEST_F(SingleInstanceTest, FirstLaunchBecomesTheInstanceAlsoOverALeftoverSocket)
+{
+    // A socket file left behind by an instance that crashed: bound, never removed, nobody listening.
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath());
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    ASSERT_TRUE(QFileInfo::exists(socketPath()));
+
+    EXPECT_EQ(launch({ "vantle://grab/area" }), 3);
+
+    SingleInstance instance(socketPath());
+    EXPECT_EQ(instance.start({}), SingleInstance::Role::primary);
+    EXPECT_TRUE(instance.isListening());
+}
+
+TEST_F(SingleInstanceTest, SocketIsPrivateToTheUser)
+{
+    SingleInstance instance(socketPath());
+    ASSERT_EQ(instance.start({}), SingleInstance::Role::primary);
+    struct stat info { };
+    ASSERT_EQ(stat(QFile::encodeName(socketPath()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & (S_IRWXG | S_IRWXO), 0u);
+}
+
+TEST_F(SingleInstanceTest, MalformedMessagesQueueNothing)
+{
+    SingleInstance instance(socketPath());
+    ASSERT_EQ(instance.start({}), SingleInstance::Role::primary);
+    int received = 0;
+    QObject::connect(&instance, &SingleInstance::received, [&] { ++received; });
+    const QByteArray messages[] = {
+        "GET / HTTP/1.0\r\n\r\n",
+        "VANTLE-OPEN 1\nvantle://grab/area", // never finished
+        "VANTLE-OPEN 1\nnot a url\n\n",
+    };
+    for (const QByteArray& message : messages) {
+        SCOPED_TRACE(message.toStdString());
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(message);
+        socket.flush();
+        TestSupport::waitUntil([] { return false; }, 200ms);
+    }
+    EXPECT_EQ(received, 0);
+    EXPECT_FALSE(instance.hasPending());
+}
+
+TEST(SingleInstanceArgumentsTest, ArgumentsBecomeLinksAndAbsoluteFileUrls)
+{
+    struct Row {
+        const char* argument;
+        const char* expected; // empty: skipped
+    };
+    const Row rows[] = {
+        { "vantle://grab/area?then=copy", "vantle://grab/area?then=copy" },
+        { "VANTLE://GRAB/FULLSCREEN", "vantle://grab/FULLSCREEN" },
+        { "vantle:grab/area", "vantle:grab/area" },
+        { "file:///home/u/a.png", "file:///home/u/a.png" },
+        { "a.png", "file:///work/dir/a.png" },
+        { "../up.png", "file:///work/up.png" },
+        { "/abs/b c.png", "file:///abs/b%20c.png" },
+        { "C:x.png", "file:///work/dir/C:x.png" },
+        { "--option", "" },
+        { "", "" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.argument);
+        const QList<QUrl> urls
+            = SingleInstance::urlsFromArguments({ QString::fromUtf8(row.argument) }, "/work/dir");
+        if (*row.expected == '\0') {
+            EXPECT_TRUE(urls.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(urls.size(), 1);
+        EXPECT_EQ(urls.first().toString(QUrl::FullyEncoded).toStdString(), row.expected);
+    }
+}
+
+} // namespace
