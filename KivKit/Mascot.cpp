@@ -1,11 +1,11 @@
 #include "KivKit/Mascot.h"
 
 #include "KivKit/Appearance.h"
+#include "KivKit/PaintedIcon.h"
 #include "KivKit/SVGPath.h"
 #include "KivKit/StatusGlyph.h"
 #include "KivKit/Theme.h"
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -60,33 +60,6 @@ void drawFace(QPainter& painter, KivMood mood)
     }
 }
 
-class MascotEngine final : public QIconEngine {
-public:
-    MascotEngine(KivMood mood, std::optional<bool> spark)
-        : mood(mood)
-        , spark(spark)
-    { }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        draw(*painter, mood, rect, true, spark);
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QImage out(size, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        painter.end();
-        return QPixmap::fromImage(out);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new MascotEngine(mood, spark); }
-    QString key() const override { return QStringLiteral("MascotEngine"); }
-
-private:
-    KivMood mood;
-    std::optional<bool> spark;
-};
 
 } // namespace
 
@@ -120,7 +93,7 @@ void draw(QPainter& painter, KivMood mood, const QRectF& rect, bool flipped, std
 
 QIcon icon(KivMood mood, std::optional<bool> spark, double)
 {
-    return QIcon(new MascotEngine(mood, spark));
+    return PaintedIcon::make([mood, spark](QPainter& painter, const QRect& rect) { draw(painter, mood, rect, true, spark); });
 }
 
 QImage image(KivMood mood, std::optional<bool> spark, double size, qreal devicePixelRatio)

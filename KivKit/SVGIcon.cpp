@@ -1,9 +1,9 @@
 #include "KivKit/SVGIcon.h"
 
 #include "KivKit/Appearance.h"
+#include "KivKit/PaintedIcon.h"
 #include "KivKit/SVGPath.h"
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -20,39 +20,6 @@ QList<SVGPiece> substituted(QList<SVGPiece> pieces, double grid)
     return pieces;
 }
 
-// Draws the icon whenever asked, at the size asked, so it stays sharp at any scale.
-class SVGIconEngine final : public QIconEngine {
-public:
-    SVGIconEngine(SVGIcon icon, QColor color, bool isTemplate)
-        : icon(std::move(icon))
-        , color(color)
-        , isTemplate(isTemplate)
-    { }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        icon.drawImage(*painter, rect, isTemplate ? SVGIcon::templateColor() : color);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        painter.end();
-        return QPixmap::fromImage(image);
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new SVGIconEngine(icon, color, isTemplate); }
-    QString key() const override { return QStringLiteral("SVGIconEngine"); }
-
-private:
-    SVGIcon icon;
-    QColor color;
-    bool isTemplate;
-};
 
 } // namespace
 
@@ -137,7 +104,9 @@ void SVGIcon::paint(QPainter& painter, const QRectF& frame, const QColor& color)
 
 QIcon SVGIcon::icon(const QColor& color, bool isTemplate) const
 {
-    QIcon result(new SVGIconEngine(*this, color, isTemplate));
+    QIcon result = PaintedIcon::make([icon = *this, color, isTemplate](QPainter& painter, const QRect& rect) {
+        icon.drawImage(painter, rect, isTemplate ? SVGIcon::templateColor() : color);
+    });
     result.setIsMask(isTemplate);
     return result;
 }

@@ -1,13 +1,13 @@
 #include "KivKit/StatusGlyph.h"
 
 #include "KivKit/Appearance.h"
+#include "KivKit/PaintedIcon.h"
 #include "KivKit/SVGIcon.h"
 #include "KivKit/SVGPath.h"
 #include "KivKit/Theme.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
 
@@ -20,33 +20,6 @@ const QString framePath
 const QString playPath
     = QStringLiteral("M9 7.5 Q9 6.8 9.8 7.2 L16 11.4 Q17 12 16 12.6 L9.8 16.8 Q9 17.2 9 16.5 Z");
 
-class GlyphEngine final : public QIconEngine {
-public:
-    GlyphEngine(bool active, std::optional<int> countdown)
-        : active(active)
-        , countdown(countdown)
-    { }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
-    {
-        draw(*painter, rect, active, countdown, Appearance::shared().isDark(), SVGIcon::templateColor());
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QImage out(size, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        painter.end();
-        return QPixmap::fromImage(out);
-    }
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new GlyphEngine(active, countdown); }
-    QString key() const override { return QStringLiteral("StatusGlyphEngine"); }
-
-private:
-    bool active;
-    std::optional<int> countdown;
-};
 
 } // namespace
 
@@ -89,7 +62,9 @@ void draw(QPainter& painter, const QRectF& target, bool active, std::optional<in
 
 QIcon icon(bool active, std::optional<int> countdown)
 {
-    QIcon result(new GlyphEngine(active, countdown));
+    QIcon result = PaintedIcon::make([active, countdown](QPainter& painter, const QRect& rect) {
+        draw(painter, rect, active, countdown, Appearance::shared().isDark(), SVGIcon::templateColor());
+    });
     result.setIsMask(!active);
     return result;
 }
