@@ -380,9 +380,10 @@ bool confirmExternalRequest(std::optional<ThenAction> then)
             QStringLiteral("An external link requested Vantle to capture and immediately paste into another app."),
             QStringLiteral("Một liên kết bên ngoài yêu cầu Vantle chụp và dán ngay vào ứng dụng khác.")));
     }
-    QPushButton* go = alert.addButton(upload ? Lang::pick(QStringLiteral("Capture & Upload"), QStringLiteral("Chụp & tải lên"))
-                                             : Lang::pick(QStringLiteral("Capture & Paste"), QStringLiteral("Chụp & dán")),
-                                      QMessageBox::AcceptRole);
+    // "&" marks a keyboard accelerator in button titles; "&&" shows the character itself.
+    const QString goTitle = upload ? Lang::pick(QStringLiteral("Capture & Upload"), QStringLiteral("Chụp & tải lên"))
+                                   : Lang::pick(QStringLiteral("Capture & Paste"), QStringLiteral("Chụp & dán"));
+    QPushButton* go = alert.addButton(QString(goTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), QMessageBox::AcceptRole);
     QPushButton* cancel = alert.addButton(Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
     alert.setDefaultButton(go);
     alert.setEscapeButton(cancel);

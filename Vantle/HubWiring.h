@@ -19,7 +19,9 @@ class Kiv;
 // report, renaming, opening the previous shot, the background index recognition).
 //
 // A closure whose module is not part of this build keeps the hub's default; a module that lands
-// adds its forwarding line in wireHub or wireControllers.
+// adds its forwarding line in wireHub or wireControllers. Opening a file forwards to the editor
+// alone: the editor's own toast names the reason a file cannot be opened, and a second, generic
+// toast would replace it.
 namespace HubWiring {
 
 void wireHub(Kiv& hub, AppDelegate& delegate);

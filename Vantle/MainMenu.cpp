@@ -74,6 +74,12 @@ int timerSeconds()
     return static_cast<int>(std::clamp<qint64>(AppSettings::shared().timerSeconds(), 1, 60));
 }
 
+// Menu titles show "&" itself; a single one would mark a keyboard accelerator.
+QString menuText(const QString& title)
+{
+    return QString(title).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 } // namespace
 
 MainMenu& MainMenu::shared()
@@ -257,12 +263,12 @@ void MainMenu::fill(QMenu* menu, const QList<Item>& items)
             menu->addSeparator();
             break;
         case Item::Kind::sectionHeader:
-            menu->addSection(item.title);
+            menu->addSection(menuText(item.title));
             break;
         case Item::Kind::command: {
             // Text after a tab shows in the shortcut column without binding anything.
-            QAction* action = menu->addAction(item.shortcutText.isEmpty() ? item.title
-                                                                          : item.title + QLatin1Char('\t') + item.shortcutText);
+            QAction* action = menu->addAction(item.shortcutText.isEmpty() ? menuText(item.title)
+                                                                          : menuText(item.title) + QLatin1Char('\t') + item.shortcutText);
             if (!item.symbol.isEmpty())
                 action->setIcon(SVGIcon::menuImage(item.symbol, 16));
             action->setShortcut(item.key);
@@ -283,7 +289,7 @@ QMenuBar* MainMenu::menuBar(QWidget* window)
     auto* bar = new QMenuBar(window);
     bar->setObjectName(QStringLiteral("vantleMainMenu"));
     const auto add = [bar](const Menu& model) {
-        QMenu* menu = bar->addMenu(model.title);
+        QMenu* menu = bar->addMenu(menuText(model.title));
         fill(menu, model.items);
         return menu;
     };
@@ -403,7 +409,7 @@ void MainMenu::runHotkey(const QString& actionName)
     QPointer<AppDelegate> delegate(AppDelegate::current());
     if (!delegate)
         return;
-    MainQueue::afterSeconds(0, [delegate, action] {
+    MainQueue::afterSeconds(menuCloseDelaySeconds, [delegate, action] {
         if (delegate)
             delegate->runHotkeyAction(*action);
     });

@@ -209,6 +209,13 @@ TEST(MainMenuGuiTest, TitledWindowsCarryTheBarRebuiltOnLanguageChange)
     Lang::shared().setCurrent(AppLanguage::en);
     TestSupport::drainMainQueue();
 
+    // "&" in a title is shown, not taken for an accelerator.
+    bar = qobject_cast<QMenuBar*>(plain.layout()->menuBar());
+    ASSERT_TRUE(bar);
+    QMenu* help = bar->actions().last()->menu();
+    ASSERT_TRUE(help);
+    EXPECT_TRUE(titles(help).contains(QStringLiteral("Help && FAQ"))) << titles(help).join('|').toStdString();
+
     // The tray menu offers the same commands.
     std::unique_ptr<QMenu> tray(MainMenu::shared().trayMenu());
     const QStringList trayTitles = titles(tray.get());
