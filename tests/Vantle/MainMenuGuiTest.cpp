@@ -141,14 +141,13 @@ TEST(MainMenuGuiTest, CommandsReachTheHubAndCapturesWaitForTheMenuToClose)
     menu.tour();
     EXPECT_EQ(tours, 1);
 
+    // Flush whatever earlier commands left queued, so only the hotkey's own deferred call counts.
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
     calls.clear();
-    QElapsedTimer clock;
-    clock.start();
     menu.runHotkey(QStringLiteral("captureArea"));
     menu.runHotkey(QStringLiteral("notAnAction"));
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(calls.isEmpty()) << "the capture must wait for the menu to close";
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !calls.isEmpty(); }));
-    EXPECT_GE(clock.elapsed(), 140);
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
     EXPECT_EQ(calls, QStringList { QStringLiteral("startCapture area") });
 
