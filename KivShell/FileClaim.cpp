@@ -20,7 +20,7 @@ constexpr int maxCandidates = 100000;
 
 bool existsWithoutFollowing(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
@@ -119,7 +119,8 @@ std::optional<QString> write(const QString& claimed, const QByteArray& data, boo
         } else {
             qsizetype written = 0;
             while (written < data.size()) {
-                const ssize_t step = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+                const ssize_t step
+                    = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
                 if (step < 0 && errno == EINTR)
                     continue;
                 if (step <= 0) {

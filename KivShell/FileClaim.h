@@ -20,8 +20,8 @@ QString firstFree(const QString& path);
 enum class Kind { file, folder };
 
 struct Result {
-    std::optional<QString> path;   // the claimed name
-    QString error;                 // why nothing could be claimed
+    std::optional<QString> path; // the claimed name
+    QString error; // why nothing could be claimed
 };
 
 // Claims the first free candidate by creating it: an empty file (owner-only), or an empty folder.
@@ -30,7 +30,8 @@ Result claim(const QString& path, Kind kind = Kind::file);
 // Writes `data` into a claimed file: atomically (staged beside it and renamed over the claim),
 // or straight into it. The file gets the user's usual permissions unless `ownerOnly`. On failure
 // the claim is removed and the reason returned.
-std::optional<QString> write(const QString& claimed, const QByteArray& data, bool atomic, bool ownerOnly = false);
+std::optional<QString> write(
+    const QString& claimed, const QByteArray& data, bool atomic, bool ownerOnly = false);
 
 // The system's description of an errno value.
 QString errorText(int error);

@@ -26,7 +26,7 @@ void makeOwnerOnly(const QString& path)
     }
     for (const char* suffix : { "-wal", "-shm" }) {
         const QByteArray journal = native + suffix;
-        struct stat st {};
+        struct stat st { };
         if (::lstat(journal.constData(), &st) == 0 && S_ISREG(st.st_mode))
             ::chmod(journal.constData(), S_IRUSR | S_IWUSR);
     }
@@ -65,13 +65,15 @@ bool createSchema(SQLiteDB& db, const QString& fullTextModule)
         "    w INTEGER, h INTEGER, annotated INTEGER DEFAULT 0, indexed INTEGER DEFAULT 0, private INTEGER "
         "DEFAULT 0, bookmark BLOB);\n"
         "CREATE INDEX IF NOT EXISTS shots_date ON shots(date);"));
-    const bool hasFTS = db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS shot_text USING ") + fullTextModule
-                                + QStringLiteral("(id UNINDEXED, body, app, window, fold, tokenize = "
-                                                 "\"unicode61 remove_diacritics 2\")"));
+    const bool hasFTS
+        = db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS shot_text USING ") + fullTextModule
+            + QStringLiteral("(id UNINDEXED, body, app, window, fold, tokenize = "
+                             "\"unicode61 remove_diacritics 2\")"));
     if (!hasFTS) {
-        qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: FTS5 unavailable, falling back to LIKE search");
-        db.exec(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS shot_text_plain(id TEXT PRIMARY KEY, body TEXT, app TEXT, window TEXT, fold TEXT)"));
+        qCWarning(lcHistory).noquote()
+            << QStringLiteral("KivShell: FTS5 unavailable, falling back to LIKE search");
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS shot_text_plain(id TEXT PRIMARY KEY, body TEXT, "
+                               "app TEXT, window TEXT, fold TEXT)"));
     }
     return hasFTS;
 }
@@ -81,7 +83,8 @@ Migration migrate(SQLiteDB& db, bool hasFTS)
     const std::optional<SQLiteDB::Rows> version = db.queryChecked(QStringLiteral("PRAGMA user_version"));
     if (!version)
         return Migration::failed;
-    if (!version->isEmpty() && version->first().value(QStringLiteral("user_version")).asInteger().value_or(0) >= currentVersion)
+    if (!version->isEmpty()
+        && version->first().value(QStringLiteral("user_version")).asInteger().value_or(0) >= currentVersion)
         return Migration::alreadyCurrent;
 
     // Every step or none: a half-done move of the text rows would lose recognised text for good,
@@ -96,16 +99,18 @@ Migration migrate(SQLiteDB& db, bool hasFTS)
     }
     bool hasBookmark = false;
     for (const SQLiteDB::Row& column : *columns)
-        hasBookmark = hasBookmark || column.value(QStringLiteral("name")).asText() == QStringLiteral("bookmark");
+        hasBookmark
+            = hasBookmark || column.value(QStringLiteral("name")).asText() == QStringLiteral("bookmark");
     if (!hasBookmark && !db.exec(QStringLiteral("ALTER TABLE shots ADD COLUMN bookmark BLOB"))) {
         rollback(db);
         return Migration::failed;
     }
 
     if (hasFTS) {
-        const std::optional<SQLiteDB::Rows> pairs = db.queryChecked(QStringLiteral(
-            "SELECT s.rowid AS rid, s.id AS id, t.body AS body, t.app AS app, t.window AS window, t.fold AS fold\n"
-            "FROM shot_text t JOIN shots s ON s.id = t.id"));
+        const std::optional<SQLiteDB::Rows> pairs
+            = db.queryChecked(QStringLiteral("SELECT s.rowid AS rid, s.id AS id, t.body AS body, t.app AS "
+                                             "app, t.window AS window, t.fold AS fold\n"
+                                             "FROM shot_text t JOIN shots s ON s.id = t.id"));
         if (!pairs || !db.run(QStringLiteral("DELETE FROM shot_text"))) {
             rollback(db);
             return Migration::failed;
@@ -116,11 +121,12 @@ Migration migrate(SQLiteDB& db, bool hasFTS)
             if (!rid || !id)
                 continue;
             const auto text = [&](const char* name) { return pair.value(QLatin1String(name)).asText(); };
-            const bool inserted = db.run(
-                QStringLiteral("INSERT INTO shot_text(rowid, id, body, app, window, fold) VALUES(?,?,?,?,?,?)"),
-                { Value::integer(*rid), Value::text(*id), Value::text(text("body").value_or(QString())),
-                  Value::optionalText(text("app")), Value::optionalText(text("window")),
-                  Value::text(text("fold").value_or(QString())) });
+            const bool inserted
+                = db.run(QStringLiteral(
+                             "INSERT INTO shot_text(rowid, id, body, app, window, fold) VALUES(?,?,?,?,?,?)"),
+                    { Value::integer(*rid), Value::text(*id), Value::text(text("body").value_or(QString())),
+                        Value::optionalText(text("app")), Value::optionalText(text("window")),
+                        Value::text(text("fold").value_or(QString())) });
             if (!inserted) {
                 rollback(db);
                 return Migration::failed;
@@ -128,7 +134,8 @@ Migration migrate(SQLiteDB& db, bool hasFTS)
         }
     }
 
-    if (!db.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion)) || !db.exec(QStringLiteral("COMMIT"))) {
+    if (!db.exec(QStringLiteral("PRAGMA user_version = %1").arg(currentVersion))
+        || !db.exec(QStringLiteral("COMMIT"))) {
         rollback(db);
         return Migration::failed;
     }
@@ -155,8 +162,9 @@ QString fold(const QString& body, const std::optional<QString>& windowTitle)
 QList<HistoryEntry> readRecent(SQLiteDB& db, int limit)
 {
     QList<HistoryEntry> entries;
-    const SQLiteDB::Rows rows = db.query(QStringLiteral("SELECT *, NULL AS snip FROM shots ORDER BY date DESC LIMIT ?"),
-                                         { Value::integer(limit) });
+    const SQLiteDB::Rows rows
+        = db.query(QStringLiteral("SELECT *, NULL AS snip FROM shots ORDER BY date DESC LIMIT ?"),
+            { Value::integer(limit) });
     entries.reserve(rows.size());
     for (const SQLiteDB::Row& row : rows) {
         if (std::optional<HistoryEntry> entry = HistoryEntry::fromRow(row))
@@ -185,34 +193,38 @@ QStringList readAppNames(SQLiteDB& db)
 
 std::optional<qint64> rowidOf(SQLiteDB& db, const QString& id)
 {
-    const SQLiteDB::Rows rows = db.query(QStringLiteral("SELECT rowid FROM shots WHERE id=?"), { Value::text(id) });
+    const SQLiteDB::Rows rows
+        = db.query(QStringLiteral("SELECT rowid FROM shots WHERE id=?"), { Value::text(id) });
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first().value(QStringLiteral("rowid")).asInteger();
 }
 
 QString rewriteTextRow(SQLiteDB& db, bool hasFTS, const QString& id, const std::optional<QString>& appName,
-                       const std::optional<QString>& windowTitle)
+    const std::optional<QString>& windowTitle)
 {
     const auto bodyOf = [](const SQLiteDB::Rows& rows) {
-        return rows.isEmpty() ? QString() : rows.first().value(QStringLiteral("body")).asText().value_or(QString());
+        return rows.isEmpty() ? QString()
+                              : rows.first().value(QStringLiteral("body")).asText().value_or(QString());
     };
     if (const std::optional<qint64> rowid = hasFTS ? rowidOf(db, id) : std::nullopt) {
-        const QString body = bodyOf(db.query(QStringLiteral("SELECT body FROM shot_text WHERE rowid=?"),
-                                             { Value::integer(*rowid) }));
+        const QString body = bodyOf(
+            db.query(QStringLiteral("SELECT body FROM shot_text WHERE rowid=?"), { Value::integer(*rowid) }));
         db.run(QStringLiteral("DELETE FROM shot_text WHERE rowid=?"), { Value::integer(*rowid) });
-        db.run(QStringLiteral("INSERT INTO shot_text(rowid, id, body, app, window, fold) VALUES(?,?,?,?,?,?)"),
-               { Value::integer(*rowid), Value::text(id), Value::text(body), Value::optionalText(appName),
-                 Value::optionalText(windowTitle), Value::text(fold(body, windowTitle)) });
+        db.run(
+            QStringLiteral("INSERT INTO shot_text(rowid, id, body, app, window, fold) VALUES(?,?,?,?,?,?)"),
+            { Value::integer(*rowid), Value::text(id), Value::text(body), Value::optionalText(appName),
+                Value::optionalText(windowTitle), Value::text(fold(body, windowTitle)) });
         return body;
     }
     const QString table = textTable(hasFTS);
-    const QString body = bodyOf(db.query(QStringLiteral("SELECT body FROM ") + table + QStringLiteral(" WHERE id=?"),
-                                         { Value::text(id) }));
+    const QString body = bodyOf(db.query(
+        QStringLiteral("SELECT body FROM ") + table + QStringLiteral(" WHERE id=?"), { Value::text(id) }));
     db.run(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE id=?"), { Value::text(id) });
-    db.run(QStringLiteral("INSERT INTO ") + table + QStringLiteral("(id, body, app, window, fold) VALUES(?,?,?,?,?)"),
-           { Value::text(id), Value::text(body), Value::optionalText(appName), Value::optionalText(windowTitle),
-             Value::text(fold(body, windowTitle)) });
+    db.run(QStringLiteral("INSERT INTO ") + table
+            + QStringLiteral("(id, body, app, window, fold) VALUES(?,?,?,?,?)"),
+        { Value::text(id), Value::text(body), Value::optionalText(appName), Value::optionalText(windowTitle),
+            Value::text(fold(body, windowTitle)) });
     return body;
 }
 
@@ -223,16 +235,17 @@ bool storeText(SQLiteDB& db, bool hasFTS, const QString& id, const QString& text
     };
     bool stored = false;
     if (const std::optional<qint64> rowid = hasFTS ? rowidOf(db, id) : std::nullopt) {
-        const std::optional<QString> window = windowOf(
-            db.query(QStringLiteral("SELECT window FROM shot_text WHERE rowid=?"), { Value::integer(*rowid) }));
+        const std::optional<QString> window = windowOf(db.query(
+            QStringLiteral("SELECT window FROM shot_text WHERE rowid=?"), { Value::integer(*rowid) }));
         stored = db.run(QStringLiteral("UPDATE shot_text SET body=?, fold=? WHERE rowid=?"),
-                        { Value::text(text), Value::text(fold(text, window)), Value::integer(*rowid) });
+            { Value::text(text), Value::text(fold(text, window)), Value::integer(*rowid) });
     } else {
         const QString table = textTable(hasFTS);
-        const std::optional<QString> window = windowOf(
-            db.query(QStringLiteral("SELECT window FROM ") + table + QStringLiteral(" WHERE id=?"), { Value::text(id) }));
+        const std::optional<QString> window
+            = windowOf(db.query(QStringLiteral("SELECT window FROM ") + table + QStringLiteral(" WHERE id=?"),
+                { Value::text(id) }));
         stored = db.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET body=?, fold=? WHERE id=?"),
-                        { Value::text(text), Value::text(fold(text, window)), Value::text(id) });
+            { Value::text(text), Value::text(fold(text, window)), Value::text(id) });
     }
     // A row whose text could not be stored stays unindexed and is tried again later.
     if (!stored)

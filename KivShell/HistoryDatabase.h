@@ -52,7 +52,7 @@ std::optional<qint64> rowidOf(SQLiteDB& db, const QString& id);
 // Rewrites the text row of a shot with its application and window title, keeping the recognised
 // text already stored; returns that text.
 QString rewriteTextRow(SQLiteDB& db, bool hasFTS, const QString& id, const std::optional<QString>& appName,
-                       const std::optional<QString>& windowTitle);
+    const std::optional<QString>& windowTitle);
 
 // Stores recognised text for a shot and marks its row indexed; false when a statement failed.
 bool storeText(SQLiteDB& db, bool hasFTS, const QString& id, const QString& text);

@@ -17,9 +17,8 @@ std::optional<HistoryEntry> HistoryEntry::fromRow(const SQLiteDB::Row& row)
     const std::optional<QString> id = textColumn(row, QStringLiteral("id"));
     if (!id)
         return std::nullopt;
-    const auto integer = [&](const char* name) {
-        return row.value(QLatin1String(name)).asInteger().value_or(0);
-    };
+    const auto integer
+        = [&](const char* name) { return row.value(QLatin1String(name)).asInteger().value_or(0); };
     HistoryEntry entry;
     entry.id = *id;
     entry.fileURL = textColumn(row, QStringLiteral("path"));

@@ -30,9 +30,8 @@ std::optional<QString> writePrivateCopy(const QString& path, const HistoryRecord
 void writeThumbnail(const QString& path, const QImage& image)
 {
     const QSize size = thumbnailSize(image.size());
-    const QImage small = size == image.size()
-        ? image
-        : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage small
+        = size == image.size() ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (const std::optional<QByteArray> jpeg = ImageCodec::jpegData(small, 0.75, 72.0))
         (void)AtomicFile::write(path, *jpeg, AtomicFile::OwnerOnly);
 }
@@ -74,7 +73,7 @@ QSize thumbnailSize(const QSize& imageSize)
     if (longer <= thumbnailSide)
         return imageSize;
     return QSize(static_cast<int>(std::max<qint64>(1, width * thumbnailSide / longer)),
-                 static_cast<int>(std::max<qint64>(1, height * thumbnailSide / longer)));
+        static_cast<int>(std::max<qint64>(1, height * thumbnailSide / longer)));
 }
 
 Outcome write(SQLiteDB& db, bool hasFTS, const QString& dir, const HistoryRecord& record)
@@ -99,26 +98,28 @@ Outcome write(SQLiteDB& db, bool hasFTS, const QString& dir, const HistoryRecord
     // 3. A saved shot no longer needs its private copy (removed once the row names the saved file).
     std::optional<QString> oldPrivateCopy;
     if (record.savedFile) {
-        const SQLiteDB::Rows rows = db.query(QStringLiteral("SELECT path FROM shots WHERE id=? AND private=1"),
-                                             { Value::text(record.id) });
+        const SQLiteDB::Rows rows = db.query(
+            QStringLiteral("SELECT path FROM shots WHERE id=? AND private=1"), { Value::text(record.id) });
         if (!rows.isEmpty())
             oldPrivateCopy = rows.first().value(QStringLiteral("path")).asText();
     }
 
     // 4–5. The row; a second recording keeps the date, context, thumbnail, indexed flag and bookmark.
-    const bool annotated = record.savedFile
-        && QFileInfo(*record.savedFile).suffix().toLower() == QLatin1String("vantle");
+    const bool annotated
+        = record.savedFile && QFileInfo(*record.savedFile).suffix().toLower() == QLatin1String("vantle");
     outcome.written = db.run(
-        QStringLiteral("INSERT INTO shots(id, path, thumb, date, app, window, url, w, h, annotated, indexed, private, "
-                       "bookmark) VALUES(?,?,?,?,?,?,?,?,?,?,0,?,?)\n"
-                       "ON CONFLICT(id) DO UPDATE SET path=excluded.path, annotated=excluded.annotated, "
-                       "private=excluded.private, w=excluded.w, h=excluded.h, bookmark=COALESCE(excluded.bookmark, "
-                       "shots.bookmark)"),
+        QStringLiteral(
+            "INSERT INTO shots(id, path, thumb, date, app, window, url, w, h, annotated, indexed, private, "
+            "bookmark) VALUES(?,?,?,?,?,?,?,?,?,?,0,?,?)\n"
+            "ON CONFLICT(id) DO UPDATE SET path=excluded.path, annotated=excluded.annotated, "
+            "private=excluded.private, w=excluded.w, h=excluded.h, bookmark=COALESCE(excluded.bookmark, "
+            "shots.bookmark)"),
         { Value::text(record.id), Value::optionalText(imagePath), Value::text(outcome.thumbnailPath),
-          Value::real(record.date), Value::optionalText(record.appName), Value::optionalText(record.windowTitle),
-          Value::optionalText(record.url), Value::integer(record.image.width()), Value::integer(record.image.height()),
-          Value::integer(annotated ? 1 : 0), Value::integer(record.savedFile ? 0 : 1),
-          record.bookmark ? Value::blob(*record.bookmark) : Value::null() });
+            Value::real(record.date), Value::optionalText(record.appName),
+            Value::optionalText(record.windowTitle), Value::optionalText(record.url),
+            Value::integer(record.image.width()), Value::integer(record.image.height()),
+            Value::integer(annotated ? 1 : 0), Value::integer(record.savedFile ? 0 : 1),
+            record.bookmark ? Value::blob(*record.bookmark) : Value::null() });
     if (outcome.written && oldPrivateCopy && oldPrivateCopy != record.savedFile)
         QFile::remove(*oldPrivateCopy);
 

@@ -10,14 +10,14 @@
 
 // What the history keeps of one shot, copied from it on the caller's thread.
 struct HistoryRecord {
-    QString id;                          // upper-case UUID text
+    QString id; // upper-case UUID text
     QImage image;
     double scale = 1.0;
-    double date = 0;                     // seconds since 1970
+    double date = 0; // seconds since 1970
     std::optional<QString> appName;
     std::optional<QString> windowTitle;
     std::optional<QString> url;
-    std::optional<QString> savedFile;    // none for a shot never saved (or only exported)
+    std::optional<QString> savedFile; // none for a shot never saved (or only exported)
     std::optional<QByteArray> bookmark;
 };
 

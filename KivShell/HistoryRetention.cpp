@@ -23,8 +23,8 @@ QStringList entriesOf(const QString& folder)
 // The ids of the rows that satisfy the condition; none when the answer may be incomplete.
 std::optional<QSet<QString>> idsWhere(SQLiteDB& db, const QString& condition)
 {
-    const std::optional<SQLiteDB::Rows> rows =
-        db.queryChecked(QStringLiteral("SELECT id FROM shots WHERE ") + condition);
+    const std::optional<SQLiteDB::Rows> rows
+        = db.queryChecked(QStringLiteral("SELECT id FROM shots WHERE ") + condition);
     if (!rows)
         return std::nullopt;
     QSet<QString> ids;
@@ -49,8 +49,9 @@ void deleteTextRow(SQLiteDB& db, bool hasFTS, const QString& id, std::optional<q
     if (hasFTS && rowid)
         db.run(QStringLiteral("DELETE FROM shot_text WHERE rowid=?"), { Value::integer(*rowid) });
     else
-        db.run(QStringLiteral("DELETE FROM ") + HistoryDatabase::textTable(hasFTS) + QStringLiteral(" WHERE id=?"),
-               { Value::text(id) });
+        db.run(QStringLiteral("DELETE FROM ") + HistoryDatabase::textTable(hasFTS)
+                + QStringLiteral(" WHERE id=?"),
+            { Value::text(id) });
 }
 
 // The files a deleted row leaves: its thumbnail and, for a private copy, its image.
@@ -70,7 +71,7 @@ QStringList filesOf(const SQLiteDB::Row& row)
 
 void removeEntry(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
         return;
     if (S_ISDIR(st.st_mode))
@@ -81,8 +82,9 @@ void removeEntry(const QString& path)
 
 int prune(SQLiteDB& db, bool hasFTS, double cutoff)
 {
-    const SQLiteDB::Rows rows = db.query(QStringLiteral("SELECT rowid, id, thumb, path, private FROM shots WHERE date < ?"),
-                                         { Value::real(cutoff) });
+    const SQLiteDB::Rows rows
+        = db.query(QStringLiteral("SELECT rowid, id, thumb, path, private FROM shots WHERE date < ?"),
+            { Value::real(cutoff) });
     if (rows.isEmpty())
         return 0;
     const bool inTransaction = db.exec(QStringLiteral("BEGIN IMMEDIATE"));
@@ -109,7 +111,8 @@ void sweepUnreferenced(SQLiteDB& db, const QString& dir)
     // "Recent" holds the only copy of unsaved shots: a failed or partial read must delete nothing,
     // and files are matched by the shot id in their name, whatever spelling of the folder the
     // rows were written with.
-    const std::optional<QSet<QString>> privateIds = idsWhere(db, QStringLiteral("path IS NOT NULL AND private=1"));
+    const std::optional<QSet<QString>> privateIds
+        = idsWhere(db, QStringLiteral("path IS NOT NULL AND private=1"));
     if (!privateIds)
         return;
     const std::optional<QSet<QString>> thumbIds = idsWhere(db, QStringLiteral("thumb IS NOT NULL"));
@@ -125,7 +128,7 @@ void sweepTemporary(const QString& folder, const QDateTime& cutoff)
         if (!name.startsWith(QLatin1String("Vantle-")))
             continue;
         const QString path = folder + '/' + name;
-        struct stat st {};
+        struct stat st { };
         // An item whose date cannot be read stays.
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
             continue;
@@ -137,8 +140,8 @@ void sweepTemporary(const QString& folder, const QDateTime& cutoff)
 void remove(SQLiteDB& db, bool hasFTS, const QString& id)
 {
     const std::optional<qint64> rowid = HistoryDatabase::rowidOf(db, id);
-    const SQLiteDB::Rows rows = db.query(QStringLiteral("SELECT path, thumb, private FROM shots WHERE id=?"),
-                                         { Value::text(id) });
+    const SQLiteDB::Rows rows
+        = db.query(QStringLiteral("SELECT path, thumb, private FROM shots WHERE id=?"), { Value::text(id) });
     if (!db.run(QStringLiteral("DELETE FROM shots WHERE id=?"), { Value::text(id) }))
         return;
     deleteTextRow(db, hasFTS, id, rowid);
@@ -150,7 +153,8 @@ void remove(SQLiteDB& db, bool hasFTS, const QString& id)
 
 void clearTextIndex(SQLiteDB& db, bool hasFTS)
 {
-    db.run(QStringLiteral("UPDATE ") + HistoryDatabase::textTable(hasFTS) + QStringLiteral(" SET body='', fold=''"));
+    db.run(QStringLiteral("UPDATE ") + HistoryDatabase::textTable(hasFTS)
+        + QStringLiteral(" SET body='', fold=''"));
     db.run(QStringLiteral("UPDATE shots SET indexed=1"));
     if (hasFTS)
         db.exec(QStringLiteral("INSERT INTO shot_text(shot_text) VALUES('optimize')"));

@@ -2,7 +2,6 @@
 
 #include "KivShell/HistoryDatabase.h"
 
-
 namespace HistorySearch {
 
 using Value = SQLiteDB::Value;
@@ -55,8 +54,9 @@ Statement statement(const QStringList& words, const Filters& filters, int limit,
         // A word holds only letters, marks and digits, so a quote can never end its string early.
         for (const QString& word : words)
             terms.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
-        result.sql = QStringLiteral("SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t "
-                                    "JOIN shots s ON s.rowid = t.rowid\nWHERE shot_text MATCH ?");
+        result.sql
+            = QStringLiteral("SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t "
+                             "JOIN shots s ON s.rowid = t.rowid\nWHERE shot_text MATCH ?");
         if (!conditions.isEmpty())
             result.sql += QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND "));
         result.params.append(Value::text(terms.join(QLatin1Char(' '))));
@@ -71,7 +71,7 @@ Statement statement(const QStringList& words, const Filters& filters, int limit,
         all.append(conditions);
         result.sql = QStringLiteral("SELECT s.*, substr(t.body, 1, 80) AS snip FROM shot_text_plain t "
                                     "JOIN shots s ON s.id = t.id WHERE ")
-                     + all.join(QStringLiteral(" AND "));
+            + all.join(QStringLiteral(" AND "));
         result.params.append(filterParams);
     }
     result.sql += suffix;

@@ -15,8 +15,8 @@
 namespace HistorySearch {
 
 struct Filters {
-    QString appName;                    // empty: any application
-    std::optional<QDateTime> since;     // earliest capture date
+    QString appName; // empty: any application
+    std::optional<QDateTime> since; // earliest capture date
     bool annotatedOnly = false;
 };
 

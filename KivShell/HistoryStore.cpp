@@ -17,6 +17,7 @@
 #include "Platform/PrivateTemp.h"
 #include "Platform/StandardFolders.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -48,20 +49,35 @@ QString realFolder(const QString& path)
 
 bool isInside(const QString& path, const QString& folder)
 {
-    return folder == QLatin1String("/") ? path.startsWith(folder) : path.startsWith(folder + QLatin1Char('/'));
+    return folder == QLatin1String("/") ? path.startsWith(folder)
+                                        : path.startsWith(folder + QLatin1Char('/'));
 }
+
+HistoryStore* sharedInstance = nullptr;
 
 } // namespace
 
 HistoryStore& HistoryStore::shared()
 {
-    static HistoryStore* instance = nullptr;
     static std::once_flag once;
     std::call_once(once, [] {
         // Timers and queued calls belong to the main thread, whoever asks first.
-        MainQueue::sync([] { instance = new HistoryStore(); });
+        MainQueue::sync([] { sharedInstance = new HistoryStore(); });
+        // The store lives as long as the process, but its queued work must not outlive the
+        // application object: finish it while the application goes away.
+        qAddPostRoutine(&HistoryStore::finishSharedWork);
     });
-    return *instance;
+    return *sharedInstance;
+}
+
+void HistoryStore::finishSharedWork()
+{
+    if (!sharedInstance)
+        return;
+    sharedInstance->indexTimer.stop();
+    sharedInstance->maintenanceTimer.stop();
+    sharedInstance->queue.flush();
+    sharedInstance->readQueue.flush();
 }
 
 HistoryStore::HistoryStore(Options chosen, QObject* parent)
@@ -82,7 +98,8 @@ HistoryStore::HistoryStore(Options chosen, QObject* parent)
     StandardFolders::makePrivateFolder(HistoryRecorder::thumbsFolder(dir));
     StandardFolders::makePrivateFolder(HistoryRecorder::recentFolder(dir));
 
-    const int retentionDays = static_cast<int>(std::clamp<qint64>(settings.historyRetentionDays(), 0, 1000000));
+    const int retentionDays
+        = static_cast<int>(std::clamp<qint64>(settings.historyRetentionDays(), 0, 1000000));
     queue.async([this, retentionDays] {
         openDatabase();
         prune(retentionDays);
@@ -102,8 +119,7 @@ HistoryStore::HistoryStore(Options chosen, QObject* parent)
 
 HistoryStore::HistoryStore()
     : HistoryStore(Options())
-{
-}
+{ }
 
 HistoryStore::~HistoryStore()
 {
@@ -223,25 +239,28 @@ void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
             return;
         const HistoryRecorder::Outcome outcome = HistoryRecorder::write(*db, fullText, dir, values);
         const Summary summary = readSummary();
-        onMain([this, values, backgroundOCR, outcome, summary] { recordWritten(values, backgroundOCR, outcome, summary); });
+        onMain([this, values, backgroundOCR, outcome, summary] {
+            recordWritten(values, backgroundOCR, outcome, summary);
+        });
     });
 }
 
-void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR, const HistoryRecorder::Outcome& outcome,
-                                 const Summary& summary)
+void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR,
+    const HistoryRecorder::Outcome& outcome, const Summary& summary)
 {
     if (outcome.thumbnailReplaced)
         ThumbnailCache::shared().remove(outcome.thumbnailPath);
     if (outcome.privateCopyError) {
         // The only copy of an unsaved shot could not be kept: say so instead of listing a row that
         // cannot be opened.
-        qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: private copy not written: ") + *outcome.privateCopyError;
+        qCWarning(lcHistory).noquote()
+            << QStringLiteral("KivShell: private copy not written: ") + *outcome.privateCopyError;
         const auto toast = Kiv::shared().toast;
         toast(Lang::pick(QStringLiteral("Could not keep a copy in History"),
-                         QStringLiteral("Không giữ được bản sao trong Lịch sử")),
-              Lang::pick(QStringLiteral("The shot was not saved to a file, and its copy could not be written."),
-                         QStringLiteral("Ảnh chưa được lưu thành tệp và không ghi được bản sao.")),
-              KivMood::error);
+                  QStringLiteral("Không giữ được bản sao trong Lịch sử")),
+            Lang::pick(QStringLiteral("The shot was not saved to a file, and its copy could not be written."),
+                QStringLiteral("Ảnh chưa được lưu thành tệp và không ghi được bản sao.")),
+            KivMood::error);
     }
     recentEntries = summary.recent;
     count = summary.count;
@@ -272,7 +291,7 @@ QList<HistoryEntry> HistoryStore::search(const QString& query, int limit)
 }
 
 void HistoryStore::search(const QString& query, const QString& appName, std::optional<QDateTime> since,
-                          bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion)
+    bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion)
 {
     const HistorySearch::Filters filters { appName, since, annotatedOnly };
     readQueue.async([this, query, filters, limit, completion = std::move(completion)] {

@@ -91,8 +91,8 @@ public:
     QList<HistoryEntry> search(const QString& query, int limit);
     // Runs on the read queue; on the main thread assigns the application names and calls the
     // completion with the entries, newest first.
-    void search(const QString& query, const QString& appName, std::optional<QDateTime> since, bool annotatedOnly,
-                int limit, std::function<void(QList<HistoryEntry>)> completion);
+    void search(const QString& query, const QString& appName, std::optional<QDateTime> since,
+        bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion);
 
     // --- Retention and clearing ---
     // Deletes rows older than `days` days (nothing below 1); how many rows it selected. Runs on
@@ -142,6 +142,7 @@ private:
     };
     struct Summary;
 
+    static void finishSharedWork();
     void openDatabase();
     Summary readSummary();
     void refresh();
@@ -153,8 +154,8 @@ private:
     void indexRowStep();
     void startRecognition(const QString& id, const QImage& image);
     void finishRecognition(const QString& id, const std::optional<QString>& text);
-    void recordWritten(const HistoryRecord& record, bool backgroundOCR, const HistoryRecorder::Outcome& outcome,
-                       const Summary& summary);
+    void recordWritten(const HistoryRecord& record, bool backgroundOCR,
+        const HistoryRecorder::Outcome& outcome, const Summary& summary);
 
     Options options;
     QString dir;

@@ -64,8 +64,9 @@ void HistoryStore::updatePath(const QString& id, const QString& newFile)
     queue.async([this, upperId, newFile] {
         if (!db)
             return;
-        db->run(QStringLiteral("UPDATE shots SET path=?, bookmark=COALESCE(?, bookmark) WHERE id=? AND private=0"),
-                { SQLiteDB::Value::text(newFile), SQLiteDB::Value::null(), SQLiteDB::Value::text(upperId) });
+        db->run(QStringLiteral(
+                    "UPDATE shots SET path=?, bookmark=COALESCE(?, bookmark) WHERE id=? AND private=0"),
+            { SQLiteDB::Value::text(newFile), SQLiteDB::Value::null(), SQLiteDB::Value::text(upperId) });
         const QList<HistoryEntry> entries = HistoryDatabase::readRecent(*db, recentLimit);
         onMain([this, entries] {
             recentEntries = entries;

@@ -93,7 +93,8 @@ void HistoryStore::indexRowStep()
     }
     const SQLiteDB::Rows rows = db->query(
         QStringLiteral("SELECT id, path, bookmark FROM shots WHERE indexed=0 ORDER BY date DESC LIMIT 1"));
-    const std::optional<QString> id = rows.isEmpty() ? std::nullopt : rows.first().value(QStringLiteral("id")).asText();
+    const std::optional<QString> id
+        = rows.isEmpty() ? std::nullopt : rows.first().value(QStringLiteral("id")).asText();
     if (!id) {
         nothingLeft();
         return;
@@ -104,7 +105,8 @@ void HistoryStore::indexRowStep()
     entry.bookmarkData = rows.first().value(QStringLiteral("bookmark")).asBlob();
     std::optional<QImage> image;
     // An editable document package holds no single image.
-    if (const std::optional<QString> file = resolvedFile(entry); file && !file->toLower().endsWith(QLatin1String(".vantle")))
+    if (const std::optional<QString> file = resolvedFile(entry);
+        file && !file->toLower().endsWith(QLatin1String(".vantle")))
         image = ImageCodec::decodeFile(*file);
     if (image) {
         onMain([this, id = *id, image = *image] {
@@ -128,8 +130,8 @@ void HistoryStore::startRecognition(const QString& id, const QImage& image)
             return;
         std::lock_guard lock(alive->mutex);
         if (HistoryStore* store = alive->store)
-            QMetaObject::invokeMethod(store, [store, id, text] { store->finishRecognition(id, text); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                store, [store, id, text] { store->finishRecognition(id, text); }, Qt::QueuedConnection);
     });
 }
 

@@ -29,7 +29,8 @@ std::optional<std::pair<qint64, qint64>> level(const QString& supply)
 {
     if (const auto percent = number(supply, "capacity"))
         return std::pair(*percent, qint64(100));
-    for (const auto& [now, full] : { std::pair("energy_now", "energy_full"), std::pair("charge_now", "charge_full") }) {
+    for (const auto& [now, full] :
+        { std::pair("energy_now", "energy_full"), std::pair("charge_now", "charge_full") }) {
         const auto current = number(supply, now);
         const auto maximum = number(supply, full);
         if (current && maximum && *maximum >= 1)
@@ -59,7 +60,8 @@ bool allowsBackgroundWork(const QString& root)
     // lists its supplies.
     for (const QString& supply : supplies) {
         const QString type = attribute(supply, "type");
-        if ((type == QLatin1String("Mains") || type.startsWith(QLatin1String("USB"))) && number(supply, "online") == 1)
+        if ((type == QLatin1String("Mains") || type.startsWith(QLatin1String("USB")))
+            && number(supply, "online") == 1)
             return true;
     }
     for (const QString& supply : supplies) {

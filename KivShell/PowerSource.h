@@ -6,7 +6,7 @@
 // or with the battery above 30 %.
 namespace PowerSource {
 
-QString defaultRoot();   // "/sys/class/power_supply"
+QString defaultRoot(); // "/sys/class/power_supply"
 
 // Reads the kernel's power-supply folder `root`. Any online mains or USB supply allows the work,
 // whatever a battery says; otherwise the first system battery with a readable level decides

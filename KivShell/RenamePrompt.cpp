@@ -27,7 +27,8 @@ RenamePrompt::RenamePrompt(const QString& file, QWidget* parent)
     field->setFixedSize(320, 24);
 
     renameChoice = new QPushButton(Lang::pick(QStringLiteral("Rename"), QStringLiteral("Đổi tên")), this);
-    keepChoice = new QPushButton(Lang::pick(QStringLiteral("Keep current name"), QStringLiteral("Giữ tên cũ")), this);
+    keepChoice = new QPushButton(
+        Lang::pick(QStringLiteral("Keep current name"), QStringLiteral("Giữ tên cũ")), this);
     renameChoice->setDefault(true);
     connect(renameChoice, &QPushButton::clicked, this, &QDialog::accept);
     connect(keepChoice, &QPushButton::clicked, this, &QDialog::reject);

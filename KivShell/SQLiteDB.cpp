@@ -18,11 +18,16 @@ void logLine(const QString& line)
 SQLiteDB::Value::Kind SQLiteDB::Value::kind() const
 {
     switch (storage.index()) {
-    case 1: return Kind::text;
-    case 2: return Kind::integer;
-    case 3: return Kind::real;
-    case 4: return Kind::blob;
-    default: return Kind::null;
+    case 1:
+        return Kind::text;
+    case 2:
+        return Kind::integer;
+    case 3:
+        return Kind::real;
+    case 4:
+        return Kind::blob;
+    default:
+        return Kind::null;
     }
 }
 
@@ -69,8 +74,7 @@ void SQLiteDB::StatementDeleter::operator()(sqlite3_stmt* statement) const
 
 SQLiteDB::SQLiteDB(sqlite3* handle)
     : db(handle)
-{
-}
+{ }
 
 SQLiteDB::~SQLiteDB()
 {
@@ -121,7 +125,7 @@ SQLiteDB::Statement SQLiteDB::prepare(const QString& sql, const Params& params)
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &raw, nullptr) != SQLITE_OK) {
         logLine(QStringLiteral("KivShell SQLite prepare: ") + QString::fromUtf8(sqlite3_errmsg(db))
-                + QStringLiteral(" in ") + sql.left(80));
+            + QStringLiteral(" in ") + sql.left(80));
         sqlite3_finalize(raw);
         return nullptr;
     }
@@ -143,8 +147,8 @@ SQLiteDB::Statement SQLiteDB::prepare(const QString& sql, const Params& params)
         case Value::Kind::blob: {
             const QByteArray bytes = *value.asBlob();
             // A zero-length blob must stay a blob, not turn into NULL.
-            sqlite3_bind_blob(raw, index, bytes.isEmpty() ? "" : bytes.constData(), bytes.size(),
-                              SQLITE_TRANSIENT);
+            sqlite3_bind_blob(
+                raw, index, bytes.isEmpty() ? "" : bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
             break;
         }
         case Value::Kind::null:
@@ -213,8 +217,8 @@ std::optional<SQLiteDB::Rows> SQLiteDB::fetch(const QString& sql, const Params& 
             case SQLITE_BLOB: {
                 const void* bytes = sqlite3_column_blob(raw, column);
                 const int length = sqlite3_column_bytes(raw, column);
-                value = Value::blob(bytes && length > 0 ? QByteArray(static_cast<const char*>(bytes), length)
-                                                        : QByteArray());
+                value = Value::blob(
+                    bytes && length > 0 ? QByteArray(static_cast<const char*>(bytes), length) : QByteArray());
                 break;
             }
             default:

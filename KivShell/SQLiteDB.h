@@ -51,7 +51,9 @@ public:
 
     private:
         using Storage = std::variant<std::monostate, QString, qint64, double, QByteArray>;
-        explicit Value(Storage s) : storage(std::move(s)) {}
+        explicit Value(Storage s)
+            : storage(std::move(s))
+        { }
         Storage storage;
     };
 

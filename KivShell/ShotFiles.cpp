@@ -12,6 +12,7 @@
 #include "Platform/MainQueue.h"
 #include "Platform/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -43,12 +44,13 @@ void raiseCounter()
 
 // Claims a free name for folder/name.extension and writes the bytes there atomically; the file,
 // or the reason it could not be written.
-std::pair<std::optional<QString>, std::optional<QString>> writeNew(const QString& folder, const QString& name,
-                                                                   const Encoded& encoded)
+std::pair<std::optional<QString>, std::optional<QString>> writeNew(
+    const QString& folder, const QString& name, const Encoded& encoded)
 {
     if (const std::optional<QString> error = makeFolder(folder))
         return { std::nullopt, error };
-    const FileClaim::Result claimed = FileClaim::claim(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded.extension);
+    const FileClaim::Result claimed
+        = FileClaim::claim(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded.extension);
     if (!claimed.path)
         return { std::nullopt, claimed.error };
     if (const std::optional<QString> error = FileClaim::write(*claimed.path, encoded.bytes, true))
@@ -66,11 +68,18 @@ EncodeSettings EncodeSettings::current()
 
 SerialQueue& queue()
 {
-    static SerialQueue* const instance = new SerialQueue(QStringLiteral("app.olvenna.vantle.shotfiles"));
+    static SerialQueue* const instance = [] {
+        auto* created = new SerialQueue(QStringLiteral("app.olvenna.vantle.shotfiles"));
+        // A save under way when the application quits is finished, not cut off.
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { queue().flush(); });
+        return created;
+    }();
     return *instance;
 }
 
-std::optional<Encoded> encode(const QImage& source, double scale, bool hasAlpha, const EncodeSettings& settings)
+std::optional<Encoded> encode(
+    const QImage& source, double scale, bool hasAlpha, const EncodeSettings& settings)
 {
     QImage image = source;
     double dpi = 72.0 * scale;
@@ -115,15 +124,16 @@ QString uniqueURL(const QString& file)
 
 QString targetURL(const ShotPtr& shot, const QString& extension)
 {
-    return uniqueURL(AppSettings::shared().saveFolderURL() + QLatin1Char('/') + fileName(shot) + QLatin1Char('.') + extension);
+    return uniqueURL(AppSettings::shared().saveFolderURL() + QLatin1Char('/') + fileName(shot)
+        + QLatin1Char('.') + extension);
 }
 
 void reportFailure(const std::optional<QString>& error)
 {
     MainQueue::async([error] {
         const auto toast = Kiv::shared().toast;
-        toast(Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh")), error,
-              KivMood::error);
+        toast(Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh")),
+            error, KivMood::error);
     });
 }
 
@@ -164,7 +174,7 @@ void saveAsync(const ShotPtr& shot, Completion completion)
     if (!shot->preferredName)
         raiseCounter();
     queue().async([shot, completion, settings, folder, name, image = shot->image, scale = shot->scale,
-                   hasAlpha = shot->hasAlpha] {
+                      hasAlpha = shot->hasAlpha] {
         const auto finish = [shot, completion](std::optional<QString> file) {
             MainQueue::async([shot, completion, file] {
                 if (file) {

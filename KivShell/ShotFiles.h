@@ -49,7 +49,8 @@ void saveAsync(const ShotPtr& shot, Completion completion);
 void copy(const ShotPtr& shot);
 
 std::optional<Encoded> encode(const ShotPtr& shot);
-std::optional<Encoded> encode(const QImage& image, double scale, bool hasAlpha, const EncodeSettings& settings);
+std::optional<Encoded> encode(
+    const QImage& image, double scale, bool hasAlpha, const EncodeSettings& settings);
 
 // The base name (no extension): the cleaned preferred name, else the expanded name template.
 QString fileName(const ShotPtr& shot);
@@ -64,8 +65,8 @@ void reportFailure(const std::optional<QString>& error);
 // --- Renaming, saving elsewhere, temporary exports ---
 
 struct RenameResult {
-    QString file;   // the new file, or the old one when nothing changed
-    QString error;  // the file system's reason when the rename failed
+    QString file; // the new file, or the old one when nothing changed
+    QString error; // the file system's reason when the rename failed
     bool failed() const { return !error.isEmpty(); }
 };
 

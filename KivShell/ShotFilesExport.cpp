@@ -31,10 +31,11 @@ namespace {
 
 bool sameFile(const QString& a, const QString& b)
 {
-    struct stat first {};
-    struct stat second {};
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0 && ::stat(QFile::encodeName(b).constData(), &second) == 0
-        && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    struct stat first { };
+    struct stat second { };
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+        && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+        && first.st_ino == second.st_ino;
 }
 
 void complete(const Completion& completion, std::optional<QString> file)
@@ -61,7 +62,8 @@ std::optional<QString> writeTemporaryFile(const QString& name, const std::option
     if (!encoded)
         return std::nullopt;
     const QString folder = PrivateTemp::folder();
-    const FileClaim::Result claimed = FileClaim::claim(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded->extension);
+    const FileClaim::Result claimed
+        = FileClaim::claim(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded->extension);
     if (!claimed.path || FileClaim::write(*claimed.path, encoded->bytes, false, true))
         return std::nullopt;
     return claimed.path;
@@ -75,7 +77,8 @@ RenameResult rename(const QString& file, const QString& typedName)
     const QString extension = info.suffix();
     QString base = typedName;
     const qsizetype dot = typedName.lastIndexOf(QLatin1Char('.'));
-    if (!extension.isEmpty() && dot >= 0 && typedName.mid(dot + 1).compare(extension, Qt::CaseInsensitive) == 0)
+    if (!extension.isEmpty() && dot >= 0
+        && typedName.mid(dot + 1).compare(extension, Qt::CaseInsensitive) == 0)
         base = typedName.left(dot);
     const std::optional<QString> clean = FileNamer::sanitize(base);
     if (!clean)
@@ -95,7 +98,8 @@ RenameResult rename(const QString& file, const QString& typedName)
         return { target, {} };
     }
     const bool folder = info.isDir() && !info.isSymLink();
-    const FileClaim::Result claimed = FileClaim::claim(target, folder ? FileClaim::Kind::folder : FileClaim::Kind::file);
+    const FileClaim::Result claimed
+        = FileClaim::claim(target, folder ? FileClaim::Kind::folder : FileClaim::Kind::file);
     if (!claimed.path)
         return { file, claimed.error };
     const QByteArray destination = QFile::encodeName(*claimed.path);
@@ -130,8 +134,9 @@ void promptRename(const ShotPtr& shot, Completion completion)
     }
     const RenameResult result = rename(file, *typed);
     if (result.failed()) {
-        ToastCenter::shared().show(Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
-                                   result.error, KivMood::error, 5.0);
+        ToastCenter::shared().show(
+            Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
+            result.error, KivMood::error, 5.0);
         answer(std::nullopt);
         return;
     }
@@ -152,14 +157,18 @@ void saveElsewhere(const ShotPtr& shot, Completion completion)
     }
     const QString extension = defaultExtension(shot);
     const QString folder = AppSettings::shared().saveFolderURL();
-    const QString proposal = QFileInfo(uniqueURL(folder + QLatin1Char('/') + fileName(shot) + QLatin1Char('.') + extension)).fileName();
+    const QString proposal
+        = QFileInfo(uniqueURL(folder + QLatin1Char('/') + fileName(shot) + QLatin1Char('.') + extension))
+              .fileName();
 
     auto* dialog = new QFileDialog();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setNameFilter(extension == QLatin1String("jpg")
-                              ? Lang::pick(QStringLiteral("JPEG image"), QStringLiteral("Ảnh JPEG")) + QStringLiteral(" (*.jpg *.jpeg)")
-                              : Lang::pick(QStringLiteral("PNG image"), QStringLiteral("Ảnh PNG")) + QStringLiteral(" (*.png)"));
+            ? Lang::pick(QStringLiteral("JPEG image"), QStringLiteral("Ảnh JPEG"))
+                + QStringLiteral(" (*.jpg *.jpeg)")
+            : Lang::pick(QStringLiteral("PNG image"), QStringLiteral("Ảnh PNG"))
+                + QStringLiteral(" (*.png)"));
     dialog->setDefaultSuffix(extension);
     if (QFileInfo(folder).isDir())
         dialog->setDirectory(folder);
@@ -185,10 +194,11 @@ void writeToChosenFile(const ShotPtr& shot, const QString& chosen, Completion co
         extension = defaultExtension(shot);
     // The bytes follow the chosen name, whatever the format setting says.
     EncodeSettings settings = EncodeSettings::current();
-    settings.format = (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg")) ? ImageFormatChoice::jpeg
-                                                                                                 : ImageFormatChoice::png;
+    settings.format = (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        ? ImageFormatChoice::jpeg
+        : ImageFormatChoice::png;
     queue().async([shot, chosen, completion, settings, image = shot->image, scale = shot->scale,
-                   hasAlpha = shot->hasAlpha] {
+                      hasAlpha = shot->hasAlpha] {
         const std::optional<Encoded> encoded = encode(image, scale, hasAlpha, settings);
         if (!encoded) {
             reportFailure(std::nullopt);
@@ -226,10 +236,12 @@ void writeTemporary(const ShotPtr& shot, Completion completion)
     }
     const EncodeSettings settings = EncodeSettings::current();
     const AppSettings& appSettings = AppSettings::shared();
-    const QString name = FileNamer::name(appSettings.nameTemplate(), shot->date, shot->context, appSettings.fileCounter());
-    queue().async([completion, settings, name, image = shot->image, scale = shot->scale, hasAlpha = shot->hasAlpha] {
-        complete(completion, writeTemporaryFile(name, encode(image, scale, hasAlpha, settings)));
-    });
+    const QString name
+        = FileNamer::name(appSettings.nameTemplate(), shot->date, shot->context, appSettings.fileCounter());
+    queue().async(
+        [completion, settings, name, image = shot->image, scale = shot->scale, hasAlpha = shot->hasAlpha] {
+            complete(completion, writeTemporaryFile(name, encode(image, scale, hasAlpha, settings)));
+        });
 }
 
 std::optional<QString> writeTemporarySync(const ShotPtr& shot)
@@ -237,7 +249,8 @@ std::optional<QString> writeTemporarySync(const ShotPtr& shot)
     if (!shot)
         return std::nullopt;
     const AppSettings& appSettings = AppSettings::shared();
-    const QString name = FileNamer::name(appSettings.nameTemplate(), shot->date, shot->context, appSettings.fileCounter());
+    const QString name
+        = FileNamer::name(appSettings.nameTemplate(), shot->date, shot->context, appSettings.fileCounter());
     return writeTemporaryFile(name, encode(shot));
 }
 

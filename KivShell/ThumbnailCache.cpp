@@ -10,8 +10,7 @@ ThumbnailCache& ThumbnailCache::shared()
 
 ThumbnailCache::ThumbnailCache()
     : cache(countLimit)
-{
-}
+{ }
 
 QImage ThumbnailCache::image(const QString& path)
 {

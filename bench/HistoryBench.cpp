@@ -78,7 +78,12 @@ void BM_RecordCallerSide(benchmark::State& state)
     }
 }
 // Each iteration also waits for the write, so the count is fixed rather than grown to fill a time.
-BENCHMARK(BM_RecordCallerSide)->Args({ 1600, 1000 })->Args({ 2880, 1800 })->UseManualTime()->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordCallerSide)
+    ->Args({ 1600, 1000 })
+    ->Args({ 2880, 1800 })
+    ->UseManualTime()
+    ->Iterations(150)
+    ->Unit(benchmark::kMicrosecond);
 
 // What the main thread spends when the write is done: taking the new lists, posting the change
 // and the indexing tick.
@@ -94,7 +99,12 @@ void BM_RecordMainThreadCompletion(benchmark::State& state)
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
 }
-BENCHMARK(BM_RecordMainThreadCompletion)->Args({ 1600, 1000 })->Args({ 2880, 1800 })->UseManualTime()->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RecordMainThreadCompletion)
+    ->Args({ 1600, 1000 })
+    ->Args({ 2880, 1800 })
+    ->UseManualTime()
+    ->Iterations(150)
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole recording of an unsaved shot: private PNG copy, JPEG thumbnail, row, text row, the
 // private-copy limit and the lists, until the main thread has taken them.
@@ -107,7 +117,11 @@ void BM_RecordTotal(benchmark::State& state)
         QCoreApplication::sendPostedEvents();
     }
 }
-BENCHMARK(BM_RecordTotal)->Args({ 1600, 1000 })->Args({ 2880, 1800 })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RecordTotal)
+    ->Args({ 1600, 1000 })
+    ->Args({ 2880, 1800 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // --- Search over a large history ---
 
@@ -118,12 +132,12 @@ constexpr int vocabularySize = 30000;
 // Words of a mixed English and Vietnamese look, each distinct.
 std::vector<QString> makeVocabulary()
 {
-    static const char* const onsets[] = { "b", "c", "ch", "d", "đ", "g", "h", "k", "kh", "l", "m", "n", "ng", "nh",
-                                          "p", "ph", "qu", "r", "s", "t", "th", "tr", "v", "x" };
-    static const char* const rhymes[] = { "a", "á", "à", "ả", "ã", "ạ", "an", "ang", "anh", "ao", "ay", "ắt", "âm", "ân",
-                                          "e", "é", "en", "eo", "ê", "ết", "i", "ích", "in", "inh", "o", "ó", "oa", "oá",
-                                          "oi", "on", "ong", "ô", "ối", "ơ", "ơn", "ới", "u", "ú", "ua", "un", "ung", "ư",
-                                          "ưa", "ước", "ương", "y", "ý", "ent", "ice", "ort", "ing", "er" };
+    static const char* const onsets[] = { "b", "c", "ch", "d", "đ", "g", "h", "k", "kh", "l", "m", "n", "ng",
+        "nh", "p", "ph", "qu", "r", "s", "t", "th", "tr", "v", "x" };
+    static const char* const rhymes[] = { "a", "á", "à", "ả", "ã", "ạ", "an", "ang", "anh", "ao", "ay", "ắt",
+        "âm", "ân", "e", "é", "en", "eo", "ê", "ết", "i", "ích", "in", "inh", "o", "ó", "oa", "oá", "oi",
+        "on", "ong", "ô", "ối", "ơ", "ơn", "ới", "u", "ú", "ua", "un", "ung", "ư", "ưa", "ước", "ương", "y",
+        "ý", "ent", "ice", "ort", "ing", "er" };
     std::vector<QString> words;
     QSet<QString> seen;
     QRandomGenerator random(20240512);
@@ -152,7 +166,8 @@ QString benchFolder()
 {
     const QString chosen = qEnvironmentVariable("VANTLE_BENCH_DIR");
     const QString base = chosen.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vantle-bench")
+        ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+            + QStringLiteral("/vantle-bench")
         : chosen;
     return base + QStringLiteral("/history-100k-v1");
 }
@@ -179,7 +194,8 @@ void buildSearchHistory(const QString& folder)
         body.reserve(wordsPerShot * 8);
         for (int w = 0; w < wordsPerShot; ++w) {
             const double pick = random.generateDouble() * sum;
-            const size_t rank = static_cast<size_t>(std::lower_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
+            const size_t rank = static_cast<size_t>(
+                std::lower_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
             body += words[std::min(rank, words.size() - 1)];
             body += (w % 12 == 11) ? QLatin1Char('\n') : QLatin1Char(' ');
         }
@@ -187,14 +203,16 @@ void buildSearchHistory(const QString& folder)
         const QString app = QLatin1String(apps[i % 5]);
         const QString window = QStringLiteral("Window %1").arg(i % 97);
         using Value = SQLiteDB::Value;
-        db->run(QStringLiteral("INSERT INTO shots(id, path, thumb, date, app, window, w, h, indexed, private) "
-                               "VALUES(?,?,?,?,?,?,1600,1000,1,0)"),
-                { Value::text(id), Value::text(QStringLiteral("/home/u/Pictures/Vantle/%1.png").arg(i)),
-                  Value::text(folder + QStringLiteral("/Thumbs/") + id + QStringLiteral(".jpg")),
-                  Value::real(1.6e9 + i * 60.0), Value::text(app), Value::text(window) });
-        db->run(QStringLiteral("INSERT INTO shot_text(rowid, id, body, app, window, fold) VALUES(?,?,?,?,?,?)"),
-                { Value::integer(i + 1), Value::text(id), Value::text(body), Value::text(app), Value::text(window),
-                  Value::text(HistoryDatabase::fold(body, window)) });
+        db->run(
+            QStringLiteral("INSERT INTO shots(id, path, thumb, date, app, window, w, h, indexed, private) "
+                           "VALUES(?,?,?,?,?,?,1600,1000,1,0)"),
+            { Value::text(id), Value::text(QStringLiteral("/home/u/Pictures/Vantle/%1.png").arg(i)),
+                Value::text(folder + QStringLiteral("/Thumbs/") + id + QStringLiteral(".jpg")),
+                Value::real(1.6e9 + i * 60.0), Value::text(app), Value::text(window) });
+        db->run(
+            QStringLiteral("INSERT INTO shot_text(rowid, id, body, app, window, fold) VALUES(?,?,?,?,?,?)"),
+            { Value::integer(i + 1), Value::text(id), Value::text(body), Value::text(app),
+                Value::text(window), Value::text(HistoryDatabase::fold(body, window)) });
         if (i % 5000 == 4999) {
             db->exec(QStringLiteral("COMMIT"));
             db->exec(QStringLiteral("BEGIN"));
@@ -232,7 +250,8 @@ void BM_SearchTwoWordPrefix(benchmark::State& state)
         const int letters = static_cast<int>(state.range(2));
         return letters > 0 ? word.left(letters) : word;
     };
-    const QString query = typed(static_cast<int>(state.range(0))) + QLatin1Char(' ') + typed(static_cast<int>(state.range(1)));
+    const QString query = typed(static_cast<int>(state.range(0))) + QLatin1Char(' ')
+        + typed(static_cast<int>(state.range(1)));
     qsizetype found = 0;
     for (auto _ : state) {
         const QList<HistoryEntry> entries = store.search(query, 60);
@@ -243,10 +262,10 @@ void BM_SearchTwoWordPrefix(benchmark::State& state)
 }
 BENCHMARK(BM_SearchTwoWordPrefix)
     ->ArgNames({ "rank1", "rank2", "letters" })
-    ->Args({ 40, 60, 0 })       // two common words
-    ->Args({ 400, 600, 0 })     // two words of middling frequency
-    ->Args({ 400, 600, 3 })     // their first three letters
-    ->Args({ 4000, 6000, 0 })   // two rare words
+    ->Args({ 40, 60, 0 }) // two common words
+    ->Args({ 400, 600, 0 }) // two words of middling frequency
+    ->Args({ 400, 600, 3 }) // their first three letters
+    ->Args({ 4000, 6000, 0 }) // two rare words
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -25,14 +25,16 @@ void expectSound(const QString& dataFolder, const QStringList& reported)
 {
     auto db = HistoryDatabase::openWritable(dataFolder);
     ASSERT_TRUE(db);
-    EXPECT_EQ(HistoryTestSupport::scalar(*db, QStringLiteral("PRAGMA integrity_check")).asText(), QStringLiteral("ok"));
+    EXPECT_EQ(HistoryTestSupport::scalar(*db, QStringLiteral("PRAGMA integrity_check")).asText(),
+        QStringLiteral("ok"));
     QSet<QString> ids;
     for (const SQLiteDB::Row& row : db->query(QStringLiteral("SELECT id, path, thumb FROM shots"))) {
         const QString id = *row.value(QStringLiteral("id")).asText();
         ids.insert(id);
         for (const char* column : { "path", "thumb" }) {
             if (const std::optional<QString> file = row.value(QLatin1String(column)).asText()) {
-                EXPECT_TRUE(QFileInfo::exists(*file)) << id.toStdString() << " " << column << " " << file->toStdString();
+                EXPECT_TRUE(QFileInfo::exists(*file))
+                    << id.toStdString() << " " << column << " " << file->toStdString();
             }
         }
     }
@@ -44,8 +46,9 @@ TEST(HistoryCrashTest, KillingTheRecorderAtAnyMomentLosesNothingReported)
 {
     QTemporaryDir root;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, sub] : { std::pair("XDG_DATA_HOME", "data"), std::pair("XDG_CONFIG_HOME", "config"),
-                                     std::pair("XDG_CACHE_HOME", "cache"), std::pair("XDG_PICTURES_DIR", "Pictures") }) {
+    for (const auto& [name, sub] :
+        { std::pair("XDG_DATA_HOME", "data"), std::pair("XDG_CONFIG_HOME", "config"),
+            std::pair("XDG_CACHE_HOME", "cache"), std::pair("XDG_PICTURES_DIR", "Pictures") }) {
         QDir().mkpath(root.filePath(QLatin1String(sub)));
         environment.insert(QLatin1String(name), root.filePath(QLatin1String(sub)));
     }
@@ -83,8 +86,10 @@ TEST(HistoryCrashTest, KillingTheRecorderAtAnyMomentLosesNothingReported)
     options.temporaryFolder = root.filePath(QStringLiteral("cache/Vantle/tmp"));
     auto store = HistoryTestSupport::openStore(options);
     expectSound(dataFolder, reported);
-    for (const QString& name : QDir(dataFolder + QStringLiteral("/Recent")).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_TRUE(name.endsWith(QLatin1String(".png")) && !name.contains(QLatin1String(".png."))) << name.toStdString();
+    for (const QString& name :
+        QDir(dataFolder + QStringLiteral("/Recent")).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(name.endsWith(QLatin1String(".png")) && !name.contains(QLatin1String(".png.")))
+            << name.toStdString();
 }
 
 } // namespace

@@ -47,7 +47,8 @@ protected:
     // Shot number n has an image n pixels wide, so requests tell which shot they read.
     void recordShot(int n, double date)
     {
-        store->record(HistoryTestSupport::unsavedRecord(QStringLiteral("S%1").arg(n), sampleImage(n, 3), date), true);
+        store->record(
+            HistoryTestSupport::unsavedRecord(QStringLiteral("S%1").arg(n), sampleImage(n, 3), date), true);
         HistoryTestSupport::settle(*store);
     }
     void answer(int request, std::optional<QString> text)
@@ -62,11 +63,13 @@ protected:
     }
     qint64 indexed(int n)
     {
-        return scalar(*inspect(), QStringLiteral("SELECT indexed FROM shots WHERE id=?"), { Value::text(QStringLiteral("S%1").arg(n)) })
+        return scalar(*inspect(), QStringLiteral("SELECT indexed FROM shots WHERE id=?"),
+            { Value::text(QStringLiteral("S%1").arg(n)) })
             .asInteger()
             .value_or(-1);
     }
-    void writePower(const QString& supply, const QString& type, const QString& attribute, const QString& value)
+    void writePower(
+        const QString& supply, const QString& type, const QString& attribute, const QString& value)
     {
         TestSupport::writeFile(powerFolder() + '/' + supply + QStringLiteral("/type"), type.toUtf8());
         TestSupport::writeFile(powerFolder() + '/' + supply + '/' + attribute, value.toUtf8());
@@ -77,7 +80,7 @@ TEST_F(HistoryIndexingTest, TheNewestWaitingImagesAreReadFirstAndTheRestFromThei
 {
     store->setIndexText(recognizer.function());
     recordShot(1, now() - 100);
-    ASSERT_EQ(recognizer.requests.size(), 1);   // read at once from memory
+    ASSERT_EQ(recognizer.requests.size(), 1); // read at once from memory
     EXPECT_EQ(recognizer.requests[0].image.width(), 1);
 
     // Seven more while that one is under way: only the six newest wait in memory.
@@ -100,10 +103,10 @@ TEST_F(HistoryIndexingTest, TheNewestWaitingImagesAreReadFirstAndTheRestFromThei
     ASSERT_EQ(recognizer.requests.size(), 8);
     EXPECT_EQ(recognizer.requests[7].image.width(), 2);
     EXPECT_EQ(indexed(2), 0);
-    answer(7, QString());     // a real result, even an empty one, marks the row
+    answer(7, QString()); // a real result, even an empty one, marks the row
     EXPECT_EQ(indexed(2), 1);
 
-    tick();                   // nothing left: the timer stops
+    tick(); // nothing left: the timer stops
     EXPECT_EQ(recognizer.requests.size(), 8);
     EXPECT_FALSE(store->isIndexTimerActive());
     EXPECT_EQ(store->search(QStringLiteral("text"), 10).size(), 7);
@@ -123,7 +126,8 @@ TEST_F(HistoryIndexingTest, AnImageBeyondTheMemoryBudgetWaitsOnDisk)
 TEST_F(HistoryIndexingTest, OnBatteryOnlyAChargeAboveThirtyPercentAllowsRecognition)
 {
     store->setIndexText(recognizer.function());
-    writePower(QStringLiteral("BAT0"), QStringLiteral("Battery"), QStringLiteral("capacity"), QStringLiteral("25"));
+    writePower(
+        QStringLiteral("BAT0"), QStringLiteral("Battery"), QStringLiteral("capacity"), QStringLiteral("25"));
     recordShot(5, now());
     EXPECT_FALSE(store->powerAllowsBackgroundWork());
     EXPECT_TRUE(recognizer.requests.isEmpty());
@@ -141,7 +145,7 @@ TEST_F(HistoryIndexingTest, WithTheSettingOffNothingIsReadAndAnIdleTimerStops)
     store->enqueueForIndexing(QStringLiteral("W"), QImage(4, 4, QImage::Format_RGB32));
     tick();
     EXPECT_TRUE(recognizer.requests.isEmpty());
-    EXPECT_TRUE(store->isIndexTimerActive());   // the waiting image keeps it
+    EXPECT_TRUE(store->isIndexTimerActive()); // the waiting image keeps it
     store->clearTextIndex();
     tick();
     EXPECT_FALSE(store->isIndexTimerActive());
@@ -153,8 +157,9 @@ TEST_F(HistoryIndexingTest, DocumentsAndMissingFilesAreMarkedWithoutRecognition)
     const QString package = picturesFolder() + QStringLiteral("/Board.VANTLE");
     ASSERT_TRUE(QDir().mkpath(package));
     auto db = inspect();
-    ASSERT_TRUE(db->run(QStringLiteral("INSERT INTO shots(id, path, date) VALUES('DOC', ?, 2), ('GONE', '/no/such.png', 1)"),
-                        { Value::text(package) }));
+    ASSERT_TRUE(db->run(
+        QStringLiteral("INSERT INTO shots(id, path, date) VALUES('DOC', ?, 2), ('GONE', '/no/such.png', 1)"),
+        { Value::text(package) }));
     tick();
     tick();
     tick();
@@ -171,7 +176,8 @@ TEST_F(HistoryIndexingTest, WithoutARecognitionResultRowsWaitForALaterRecogniser
     EXPECT_EQ(indexed(3), 0);
 
     // A recogniser that has nothing to offer (its data missing) leaves the row as it was.
-    store->setIndexText([](const QImage&, HistoryStore::IndexCompletion completion) { completion(std::nullopt); });
+    store->setIndexText(
+        [](const QImage&, HistoryStore::IndexCompletion completion) { completion(std::nullopt); });
     tick();
     EXPECT_EQ(indexed(3), 0);
     EXPECT_FALSE(store->isIndexTimerActive());
@@ -198,7 +204,7 @@ TEST_F(HistoryIndexingTest, ARecognitionThatNeverAnswersBlocksForNinetySeconds)
     EXPECT_EQ(recognizer.requests.size(), 1);
     clock = clock.addSecs(2);
     tick();
-    EXPECT_EQ(recognizer.requests.size(), 2);   // the lost one is read again, from its file
+    EXPECT_EQ(recognizer.requests.size(), 2); // the lost one is read again, from its file
     EXPECT_EQ(recognizer.requests[1].image.width(), 4);
 }
 

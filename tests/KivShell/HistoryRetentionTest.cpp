@@ -28,13 +28,14 @@ using Value = SQLiteDB::Value;
 void setModified(const QString& path, const QDateTime& when)
 {
     const timeval times[2] = { { static_cast<time_t>(when.toSecsSinceEpoch()), 0 },
-                               { static_cast<time_t>(when.toSecsSinceEpoch()), 0 } };
+        { static_cast<time_t>(when.toSecsSinceEpoch()), 0 } };
     ASSERT_EQ(::lutimes(QFile::encodeName(path).constData(), times), 0);
 }
 
 QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 class HistoryRetentionTest : public ::testing::Test, protected HistoryTestSupport::StoreFixture {
@@ -54,7 +55,8 @@ protected:
 
 TEST_F(HistoryRetentionTest, PruningDeletesOldRowsAndOwnFilesButNeverASavedImage)
 {
-    const QString saved = recordSaved(QStringLiteral("OLD-SAVED"), now() - 2 * 86400, sampleImage(8, 8), QStringLiteral("keep.png"));
+    const QString saved = recordSaved(
+        QStringLiteral("OLD-SAVED"), now() - 2 * 86400, sampleImage(8, 8), QStringLiteral("keep.png"));
     recordUnsaved(QStringLiteral("OLD-PRIVATE"), now() - 86401, sampleImage(8, 8));
     recordUnsaved(QStringLiteral("FRESH"), now() - 86399, sampleImage(8, 8));
     ThumbnailCache::shared().insert(QStringLiteral("/some/thumb.jpg"), QImage(1, 1, QImage::Format_RGB32));
@@ -104,7 +106,12 @@ TEST_F(HistoryRetentionTest, TheSweepMatchesFilesByShotIdWhateverTheFolderIsCall
     throughLink.dir = linked;
     open(throughLink);
     recordUnsaved(QStringLiteral("UNSAVED"), now(), sampleImage(8, 8));
-    EXPECT_TRUE(inspect()->query(QStringLiteral("SELECT path FROM shots")).first().value(QStringLiteral("path")).asText()->startsWith(linked));
+    EXPECT_TRUE(inspect()
+                    ->query(QStringLiteral("SELECT path FROM shots"))
+                    .first()
+                    .value(QStringLiteral("path"))
+                    .asText()
+                    ->startsWith(linked));
     // …and the next start uses the other spelling.
     open();
     EXPECT_EQ(entries(recentFolder()), QStringList { "UNSAVED.png" });
@@ -115,7 +122,8 @@ TEST_F(HistoryRetentionTest, TheSweepDeletesNothingWhenTheDatabaseAnswersOnlyInP
 {
     close();
     QTemporaryDir folder;
-    for (const char* name : { "Recent/A.png", "Recent/B.png", "Thumbs/A.jpg", "Thumbs/B.jpg", "Thumbs/STRAY.jpg" })
+    for (const char* name :
+        { "Recent/A.png", "Recent/B.png", "Thumbs/A.jpg", "Thumbs/B.jpg", "Thumbs/STRAY.jpg" })
         TestSupport::writeFile(folder.filePath(QLatin1String(name)), "x");
     auto db = SQLiteDB::open(folder.filePath(QStringLiteral("history.sqlite")), false);
     ASSERT_TRUE(db);
@@ -127,7 +135,8 @@ TEST_F(HistoryRetentionTest, TheSweepDeletesNothingWhenTheDatabaseAnswersOnlyInP
         "path, thumb, private FROM stored")));
     HistoryRetention::sweepUnreferenced(*db, folder.path());
     EXPECT_EQ(entries(folder.filePath(QStringLiteral("Recent"))), (QStringList { "A.png", "B.png" }));
-    EXPECT_EQ(entries(folder.filePath(QStringLiteral("Thumbs"))), (QStringList { "A.jpg", "B.jpg", "STRAY.jpg" }));
+    EXPECT_EQ(
+        entries(folder.filePath(QStringLiteral("Thumbs"))), (QStringList { "A.jpg", "B.jpg", "STRAY.jpg" }));
 
     // Once the rows read, only what no row refers to goes.
     ASSERT_TRUE(db->exec(QStringLiteral("DROP VIEW shots; ALTER TABLE stored RENAME TO shots")));
@@ -157,7 +166,8 @@ TEST_F(HistoryRetentionTest, DayOldTemporaryFilesGoWithoutFollowingLinks)
 
 TEST_F(HistoryRetentionTest, RemovingAnEntryTakesItsRowTextAndOwnFiles)
 {
-    const QString saved = recordSaved(QStringLiteral("S"), now() - 1, sampleImage(8, 8), QStringLiteral("s.png"));
+    const QString saved
+        = recordSaved(QStringLiteral("S"), now() - 1, sampleImage(8, 8), QStringLiteral("s.png"));
     recordUnsaved(QStringLiteral("P"), now(), sampleImage(8, 8));
     store->remove(QStringLiteral("S"));
     store->remove(QStringLiteral("P"));
@@ -172,7 +182,8 @@ TEST_F(HistoryRetentionTest, RemovingAnEntryTakesItsRowTextAndOwnFiles)
 
 TEST_F(HistoryRetentionTest, ClearingTheTextIndexKeepsShotsFindableByTheirApplication)
 {
-    HistoryRecord gap = HistoryTestSupport::unsavedRecord(QStringLiteral("GAP"), sampleImage(4, 4), now() - 10);
+    HistoryRecord gap
+        = HistoryTestSupport::unsavedRecord(QStringLiteral("GAP"), sampleImage(4, 4), now() - 10);
     store->record(gap, false);
     for (const char* id : { "ONE", "TWO" }) {
         HistoryRecord record = HistoryTestSupport::unsavedRecord(QLatin1String(id), sampleImage(4, 4), now());
@@ -180,7 +191,8 @@ TEST_F(HistoryRetentionTest, ClearingTheTextIndexKeepsShotsFindableByTheirApplic
         store->record(record, false);
     }
     HistoryTestSupport::settle(*store);
-    ASSERT_TRUE(HistoryDatabase::storeText(*inspect(), true, QStringLiteral("TWO"), QStringLiteral("quarterly revenue")));
+    ASSERT_TRUE(HistoryDatabase::storeText(
+        *inspect(), true, QStringLiteral("TWO"), QStringLiteral("quarterly revenue")));
     store->remove(QStringLiteral("GAP")); // rowids with a hole survive the vacuum
     HistoryTestSupport::settle(*store);
     ASSERT_EQ(store->search(QStringLiteral("revenue"), 10).size(), 1);
@@ -189,12 +201,14 @@ TEST_F(HistoryRetentionTest, ClearingTheTextIndexKeepsShotsFindableByTheirApplic
     HistoryTestSupport::settle(*store);
     EXPECT_TRUE(store->search(QStringLiteral("revenue"), 10).isEmpty());
     EXPECT_EQ(store->search(QStringLiteral("ledger"), 10).size(), 2);
-    EXPECT_EQ(scalar(*inspect(), QStringLiteral("SELECT COUNT(*) FROM shots WHERE indexed=0")).asInteger(), 0);
+    EXPECT_EQ(
+        scalar(*inspect(), QStringLiteral("SELECT COUNT(*) FROM shots WHERE indexed=0")).asInteger(), 0);
 }
 
 TEST_F(HistoryRetentionTest, ClearingTheHistoryEmptiesRowsAndFolders)
 {
-    const QString saved = recordSaved(QStringLiteral("S"), now() - 1, sampleImage(8, 8), QStringLiteral("s.png"));
+    const QString saved
+        = recordSaved(QStringLiteral("S"), now() - 1, sampleImage(8, 8), QStringLiteral("s.png"));
     recordUnsaved(QStringLiteral("P"), now(), sampleImage(8, 8));
     ThumbnailCache::shared().insert(QStringLiteral("/x.jpg"), QImage(1, 1, QImage::Format_RGB32));
     store->clearHistory();

@@ -50,28 +50,35 @@ TEST(HistorySearchStatement, EveryValueIsBoundAndEveryWordIsAQuotedPrefix)
     };
     const Row rows[] = {
         { "no words, no filters", {}, {}, true,
-          "SELECT s.*, NULL AS snip FROM shots s  ORDER BY s.date DESC LIMIT ?", { Value::integer(60) } },
+            "SELECT s.*, NULL AS snip FROM shots s  ORDER BY s.date DESC LIMIT ?", { Value::integer(60) } },
         { "no words, all filters in order", {}, all, true,
-          "SELECT s.*, NULL AS snip FROM shots s WHERE s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER BY s.date DESC LIMIT ?",
-          { Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
+            "SELECT s.*, NULL AS snip FROM shots s WHERE s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER "
+            "BY s.date DESC LIMIT ?",
+            { Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
         { "full text", { "Hoá", "OR" }, {}, true,
-          "SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t JOIN shots s ON s.rowid = t.rowid\n"
-          "WHERE shot_text MATCH ? ORDER BY s.date DESC LIMIT ?",
-          { Value::text("\"Hoá\"* \"OR\"*"), Value::integer(60) } },
+            "SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t JOIN shots s ON "
+            "s.rowid = t.rowid\n"
+            "WHERE shot_text MATCH ? ORDER BY s.date DESC LIMIT ?",
+            { Value::text("\"Hoá\"* \"OR\"*"), Value::integer(60) } },
         { "full text with filters", { "x" }, all, true,
-          "SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t JOIN shots s ON s.rowid = t.rowid\n"
-          "WHERE shot_text MATCH ? AND s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER BY s.date DESC LIMIT ?",
-          { Value::text("\"x\"*"), Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
+            "SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t JOIN shots s ON "
+            "s.rowid = t.rowid\n"
+            "WHERE shot_text MATCH ? AND s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER BY s.date DESC "
+            "LIMIT ?",
+            { Value::text("\"x\"*"), Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
         { "plain", { "a", "b" }, HistorySearch::Filters { QString(), std::nullopt, true }, false,
-          "SELECT s.*, substr(t.body, 1, 80) AS snip FROM shot_text_plain t JOIN shots s ON s.id = t.id WHERE "
-          "(t.fold LIKE ? OR t.app LIKE ? OR t.window LIKE ?) AND (t.fold LIKE ? OR t.app LIKE ? OR t.window LIKE ?) "
-          "AND s.annotated = 1 ORDER BY s.date DESC LIMIT ?",
-          { Value::text("%a%"), Value::text("%a%"), Value::text("%a%"), Value::text("%b%"), Value::text("%b%"),
-            Value::text("%b%"), Value::integer(60) } },
+            "SELECT s.*, substr(t.body, 1, 80) AS snip FROM shot_text_plain t JOIN shots s ON s.id = t.id "
+            "WHERE "
+            "(t.fold LIKE ? OR t.app LIKE ? OR t.window LIKE ?) AND (t.fold LIKE ? OR t.app LIKE ? OR "
+            "t.window LIKE ?) "
+            "AND s.annotated = 1 ORDER BY s.date DESC LIMIT ?",
+            { Value::text("%a%"), Value::text("%a%"), Value::text("%a%"), Value::text("%b%"),
+                Value::text("%b%"), Value::text("%b%"), Value::integer(60) } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const HistorySearch::Statement statement = HistorySearch::statement(row.words, row.filters, 60, row.hasFTS);
+        const HistorySearch::Statement statement
+            = HistorySearch::statement(row.words, row.filters, 60, row.hasFTS);
         EXPECT_EQ(statement.sql, row.sql);
         EXPECT_EQ(statement.params, row.params);
     }
@@ -88,21 +95,25 @@ protected:
     {
         db = HistoryDatabase::openWritable(dir.path());
         ASSERT_TRUE(db);
-        hasFTS = HistoryDatabase::createSchema(*db, GetParam() ? QStringLiteral("fts5") : QStringLiteral("absent"));
+        hasFTS = HistoryDatabase::createSchema(
+            *db, GetParam() ? QStringLiteral("fts5") : QStringLiteral("absent"));
         ASSERT_EQ(hasFTS, GetParam());
         // date, id, app, window, text, annotated
-        add(100, "INVOICE", "Mail", "Hoá đơn tháng 5", "Hoá đơn điện tử tháng 5 tổng cộng 1.200.000đ invoice", false);
+        add(100, "INVOICE", "Mail", "Hoá đơn tháng 5", "Hoá đơn điện tử tháng 5 tổng cộng 1.200.000đ invoice",
+            false);
         add(200, "CODE", "Code", "main.cpp", "int main() { return 0; } OR NOT operator", true);
         add(300, "VOICE", "Safari", std::nullopt, "voice memo and \"quoted\" star* text", false);
         add(400, "EMPTY", "Mail", "Inbox", "", false);
     }
 
     void add(double date, const char* id, const char* app, std::optional<QString> window, const QString& text,
-             bool annotated)
+        bool annotated)
     {
-        ASSERT_TRUE(db->run(QStringLiteral("INSERT INTO shots(id, path, date, app, window, w, h, annotated) VALUES(?,?,?,?,?,1,1,?)"),
-                            { Value::text(QLatin1String(id)), Value::text(QStringLiteral("/x.png")), Value::real(date),
-                              Value::text(QLatin1String(app)), Value::optionalText(window), Value::integer(annotated) }));
+        ASSERT_TRUE(db->run(
+            QStringLiteral(
+                "INSERT INTO shots(id, path, date, app, window, w, h, annotated) VALUES(?,?,?,?,?,1,1,?)"),
+            { Value::text(QLatin1String(id)), Value::text(QStringLiteral("/x.png")), Value::real(date),
+                Value::text(QLatin1String(app)), Value::optionalText(window), Value::integer(annotated) }));
         HistoryDatabase::rewriteTextRow(*db, hasFTS, QLatin1String(id), QLatin1String(app), window);
         if (!text.isEmpty()) {
             ASSERT_TRUE(HistoryDatabase::storeText(*db, hasFTS, QLatin1String(id), text));
@@ -129,14 +140,14 @@ TEST_P(HistorySearchTest, FindsShotsByTheirWordsWhateverTheAccents)
         { "đơn", { "INVOICE" } },
         { "Đơn", { "INVOICE" } },
         { "main", { "CODE" } },
-        { "Mail", { "EMPTY", "INVOICE" } },             // the application name
-        { "Inbox", { "EMPTY" } },                       // the window title
+        { "Mail", { "EMPTY", "INVOICE" } }, // the application name
+        { "Inbox", { "EMPTY" } }, // the window title
         { "tổng cộng", { "INVOICE" } },
-        { "OR", { "CODE" } },                           // an operator word is a word
+        { "OR", { "CODE" } }, // an operator word is a word
         { "NOT operator", { "CODE" } },
         { "\"quoted\"", { "VOICE" } },
         { "star*", { "VOICE" } },
-        { "quoted OR absent", {} },                     // every word must be there
+        { "quoted OR absent", {} }, // every word must be there
         { "zebra", {} },
     };
     for (const Row& row : rows) {
@@ -197,6 +208,6 @@ TEST_P(HistorySearchTest, SnippetsCarryNoMarkers)
 }
 
 INSTANTIATE_TEST_SUITE_P(TextTable, HistorySearchTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "FullText" : "Plain"; });
+    [](const auto& info) { return info.param ? "FullText" : "Plain"; });
 
 } // namespace

@@ -31,11 +31,18 @@ class HistoryStoreTest : public ::testing::Test, protected HistoryTestSupport::S
 protected:
     void SetUp() override { open(); }
 
-    QString recentFile(const QString& id) const { return dataFolder() + QStringLiteral("/Recent/") + id + QStringLiteral(".png"); }
-    QString thumbFile(const QString& id) const { return dataFolder() + QStringLiteral("/Thumbs/") + id + QStringLiteral(".jpg"); }
+    QString recentFile(const QString& id) const
+    {
+        return dataFolder() + QStringLiteral("/Recent/") + id + QStringLiteral(".png");
+    }
+    QString thumbFile(const QString& id) const
+    {
+        return dataFolder() + QStringLiteral("/Thumbs/") + id + QStringLiteral(".jpg");
+    }
     Value column(const QString& name, const QString& id)
     {
-        return scalar(*inspect(), QStringLiteral("SELECT %1 FROM shots WHERE id=?").arg(name), { Value::text(id) });
+        return scalar(
+            *inspect(), QStringLiteral("SELECT %1 FROM shots WHERE id=?").arg(name), { Value::text(id) });
     }
 };
 
@@ -43,7 +50,8 @@ TEST_F(HistoryStoreTest, AnUnsavedShotGetsAPrivateCopyAThumbnailAndARow)
 {
     int changes = 0;
     QObject context;
-    NotificationCenter::defaultCenter().observe(KivShellHistoryDidChange, &context, [&](const QVariant&) { ++changes; });
+    NotificationCenter::defaultCenter().observe(
+        KivShellHistoryDidChange, &context, [&](const QVariant&) { ++changes; });
 
     const QString id = UuidText::text(QUuid::createUuid());
     ASSERT_EQ(id, id.toUpper());
@@ -58,7 +66,7 @@ TEST_F(HistoryStoreTest, AnUnsavedShotGetsAPrivateCopyAThumbnailAndARow)
     const QImage thumbnail(thumbFile(id));
     EXPECT_EQ(thumbnail.size(), QSize(360, 90));
     for (const QString& file : { recentFile(id), thumbFile(id) }) {
-        struct stat st {};
+        struct stat st { };
         ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u) << file.toStdString();
     }
@@ -82,7 +90,8 @@ TEST_F(HistoryStoreTest, SavingLaterKeepsTheRowAndDropsThePrivateCopy)
     EXPECT_EQ(QImage(thumbFile(QStringLiteral("A"))).size(), QSize(300, 360));
     ASSERT_TRUE(inspect()->run(QStringLiteral("UPDATE shots SET indexed=1")));
 
-    const QString saved = recordSaved(QStringLiteral("A"), now(), sampleImage(300, 360), QStringLiteral("Shot.png"));
+    const QString saved
+        = recordSaved(QStringLiteral("A"), now(), sampleImage(300, 360), QStringLiteral("Shot.png"));
     EXPECT_EQ(column(QStringLiteral("path"), QStringLiteral("A")).asText(), saved);
     EXPECT_EQ(column(QStringLiteral("private"), QStringLiteral("A")).asInteger(), 0);
     EXPECT_EQ(column(QStringLiteral("date"), QStringLiteral("A")).asReal(), captured);
@@ -98,7 +107,8 @@ TEST_F(HistoryStoreTest, AShotThatOnlyLivesInTheTemporaryFolderCountsAsUnsaved)
     ASSERT_TRUE(QFile::link(temporaryFolder(), link));
     const QString exported = link + QStringLiteral("/Shot.png");
     ASSERT_TRUE(sampleImage(10, 10).save(exported));
-    auto shot = std::make_shared<Shot>(sampleImage(10, 10), 1.0, clock, ShotContext {}, std::nullopt, exported);
+    auto shot
+        = std::make_shared<Shot>(sampleImage(10, 10), 1.0, clock, ShotContext {}, std::nullopt, exported);
     store->record(shot);
     HistoryTestSupport::settle(*store);
     const QString id = UuidText::text(shot->id);
@@ -110,18 +120,20 @@ TEST_F(HistoryStoreTest, OnlyTheEightyNewestPrivateCopiesKeepTheirFiles)
 {
     for (int i = 0; i < 81; ++i)
         store->record(HistoryTestSupport::unsavedRecord(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')),
-                                                        sampleImage(8, 8), now() - 1000 + i),
-                      false);
+                          sampleImage(8, 8), now() - 1000 + i),
+            false);
     HistoryTestSupport::settle(*store);
     EXPECT_TRUE(column(QStringLiteral("path"), QStringLiteral("P000")).isNull());
     EXPECT_FALSE(QFileInfo::exists(recentFile(QStringLiteral("P000"))));
     EXPECT_TRUE(QFileInfo::exists(thumbFile(QStringLiteral("P000"))));
-    EXPECT_EQ(column(QStringLiteral("path"), QStringLiteral("P001")).asText(), recentFile(QStringLiteral("P001")));
+    EXPECT_EQ(
+        column(QStringLiteral("path"), QStringLiteral("P001")).asText(), recentFile(QStringLiteral("P001")));
     EXPECT_TRUE(QFileInfo::exists(recentFile(QStringLiteral("P001"))));
     EXPECT_EQ(store->totalCount(), 81);
     EXPECT_EQ(store->recent().size(), HistoryStore::recentLimit);
     // No row names a file that is gone.
-    for (const SQLiteDB::Row& row : inspect()->query(QStringLiteral("SELECT path FROM shots WHERE path IS NOT NULL")))
+    for (const SQLiteDB::Row& row :
+        inspect()->query(QStringLiteral("SELECT path FROM shots WHERE path IS NOT NULL")))
         EXPECT_TRUE(QFileInfo::exists(*row.value(QStringLiteral("path")).asText()));
 }
 
@@ -171,15 +183,18 @@ TEST_F(HistoryStoreTest, APathUpdateMovesSavedRowsOnly)
     store->updatePath(QStringLiteral("s"), picturesFolder() + QStringLiteral("/b.png"));
     HistoryTestSupport::settle(*store);
     EXPECT_EQ(column(QStringLiteral("path"), QStringLiteral("U")).asText(), recentFile(QStringLiteral("U")));
-    EXPECT_EQ(column(QStringLiteral("path"), QStringLiteral("S")).asText(), picturesFolder() + QStringLiteral("/b.png"));
+    EXPECT_EQ(column(QStringLiteral("path"), QStringLiteral("S")).asText(),
+        picturesFolder() + QStringLiteral("/b.png"));
     ASSERT_EQ(store->recent().size(), 2);
     EXPECT_EQ(store->recent().at(1).fileURL, picturesFolder() + QStringLiteral("/b.png"));
 }
 
 TEST_F(HistoryStoreTest, TheAsynchronousSearchAnswersOnTheMainThreadWithFreshApplicationNames)
 {
-    for (const auto& [id, app, date] : { std::tuple("M1", "Mail", 10.0), std::tuple("M2", "Mail", 20.0), std::tuple("Z1", "Zalo", 30.0) }) {
-        HistoryRecord record = HistoryTestSupport::unsavedRecord(QLatin1String(id), sampleImage(4, 4), now() - 100 + date);
+    for (const auto& [id, app, date] :
+        { std::tuple("M1", "Mail", 10.0), std::tuple("M2", "Mail", 20.0), std::tuple("Z1", "Zalo", 30.0) }) {
+        HistoryRecord record
+            = HistoryTestSupport::unsavedRecord(QLatin1String(id), sampleImage(4, 4), now() - 100 + date);
         record.appName = QLatin1String(app);
         store->record(record, false);
     }
@@ -189,10 +204,11 @@ TEST_F(HistoryStoreTest, TheAsynchronousSearchAnswersOnTheMainThreadWithFreshApp
 
     std::optional<QList<HistoryEntry>> answer;
     bool onMainThread = false;
-    store->search(QString(), QStringLiteral("Mail"), std::nullopt, false, 600, [&](QList<HistoryEntry> entries) {
-        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
-        answer = entries;
-    });
+    store->search(
+        QString(), QStringLiteral("Mail"), std::nullopt, false, 600, [&](QList<HistoryEntry> entries) {
+            onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+            answer = entries;
+        });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return answer.has_value(); }));
     EXPECT_TRUE(onMainThread);
     ASSERT_EQ(answer->size(), 2);
@@ -203,7 +219,8 @@ TEST_F(HistoryStoreTest, TheAsynchronousSearchAnswersOnTheMainThreadWithFreshApp
 TEST_F(HistoryStoreTest, EntryFilesResolveOnlyWhenTheyExist)
 {
     recordUnsaved(QStringLiteral("E"), now(), sampleImage(4, 4));
-    const QString saved = recordSaved(QStringLiteral("G"), now() - 1, sampleImage(4, 4), QStringLiteral("g.png"));
+    const QString saved
+        = recordSaved(QStringLiteral("G"), now() - 1, sampleImage(4, 4), QStringLiteral("g.png"));
     ASSERT_EQ(store->recent().size(), 2);
     const HistoryEntry privateEntry = store->recent().at(0);
     const HistoryEntry savedEntry = store->recent().at(1);

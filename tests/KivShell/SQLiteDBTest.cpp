@@ -21,7 +21,8 @@ TEST_F(SQLiteDBTest, AFailedOpenLogsThePathAndYieldsNoConnection)
     LogCapture log;
     const QString missing = dir.filePath(QStringLiteral("no/such/folder/db.sqlite"));
     EXPECT_EQ(SQLiteDB::open(missing, false), nullptr);
-    EXPECT_TRUE(log.lines().contains(QStringLiteral("KivShell: cannot open ") + missing)) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("KivShell: cannot open ") + missing))
+        << log.lines().join('\n').toStdString();
 }
 
 TEST_F(SQLiteDBTest, OnlyTheWritableConnectionSwitchesJournalAndSync)
@@ -63,8 +64,10 @@ TEST_F(SQLiteDBTest, ValuesRoundTripByStorageClass)
     qint64 key = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ASSERT_TRUE(db->run(QStringLiteral("INSERT INTO t VALUES(?, ?)"), { Value::integer(++key), row.bound }));
-        const SQLiteDB::Rows read = db->query(QStringLiteral("SELECT v FROM t WHERE k=?"), { Value::integer(key) });
+        ASSERT_TRUE(
+            db->run(QStringLiteral("INSERT INTO t VALUES(?, ?)"), { Value::integer(++key), row.bound }));
+        const SQLiteDB::Rows read
+            = db->query(QStringLiteral("SELECT v FROM t WHERE k=?"), { Value::integer(key) });
         ASSERT_EQ(read.size(), 1);
         EXPECT_EQ(read.first().value(QStringLiteral("v")).kind(), row.kind);
         EXPECT_EQ(read.first().value(QStringLiteral("v")), row.bound);
@@ -97,7 +100,8 @@ TEST_F(SQLiteDBTest, FailuresAreOneLogLineAndAFalseOrEmptyResult)
     EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" in ") + bad.left(80)));
 
     EXPECT_FALSE(db->exec(QStringLiteral("DROP TABLE missing")));
-    EXPECT_TRUE(log.lines().last().startsWith(QStringLiteral("KivShell SQLite: no such table: missing in DROP TABLE")));
+    EXPECT_TRUE(log.lines().last().startsWith(
+        QStringLiteral("KivShell SQLite: no such table: missing in DROP TABLE")));
 
     // An update that matches nothing still completes.
     EXPECT_TRUE(db->run(QStringLiteral("UPDATE t SET x=1 WHERE x=2")));
@@ -107,7 +111,8 @@ TEST_F(SQLiteDBTest, OnlyTheCheckedQueryTellsAPartialAnswerFromACompleteOne)
 {
     auto db = SQLiteDB::open(path(), false);
     ASSERT_TRUE(db);
-    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TABLE t(x); INSERT INTO t VALUES(1); INSERT INTO t VALUES(-9223372036854775808)")));
+    ASSERT_TRUE(db->exec(QStringLiteral(
+        "CREATE TABLE t(x); INSERT INTO t VALUES(1); INSERT INTO t VALUES(-9223372036854775808)")));
     // abs() of the smallest integer overflows when the step reaches that row.
     const QString sql = QStringLiteral("SELECT abs(x) AS a FROM t ORDER BY rowid");
     EXPECT_EQ(db->query(sql).size(), 1);

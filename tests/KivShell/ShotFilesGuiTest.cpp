@@ -78,9 +78,8 @@ TEST(ShotFilesGuiTest, ThePromptRenamesTheSavedFileOnlyWhenAskedTo)
     // Without a file there is nothing to ask.
     auto unsaved = std::make_shared<Shot>(sampleImage(8, 8));
     bool answered = false;
-    ShotFiles::promptRename(unsaved, [&](std::optional<QString> renamed) {
-        answered = !renamed.has_value();
-    });
+    ShotFiles::promptRename(
+        unsaved, [&](std::optional<QString> renamed) { answered = !renamed.has_value(); });
     EXPECT_TRUE(answered);
 }
 
@@ -88,7 +87,8 @@ TEST(ShotFilesGuiTest, CopyingAnEntryPutsItsImageOnTheClipboardOrSaysItCouldNot)
 {
     HistoryTestSupport::StoreFixture fixture;
     fixture.open();
-    const QString image = fixture.recordSaved(QStringLiteral("IMG"), fixture.now(), sampleImage(12, 9), QStringLiteral("a.png"));
+    const QString image = fixture.recordSaved(
+        QStringLiteral("IMG"), fixture.now(), sampleImage(12, 9), QStringLiteral("a.png"));
     const QString text = fixture.picturesFolder() + QStringLiteral("/not-an-image.png");
     TestSupport::writeFile(text, "plain text");
 

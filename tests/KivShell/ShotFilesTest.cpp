@@ -54,7 +54,10 @@ protected:
     {
         return std::make_shared<Shot>(std::move(image), scale, date, std::move(context));
     }
-    QStringList savedNames() const { return QDir(folder()).entryList(QDir::Files | QDir::System, QDir::Name); }
+    QStringList savedNames() const
+    {
+        return QDir(folder()).entryList(QDir::Files | QDir::System, QDir::Name);
+    }
 };
 
 TEST_F(ShotFilesTest, NamesFollowTheTemplateAndTheCounter)
@@ -70,14 +73,16 @@ TEST_F(ShotFilesTest, NamesFollowTheTemplateAndTheCounter)
     };
     const std::vector<Row> rows = {
         { "default template", "Shot {yyyy}-{MM}-{dd} {HH}.{mm}.{ss}", std::nullopt, 1, std::nullopt,
-          "Shot 2024-05-12 09.03.07.png", 2 },
+            "Shot 2024-05-12 09.03.07.png", 2 },
         { "counter", "Shot {n}", std::nullopt, 7, std::nullopt, "Shot 7.png", 8 },
-        { "preferred name is cleaned and leaves the counter", "Shot {n}", QStringLiteral(".a/b"), 7, std::nullopt, "a-b.png", 7 },
-        { "a preferred name that cleans to nothing still leaves the counter", "Shot {n}", QStringLiteral(" .. "), 3,
-          std::nullopt, "Shot 3.png", 3 },
+        { "preferred name is cleaned and leaves the counter", "Shot {n}", QStringLiteral(".a/b"), 7,
+            std::nullopt, "a-b.png", 7 },
+        { "a preferred name that cleans to nothing still leaves the counter", "Shot {n}",
+            QStringLiteral(" .. "), 3, std::nullopt, "Shot 3.png", 3 },
         { "window title cut at 60 characters", "{window}", std::nullopt, 1, QString(100, QLatin1Char('w')),
-          QString(60, QLatin1Char('w')) + ".png", 2 },
-        { "slashes and colons in a title", "{window}", std::nullopt, 1, QStringLiteral("a/b:c"), "a-b-c.png", 2 },
+            QString(60, QLatin1Char('w')) + ".png", 2 },
+        { "slashes and colons in a title", "{window}", std::nullopt, 1, QStringLiteral("a/b:c"), "a-b-c.png",
+            2 },
         { "empty template", "", std::nullopt, 1, std::nullopt, "Shot.png", 2 },
     };
     for (const Row& row : rows) {
@@ -102,16 +107,18 @@ TEST_F(ShotFilesTest, SavingNeverReplacesAFileAndMovesToTheNextFreeName)
 {
     TestSupport::writeFile(folder() + QStringLiteral("/Shot 2024-05-12 09.03.07.png"), "precious");
     // A dangling link takes a name too: it is never followed.
-    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")), folder() + QStringLiteral("/Shot 2024-05-12 09.03.07 2.png")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere")),
+        folder() + QStringLiteral("/Shot 2024-05-12 09.03.07 2.png")));
     ShotPtr first = shot();
     ShotPtr second = shot();
     ASSERT_TRUE(ShotFiles::save(first));
     ASSERT_TRUE(ShotFiles::save(second));
     EXPECT_EQ(QFileInfo(*first->fileURL).fileName(), QStringLiteral("Shot 2024-05-12 09.03.07 3.png"));
     EXPECT_EQ(QFileInfo(*second->fileURL).fileName(), QStringLiteral("Shot 2024-05-12 09.03.07 4.png"));
-    EXPECT_EQ(TestSupport::readFile(folder() + QStringLiteral("/Shot 2024-05-12 09.03.07.png")), QByteArray("precious"));
+    EXPECT_EQ(TestSupport::readFile(folder() + QStringLiteral("/Shot 2024-05-12 09.03.07.png")),
+        QByteArray("precious"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(*first->fileURL).constData(), &st), 0);
     EXPECT_NE(st.st_mode & 0044, 0u) << "saved images keep the usual permissions";
 }
@@ -159,17 +166,24 @@ TEST_F(ShotFilesTest, EncodingFollowsScaleFormatAndQuality)
         int dotsPerMetre;
     };
     const std::vector<Row> rows = {
-        { "2x written at full size, 144 dpi", flat, 2.0, false, { false, ImageFormatChoice::png, 90 }, "png", { 64, 48 }, 5669 },
-        { "2x written at one pixel per point", flat, 2.0, false, { true, ImageFormatChoice::png, 90 }, "png", { 32, 24 }, 2835 },
-        { "1x unchanged by the downscale setting", flat, 1.0, false, { true, ImageFormatChoice::png, 90 }, "png", { 64, 48 }, 2835 },
-        { "jpeg asked, but the shot has alpha", transparent, 1.0, true, { false, ImageFormatChoice::jpeg, 90 }, "png", { 64, 48 }, 2835 },
+        { "2x written at full size, 144 dpi", flat, 2.0, false, { false, ImageFormatChoice::png, 90 }, "png",
+            { 64, 48 }, 5669 },
+        { "2x written at one pixel per point", flat, 2.0, false, { true, ImageFormatChoice::png, 90 }, "png",
+            { 32, 24 }, 2835 },
+        { "1x unchanged by the downscale setting", flat, 1.0, false, { true, ImageFormatChoice::png, 90 },
+            "png", { 64, 48 }, 2835 },
+        { "jpeg asked, but the shot has alpha", transparent, 1.0, true,
+            { false, ImageFormatChoice::jpeg, 90 }, "png", { 64, 48 }, 2835 },
         { "jpeg", flat, 1.0, false, { false, ImageFormatChoice::jpeg, 90 }, "jpg", { 64, 48 }, 2835 },
-        { "auto with a flat screen", flat, 1.0, false, { false, ImageFormatChoice::automatic, 90 }, "png", { 64, 48 }, 2835 },
-        { "auto with a photograph", photo, 1.0, false, { false, ImageFormatChoice::automatic, 90 }, "jpg", { 64, 48 }, 2835 },
+        { "auto with a flat screen", flat, 1.0, false, { false, ImageFormatChoice::automatic, 90 }, "png",
+            { 64, 48 }, 2835 },
+        { "auto with a photograph", photo, 1.0, false, { false, ImageFormatChoice::automatic, 90 }, "jpg",
+            { 64, 48 }, 2835 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::optional<ShotFiles::Encoded> encoded = ShotFiles::encode(row.image, row.scale, row.hasAlpha, row.settings);
+        const std::optional<ShotFiles::Encoded> encoded
+            = ShotFiles::encode(row.image, row.scale, row.hasAlpha, row.settings);
         ASSERT_TRUE(encoded.has_value());
         EXPECT_EQ(encoded->extension, row.extension);
         const std::optional<QImage> decoded = ImageCodec::decodeData(encoded->bytes);
@@ -209,7 +223,8 @@ TEST_F(ShotFilesTest, BackgroundSavesKeepTheirOrderAndRecordTheShot)
     ShotPtr second = shot();
     QStringList files;
     ShotFiles::saveAsync(first, [&](std::optional<QString> file) { files.append(file.value_or(QString())); });
-    ShotFiles::saveAsync(second, [&](std::optional<QString> file) { files.append(file.value_or(QString())); });
+    ShotFiles::saveAsync(
+        second, [&](std::optional<QString> file) { files.append(file.value_or(QString())); });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return files.size() == 2; }));
     EXPECT_EQ(QFileInfo(files[0]).fileName(), QStringLiteral("Shot 2024-05-12 09.03.07.png"));
     EXPECT_EQ(QFileInfo(files[1]).fileName(), QStringLiteral("Shot 2024-05-12 09.03.07 2.png"));
@@ -260,7 +275,8 @@ TEST_F(ShotFilesTest, RenamingKeepsTheExtensionAndNeverReplacesAnotherFile)
             EXPECT_EQ(TestSupport::readFile(folder.filePath(other)), QByteArray("theirs"));
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1 + row.others.size());
     }
-    const ShotFiles::RenameResult missing = ShotFiles::rename(dir.filePath(QStringLiteral("gone.png")), QStringLiteral("x"));
+    const ShotFiles::RenameResult missing
+        = ShotFiles::rename(dir.filePath(QStringLiteral("gone.png")), QStringLiteral("x"));
     EXPECT_TRUE(missing.failed());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x.png"))));
 }
@@ -283,7 +299,7 @@ TEST_F(ShotFilesTest, TemporaryExportsAreNewPrivateFilesNamedFromTheTemplate)
     EXPECT_EQ(*first, PrivateTemp::folder() + QStringLiteral("/Export 5.png"));
     EXPECT_EQ(*second, PrivateTemp::folder() + QStringLiteral("/Export 5 2.png"));
     EXPECT_TRUE(ImageCodec::decodeFile(*second).has_value());
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(*second).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(settings.fileCounter(), 5);

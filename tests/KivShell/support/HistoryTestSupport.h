@@ -5,9 +5,9 @@
 
 #include <QDateTime>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <mutex>
