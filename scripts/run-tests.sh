@@ -28,4 +28,7 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 export VANTLE_TEST_STATE="$state"
-exec dbus-run-session -- bash "$here/run-ctest.sh" "$build" "$jobs"
+# Not exec: the EXIT trap must still stop the X server and window manager afterwards.
+status=0
+dbus-run-session -- bash "$here/run-ctest.sh" "$build" "$jobs" || status=$?
+exit $status
