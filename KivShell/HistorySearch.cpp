@@ -54,13 +54,25 @@ Statement statement(const QStringList& words, const Filters& filters, int limit,
         // A word holds only letters, marks and digits, so a quote can never end its string early.
         for (const QString& word : words)
             terms.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
-        result.sql
-            = QStringLiteral("SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t "
-                             "JOIN shots s ON s.rowid = t.rowid\nWHERE shot_text MATCH ?");
-        if (!conditions.isEmpty())
-            result.sql += QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND "));
-        result.params.append(Value::text(terms.join(QLatin1Char(' '))));
-        result.params.append(filterParams);
+        const QString match = terms.join(QLatin1Char(' '));
+        const QString filtered = conditions.isEmpty()
+            ? QString()
+            : QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND "));
+        // A snippet costs far more than the match itself, and a common word matches most of the
+        // history: only the rows that are returned get one. The inner select is the outer one
+        // without the snippet, so both pick the same rows.
+        result.sql = QStringLiteral("SELECT s.*, CASE WHEN t.rowid IN (SELECT t.rowid FROM shot_text t "
+                                    "JOIN shots s ON s.rowid = t.rowid WHERE t.shot_text MATCH ?")
+            + filtered + suffix
+            + QStringLiteral(") THEN snippet(shot_text, 1, '', '', '…', 10) END AS snip FROM shot_text t "
+                             "JOIN shots s ON s.rowid = t.rowid\nWHERE shot_text MATCH ?")
+            + filtered;
+        for (int pass = 0; pass < 2; ++pass) {
+            result.params.append(Value::text(match));
+            result.params.append(filterParams);
+            if (pass == 0)
+                result.params.append(Value::integer(limit));
+        }
     } else {
         QStringList all;
         for (const QString& word : words) {

@@ -56,16 +56,21 @@ TEST(HistorySearchStatement, EveryValueIsBoundAndEveryWordIsAQuotedPrefix)
             "BY s.date DESC LIMIT ?",
             { Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
         { "full text", { "Hoá", "OR" }, {}, true,
-            "SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t JOIN shots s ON "
-            "s.rowid = t.rowid\n"
+            "SELECT s.*, CASE WHEN t.rowid IN (SELECT t.rowid FROM shot_text t JOIN shots s ON s.rowid = "
+            "t.rowid WHERE t.shot_text MATCH ? ORDER BY s.date DESC LIMIT ?) THEN snippet(shot_text, 1, '', "
+            "'', '…', 10) END AS snip FROM shot_text t JOIN shots s ON s.rowid = t.rowid\n"
             "WHERE shot_text MATCH ? ORDER BY s.date DESC LIMIT ?",
-            { Value::text("\"Hoá\"* \"OR\"*"), Value::integer(60) } },
+            { Value::text("\"Hoá\"* \"OR\"*"), Value::integer(60), Value::text("\"Hoá\"* \"OR\"*"),
+                Value::integer(60) } },
         { "full text with filters", { "x" }, all, true,
-            "SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t JOIN shots s ON "
-            "s.rowid = t.rowid\n"
+            "SELECT s.*, CASE WHEN t.rowid IN (SELECT t.rowid FROM shot_text t JOIN shots s ON s.rowid = "
+            "t.rowid WHERE t.shot_text MATCH ? AND s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER BY "
+            "s.date DESC LIMIT ?) THEN snippet(shot_text, 1, '', '', '…', 10) END AS snip FROM shot_text t "
+            "JOIN shots s ON s.rowid = t.rowid\n"
             "WHERE shot_text MATCH ? AND s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER BY s.date DESC "
             "LIMIT ?",
-            { Value::text("\"x\"*"), Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
+            { Value::text("\"x\"*"), Value::text("Mail"), Value::real(1700000000.0), Value::integer(60),
+                Value::text("\"x\"*"), Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
         { "plain", { "a", "b" }, HistorySearch::Filters { QString(), std::nullopt, true }, false,
             "SELECT s.*, substr(t.body, 1, 80) AS snip FROM shot_text_plain t JOIN shots s ON s.id = t.id "
             "WHERE "
@@ -205,6 +210,38 @@ TEST_P(HistorySearchTest, SnippetsCarryNoMarkers)
     const QList<HistoryEntry> empty = HistorySearch::run(*db, hasFTS, QStringLiteral("Inbox"), {}, 10);
     ASSERT_EQ(empty.size(), 1);
     EXPECT_FALSE(empty.first().snippet.has_value());
+}
+
+// The snippet is made only for the rows a search returns; a limit or a filter that cuts the
+// matches must still leave each returned row its own snippet.
+TEST_P(HistorySearchTest, EveryReturnedMatchKeepsItsSnippetWhenTheMatchesAreCut)
+{
+    add(500, "SHARED-1", "Mail", std::nullopt, "shared words one", false);
+    add(600, "SHARED-2", "Mail", std::nullopt, "shared words two", false);
+    add(700, "SHARED-3", "Code", std::nullopt, "shared words three", false);
+    struct Row {
+        const char* name;
+        HistorySearch::Filters filters;
+        int limit;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        { "limit", {}, 2, { "SHARED-3", "SHARED-2" } },
+        { "filter and limit", { QStringLiteral("Mail"), std::nullopt, false }, 1, { "SHARED-2" } },
+        { "no cut", {}, 60, { "SHARED-3", "SHARED-2", "SHARED-1" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<HistoryEntry> found
+            = HistorySearch::run(*db, hasFTS, QStringLiteral("shared"), row.filters, row.limit);
+        QStringList ids;
+        for (const HistoryEntry& entry : found) {
+            ids.append(entry.id);
+            ASSERT_TRUE(entry.snippet.has_value()) << entry.id.toStdString();
+            EXPECT_TRUE(entry.snippet->contains(QStringLiteral("shared words"))) << entry.id.toStdString();
+        }
+        EXPECT_EQ(ids, row.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(TextTable, HistorySearchTest, ::testing::Values(true, false),
