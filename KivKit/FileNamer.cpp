@@ -111,6 +111,11 @@ QString name(const QString& nameTemplate, const QDateTime& date, const ShotConte
             c = u'-';
     }
 
+    // A leading dot would hide the saved shot from the file manager.
+    qsizetype dots = 0;
+    while (dots < result.size() && (result.at(dots) == u'.' || isSpaceOrTab(result.at(dots))))
+        ++dots;
+    result.remove(0, dots);
     result = trimmedSpacesAndTabs(truncatedToUtf8Bytes(result, maxNameBytes));
     return result.isEmpty() ? QStringLiteral("Shot") : result;
 }

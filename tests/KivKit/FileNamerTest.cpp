@@ -95,6 +95,13 @@ TEST(FileNamerName, ExpandsTemplates)
             contextWith({}, QStringLiteral("one\r\ntwo")), 1, QStringLiteral("one--two") },
         { "control characters of an application name are dropped", QStringLiteral("{app}"),
             contextWith(QStringLiteral("\u001BApp\u007F"), {}), 1, QStringLiteral("App") },
+        // A name that starts with a dot would be a hidden file the user cannot find.
+        { "leading dots of an expanded name are dropped", QStringLiteral("{window}"),
+            contextWith({}, QStringLiteral("..env - Code")), 1, QStringLiteral("env - Code") },
+        { "a name of dots only", QStringLiteral("{window}"), contextWith({}, QStringLiteral("..")), 1,
+            QStringLiteral("Shot") },
+        { "inner dots stay", QStringLiteral("{app}.{window}"),
+            contextWith(QStringLiteral("a"), QStringLiteral("b")), 1, QStringLiteral("a.b") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
