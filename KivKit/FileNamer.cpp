@@ -36,17 +36,6 @@ QString withoutControls(const QString& text, bool keepLineBreaks)
     return result;
 }
 
-// The first `count` user-perceived characters (grapheme clusters).
-QString firstCharacters(const QString& text, int count)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (finder.toNextBoundary() != -1) {
-        if (++seen == count)
-            return text.left(finder.position());
-    }
-    return text;
-}
 
 bool isSpaceOrTab(QChar c)
 {
@@ -65,6 +54,17 @@ QString trimmedSpacesAndTabs(const QString& text)
 }
 
 } // namespace
+
+QString firstCharacters(const QString& text, int count)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    while (finder.toNextBoundary() != -1) {
+        if (++seen == count)
+            return text.left(finder.position());
+    }
+    return text;
+}
 
 QString truncatedToUtf8Bytes(const QString& text, int maxBytes)
 {

@@ -24,6 +24,9 @@ QString name(const QString& nameTemplate, const QDateTime& date, const ShotConte
 // A cleaned user-typed name, none when nothing is left.
 std::optional<QString> sanitize(const QString& text);
 
+// The first `count` characters as the user sees them (a letter with its marks is one).
+QString firstCharacters(const QString& text, int count);
+
 // The longest prefix of `text` that ends on a character boundary and takes at most `maxBytes`
 // bytes in UTF-8.
 QString truncatedToUtf8Bytes(const QString& text, int maxBytes);

@@ -27,6 +27,9 @@ struct HistoryStore::Summary {
     QList<HistoryEntry> recent;
     qint64 count = 0;
     QStringList appNames;
+    // Rows taken since `dayStart`, the start of the local day when the summary was read.
+    QDateTime dayStart;
+    qint64 dayCount = 0;
 };
 
 namespace {
@@ -170,6 +173,10 @@ HistoryStore::Summary HistoryStore::readSummary()
     summary.recent = HistoryDatabase::readRecent(*db, recentLimit);
     summary.count = HistoryDatabase::readCount(*db);
     summary.appNames = HistoryDatabase::readAppNames(*db);
+    summary.dayStart = now().toLocalTime().date().startOfDay();
+    const SQLiteDB::Rows rows = db->query(QStringLiteral("SELECT COUNT(*) AS n FROM shots WHERE date >= ?"),
+        { SQLiteDB::Value::real(static_cast<double>(summary.dayStart.toMSecsSinceEpoch()) / 1000.0) });
+    summary.dayCount = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).asInteger().value_or(0);
     return summary;
 }
 
@@ -184,6 +191,8 @@ void HistoryStore::applySummary(const Summary& summary)
     recentEntries = summary.recent;
     count = summary.count;
     applicationNames = summary.appNames;
+    dayStart = summary.dayStart;
+    dayCount = summary.dayCount;
     NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
 }
 
@@ -195,6 +204,10 @@ void HistoryStore::flush()
 int HistoryStore::todayCount() const
 {
     const QDateTime startOfDay = now().toLocalTime().date().startOfDay();
+    // The count read with the list holds every row of the day, however many there are; once the
+    // day has changed since, the list holds every row of the new day (each new row refreshes it).
+    if (dayStart.isValid() && dayStart == startOfDay)
+        return static_cast<int>(dayCount);
     int today = 0;
     for (const HistoryEntry& entry : recentEntries) {
         if (entry.date >= startOfDay)
@@ -265,6 +278,8 @@ void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR
     recentEntries = summary.recent;
     count = summary.count;
     applicationNames = summary.appNames;
+    dayStart = summary.dayStart;
+    dayCount = summary.dayCount;
     // Without a recogniser the image is not held in memory: the row waits unindexed and is read
     // from its file once one is installed.
     if (backgroundOCR && outcome.written && outcome.body.isEmpty() && indexText)

@@ -82,7 +82,7 @@ public:
     const QList<HistoryEntry>& recent() const { return recentEntries; }
     qint64 totalCount() const { return count; }
     const QStringList& appNames() const { return applicationNames; }
-    // Entries of `recent` taken today (local calendar).
+    // Shots taken today (local calendar), also past the length of `recent`; read without a query.
     int todayCount() const;
 
     // --- Search ---
@@ -166,6 +166,8 @@ private:
     QList<HistoryEntry> recentEntries;
     qint64 count = 0;
     QStringList applicationNames;
+    QDateTime dayStart;
+    qint64 dayCount = 0;
     QList<std::pair<QString, QImage>> pending;
     std::optional<QDateTime> busySince;
     QTimer indexTimer;

@@ -1,5 +1,6 @@
 #include "Vantle/HubWiring.h"
 
+#include "KivCapture/CaptureController.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
@@ -37,6 +38,12 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     hub.save = &ShotFiles::save;
     hub.saveAsync = &ShotFiles::saveAsync;
     hub.copy = &ShotFiles::copy;
+    hub.startCapture = [](CaptureMode mode, std::optional<ThenAction> then) {
+        CaptureController::shared().start(mode, then);
+    };
+    hub.startTimedCapture = [](int seconds, std::optional<ThenAction> then) {
+        CaptureController::shared().startTimed(seconds, then);
+    };
     if (services->recordHistory)
         hub.recordHistory = services->recordHistory;
 
@@ -81,6 +88,25 @@ void wireControllers(AppDelegate& delegate)
     HistoryStore& history = HistoryStore::shared();
     if (services.recognizeText)
         history.setIndexText(backgroundIndexText(services.recognizeText));
+
+    // The capture controller starts here (its warm-up); the status item shows its countdown and
+    // its scrolling captures.
+    CaptureController& capture = CaptureController::shared();
+    QPointer<AppDelegate> weakDelegate(&delegate);
+    capture.onCountdown = [weakDelegate](std::optional<int> seconds) {
+        if (weakDelegate)
+            weakDelegate->setCountdown(seconds);
+    };
+    capture.onBusyChanged = [weakDelegate](bool busy) {
+        if (weakDelegate)
+            weakDelegate->setBusy(busy);
+    };
+    // No editor window takes appended shots in this build: they arrive as new captures.
+    capture.onAppendCaptured = [](const ShotPtr& shot) {
+        const auto finished = Kiv::shared().captureFinished;
+        if (finished)
+            finished(shot, std::nullopt);
+    };
 }
 
 double toastDuration(KivMood mood, bool hasSubtitle)

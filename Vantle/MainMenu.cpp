@@ -327,17 +327,6 @@ bool MainMenu::installInto(QWidget* window)
     return true;
 }
 
-QMenu* MainMenu::trayMenu(QWidget* parent)
-{
-    auto* menu = new QMenu(parent);
-    const Menu capture = captureMenu();
-    fill(menu, capture.items);
-    menu->addSeparator();
-    const Menu app = appMenu();
-    fill(menu, app.items);
-    return menu;
-}
-
 void MainMenu::about()
 {
     callIfPresent(Kiv::shared().showSettings, QStringLiteral("about"));

@@ -16,10 +16,9 @@ class QWidget;
 
 // The application's menus: the Vantle menu, Capture (every capture and text tool with its global
 // shortcut shown beside it), the editor's menus, Window and Help. X11 has no global menu bar, so
-// every ordinary titled window carries the bar (installed when it is first shown), and the tray
-// menu offers the same commands. Titles are picked in the current language when a menu is built;
-// every bar is rebuilt when the language changes, and Capture is refilled each time it opens.
-// Main thread.
+// every ordinary titled window carries the bar (installed when it is first shown). Titles are
+// picked in the current language when a menu is built; every bar is rebuilt when the language
+// changes, and Capture is refilled each time it opens. Main thread.
 class MainMenu : public QObject {
     Q_OBJECT
 public:
@@ -61,8 +60,6 @@ public:
     // Puts a new bar on the window (a main window's menu bar, else the top of its layout),
     // replacing the bar it carries. False when the window has no place for one.
     bool installInto(QWidget* window);
-    // A new menu of the same commands for the tray icon.
-    QMenu* trayMenu(QWidget* parent = nullptr);
     // Fills a menu from a model.
     static void fill(QMenu* menu, const QList<Item>& items);
 

@@ -12,10 +12,10 @@
 #include "KivShell/LaunchAtLogin.h"
 #include "KivShell/ShellWarmup.h"
 #include "KivShell/ShotFiles.h"
+#include "KivShell/StatusMenuController.h"
 #include "KivShell/URLSchemeRouter.h"
 #include "Vantle/MainMenu.h"
 #include "Vantle/PasteTarget.h"
-#include "Vantle/TrayMenu.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -28,7 +28,7 @@ ToastCenter& ShellServices::toastCenter() const
 // The composition of this build. Not yet part of it, and so left empty: moving into the
 // applications folder, onboarding, the update checker and usage counts, the text-grab controller
 // and recogniser, the extra tools, the editor (warm-up, drafts, quit check), the Home window, the
-// uploader and the status menu (the tray menu stands in with the main menu's commands).
+// uploader.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
@@ -36,8 +36,12 @@ ShellServices ShellServices::standard()
     // Launch
     s.setSandboxed = &Distribution::setSandboxed;
     s.installStatusItem = [] {
-        TrayMenu::shared().install();
-        URLSchemeRouter::windows().openStatusMenu = [] { TrayMenu::shared().openMenu(); };
+        StatusMenuController& statusMenu = StatusMenuController::shared();
+        // Quitting from the menu asks the editors and flushes the history like every other quit.
+        statusMenu.services.quit = [] { MainMenu::shared().quit(); };
+        statusMenu.install();
+        URLSchemeRouter::windows().openStatusMenu = [] { StatusMenuController::shared().openMenu(); };
+        ShellWarmup::shared().steps.prewarmStatusMenu = [] { StatusMenuController::shared().prewarm(); };
     };
     s.installMainMenu = [] { MainMenu::shared().install(); };
     s.registerHotkeys = [] { HotkeyCenter::shared().registerAll(); };
@@ -77,6 +81,8 @@ ShellServices ShellServices::standard()
     s.sendPasteKeys = [] { PasteTarget::shared().sendPaste(); };
     s.canPaste = &ScreenPermission::canPaste;
     s.promptPastePermission = &ScreenPermission::promptAccessibility;
-    s.setStatusState = [](bool active, std::optional<int> countdown) { TrayMenu::shared().setState(active, countdown); };
+    s.setStatusState = [](bool active, std::optional<int> countdown) {
+        StatusMenuController::shared().setState(active, countdown);
+    };
     return s;
 }

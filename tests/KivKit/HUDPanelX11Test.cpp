@@ -1,7 +1,7 @@
 #include "KivKit/HUDPanel.h"
 #include "KivKit/ToastCenter.h"
 #include "KivKit/ToastView.h"
-#include "tests/KivKit/support/ManualClock.h"
+#include "ManualClock.h"
 
 #include "TestSupport.h"
 

@@ -24,7 +24,7 @@
 #include "KivKit/Theme.h"
 #include "KivKit/ToastView.h"
 #include "KivKit/WarningBanner.h"
-#include "tests/KivKit/support/ManualClock.h"
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "KivKit/HUDPanel.h"
 #include "KivKit/KivTip.h"
 #include "KivKit/KivTipLabel.h"
-#include "tests/KivKit/support/ManualClock.h"
+#include "ManualClock.h"
 
 #include <gtest/gtest.h>
 

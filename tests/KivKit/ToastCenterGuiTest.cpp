@@ -4,7 +4,7 @@
 #include "KivKit/Theme.h"
 #include "KivKit/ToastCenter.h"
 #include "KivKit/ToastView.h"
-#include "tests/KivKit/support/ManualClock.h"
+#include "ManualClock.h"
 
 #include "TestSupport.h"
 

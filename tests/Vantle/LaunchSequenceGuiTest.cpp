@@ -3,9 +3,10 @@
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/LaunchAtLogin.h"
+#include "KivShell/StatusMenuController.h"
+#include "KivShell/URLSchemeRouter.h"
 #include "TestSupport.h"
 #include "Vantle/MainMenu.h"
-#include "Vantle/TrayMenu.h"
 #include "tests/Vantle/support/VantleTestSupport.h"
 
 #include <QElapsedTimer>
@@ -86,9 +87,12 @@ TEST(LaunchSequenceGuiTest, RealCompositionWiresEverythingInOrder)
     EXPECT_EQ(calls, QStringList { QStringLiteral("showThumbnail") });
     AppSettings::shared().setAfterCapture(AfterCapture::editor);
 
-    // The tray icon is installed, the login setting mirrors the (missing) autostart entry, and a
-    // titled window carries the main menu once shown.
-    EXPECT_NE(TrayMenu::shared().icon(), nullptr);
+    // The tray icon is installed with its menu (which the vantle://show route opens), the login
+    // setting mirrors the (missing) autostart entry, and a titled window carries the main menu
+    // once shown.
+    EXPECT_NE(StatusMenuController::shared().item(), nullptr);
+    EXPECT_NE(StatusMenuController::shared().menu(), nullptr);
+    EXPECT_TRUE(URLSchemeRouter::windows().openStatusMenu);
     EXPECT_FALSE(AppSettings::shared().launchAtLogin());
     QWidget window;
     window.setLayout(new QVBoxLayout);
@@ -157,7 +161,14 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
             return scenario.move;
         };
         s.setSandboxed = [&](bool sandboxed) { log << QStringLiteral("setSandboxed %1").arg(sandboxed); };
-        s.installOCRHubHooks = [&] { log << QStringLiteral("installOCRHubHooks"); };
+        s.installOCRHubHooks = [&] {
+            log << QStringLiteral("installOCRHubHooks");
+            // The wiring points the hub's capture at the real controller; a link that opens after
+            // the launch sequence is recorded instead of capturing the test machine's screen.
+            Kiv::shared().startCapture = [&](CaptureMode mode, std::optional<ThenAction>) {
+                log << QStringLiteral("startCapture ") + rawValue(mode);
+            };
+        };
         s.installPlus = [&] { log << QStringLiteral("installPlus"); };
         s.installRecentTextHooks = [&] { log << QStringLiteral("installRecentTextHooks"); };
         s.installStatusItem = [&] {

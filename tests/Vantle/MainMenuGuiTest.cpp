@@ -215,11 +215,4 @@ TEST(MainMenuGuiTest, TitledWindowsCarryTheBarRebuiltOnLanguageChange)
     ASSERT_TRUE(help);
     EXPECT_TRUE(titles(help).contains(QStringLiteral("Help && FAQ"))) << titles(help).join('|').toStdString();
 
-    // The tray menu offers the same commands.
-    std::unique_ptr<QMenu> tray(MainMenu::shared().trayMenu());
-    const QStringList trayTitles = titles(tray.get());
-    EXPECT_TRUE(trayTitles.contains(QStringLiteral("Quit Vantle")));
-    EXPECT_TRUE(trayTitles.contains(QStringLiteral("Settings…")));
-    EXPECT_TRUE(std::any_of(trayTitles.cbegin(), trayTitles.cend(),
-                            [](const QString& t) { return t.startsWith(HotkeyActions::title(HotkeyAction::captureArea)); }));
 }

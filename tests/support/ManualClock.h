@@ -9,6 +9,10 @@
 // clock passes its time (work scheduled on the way runs too when it falls due).
 class ManualClock : public KitClock {
 public:
+    explicit ManualClock(double start = 1000.0)
+        : current(start)
+    {
+    }
     double now() const override { return current; }
     Task after(double seconds, std::function<void()> work) override;
 

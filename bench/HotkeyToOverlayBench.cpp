@@ -1,0 +1,116 @@
+// From the area hotkey press to the moment the selection overlay is asked to open over the frozen
+// screens: the busy check, the context, the freeze of every monitor and the hand-over. Targets: a
+// median under 80 ms at 1920 × 1080 and under 150 ms at 3840 × 2160. Needs an X server in DISPLAY
+// with exactly that screen size (Xvfb -screen 0 3840x2160x24 for the second).
+#include "KivCapture/CaptureController.h"
+#include "KivKit/ScreenPermission.h"
+#include "Platform/SystemUptime.h"
+#include "Platform/X11ScreenSource.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Notes when it is asked to open, and with how many frozen screens; then cancels at once.
+class TimingHost : public OverlayHost {
+public:
+    class Session : public OverlaySessionLink {
+    public:
+        explicit Session(Request request)
+            : request(std::move(request))
+        { }
+        void begin() override { end(OverlayOutcome::cancel(request.purpose)); }
+        OverlayPurpose purpose() const override { return request.purpose; }
+        bool hasEnded() const override { return ended; }
+        void setFrozenImage(quint32, const QImage&) override { }
+        void noteFrozenAtOpen() override { }
+        void end(const OverlayOutcome& outcome) override
+        {
+            if (std::exchange(ended, true))
+                return;
+            if (const auto finish = request.onFinish)
+                finish(outcome);
+        }
+        Request request;
+        bool ended = false;
+    };
+
+    std::shared_ptr<OverlaySessionLink> create(Request request) override
+    {
+        openedAt = SystemUptime::seconds();
+        frozen = static_cast<int>(std::count_if(request.targets.begin(), request.targets.end(),
+            [](const ScreenTarget& target) { return target.frozen.has_value(); }));
+        screens = static_cast<int>(request.targets.size());
+        return std::make_shared<Session>(std::move(request));
+    }
+
+    double openedAt = 0;
+    int frozen = 0;
+    int screens = 0;
+};
+
+void hotkeyToOverlay(benchmark::State& state, QSize screenSize)
+{
+    if (!X11ScreenSource::isAvailable() || X11ScreenSource::rootSize() != screenSize) {
+        state.SkipWithError("needs an X screen of exactly this size");
+        return;
+    }
+    ScreenPermission::resetProbe();
+    TimingHost host;
+    double pressedAt = 0;
+    CaptureController::Services services = CaptureController::Services::standard();
+    services.overlay = &host;
+    services.lastPressUptime = [&pressedAt] { return pressedAt; };
+    services.keptOwnWindows = [](bool) { return QSet<quint32> {}; };
+    CaptureController controller(services);
+
+    const auto capture = [&]() -> double {
+        host.openedAt = 0;
+        pressedAt = SystemUptime::seconds();
+        controller.start(CaptureMode::area, std::nullopt);
+        QElapsedTimer limit;
+        limit.start();
+        while ((host.openedAt == 0 || controller.isBusy()) && limit.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return host.openedAt > 0 ? host.openedAt - pressedAt : -1;
+    };
+    // The first grabs of a size set up the shared memory (what the launch warm-up does): warm until
+    // two overlays in a row open over frozen screens.
+    for (int i = 0, inARow = 0; i < 20 && inARow < 2; ++i)
+        inARow = capture() >= 0 && host.frozen == host.screens ? inARow + 1 : 0;
+
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double seconds = capture();
+        if (seconds < 0 || host.frozen != host.screens) {
+            state.SkipWithError("the overlay opened without frozen screens");
+            return;
+        }
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
+    state.counters["max_ms"] = times.empty() ? 0 : times.back() * 1000.0;
+}
+
+void hotkeyToOverlay1080p(benchmark::State& state)
+{
+    hotkeyToOverlay(state, QSize(1920, 1080));
+}
+
+void hotkeyToOverlay2160p(benchmark::State& state)
+{
+    hotkeyToOverlay(state, QSize(3840, 2160));
+}
+
+} // namespace
+
+BENCHMARK(hotkeyToOverlay1080p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(hotkeyToOverlay2160p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);

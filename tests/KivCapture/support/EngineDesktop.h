@@ -1,0 +1,71 @@
+#pragma once
+
+// Pieces of a real desktop for the engine's X server tests: a known pattern painted as the desktop
+// background by another X client, monitors laid out with RandR, and windows of other programs.
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+namespace EngineDesktop {
+
+// The colour of root pixel (x, y) while an EngineBackground lives, and the pattern of an area.
+QRgb patternAt(int x, int y);
+QImage pattern(const QRect& area);
+
+// Where two images differ first ("" when they are equal), for a readable failure.
+std::string firstDifference(const QImage& actual, const QImage& expected);
+
+// Another X client paints the pattern as the desktop background for its lifetime.
+class Background {
+public:
+    Background();
+    ~Background();
+    QSize rootSize() const { return size; }
+
+private:
+    QSize size;
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
+
+// RandR monitors laid over the root window for the lifetime of the object; the first is primary.
+// Waits until Qt reports exactly these screens.
+class Monitors {
+public:
+    explicit Monitors(const QList<QRect>& rects);
+    ~Monitors();
+    bool ready() const { return ok; }
+
+private:
+    QStringList names;
+    bool ok = false;
+};
+
+// A window of another program (xmessage) at a root position, with the window manager's frame.
+class PeerWindow {
+public:
+    PeerWindow(const QString& title, const QRect& geometry);
+    ~PeerWindow();
+    bool ready() const { return window != 0; }
+    quint64 id() const { return window; }
+    qint64 pid() const;
+    // Sets a 32-bit cardinal property on the window, as another program would.
+    void setCardinal(const char* property, quint32 value);
+    void removeProperty(const char* property);
+    // Sets an atom property (such as the window type) on the window.
+    void setAtom(const char* property, const char* value);
+
+private:
+    QProcess process;
+    quint64 window = 0;
+};
+
+// Runs a program and waits for it; its exit code.
+int run(const QString& program, const QStringList& arguments);
+
+} // namespace EngineDesktop
