@@ -5,7 +5,7 @@
 #include "KivCapture/DesktopScreenSource.h"
 
 #include "TestSupport.h"
-#include "tests/KivCapture/support/EngineDesktop.h"
+#include "TestDesktop.h"
 
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11WindowList.h"
@@ -18,8 +18,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using EngineDesktop::firstDifference;
-using EngineDesktop::pattern;
+using TestDesktop::firstDifference;
+using TestDesktop::pattern;
 
 class CaptureEngineX11Test : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
         TestSupport::waitUntil([] { return false; }, time);
     }
 
-    EngineDesktop::Background background;
+    TestDesktop::Background background;
     std::shared_ptr<CaptureEngine> engine = CaptureEngine::create(std::make_shared<DesktopScreenSource>());
 };
 
@@ -60,7 +60,7 @@ TEST_F(CaptureEngineX11Test, FreezeGivesEachOfTwoMonitorsOfDifferentSizesItsOwnP
     const QRect right(left.width(), 0, root.width() - left.width(), root.height() - 56);
     int screenChanges = 0;
     engine->setScreenChangeHandler([&] { ++screenChanges; });
-    EngineDesktop::Monitors monitors({ left, right });
+    TestDesktop::Monitors monitors({ left, right });
     ASSERT_TRUE(monitors.ready());
     // Qt's screen notifications reach the engine, which drops its content.
     EXPECT_GT(screenChanges, 0);

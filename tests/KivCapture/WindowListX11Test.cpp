@@ -5,7 +5,7 @@
 #include "KivCapture/WindowInfo.h"
 
 #include "TestSupport.h"
-#include "tests/KivCapture/support/EngineDesktop.h"
+#include "TestDesktop.h"
 
 #include "Platform/X11WindowList.h"
 
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using EngineDesktop::PeerWindow;
+using TestDesktop::PeerWindow;
 
 QList<quint32> ids(const QList<WindowInfo>& windows, const QSet<quint64>& among)
 {
@@ -74,7 +74,7 @@ TEST(WindowListX11Test, OtherProgramsWindowsFrontToBackWithTheirFrames)
     }
 
     // Raising the back window changes the order.
-    ASSERT_EQ(EngineDesktop::run(
+    ASSERT_EQ(TestDesktop::run(
                   QStringLiteral("xdotool"), { "windowactivate", "--sync", QString::number(back.id()) }),
         0);
     pause(200ms);
@@ -94,7 +94,7 @@ TEST(WindowListX11Test, NearlyTransparentMinimisedAndPanelWindowsAreNotCapturabl
     // Opacity is a 32-bit fraction of 0xffffffff: 0.04 and 0.05.
     faint.setCardinal("_NET_WM_WINDOW_OPACITY", static_cast<quint32>(0.04 * 0xffffffffu));
     light.setCardinal("_NET_WM_WINDOW_OPACITY", static_cast<quint32>(0.0501 * 0xffffffffu));
-    ASSERT_EQ(EngineDesktop::run(
+    ASSERT_EQ(TestDesktop::run(
                   QStringLiteral("xdotool"), { "windowminimize", "--sync", QString::number(minimised.id()) }),
         0);
     pause(200ms);

@@ -5,6 +5,7 @@
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11ScreenSource.h"
 
+#include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>
@@ -14,91 +15,15 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-QRgb patternAt(int x, int y)
-{
-    return qRgb((x * 7 + y * 3) & 0xff, (x ^ (y * 5)) & 0xff, ((x >> 3) + (y >> 3) * 11) & 0xff);
-}
-
-QImage pattern(const QRect& area)
-{
-    QImage image(area.size(), QImage::Format_RGB32);
-    for (int y = 0; y < area.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < area.width(); ++x)
-            line[x] = patternAt(area.x() + x, area.y() + y);
-    }
-    return image;
-}
-
-// Where two images differ first, for a readable failure.
-std::string firstDifference(const QImage& actual, const QImage& expected)
-{
-    if (actual.size() != expected.size())
-        return "size " + std::to_string(actual.width()) + "x" + std::to_string(actual.height());
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y))
-                return "pixel " + std::to_string(x) + "," + std::to_string(y);
-        }
-    }
-    return "";
-}
-
-// Another program painting the desktop background (as a desktop or `xsetroot` would).
-class BackgroundPainter {
-public:
-    BackgroundPainter()
-    {
-        int screenNumber = 0;
-        c = xcb_connect(nullptr, &screenNumber);
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screenNumber; ++i)
-            xcb_screen_next(&it);
-        const xcb_screen_t* screen = it.data;
-        root = screen->root;
-        size = QSize(screen->width_in_pixels, screen->height_in_pixels);
-        const QImage image = pattern(QRect(QPoint(0, 0), size));
-        const xcb_pixmap_t pixmap = xcb_generate_id(c);
-        xcb_create_pixmap(c, screen->root_depth, pixmap, root, static_cast<uint16_t>(size.width()),
-            static_cast<uint16_t>(size.height()));
-        const xcb_gcontext_t gc = xcb_generate_id(c);
-        xcb_create_gc(c, gc, pixmap, 0, nullptr);
-        const int rowsPerRequest = 32;
-        for (int y = 0; y < size.height(); y += rowsPerRequest) {
-            const int rows = std::min(rowsPerRequest, size.height() - y);
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc, static_cast<uint16_t>(size.width()),
-                static_cast<uint16_t>(rows), 0, static_cast<int16_t>(y), 0, screen->root_depth,
-                static_cast<uint32_t>(rows * image.bytesPerLine()), image.constScanLine(y));
-        }
-        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXMAP, &pixmap);
-        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
-        xcb_free_gc(c, gc);
-        xcb_free_pixmap(c, pixmap);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-    ~BackgroundPainter()
-    {
-        const uint32_t black = 0;
-        xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &black);
-        xcb_clear_area(c, 0, root, 0, 0, 0, 0);
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        xcb_disconnect(c);
-    }
-
-    QSize size;
-
-private:
-    xcb_connection_t* c = nullptr;
-    xcb_window_t root = 0;
-};
+using TestDesktop::firstDifference;
+using TestDesktop::pattern;
+using BackgroundPainter = TestDesktop::Background;
 
 ScreenCapture captureNow(QScreen* screen, bool excludingOwnWindows)
 {
@@ -120,7 +45,7 @@ TEST_F(ScreenGrabberX11Test, SharedMemoryAndGetImageReturnExactlyThePattern)
     EXPECT_TRUE(ScreenPermission::isScreenCaptureGranted());
     EXPECT_TRUE(ScreenPermission::canPaste());
     ASSERT_TRUE(X11ScreenSource::hasSharedMemory());
-    const QRect whole(QPoint(0, 0), background.size);
+    const QRect whole(QPoint(0, 0), background.rootSize());
     const QRect rects[]
         = { whole, QRect(13, 7, 301, 97), QRect(whole.width() - 5, whole.height() - 3, 50, 50) };
     for (auto method : { X11ScreenSource::Method::sharedMemory, X11ScreenSource::Method::getImage }) {
@@ -138,7 +63,7 @@ TEST_F(ScreenGrabberX11Test, SharedMemoryAndGetImageReturnExactlyThePattern)
 
 TEST_F(ScreenGrabberX11Test, CaptureOfEachMonitorOnATwoMonitorScreen)
 {
-    const int half = background.size.width() / 2;
+    const int half = background.rootSize().width() / 2;
     const auto run
         = [](const QStringList& arguments) { return QProcess::execute(QStringLiteral("xrandr"), arguments); };
     struct Restore {
@@ -150,7 +75,7 @@ TEST_F(ScreenGrabberX11Test, CaptureOfEachMonitorOnATwoMonitorScreen)
             TestSupport::waitUntil([] { return QGuiApplication::screens().size() == 1; }, 3s);
         }
     } restore { run };
-    const QString height = QString::number(background.size.height());
+    const QString height = QString::number(background.rootSize().height());
     ASSERT_EQ(run({ "--setmonitor", "vantle-left", QStringLiteral("%1/254x%2/286+0+0").arg(half).arg(height),
                   "screen" }),
         0);
@@ -188,7 +113,7 @@ TEST_F(ScreenGrabberX11Test, OwnWindowsAreHiddenForTheGrabAndShownAgain)
     ASSERT_TRUE(
         TestSupport::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     TestSupport::waitUntil([] { return false; }, 200ms);
-    const QImage expected = pattern(QRect(QPoint(0, 0), background.size));
+    const QImage expected = pattern(QRect(QPoint(0, 0), background.rootSize()));
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const ScreenCapture withWindow = captureNow(screen, false);

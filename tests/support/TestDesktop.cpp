@@ -1,4 +1,4 @@
-#include "EngineDesktop.h"
+#include "TestDesktop.h"
 
 #include "TestSupport.h"
 
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace EngineDesktop {
+namespace TestDesktop {
 
 using namespace std::chrono_literals;
 
@@ -192,4 +192,4 @@ void PeerWindow::removeProperty(const char* property)
     run(QStringLiteral("xprop"), { "-id", QString::number(window), "-remove", property });
 }
 
-} // namespace EngineDesktop
+} // namespace TestDesktop

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces of a real desktop for the engine's X server tests: a known pattern painted as the desktop
+// Pieces of a real desktop for X server tests: a known pattern painted as the desktop
 // background by another X client, monitors laid out with RandR, and windows of other programs.
 #include <QImage>
 #include <QProcess>
@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-namespace EngineDesktop {
+namespace TestDesktop {
 
-// The colour of root pixel (x, y) while an EngineBackground lives, and the pattern of an area.
+// The colour of root pixel (x, y) while a Background lives, and the pattern of an area.
 QRgb patternAt(int x, int y);
 QImage pattern(const QRect& area);
 
@@ -68,4 +68,4 @@ private:
 // Runs a program and waits for it; its exit code.
 int run(const QString& program, const QStringList& arguments);
 
-} // namespace EngineDesktop
+} // namespace TestDesktop
