@@ -2,6 +2,7 @@
 
 #include "X11Connection.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 
 #include <cstring>
@@ -87,6 +88,32 @@ std::optional<QRect> frameFrom(xcb_connection_t* c, const Cookies& k, const std:
 
 } // namespace
 
+// Programs that do not name their process (_NET_WM_PID) still have one: the X server knows the
+// local client that made the window.
+static void fillMissingProcessIDs(xcb_connection_t* c, QList<DesktopWindow>& list)
+{
+    std::vector<std::pair<qsizetype, xcb_res_query_client_ids_cookie_t>> asked;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].pid)
+            continue;
+        xcb_res_client_id_spec_t spec { static_cast<uint32_t>(list[i].window), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
+        asked.emplace_back(i, xcb_res_query_client_ids(c, 1, &spec));
+    }
+    for (const auto& [index, cookie] : asked) {
+        const Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+        if (!reply)
+            continue;
+        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+            if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+                || xcb_res_client_id_value_value_length(it.data) < 1)
+                continue;
+            const uint32_t pid = *xcb_res_client_id_value_value(it.data);
+            if (pid != 0)
+                list[index].pid = pid;
+        }
+    }
+}
+
 QList<DesktopWindow> windows()
 {
     QList<DesktopWindow> list;
@@ -151,6 +178,7 @@ QList<DesktopWindow> windows()
         window.frame = *frame;
         list.append(window);
     }
+    fillMissingProcessIDs(c, list);
     return list;
 }
 

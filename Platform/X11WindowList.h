@@ -21,7 +21,7 @@ struct DesktopWindow {
     bool hidden = false; // minimised (_NET_WM_STATE_HIDDEN)
     bool onCurrentDesktop = true; // its desktop is the current one, or it shows on all of them
     QList<QByteArray> types; // _NET_WM_WINDOW_TYPE atom names, most specific first
-    std::optional<qint64> pid; // _NET_WM_PID
+    std::optional<qint64> pid; // _NET_WM_PID, else the process of the local client that made it
     std::optional<QString> title; // _NET_WM_NAME, else WM_NAME
     std::optional<QString> className; // WM_CLASS class ("Firefox")
     std::optional<QString> instance; // WM_CLASS instance ("firefox")

@@ -55,6 +55,8 @@ TEST(WindowListX11Test, OtherProgramsWindowsFrontToBackWithTheirFrames)
     ASSERT_TRUE(
         TestSupport::waitUntil([&] { return own.windowHandle() && own.windowHandle()->isExposed(); }));
     const QSet<quint64> peers { back.id(), front.id(), own.winId() };
+    // Like many older programs, the back window does not name its process.
+    back.removeProperty("_NET_WM_PID");
 
     for (const auto& [name, list] :
         { std::pair { "on screen", listOnScreenWindows() }, std::pair { "shareable", shareableWindows() } }) {
@@ -64,6 +66,10 @@ TEST(WindowListX11Test, OtherProgramsWindowsFrontToBackWithTheirFrames)
         ASSERT_TRUE(hit.has_value());
         EXPECT_EQ(hit->id, front.id());
         EXPECT_EQ(hit->pid, front.pid());
+        const std::optional<WindowInfo> unnamed = windowAtPoint(list, QPointF(220, 400));
+        ASSERT_TRUE(unnamed.has_value());
+        EXPECT_EQ(unnamed->id, back.id());
+        EXPECT_EQ(unnamed->pid, back.pid());
         EXPECT_EQ(hit->title, std::optional<QString>(QStringLiteral("Peer front")));
         EXPECT_EQ(hit->owner, std::optional<QString>(QStringLiteral("Xmessage")));
         // The frame holds the decoration the window manager draws around the client.
