@@ -47,6 +47,25 @@ std::optional<QImage> standalone(const QImage& image)
     return ScreenGrabber::copyToBitmap(image);
 }
 
+// The smallest rectangle holding every pixel the predicate picks; none when it picks none.
+template <typename Picks> std::optional<QRect> boundsOf(const RGBAPixels& pixels, Picks picks)
+{
+    int minX = pixels.width, minY = pixels.height, maxX = -1, maxY = -1;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            if (!picks(pixelAt(pixels, x, y)))
+                continue;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (maxX < 0)
+        return std::nullopt;
+    return QRect(minX, minY, maxX - minX + 1, maxY - minY + 1);
+}
+
 } // namespace
 
 std::optional<RGBAPixels> rgbaPixels(const QImage& image)
@@ -211,20 +230,7 @@ std::optional<QRect> contentBounds(const QImage& image, int tolerance)
         if (cornersMatching(corners[i]) > cornersMatching(background))
             background = corners[i];
     }
-    int minX = w, minY = h, maxX = -1, maxY = -1;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            if (matches(pixelAt(*pixels, x, y), background, tolerance))
-                continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0)
-        return std::nullopt;
-    return QRect(minX, minY, maxX - minX + 1, maxY - minY + 1);
+    return boundsOf(*pixels, [&](const uchar* p) { return !matches(p, background, tolerance); });
 }
 
 std::optional<QImage> trimTransparent(const QImage& image)
@@ -232,20 +238,10 @@ std::optional<QImage> trimTransparent(const QImage& image)
     const std::optional<RGBAPixels> pixels = rgbaPixels(image);
     if (!pixels || pixels->height == 0)
         return std::nullopt;
-    int minX = pixels->width, minY = pixels->height, maxX = -1, maxY = -1;
-    for (int y = 0; y < pixels->height; ++y) {
-        for (int x = 0; x < pixels->width; ++x) {
-            if (pixelAt(*pixels, x, y)[3] == 0)
-                continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0)
+    const std::optional<QRect> visible = boundsOf(*pixels, [](const uchar* p) { return p[3] != 0; });
+    if (!visible)
         return std::nullopt;
-    const QImage crop = image.copy(QRect(minX, minY, maxX - minX + 1, maxY - minY + 1));
+    const QImage crop = image.copy(*visible);
     if (std::optional<QImage> copy = standalone(crop))
         return copy;
     return crop;
