@@ -31,6 +31,16 @@ QFont statusFont()
     return Theme::nsUIFont(11, Theme::Weight::regular);
 }
 
+// A row that takes no focus, keeps its height, and tracks the pointer so that moves go on to the
+// menu, which moves its highlight.
+void fitToRow(QWidget* row, const QSize& frame)
+{
+    row->setFocusPolicy(Qt::NoFocus);
+    row->setMouseTracking(true);
+    row->setFixedHeight(frame.height());
+    row->resize(frame);
+}
+
 } // namespace
 
 // ---- MenuCaptionView --------------------------------------------------------------------------
@@ -40,10 +50,7 @@ MenuCaptionView::MenuCaptionView(const QString& text, const QSize& frame, QWidge
     , captionText(text)
     , frameSize(frame)
 {
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true); // pointer moves go on to the menu, which moves its highlight
-    setFixedHeight(frame.height());
-    resize(frame);
+    fitToRow(this, frame);
     setAccessibleName(text);
 }
 
@@ -81,10 +88,7 @@ MenuRuleView::MenuRuleView(const QSize& frame, QWidget* parent)
     : QWidget(parent)
     , frameSize(frame)
 {
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true); // pointer moves go on to the menu, which moves its highlight
-    setFixedHeight(frame.height());
-    resize(frame);
+    fitToRow(this, frame);
 }
 
 QSize MenuRuleView::sizeHint() const
@@ -113,10 +117,7 @@ MenuHeaderRowView::MenuHeaderRowView(const QString& status, KivMood mood, const 
     , headerMood(mood)
     , frameSize(frame)
 {
-    setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(true); // pointer moves go on to the menu, which moves its highlight
-    setFixedHeight(frame.height());
-    resize(frame);
+    fitToRow(this, frame);
     setAccessibleName(status);
 }
 

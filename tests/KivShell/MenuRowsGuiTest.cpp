@@ -8,6 +8,7 @@
 #include "KivShell/MenuRows.h"
 #include "KivShell/ShellIcons.h"
 #include "TestSupport.h"
+#include "tests/KivShell/support/MenuLookSupport.h"
 
 #include "ManualClock.h"
 
@@ -36,20 +37,8 @@ namespace {
 using Trailing = MenuRowView::Trailing;
 using Scheme = Appearance::Scheme;
 
-QImage render(QWidget* widget)
-{
-    widget->ensurePolished();
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image);
-    return image;
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 6)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
+using MenuLook::near;
+using MenuLook::render;
 
 QColor pixel(const QImage& image, double x, double y)
 {

@@ -8,6 +8,7 @@
 #include "KivShell/ShellSupport.h"
 #include "KivShell/ThumbnailCache.h"
 #include "TestSupport.h"
+#include "tests/KivShell/support/MenuLookSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,20 +63,8 @@ int placeholderCount(const RecentStripView& strip)
     return count;
 }
 
-QImage render(QWidget* widget)
-{
-    widget->ensurePolished();
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image);
-    return image;
-}
-
-bool near(const QColor& a, const QColor& b, int tolerance = 6)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
+using MenuLook::near;
+using MenuLook::render;
 
 void hover(QWidget* widget)
 {
