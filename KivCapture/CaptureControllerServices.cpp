@@ -105,6 +105,11 @@ CaptureController::Services CaptureController::Services::standard()
     };
     s.keptOwnWindows = [](bool imagePurpose) {
         QSet<quint32> kept;
+        // Only windows the window manager lists can be in a capture's content; the tray icon, for
+        // one, lives inside the tray's window, and keeping it would make every freeze fetch the
+        // window list again in the hope of finding it.
+        const QList<quint64> stacking = X11Windows::stackingOrder();
+        const QSet<quint64> listed(stacking.begin(), stacking.end());
         for (QWidget* widget : topLevelWidgets()) {
             if (!widget->isVisible() || !widget->windowHandle())
                 continue;
@@ -113,7 +118,7 @@ CaptureController::Services CaptureController::Services::standard()
             if (imagePurpose && widget->objectName() == welcomeWindowName)
                 continue;
             const auto id = static_cast<quint64>(widget->winId());
-            if (id != 0 && id <= 0xFFFFFFFFull)
+            if (id != 0 && id <= 0xFFFFFFFFull && listed.contains(id))
                 kept.insert(static_cast<quint32>(id));
         }
         return kept;
