@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs every test with CTest. Tests that need an X server get a private Xvfb with a window manager
 # when no display is set; keychain tests get a private D-Bus session with an unlocked keyring.
+# Arguments after the build folder go to CTest (scripts/run-tests.sh build -R HistoryStore).
 set -euo pipefail
 build=${1:-build}
+shift || true
 jobs=${JOBS:-$(nproc)}
 here=$(cd "$(dirname "$0")" && pwd)
 state=$(mktemp -d)
@@ -30,5 +32,5 @@ fi
 export VANTLE_TEST_STATE="$state"
 # Not exec: the EXIT trap must still stop the X server and window manager afterwards.
 status=0
-dbus-run-session -- bash "$here/run-ctest.sh" "$build" "$jobs" || status=$?
+dbus-run-session -- bash "$here/run-ctest.sh" "$build" "$jobs" "$@" || status=$?
 exit $status
