@@ -5,6 +5,7 @@
 #include <QFontInfo>
 
 #include <cmath>
+#include <mutex>
 
 namespace Theme {
 
@@ -78,8 +79,9 @@ const QList<QColor>& swatches()
 
 namespace {
 
-// Fonts are asked for on the main thread only, so these flags need no lock.
-bool registrationDone = false;
+// Written once under the once-flag, then only read: annotation text is also drawn on export
+// threads.
+std::once_flag registrationOnce;
 bool interfaceAvailable = false;
 bool monospacedAvailable = false;
 
@@ -100,20 +102,19 @@ QString fontResourceFolder()
 
 void registerFonts()
 {
-    if (registrationDone)
-        return;
-    // Set first: a failing registration is never attempted again.
-    registrationDone = true;
-    const QDir folder(fontResourceFolder());
-    for (const char* extension : { "ttf", "otf", "ttc" }) {
-        const QStringList files
-            = folder.entryList({ QStringLiteral("*.") + QLatin1String(extension) }, QDir::Files, QDir::Name);
-        for (const QString& file : files)
-            QFontDatabase::addApplicationFont(folder.filePath(file)); // unreadable files are skipped
-    }
-    const QStringList families = QFontDatabase::families();
-    interfaceAvailable = families.contains(interfaceFamily);
-    monospacedAvailable = families.contains(monospacedFamily);
+    // Once only: a failing registration is never attempted again.
+    std::call_once(registrationOnce, [] {
+        const QDir folder(fontResourceFolder());
+        for (const char* extension : { "ttf", "otf", "ttc" }) {
+            const QStringList files = folder.entryList(
+                { QStringLiteral("*.") + QLatin1String(extension) }, QDir::Files, QDir::Name);
+            for (const QString& file : files)
+                QFontDatabase::addApplicationFont(folder.filePath(file)); // unreadable files are skipped
+        }
+        const QStringList families = QFontDatabase::families();
+        interfaceAvailable = families.contains(interfaceFamily);
+        monospacedAvailable = families.contains(monospacedFamily);
+    });
 }
 
 bool interfaceFamilyAvailable()
