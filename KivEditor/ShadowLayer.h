@@ -22,7 +22,6 @@ public:
     static void draw(QPainter& target, const QRectF& bounds, const ShadowStyle& style,
         const std::function<void(QPainter&)>& paint);
 
-    // The alpha of `image` (premultiplied 32-bit) blurred with a Gaussian of deviation `sigma`
-    // (three box passes), in a buffer `margin` pixels larger on every side, margin = extent().
+    // How far (in device pixels) the blur of deviation `sigma` spreads a shadow.
     static int extent(double sigma);
 };
