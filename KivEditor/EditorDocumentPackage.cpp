@@ -1,0 +1,191 @@
+// Writing a document as a ".vantle" package folder, in the foreground or the background.
+#include "KivEditor/EditorDocument.h"
+
+#include "KivKit/ImageCodec.h"
+#include "KivKit/Lang.h"
+#include "KivKit/RecognizedLine.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/ContainedFile.h"
+#include "Platform/MainQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMutex>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <sys/stat.h>
+
+namespace EditorDocumentPackageLocal {
+
+// Writes to one destination run one after another, so the last save started is the last written.
+std::shared_ptr<QMutex> destinationLock(const QString& destination)
+{
+    static QMutex guard;
+    static std::map<QString, std::weak_ptr<QMutex>> locks;
+    QMutexLocker locker(&guard);
+    auto& slot = locks[destination];
+    auto lock = slot.lock();
+    if (!lock) {
+        lock = std::make_shared<QMutex>();
+        slot = lock;
+    }
+    return lock;
+}
+
+// JSON has no form for a number that is not finite; such a manifest cannot be written.
+bool allFinite(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return std::isfinite(value.toDouble());
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::all_of(
+            array.begin(), array.end(), [](const QJsonValue& item) { return allFinite(item); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        return std::all_of(
+            object.begin(), object.end(), [](const QJsonValue& item) { return allFinite(item); });
+    }
+    return true;
+}
+
+EditorDocument::FileError systemError(const QString& message)
+{
+    return EditorDocument::FileError { EditorDocument::FileError::Code::fileSystem, message };
+}
+
+QString dateText(const QDateTime& date)
+{
+    QDateTime utc = date.toUTC();
+    utc.setTime(QTime(utc.time().hour(), utc.time().minute(), utc.time().second()));
+    return utc.toString(Qt::ISODate);
+}
+
+} // namespace EditorDocumentPackageLocal
+
+using namespace EditorDocumentPackageLocal;
+
+QString EditorDocument::FileError::description() const
+{
+    switch (code) {
+    case Code::notADocument:
+        return Lang::pick(QStringLiteral("This file is not an Vantle document."),
+            QStringLiteral("Tệp này không phải tài liệu Vantle."));
+    case Code::missingImage:
+        return Lang::pick(
+            QStringLiteral("The document's image is missing."), QStringLiteral("Tài liệu thiếu ảnh gốc."));
+    case Code::fileSystem:
+        break;
+    }
+    return systemMessage;
+}
+
+EditorDocument::SaveSnapshot EditorDocument::makeSaveSnapshot() const
+{
+    return SaveSnapshot { shotRef->image, shotRef->scale, shotRef->date, shotRef->context,
+        shotRef->sourceRect, shotRef->hasAlpha, annotationList, imageTable, versionCount };
+}
+
+std::optional<EditorDocument::FileError> EditorDocument::writePackage(
+    const SaveSnapshot& snapshot, const QString& destination, FilePermissions permissions)
+{
+    const auto lock = destinationLock(QFileInfo(destination).absoluteFilePath());
+    QMutexLocker locker(lock.get());
+
+    const QFileInfo target(destination);
+    const QString staging = target.absolutePath() + QStringLiteral("/.vantle-staging-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".vantle");
+    const auto failWith = [&](FileError error) {
+        ContainedFile::removeFolder(staging);
+        return std::optional(error);
+    };
+    // Private while it is being built; the finished package keeps the folder private too.
+    if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0
+        || ::mkdir(QFile::encodeName(staging + QStringLiteral("/images")).constData(), 0700) != 0)
+        return failWith(systemError(Lang::pick(QStringLiteral("The package folder could not be created."),
+            QStringLiteral("Không tạo được thư mục tài liệu."))));
+    const auto fileMode
+        = permissions == FilePermissions::ownerOnly ? AtomicFile::OwnerOnly : AtomicFile::Default;
+    const QString writeFailed = Lang::pick(
+        QStringLiteral("The document could not be written."), QStringLiteral("Không ghi được tài liệu."));
+
+    const auto basePNG = ImageCodec::pngData(snapshot.base, 72 * snapshot.scale);
+    if (!basePNG)
+        return failWith(FileError { FileError::Code::missingImage, {} });
+    if (!AtomicFile::write(staging + QStringLiteral("/base.png"), *basePNG, fileMode))
+        return failWith(systemError(writeFailed));
+
+    QList<QUuid> ids = snapshot.images.keys();
+    std::sort(
+        ids.begin(), ids.end(), [](const QUuid& a, const QUuid& b) { return uuidText(a) < uuidText(b); });
+    QJsonArray imageList;
+    for (const QUuid& id : ids) {
+        const auto png = ImageCodec::pngData(snapshot.images.value(id), 144);
+        if (!png)
+            continue;
+        if (!AtomicFile::write(
+                staging + QStringLiteral("/images/") + uuidText(id) + QStringLiteral(".png"), *png, fileMode))
+            return failWith(systemError(writeFailed));
+        imageList.append(uuidText(id));
+    }
+
+    QJsonArray annotations;
+    for (const Annotation& a : snapshot.annotations)
+        annotations.append(a.toJson());
+    QJsonObject manifest {
+        { QStringLiteral("annotations"), annotations },
+        { QStringLiteral("context"), snapshot.context.toJson() },
+        { QStringLiteral("date"), dateText(snapshot.date) },
+        { QStringLiteral("format"), QStringLiteral("vantle") },
+        { QStringLiteral("hasAlpha"), snapshot.hasAlpha },
+        { QStringLiteral("images"), imageList },
+        { QStringLiteral("scale"), snapshot.scale },
+        { QStringLiteral("version"), 1 },
+    };
+    if (snapshot.sourceRect)
+        manifest.insert(QStringLiteral("sourceRect"), rectToJson(*snapshot.sourceRect));
+    if (!allFinite(manifest))
+        return failWith(
+            systemError(Lang::pick(QStringLiteral("The document holds a value that cannot be saved."),
+                QStringLiteral("Tài liệu có giá trị không lưu được."))));
+    if (!AtomicFile::write(staging + QStringLiteral("/document.json"),
+            QJsonDocument(manifest).toJson(QJsonDocument::Indented), fileMode))
+        return failWith(systemError(writeFailed));
+
+    // One exchange puts the whole package in place; the old one, now at the staging path, goes.
+    if (!AtomicFile::exchange(staging, target.absoluteFilePath()))
+        return failWith(systemError(writeFailed));
+    ContainedFile::removeFolder(staging);
+    return std::nullopt;
+}
+
+void EditorDocument::saveAsync(
+    const QString& destination, std::function<void(std::optional<FileError>)> completion)
+{
+    const SaveSnapshot snapshot = makeSaveSnapshot();
+    const quint64 generation = ++saveGeneration;
+    auto self = shared_from_this();
+    GlobalQueue::async([self, snapshot, destination, generation, completion = std::move(completion)] {
+        const auto error = writePackage(snapshot, destination);
+        MainQueue::async([self, error, destination, generation, version = snapshot.version, completion] {
+            // A save that a later one superseded changes nothing about the document.
+            if (!error && generation == self->saveGeneration) {
+                self->url = destination;
+                if (self->versionCount == version) {
+                    self->dirty = false;
+                    if (self->onChange)
+                        self->onChange();
+                }
+            }
+            if (completion)
+                completion(error);
+        });
+    });
+}

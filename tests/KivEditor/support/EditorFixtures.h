@@ -1,0 +1,21 @@
+#pragma once
+
+#include "KivEditor/EditorDocument.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <random>
+
+namespace EditorFixtures {
+
+// An opaque image of one colour (premultiplied ARGB, sRGB).
+QImage solidImage(int width, int height, QColor color = QColor(40, 120, 200));
+// A shot of that image.
+ShotPtr makeShot(int width, int height, double scale = 1, bool hasAlpha = false);
+EditorDocumentPtr makeDocument(int width, int height, double scale = 1, KitClock* clock = nullptr);
+
+// An annotation of the kind with random values in every field a document edit may touch.
+Annotation randomAnnotation(std::mt19937& random, AnnotationKind kind, QSizeF area);
+
+} // namespace EditorFixtures
