@@ -1,5 +1,6 @@
 #include "Vantle/ShellServices.h"
 
+#include "KivEditor/EditorDrafts.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
 #include "KivKit/HotkeyCenter.h"
@@ -27,7 +28,7 @@ ToastCenter& ShellServices::toastCenter() const
 
 // The composition of this build. Not yet part of it, and so left empty: moving into the
 // applications folder, onboarding, the update checker and usage counts, the text-grab controller
-// and recogniser, the extra tools, the editor (warm-up, drafts, quit check), the Home window, the
+// and recogniser, the extra tools, the editor (warm-up, quit check), the Home window, the
 // uploader.
 ShellServices ShellServices::standard()
 {
@@ -46,6 +47,8 @@ ShellServices ShellServices::standard()
     s.installMainMenu = [] { MainMenu::shared().install(); };
     s.registerHotkeys = [] { HotkeyCenter::shared().registerAll(); };
     s.syncLaunchAtLogin = &LaunchAtLogin::sync;
+    s.hasPendingDrafts = [] { return !EditorDrafts::shared().pendingDrafts().isEmpty(); };
+    s.offerDraftRestore = [] { EditorDrafts::shared().offerRestore(); };
     s.showHomeSetting = [] { return AppSettings::shared().showHome(); };
 
     // Warm-ups

@@ -1,0 +1,180 @@
+#include "KivEditor/EditorDrafts.h"
+
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/ContainedFile.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+EditorDrafts& EditorDrafts::shared()
+{
+    static EditorDrafts* instance = new EditorDrafts([] { return AppSettings::appSupportDirectory(); });
+    return *instance;
+}
+
+EditorDrafts::EditorDrafts(std::function<std::optional<QString>()> dataFolder, QObject* parent)
+    : QObject(parent)
+    , dataFolder(std::move(dataFolder))
+{ }
+
+EditorDrafts::~EditorDrafts()
+{
+    queue.flush();
+}
+
+std::optional<QString> EditorDrafts::draftsFolder() const
+{
+    const auto folder = dataFolder ? dataFolder() : std::nullopt;
+    if (!folder || folder->isEmpty() || QDir::isRelativePath(*folder))
+        return std::nullopt;
+    return QDir(*folder).filePath(QStringLiteral("Drafts"));
+}
+
+std::optional<QString> EditorDrafts::draftURL(EditorDraftWindow* window) const
+{
+    const auto folder = draftsFolder();
+    if (!folder)
+        return std::nullopt;
+    return QDir(*folder).filePath(uuidText(window->editorDocument()->shot()->id) + QStringLiteral(".vantle"));
+}
+
+void EditorDrafts::start()
+{
+    if (timer)
+        return;
+    timer = new QTimer(this);
+    timer->setInterval(static_cast<int>(interval * 1000));
+    timer->setTimerType(Qt::CoarseTimer);
+    connect(timer, &QTimer::timeout, this, &EditorDrafts::timerFired);
+    timer->start();
+}
+
+void EditorDrafts::timerFired()
+{
+    const QList<EditorDraftWindow*> windows = openEditors ? openEditors() : QList<EditorDraftWindow*> {};
+    if (windows.isEmpty()) {
+        if (timer)
+            timer->deleteLater();
+        timer = nullptr;
+        return;
+    }
+    for (EditorDraftWindow* window : windows)
+        autosave(window);
+}
+
+void EditorDrafts::autosave(EditorDraftWindow* window)
+{
+    const EditorDocumentPtr document = window->editorDocument();
+    const int tick = window->modelTick();
+    const bool changedSinceDelivery = !window->deliveredTick() || *window->deliveredTick() != tick;
+    bool wanted;
+    if (document->documentURL())
+        wanted = document->isDirty();
+    else if (!changedSinceDelivery)
+        wanted = false;
+    else
+        wanted = !document->shot()->fileURL || document->isDirty();
+
+    if (wanted) {
+        const auto found = written.constFind(window);
+        if (found != written.constEnd() && *found == tick)
+            return;
+        const auto url = draftURL(window);
+        if (!url)
+            return;
+        written.insert(window, tick);
+        writeDraft(document->makeSaveSnapshot(), *url, window, tick);
+        return;
+    }
+    if (!written.remove(window))
+        return;
+    if (const auto url = draftURL(window))
+        deleteDraft(*url);
+}
+
+void EditorDrafts::writeDraft(
+    const EditorDocument::SaveSnapshot& snapshot, const QString& url, EditorDraftWindow* window, int tick)
+{
+    QPointer<EditorDrafts> self(this);
+    queue.async([self, snapshot, url, window, tick] {
+        const QString folder = QFileInfo(url).absolutePath();
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+        const auto error
+            = EditorDocument::writePackage(snapshot, url, EditorDocument::FilePermissions::ownerOnly);
+        if (!error)
+            return;
+        qCWarning(lcEditor).noquote()
+            << QStringLiteral("KivEditor: draft not written: ") + error->description();
+        // Forget the write, so that the next pass tries again.
+        MainQueue::async([self, window, tick] {
+            if (self && self->written.value(window, -1) == tick)
+                self->written.remove(window);
+        });
+    });
+}
+
+void EditorDrafts::deleteDraft(const QString& url)
+{
+    queue.async([url] { ContainedFile::removeFolder(url); });
+}
+
+void EditorDrafts::discard(EditorDraftWindow* window)
+{
+    if (!written.remove(window))
+        return;
+    if (const auto url = draftURL(window))
+        deleteDraft(*url);
+}
+
+void EditorDrafts::stop()
+{
+    written.clear();
+    if (timer)
+        timer->deleteLater();
+    timer = nullptr;
+    const auto folder = draftsFolder();
+    queue.sync([folder] {
+        // Only the data folder's own "Drafts", never through a link.
+        if (folder)
+            ContainedFile::removeFolder(*folder);
+    });
+}
+
+void EditorDrafts::flush()
+{
+    queue.flush();
+}
+
+QStringList EditorDrafts::pendingDrafts() const
+{
+    const auto folder = draftsFolder();
+    if (!folder)
+        return {};
+    const QFileInfo folderInfo(*folder);
+    if (folderInfo.isSymLink() || !folderInfo.isDir())
+        return {};
+    QFileInfoList entries
+        = QDir(*folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                      [](const QFileInfo& info) {
+                          return info.suffix() != QStringLiteral("vantle")
+                              || info.completeBaseName().isEmpty();
+                      }),
+        entries.end());
+    const auto date = [](const QFileInfo& info) {
+        const QDateTime modified = info.lastModified();
+        return modified.isValid() ? modified.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    };
+    std::stable_sort(entries.begin(), entries.end(),
+        [&](const QFileInfo& a, const QFileInfo& b) { return date(a) < date(b); });
+    QStringList paths;
+    for (const QFileInfo& info : std::as_const(entries))
+        paths.append(info.absoluteFilePath());
+    return paths;
+}

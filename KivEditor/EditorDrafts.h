@@ -1,0 +1,68 @@
+#pragma once
+
+#include "KivEditor/EditorDocument.h"
+#include "KivEditor/EditorDraftWindow.h"
+#include "Platform/SerialQueue.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMessageBox;
+
+// Autosaves the open editor windows as draft packages in the data folder, so that annotations
+// survive a crash, and offers them back at the next launch. Main thread; file work runs on the
+// serial queue "app.olvenna.vantle.drafts". Drafts are private: they hold the original pixels.
+class EditorDrafts : public QObject {
+    Q_OBJECT
+public:
+    static EditorDrafts& shared();
+
+    // A service whose data folder comes from `dataFolder` (none: unknown, nothing is written).
+    explicit EditorDrafts(std::function<std::optional<QString>()> dataFolder, QObject* parent = nullptr);
+    ~EditorDrafts() override;
+
+    // Filled by the editor window: the open windows in opening order, and opening a document in
+    // a new window.
+    std::function<QList<EditorDraftWindow*>()> openEditors;
+    std::function<void(const EditorDocumentPtr&)> present;
+    // Runs the restore prompt and returns true for Restore; replaceable so that tests answer it.
+    std::function<bool(QMessageBox&)> runPrompt;
+
+    void start();
+    void discard(EditorDraftWindow* window);
+    void stop();
+    QStringList pendingDrafts() const;
+    void offerRestore();
+
+    // The restore prompt for `count` drafts, in the interface language.
+    static std::unique_ptr<QMessageBox> makePrompt(int count);
+
+    // One autosave pass (the timer's action).
+    void timerFired();
+    void autosave(EditorDraftWindow* window);
+    std::optional<QString> draftsFolder() const;
+    std::optional<QString> draftURL(EditorDraftWindow* window) const;
+    // Waits until every queued write and removal has finished.
+    void flush();
+
+    bool isRunning() const { return timer != nullptr; }
+    double interval = 10;
+
+private:
+    void writeDraft(const EditorDocument::SaveSnapshot& snapshot, const QString& url,
+        EditorDraftWindow* window, int tick);
+    void deleteDraft(const QString& url);
+    void setAside(const QString& url);
+
+    std::function<std::optional<QString>()> dataFolder;
+    SerialQueue queue { QStringLiteral("app.olvenna.vantle.drafts") };
+    QPointer<QTimer> timer;
+    QHash<EditorDraftWindow*, int> written;
+};

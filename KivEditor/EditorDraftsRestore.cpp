@@ -1,0 +1,93 @@
+// The prompt at launch that brings back the drafts an abnormal end left behind.
+#include "KivEditor/EditorDrafts.h"
+
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "Platform/ContainedFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+std::unique_ptr<QMessageBox> EditorDrafts::makePrompt(int count)
+{
+    auto box = std::make_unique<QMessageBox>();
+    box->setIcon(QMessageBox::Question);
+    box->setWindowTitle(QStringLiteral("Vantle"));
+    box->setText(count == 1 ? Lang::pick(QStringLiteral("Restore the shot you were editing?"),
+                     QStringLiteral("Khôi phục ảnh đang chỉnh dở?"))
+                            : Lang::pick(QStringLiteral("Restore the %1 shots you were editing?"),
+                                QStringLiteral("Khôi phục %1 ảnh đang chỉnh dở?"))
+                                  .arg(count));
+    box->setInformativeText(Lang::pick(
+        QStringLiteral("Vantle stopped unexpectedly last time. Your annotations were saved automatically."),
+        QStringLiteral("Lần trước Vantle bị đóng đột ngột. Chú thích của bạn đã được lưu tự động.")));
+    QPushButton* restore = box->addButton(
+        Lang::pick(QStringLiteral("Restore"), QStringLiteral("Khôi phục")), QMessageBox::AcceptRole);
+    box->addButton(Lang::pick(QStringLiteral("Keep in History"), QStringLiteral("Chỉ giữ trong Lịch sử")),
+        QMessageBox::RejectRole);
+    box->setDefaultButton(restore);
+    return box;
+}
+
+void EditorDrafts::setAside(const QString& url)
+{
+    // An unreadable draft may still hold work: it is kept where the user can find it.
+    const auto folder = dataFolder ? dataFolder() : std::nullopt;
+    if (!folder)
+        return;
+    const QString aside = QDir(*folder).filePath(QStringLiteral("Unreadable Drafts"));
+    QDir().mkpath(aside);
+    const QString target = QDir(aside).filePath(QFileInfo(url).fileName());
+    if (!QFileInfo::exists(target) && QFile::rename(url, target)) {
+        auto toast = Kiv::shared().toast;
+        if (toast)
+            toast(Lang::pick(QStringLiteral("A draft could not be opened"),
+                      QStringLiteral("Không mở được một bản nháp")),
+                Lang::pick(QStringLiteral("It was kept in the folder “Unreadable Drafts”."),
+                    QStringLiteral("Bản nháp được giữ trong thư mục “Unreadable Drafts”.")),
+                KivMood::error);
+        return;
+    }
+    ContainedFile::removeFolder(url);
+}
+
+void EditorDrafts::offerRestore()
+{
+    const QStringList drafts = pendingDrafts();
+    if (drafts.isEmpty())
+        return;
+    const auto prompt = makePrompt(static_cast<int>(drafts.size()));
+    QApplication::setActiveWindow(prompt.get());
+    prompt->raise();
+    const bool restore = runPrompt
+        ? runPrompt(*prompt)
+        : (prompt->exec(), prompt->buttonRole(prompt->clickedButton()) == QMessageBox::AcceptRole);
+    // Without an editor window to open them in, restored drafts stay where they are.
+    if (restore && !present)
+        return;
+    for (const QString& url : drafts) {
+        auto result = EditorDocument::readPackage(url);
+        if (!std::holds_alternative<EditorDocumentPtr>(result)) {
+            setAside(url);
+            continue;
+        }
+        const EditorDocumentPtr document = std::get<EditorDocumentPtr>(result);
+        document->setDocumentURL(std::nullopt);
+        document->shot()->fileURL.reset();
+        if (restore) {
+            if (present)
+                present(document);
+        } else {
+            const ShotPtr& shot = document->shot();
+            auto kept = std::make_shared<Shot>(document->renderFlattened(), shot->scale, shot->date,
+                shot->context, shot->sourceRect, std::nullopt, shot->hasAlpha);
+            auto record = Kiv::shared().recordHistory;
+            if (record)
+                record(kept);
+        }
+        ContainedFile::removeFolder(url);
+    }
+}

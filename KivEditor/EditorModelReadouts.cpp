@@ -1,0 +1,119 @@
+// Readouts of the editor chrome and the values derived from the base image.
+#include "KivEditor/EditorModel.h"
+
+#include "KivKit/FileNamer.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/MainQueue.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+
+void EditorModel::updateActiveBoxText(const std::optional<QRectF>& rect)
+{
+    std::optional<QRectF> box = rect;
+    if (!box) {
+        if (regionValue) {
+            box = regionValue;
+        } else if (!selectionSet.isEmpty()) {
+            std::optional<QRectF> united;
+            for (const Annotation& a : doc->annotations()) {
+                if (!selectionSet.contains(a.id))
+                    continue;
+                const QRectF frame = a.frame();
+                if (!united) {
+                    united = frame;
+                } else {
+                    const double l = std::min(united->left(), frame.left()),
+                                 t = std::min(united->top(), frame.top());
+                    const double r = std::max(united->right(), frame.right()),
+                                 b = std::max(united->bottom(), frame.bottom());
+                    united = QRectF(l, t, r - l, b - t);
+                }
+            }
+            box = united;
+        }
+    }
+    std::optional<QString> text;
+    if (box) {
+        const QRectF r = box->normalized();
+        text = QString::number(displayLength(r.width())) + QStringLiteral(" \u00D7 ")
+            + QString::number(displayLength(r.height()));
+    }
+    readoutModel.setActiveBoxText(text);
+}
+
+int EditorModel::displayLength(double pixels) const
+{
+    const double value = unitPxValue ? pixels : pixels / doc->shot()->scale;
+    return static_cast<int>(std::round(value));
+}
+
+QString EditorModel::imageSizeText() const
+{
+    const QSizeF size = doc->pixelSize();
+    if (unitPxValue)
+        return QStringLiteral("%1 \u00D7 %2 px").arg(qint64(size.width())).arg(qint64(size.height()));
+    const double scale = doc->shot()->scale;
+    return QStringLiteral("%1 \u00D7 %2 pt")
+        .arg(qint64(std::round(size.width() / scale)))
+        .arg(qint64(std::round(size.height() / scale)));
+}
+
+std::optional<QColor> EditorModel::colorAt(double x, double y) const
+{
+    const QImage& base = doc->base();
+    const int px = static_cast<int>(std::trunc(x)), py = static_cast<int>(std::trunc(y));
+    if (px < 0 || py < 0 || px >= base.width() || py >= base.height())
+        return std::nullopt;
+    return base.pixelColor(px, py).toRgb();
+}
+
+std::optional<QList<RecognizedLine>> EditorModel::recognizeText(
+    std::function<void(const QList<RecognizedLine>&)> completion)
+{
+    const int version = doc->baseVersion();
+    if (ocrCache && ocrCache->first == version) {
+        if (completion)
+            completion(ocrCache->second);
+        return ocrCache->second;
+    }
+    // Recognition of a large shot takes seconds: a request for the image already being read
+    // waits for that answer instead of starting another.
+    const bool running = ocrWaiting.contains(version);
+    auto& waiting = ocrWaiting[version];
+    if (completion)
+        waiting.append(std::move(completion));
+    if (running)
+        return std::nullopt;
+    QPointer<EditorModel> self(this);
+    auto recognize = Kiv::shared().recognizeText;
+    const auto deliver = [self, version](const QList<RecognizedLine>& lines) {
+        MainQueue::async([self, version, lines] {
+            if (!self)
+                return;
+            self->ocrCache = std::pair { version, lines };
+            const auto waiting = self->ocrWaiting.take(version);
+            for (const auto& waiter : waiting)
+                waiter(lines);
+        });
+    };
+    if (recognize)
+        recognize(doc->base(), deliver);
+    else
+        deliver({});
+    return std::nullopt;
+}
+
+QString EditorModel::suggestedName() const
+{
+    const std::optional<QString> file = doc->documentURL() ? doc->documentURL() : doc->shot()->fileURL;
+    if (file)
+        return QFileInfo(*file).completeBaseName();
+    if (doc->shot()->preferredName)
+        return *doc->shot()->preferredName;
+    const AppSettings& settings = AppSettings::shared();
+    return FileNamer::name(
+        settings.nameTemplate(), doc->shot()->date, doc->shot()->context, settings.fileCounter());
+}

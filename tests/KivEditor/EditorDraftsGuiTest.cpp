@@ -1,0 +1,295 @@
+#include "KivEditor/EditorDrafts.h"
+
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "TestSupport.h"
+#include "tests/KivEditor/support/EditorFixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+using namespace EditorFixtures;
+
+namespace {
+
+// An editor window as the drafts see it: a real document, a tick and a delivery mark.
+struct StandInWindow : EditorDraftWindow {
+    EditorDocumentPtr document;
+    int tick = 0;
+    std::optional<int> delivered;
+    EditorDocumentPtr editorDocument() const override { return document; }
+    int modelTick() const override { return tick; }
+    std::optional<int> deliveredTick() const override { return delivered; }
+};
+
+class EditorDraftsTest : public ::testing::Test {
+protected:
+    QTemporaryDir data;
+    EditorDrafts drafts { [this] { return std::optional(data.path()); } };
+    QList<StandInWindow*> open;
+    std::vector<std::unique_ptr<StandInWindow>> owned;
+
+    void SetUp() override
+    {
+        drafts.openEditors = [this] { return QList<EditorDraftWindow*>(open.begin(), open.end()); };
+    }
+
+    StandInWindow* window()
+    {
+        owned.push_back(std::make_unique<StandInWindow>());
+        owned.back()->document = makeDocument(30, 20);
+        open.append(owned.back().get());
+        return owned.back().get();
+    }
+
+    bool hasDraft(StandInWindow* w)
+    {
+        drafts.flush();
+        return QFileInfo(*drafts.draftURL(w)).isDir();
+    }
+};
+
+} // namespace
+
+TEST_F(EditorDraftsTest, WhichWindowsGetADraft)
+{
+    struct Row {
+        const char* name;
+        bool package;
+        bool changedSinceDelivery;
+        bool hasFile;
+        bool dirty;
+        bool wanted;
+    };
+    const Row rows[] = {
+        { "package, dirty", true, false, true, true, true },
+        { "package, clean", true, true, false, false, false },
+        { "fresh capture never delivered", false, true, false, false, true },
+        { "saved file, edited", false, true, true, true, true },
+        { "saved file, not edited", false, true, true, false, false },
+        { "delivered and unchanged", false, false, false, true, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInWindow* w = window();
+        w->tick = 4;
+        if (row.package)
+            w->document->setDocumentURL(QStringLiteral("/somewhere/x.vantle"));
+        if (row.hasFile)
+            w->document->shot()->fileURL = QStringLiteral("/somewhere/x.png");
+        if (row.dirty)
+            w->document->add(Annotation(AnnotationKind::rect));
+        w->delivered = row.changedSinceDelivery ? std::optional(1) : std::optional(4);
+        drafts.autosave(w);
+        EXPECT_EQ(hasDraft(w), row.wanted);
+    }
+}
+
+TEST_F(EditorDraftsTest, WritesOncePerTickAndFollowsDelivery)
+{
+    StandInWindow* w = window();
+    w->document->add(Annotation(AnnotationKind::arrow));
+    w->tick = 1;
+    drafts.timerFired();
+    ASSERT_TRUE(hasDraft(w));
+    const QString manifest = *drafts.draftURL(w) + "/document.json";
+    EXPECT_EQ(QFileInfo(*drafts.draftsFolder()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    EXPECT_EQ(QFileInfo(manifest).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    QFile::remove(manifest);
+    drafts.timerFired(); // same tick: not written again
+    EXPECT_FALSE(QFile::exists(manifest));
+    w->tick = 2;
+    drafts.timerFired();
+    drafts.flush();
+    EXPECT_TRUE(QFile::exists(manifest));
+
+    w->delivered = 2; // copied: the draft goes at the next pass
+    drafts.timerFired();
+    EXPECT_FALSE(hasDraft(w));
+    w->tick = 3; // the next edit brings it back
+    drafts.timerFired();
+    EXPECT_TRUE(hasDraft(w));
+
+    drafts.discard(w);
+    EXPECT_FALSE(hasDraft(w));
+    open.clear();
+    drafts.start();
+    EXPECT_TRUE(drafts.isRunning());
+    drafts.timerFired(); // no window left: the timer stops
+    EXPECT_FALSE(drafts.isRunning());
+}
+
+TEST_F(EditorDraftsTest, AFailedWriteIsTriedAgain)
+{
+    StandInWindow* w = window();
+    // A file where the Drafts folder should be: the write fails.
+    TestSupport::writeFile(*drafts.draftsFolder(), "in the way");
+    drafts.timerFired();
+    drafts.flush();
+    TestSupport::drainMainQueue();
+    QFile::remove(*drafts.draftsFolder());
+    drafts.timerFired(); // same tick, but the failed write was forgotten
+    EXPECT_TRUE(hasDraft(w));
+}
+
+TEST_F(EditorDraftsTest, QuitRemovesOnlyTheDraftsFolder)
+{
+    StandInWindow* w = window();
+    drafts.timerFired();
+    TestSupport::writeFile(*drafts.draftsFolder() + "/notes.txt", "x");
+    TestSupport::writeFile(data.filePath("keep.txt"), "x");
+    drafts.stop();
+    EXPECT_FALSE(QFileInfo::exists(*drafts.draftsFolder()));
+    EXPECT_TRUE(QFileInfo::exists(data.filePath("keep.txt")));
+    EXPECT_TRUE(drafts.pendingDrafts().isEmpty());
+    (void)w;
+
+    // A Drafts link is not followed.
+    QTemporaryDir elsewhere;
+    TestSupport::writeFile(elsewhere.filePath("precious.vantle/document.json"), "{}");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), *drafts.draftsFolder()));
+    drafts.stop();
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("precious.vantle/document.json")));
+
+    EditorDrafts unknown([] { return std::optional<QString>(); });
+    unknown.stop(); // nothing to do, nothing removed
+    EXPECT_TRUE(unknown.pendingDrafts().isEmpty());
+}
+
+TEST_F(EditorDraftsTest, PromptTexts)
+{
+    struct Row {
+        AppLanguage language;
+        int count;
+        const char* text;
+        const char* restore;
+        const char* keep;
+    };
+    const Row rows[] = {
+        { AppLanguage::en, 1, "Restore the shot you were editing?", "Restore", "Keep in History" },
+        { AppLanguage::en, 3, "Restore the 3 shots you were editing?", "Restore", "Keep in History" },
+        { AppLanguage::vi, 3, "Khôi phục 3 ảnh đang chỉnh dở?", "Khôi phục", "Chỉ giữ trong Lịch sử" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        Lang::shared().setCurrent(row.language);
+        const auto prompt = EditorDrafts::makePrompt(row.count);
+        EXPECT_EQ(prompt->text(), QString::fromUtf8(row.text));
+        const auto buttons = prompt->buttons();
+        ASSERT_EQ(buttons.size(), 2);
+        EXPECT_EQ(prompt->defaultButton()->text(), QString::fromUtf8(row.restore));
+        EXPECT_EQ(prompt->buttonRole(buttons[1]), QMessageBox::RejectRole);
+        EXPECT_EQ(buttons[1]->text(), QString::fromUtf8(row.keep));
+        // With VANTLE_LOOK_DIR set, the prompt is kept there as it looks, light and dark.
+        const QString folder = qEnvironmentVariable("VANTLE_LOOK_DIR");
+        if (folder.isEmpty())
+            continue;
+        for (bool dark : { false, true }) {
+            QPalette palette = prompt->palette();
+            if (dark) {
+                palette.setColor(QPalette::Window, QColor(0x1C, 0x22, 0x38));
+                palette.setColor(QPalette::WindowText, QColor(0xF2, 0xF4, 0xF8));
+                palette.setColor(QPalette::Button, QColor(0x28, 0x30, 0x52));
+                palette.setColor(QPalette::ButtonText, QColor(0xF2, 0xF4, 0xF8));
+            }
+            prompt->setPalette(palette);
+            prompt->show();
+            prompt->grab().save(QDir(folder).filePath(QStringLiteral("prompt-%1-%2-%3.png")
+                                                          .arg(rawValue(row.language))
+                                                          .arg(row.count)
+                                                          .arg(dark ? "dark" : "light")));
+            prompt->hide();
+        }
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
+}
+
+TEST_F(EditorDraftsTest, RestoreAndKeepInHistory)
+{
+    QList<QList<Annotation>> expected;
+    for (int i = 0; i < 3; ++i) {
+        StandInWindow* w = window();
+        Annotation a(AnnotationKind::text);
+        a.text = QStringLiteral("draft %1").arg(i);
+        w->document->add(a);
+        expected.append(w->document->annotations());
+        drafts.timerFired();
+        drafts.flush();
+        // Oldest first: make the modification times distinct.
+        const QString url = *drafts.draftURL(w);
+        ASSERT_TRUE(QFileInfo(url).isDir());
+        struct timeval times[2] = { { 1000 + i, 0 }, { 1000 + i, 0 } };
+        ::utimes(QFile::encodeName(url).constData(), times);
+    }
+    // Not a draft: ignored, and left alone by the prompt.
+    TestSupport::writeFile(*drafts.draftsFolder() + "/notes.vantle.txt", "x");
+    // A broken draft among them is set aside, not deleted.
+    TestSupport::writeFile(*drafts.draftsFolder() + "/BROKEN.vantle/document.json", "{");
+    ::utimes(QFile::encodeName(*drafts.draftsFolder() + "/BROKEN.vantle").constData(), nullptr);
+    ASSERT_EQ(drafts.pendingDrafts().size(), 4);
+
+    int promptCount = 0;
+    QList<EditorDocumentPtr> presented;
+    drafts.present = [&](const EditorDocumentPtr& document) { presented.append(document); };
+    drafts.runPrompt = [&](QMessageBox& box) {
+        ++promptCount;
+        EXPECT_EQ(box.text(), QStringLiteral("Restore the 4 shots you were editing?"));
+        return true;
+    };
+    QStringList toasts;
+    Kiv::shared().toast
+        = [&](const QString& title, std::optional<QString>, KivMood) { toasts.append(title); };
+    drafts.offerRestore();
+    EXPECT_EQ(promptCount, 1);
+    ASSERT_EQ(presented.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(presented[i]->annotations(), expected[i]);
+        EXPECT_FALSE(presented[i]->documentURL());
+        EXPECT_FALSE(presented[i]->shot()->fileURL);
+    }
+    EXPECT_TRUE(drafts.pendingDrafts().isEmpty());
+    EXPECT_TRUE(QFile::exists(*drafts.draftsFolder() + "/notes.vantle.txt"));
+    EXPECT_TRUE(QFileInfo(data.filePath("Unreadable Drafts/BROKEN.vantle")).isDir());
+    EXPECT_EQ(toasts.size(), 1);
+    Kiv::shared().toast = {};
+
+    // Keep in History: one history entry per draft with the flattened image, no window.
+    StandInWindow* w = window();
+    w->document->shot()->sourceRect = QRectF(1, 2, 30, 20);
+    drafts.timerFired();
+    drafts.flush();
+    presented.clear();
+    QList<ShotPtr> recorded;
+    const auto savedFlattener = EditorDocument::flattener;
+    EditorDocument::flattener = [](const EditorDocument::FlattenRequest& request) {
+        QImage flat = request.base.copy();
+        flat.fill(request.annotations.isEmpty() ? Qt::black : Qt::red);
+        return flat;
+    };
+    w->document->add(Annotation(AnnotationKind::arrow));
+    w->tick = 1;
+    drafts.timerFired();
+    drafts.flush();
+    Kiv::shared().recordHistory = [&](const ShotPtr& shot) { recorded.append(shot); };
+    drafts.runPrompt = [](QMessageBox&) { return false; };
+    drafts.offerRestore();
+    Kiv::shared().recordHistory = {};
+    EditorDocument::flattener = savedFlattener;
+    EXPECT_TRUE(presented.isEmpty());
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.first()->image.size(), QSize(30, 20));
+    EXPECT_EQ(recorded.first()->image.pixel(0, 0), QColor(Qt::red).rgb()); // rendered with its annotations
+    EXPECT_EQ(recorded.first()->sourceRect, QRectF(1, 2, 30, 20));
+    EXPECT_FALSE(recorded.first()->fileURL);
+    EXPECT_NE(recorded.first()->id, w->document->shot()->id);
+    EXPECT_TRUE(drafts.pendingDrafts().isEmpty());
+}

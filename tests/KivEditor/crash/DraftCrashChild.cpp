@@ -1,0 +1,56 @@
+// Writes one editor draft into the data folder given as its argument, prints the draft's
+// annotations as JSON on one line, then waits to be killed.
+#include "KivEditor/EditorDrafts.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <random>
+#include <thread>
+
+namespace {
+
+struct ChildWindow : EditorDraftWindow {
+    EditorDocumentPtr document;
+    EditorDocumentPtr editorDocument() const override { return document; }
+    int modelTick() const override { return 1; }
+    std::optional<int> deliveredTick() const override { return std::nullopt; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(20, 40, 60));
+    auto shot = std::make_shared<Shot>(image, 2.0);
+    QList<Annotation> annotations;
+    std::mt19937 random(99);
+    for (AnnotationKind kind : allCases<AnnotationKind>()) {
+        if (kind == AnnotationKind::image)
+            continue;
+        Annotation a(kind);
+        a.points = { QPointF(random() % 60, random() % 40), QPointF(random() % 60, random() % 40) };
+        a.rect = QRectF(random() % 50, random() % 30, 5 + random() % 10, 5 + random() % 10);
+        a.text = QStringLiteral("Chú thích %1").arg(random() % 100);
+        annotations.append(a);
+    }
+    ChildWindow window;
+    window.document = EditorDocument::create(shot, annotations);
+    EditorDrafts drafts([folder] { return std::optional(folder); });
+    drafts.autosave(&window);
+    drafts.flush();
+    QJsonArray json;
+    for (const Annotation& a : annotations)
+        json.append(a.toJson());
+    std::printf("%s\n", QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
