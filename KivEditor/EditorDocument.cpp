@@ -98,7 +98,7 @@ EditorDocument::State EditorDocument::currentState() const
     return State { shotRef->image, annotationList, imageTable, decorationValue };
 }
 
-void EditorDocument::apply(const State& state)
+void EditorDocument::install(const State& state)
 {
     if (!sameImage(state.base, shotRef->image)) {
         shotRef->image = state.base;
@@ -108,6 +108,11 @@ void EditorDocument::apply(const State& state)
     imageTable = state.images;
     decorationValue = state.decoration;
     ++versionCount;
+}
+
+void EditorDocument::apply(const State& state)
+{
+    install(state);
     dirty = true;
     if (onChange)
         onChange();
@@ -138,14 +143,7 @@ void EditorDocument::commit(const State& before, const std::optional<QString>& c
 
 void EditorDocument::applyLive(const State& state)
 {
-    if (!sameImage(state.base, shotRef->image)) {
-        shotRef->image = state.base;
-        ++baseVersionCount;
-    }
-    annotationList = state.annotations;
-    imageTable = state.images;
-    decorationValue = state.decoration;
-    ++versionCount;
+    install(state);
     if (onLiveChange)
         onLiveChange();
 }

@@ -183,7 +183,11 @@ public:
     static bool renumberList(QList<Annotation>& annotations);
 
 private:
+    static std::optional<FileError> writeLocked(
+        const SaveSnapshot& snapshot, const QString& destination, FilePermissions permissions);
     void trim(QList<State>& stack);
+    // Makes the State current and counts the version; announces nothing.
+    void install(const State& state);
     State undecoratedWorkingState() const;
     QImage newCanvas(int width, int height) const;
 

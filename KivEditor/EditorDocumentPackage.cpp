@@ -16,6 +16,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -24,18 +25,31 @@
 namespace EditorDocumentPackageLocal {
 
 // Writes to one destination run one after another, so the last save started is the last written.
-std::shared_ptr<QMutex> destinationLock(const QString& destination)
+struct Destination {
+    QMutex mutex;
+    // The ticket of the newest background save written here.
+    quint64 lastTicket = 0;
+};
+
+std::shared_ptr<Destination> destination(const QString& path)
 {
     static QMutex guard;
-    static std::map<QString, std::weak_ptr<QMutex>> locks;
+    static std::map<QString, std::weak_ptr<Destination>> table;
     QMutexLocker locker(&guard);
-    auto& slot = locks[destination];
-    auto lock = slot.lock();
-    if (!lock) {
-        lock = std::make_shared<QMutex>();
-        slot = lock;
+    auto& slot = table[path];
+    auto entry = slot.lock();
+    if (!entry) {
+        entry = std::make_shared<Destination>();
+        slot = entry;
     }
-    return lock;
+    return entry;
+}
+
+// Background saves take a ticket on the main thread, in the order the user asked for them.
+quint64 nextTicket()
+{
+    static std::atomic<quint64> counter { 0 };
+    return ++counter;
 }
 
 // JSON has no form for a number that is not finite; such a manifest cannot be written.
@@ -96,9 +110,14 @@ EditorDocument::SaveSnapshot EditorDocument::makeSaveSnapshot() const
 std::optional<EditorDocument::FileError> EditorDocument::writePackage(
     const SaveSnapshot& snapshot, const QString& destination, FilePermissions permissions)
 {
-    const auto lock = destinationLock(QFileInfo(destination).absoluteFilePath());
-    QMutexLocker locker(lock.get());
+    const auto place = EditorDocumentPackageLocal::destination(QFileInfo(destination).absoluteFilePath());
+    QMutexLocker locker(&place->mutex);
+    return writeLocked(snapshot, destination, permissions);
+}
 
+std::optional<EditorDocument::FileError> EditorDocument::writeLocked(
+    const SaveSnapshot& snapshot, const QString& destination, FilePermissions permissions)
+{
     const QFileInfo target(destination);
     const QString staging = target.absolutePath() + QStringLiteral("/.vantle-staging-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".vantle");
@@ -171,9 +190,21 @@ void EditorDocument::saveAsync(
 {
     const SaveSnapshot snapshot = makeSaveSnapshot();
     const quint64 generation = ++saveGeneration;
+    const quint64 ticket = nextTicket();
     auto self = shared_from_this();
-    GlobalQueue::async([self, snapshot, destination, generation, completion = std::move(completion)] {
-        const auto error = writePackage(snapshot, destination);
+    GlobalQueue::async([self, snapshot, destination, generation, ticket, completion = std::move(completion)] {
+        std::optional<FileError> error;
+        {
+            const auto place
+                = EditorDocumentPackageLocal::destination(QFileInfo(destination).absoluteFilePath());
+            QMutexLocker locker(&place->mutex);
+            // A newer save to the same place already wrote; this older content must not replace it.
+            if (place->lastTicket < ticket) {
+                error = writeLocked(snapshot, destination, FilePermissions::standard);
+                if (!error)
+                    place->lastTicket = ticket;
+            }
+        }
         MainQueue::async([self, error, destination, generation, version = snapshot.version, completion] {
             // A save that a later one superseded changes nothing about the document.
             if (!error && generation == self->saveGeneration) {

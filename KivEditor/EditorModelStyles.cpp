@@ -193,13 +193,11 @@ Annotation EditorModel::newAnnotation(AnnotationKind kind, EditorTool tool) cons
         a.param = s.factor;
         a.width = 3 * scale;
         break;
-    case AnnotationKind::measure: {
-        const QColor sun = Theme::nsSun();
-        a.color = RGBA(sun.red() / 255.0, sun.green() / 255.0, sun.blue() / 255.0, sun.alpha() / 255.0);
+    case AnnotationKind::measure:
+        a.color = RGBA::fromColor(Theme::nsSun());
         a.width = 1.5 * scale;
         a.shadow = false;
         break;
-    }
     case AnnotationKind::highlighter:
     case AnnotationKind::erase:
     case AnnotationKind::textMask:

@@ -6,23 +6,21 @@ RGBA RGBA::fromColor(const QColor& color)
 {
     if (!color.isValid())
         return { 1, 0, 0, 1 };
-    const QColor srgb
-        = color.spec() == QColor::Rgb || color.spec() == QColor::ExtendedRgb ? color : color.toRgb();
+    const QColor srgb = color.spec() == QColor::Rgb ? color : color.toRgb();
     if (!srgb.isValid())
         return { 1, 0, 0, 1 };
+    // From the 16-bit components in double precision, so that a colour made from 8-bit values
+    // gives exactly n/255 (59/255 stays 59/255).
+    if (srgb.spec() == QColor::Rgb) {
+        const QRgba64 c = srgb.rgba64();
+        return { c.red() / 65535.0, c.green() / 65535.0, c.blue() / 65535.0, c.alpha() / 65535.0 };
+    }
     return { srgb.redF(), srgb.greenF(), srgb.blueF(), srgb.alphaF() };
 }
 
 const RGBA& RGBA::defaultColor()
 {
-    // Component values straight from the token's 8-bit values, so the default is exactly
-    // 1, 59/255, 48/255 (QColor keeps 16 bits a component, which 255ths survive unchanged).
-    static const RGBA value = [] {
-        const QColor token = Theme::nsMarkRed();
-        if (!token.isValid())
-            return RGBA(1, 0, 0, 1);
-        return RGBA(token.red() / 255.0, token.green() / 255.0, token.blue() / 255.0, token.alpha() / 255.0);
-    }();
+    static const RGBA value = fromColor(Theme::nsMarkRed());
     return value;
 }
 

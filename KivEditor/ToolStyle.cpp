@@ -17,13 +17,11 @@ ToolStyle ToolStyle::defaults(EditorTool tool)
     case EditorTool::pen:
         style.width = 3;
         break;
-    case EditorTool::highlighter: {
-        const QColor sun = Theme::nsSun();
-        style.color = RGBA(sun.red() / 255.0, sun.green() / 255.0, sun.blue() / 255.0, sun.alpha() / 255.0);
+    case EditorTool::highlighter:
+        style.color = RGBA::fromColor(Theme::nsSun());
         style.width = 14;
         style.shadow = false;
         break;
-    }
     case EditorTool::spotlight:
         style.corner = 8;
         style.shadow = false;

@@ -1,9 +1,12 @@
 #include "KivEditor/Annotation.h"
 #include "KivEditor/AnnotationPaths.h"
+#include "tests/KivEditor/support/EditorFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace EditorFixtures;
 
 namespace {
 
@@ -14,20 +17,6 @@ Annotation make(AnnotationKind kind, QList<QPointF> points = {}, QRectF rect = {
     a.rect = rect;
     a.width = width;
     return a;
-}
-
-void expectRect(const QRectF& actual, const QRectF& expected)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
-    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
-    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
-    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
-}
-
-void expectPoint(const QPointF& actual, const QPointF& expected)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
-    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
 }
 
 } // namespace

@@ -15,14 +15,6 @@ Annotation box(AnnotationKind kind, QRectF rect)
     return a;
 }
 
-void expectRect(const QRectF& actual, const QRectF& expected)
-{
-    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
-    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
-    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
-    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
-}
-
 // A base whose pixel (x, y) encodes its own position, so moved pixels can be traced.
 QImage positionImage(int width, int height)
 {

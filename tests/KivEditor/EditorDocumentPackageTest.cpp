@@ -454,9 +454,18 @@ TEST_F(EditorDocumentPackageTest, BackgroundSaveAndEditsDuringIt)
     EXPECT_EQ(doc->documentURL(), path("second.vantle"));
     EXPECT_FALSE(doc->isDirty());
 
+    // Two saves to one place: whatever order the writes run in, the newer content stays.
+    completions = 0;
+    doc->saveAsync(path("same.vantle"), [&](auto) { ++completions; });
+    doc->add(Annotation(AnnotationKind::ellipse));
+    doc->saveAsync(path("same.vantle"), [&](auto) { ++completions; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return completions == 2; }));
+    EXPECT_EQ(read(path("same.vantle"))->annotations(), doc->annotations());
+    EXPECT_FALSE(doc->isDirty());
+
     done.reset();
     doc->saveAsync(path("missing-folder/x/y.vantle"), [&](auto error) { done = error; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done.has_value(); }));
     EXPECT_TRUE(*done);
-    EXPECT_EQ(doc->documentURL(), path("second.vantle"));
+    EXPECT_EQ(doc->documentURL(), path("same.vantle"));
 }

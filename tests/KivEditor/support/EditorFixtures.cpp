@@ -1,7 +1,9 @@
 #include "tests/KivEditor/support/EditorFixtures.h"
 
 #include <QColorSpace>
+
 #include <QTimeZone>
+#include <gtest/gtest.h>
 
 namespace EditorFixtures {
 
@@ -24,6 +26,20 @@ EditorDocumentPtr makeDocument(int width, int height, double scale, KitClock* cl
 {
     return EditorDocument::create(
         makeShot(width, height, scale), {}, {}, clock ? *clock : KitClock::system());
+}
+
+void expectRect(const QRectF& actual, const QRectF& expected)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
+    EXPECT_NEAR(actual.width(), expected.width(), 1e-9);
+    EXPECT_NEAR(actual.height(), expected.height(), 1e-9);
+}
+
+void expectPoint(const QPointF& actual, const QPointF& expected)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
+    EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
 }
 
 Annotation randomAnnotation(std::mt19937& random, AnnotationKind kind, QSizeF area)

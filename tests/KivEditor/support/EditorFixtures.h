@@ -18,4 +18,8 @@ EditorDocumentPtr makeDocument(int width, int height, double scale = 1, KitClock
 // An annotation of the kind with random values in every field a document edit may touch.
 Annotation randomAnnotation(std::mt19937& random, AnnotationKind kind, QSizeF area);
 
+// Rectangles and points equal to within 1e-9 in every coordinate.
+void expectRect(const QRectF& actual, const QRectF& expected);
+void expectPoint(const QPointF& actual, const QPointF& expected);
+
 } // namespace EditorFixtures
