@@ -348,6 +348,8 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
     if (!throwAwayOnly && !touched.isEmpty()) {
         std::chrono::milliseconds settle { 0 };
         MainQueue::sync([&] {
+            // Panels that would appear from now until the grab is done wait for its end.
+            X11OwnWindows::beginGrab();
             if (ownWindowsInTheWay(touched, keep)) {
                 settle = X11OwnWindows::hide(false, keep);
                 hid = true;
@@ -373,7 +375,12 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
         images[i] = image;
     }
 
-    if (hid)
-        MainQueue::async([] { X11OwnWindows::restore(); });
+    if (!throwAwayOnly && !touched.isEmpty()) {
+        MainQueue::async([hid] {
+            if (hid)
+                X11OwnWindows::restore();
+            X11OwnWindows::endGrab();
+        });
+    }
     return images;
 }

@@ -109,6 +109,28 @@ std::optional<QImage> readImage()
     return std::nullopt;
 }
 
+ImageSource readImageSource()
+{
+    Q_ASSERT(MainQueue::isMainThread());
+    const QMimeData* contents = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!contents)
+        return {};
+    for (const QString& type : { ClipboardImage::pngType, ClipboardImage::tiffType }) {
+        if (!contents->hasFormat(type))
+            continue;
+        const QByteArray bytes = contents->data(type);
+        if (!bytes.isEmpty())
+            return { bytes, {} };
+    }
+    if (contents->hasUrls()) {
+        for (const QUrl& url : contents->urls()) {
+            if (url.isLocalFile() && isImageFile(url.toLocalFile()))
+                return { {}, url.toLocalFile() };
+        }
+    }
+    return {};
+}
+
 std::shared_ptr<ClipboardImage> currentImageProvider()
 {
     return latestProvider();

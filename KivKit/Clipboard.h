@@ -25,6 +25,16 @@ void copyString(const QString& text);
 // carries transparency is ImageCodec::hasTransparency.
 std::optional<QImage> readImage();
 
+// What readImage would decode, undecoded: PNG or TIFF data, or a local image file. Reading it
+// may wait for the clipboard's owner; decoding it (ImageCodec::decodeBounded) belongs off the
+// main thread.
+struct ImageSource {
+    QByteArray data;
+    QString file;
+    bool isEmpty() const { return data.isEmpty() && file.isEmpty(); }
+};
+ImageSource readImageSource();
+
 // The provider of the latest image copy, none before the first.
 std::shared_ptr<ClipboardImage> currentImageProvider();
 

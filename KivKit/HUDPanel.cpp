@@ -1,5 +1,6 @@
 #include "KivKit/HUDPanel.h"
 
+#include "Platform/X11OwnWindows.h"
 #include "Platform/X11PanelState.h"
 
 #include <QCursor>
@@ -125,6 +126,17 @@ bool HUDPanel::compositorActive()
     if (!native || !screen)
         return false;
     return native->nativeResourceForScreen(QByteArrayLiteral("compositingenabled"), screen) != nullptr;
+}
+
+void HUDPanel::setVisible(bool visible)
+{
+    if (visible && !isVisible() && X11OwnWindows::isGrabbing()) {
+        X11OwnWindows::deferShow(this);
+        return;
+    }
+    QWidget::setVisible(visible);
+    if (visible)
+        X11OwnWindows::setExcludedFromCapture(windowHandle(), true);
 }
 
 void HUDPanel::showEvent(QShowEvent* event)

@@ -44,6 +44,10 @@ public:
     // The pixels of `image` that are at least half covered: the panel's shape without a compositor.
     static QRegion coveredRegion(const QImage& image);
 
+    // A panel is never part of a capture: hidden for the grab, and one shown while a grab is
+    // under way waits until it has ended.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -128,6 +128,42 @@ std::optional<QImage> decodeData(const QByteArray& data)
     return readFirst(reader);
 }
 
+std::variant<QImage, DecodeFailure> decodeBounded(const QByteArray& data, const QString& file, Limits limits)
+{
+    QFile source(file);
+    QBuffer buffer;
+    QIODevice* device = &buffer;
+    if (!file.isEmpty()) {
+        if (!QFileInfo(file).isFile() || !source.open(QIODevice::ReadOnly))
+            return DecodeFailure::notAnImage;
+        device = &source;
+    } else {
+        buffer.setData(data);
+        if (data.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+            return DecodeFailure::notAnImage;
+    }
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(limits.maxMegabytes);
+    reader.setAutoTransform(false);
+    // The header decides before any pixel is decoded.
+    const QSize announced = reader.size();
+    const auto tooLarge = [&](QSize size) {
+        return size.width() > limits.maxSide || size.height() > limits.maxSide
+            || qint64(size.width()) * size.height() * 4 > qint64(limits.maxMegabytes) * 1024 * 1024;
+    };
+    if (announced.isValid() && tooLarge(announced))
+        return DecodeFailure::tooLarge;
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return reader.error() == QImageReader::InvalidDataError && announced.isValid() && tooLarge(announced)
+            ? DecodeFailure::tooLarge
+            : DecodeFailure::notAnImage;
+    if (tooLarge(image.size()))
+        return DecodeFailure::tooLarge;
+    return image;
+}
+
 QImage downscale(const QImage& image, double factor)
 {
     if (image.isNull() || !std::isfinite(factor) || factor <= 0)

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 // Stateless image helpers shared by every module: encoding with resolution metadata, decoding of
 // files and data from outside, shrinking, flattening onto white and the photo-like test.
@@ -31,6 +32,17 @@ QImage flattened(const QImage& image);
 // larger than the decode limits.
 std::optional<QImage> decodeFile(const QString& path);
 std::optional<QImage> decodeData(const QByteArray& data);
+
+// Tighter bounds for images that arrive unasked (the clipboard, a link): room for the largest
+// real screen shot, not for a picture built to exhaust memory.
+struct Limits {
+    int maxSide = 16384;
+    int maxMegabytes = 256;
+};
+enum class DecodeFailure { notAnImage, tooLarge };
+// The first image of a file or of data within the limits, or why there is none. `file` wins
+// when not empty.
+std::variant<QImage, DecodeFailure> decodeBounded(const QByteArray& data, const QString& file, Limits limits);
 
 // The image redrawn at 1/`factor` of its size (each side truncated, at least 1); the image itself
 // when the factor is not a positive number or the smaller bitmap cannot be made.

@@ -108,9 +108,9 @@ QImage image(KivMood mood, std::optional<bool> spark, double size, qreal deviceP
     return out;
 }
 
-QIcon menuBarImage(bool active, std::optional<int> countdown)
+QIcon menuBarImage(bool active, std::optional<int> countdown, std::optional<QColor> trayColor)
 {
-    return StatusGlyph::icon(active, countdown);
+    return StatusGlyph::icon(active, countdown, trayColor);
 }
 
 } // namespace Mascot

@@ -26,8 +26,8 @@ void draw(QPainter& painter, KivMood mood, const QRectF& rect, bool flipped = tr
 QIcon icon(KivMood mood, std::optional<bool> spark, double size);
 QImage image(KivMood mood, std::optional<bool> spark, double size, qreal devicePixelRatio = 1.0);
 
-// The status item's 18 × 18 glyph. Idle it is a template (a mask drawn in the colour that suits
-// the panel's appearance); active it keeps its colours.
-QIcon menuBarImage(bool active, std::optional<int> countdown);
+// The status item's 18 × 18 glyph, in the tray's own icon colour when the tray gives one, else in
+// colours that read on any tray (see StatusGlyph::icon).
+QIcon menuBarImage(bool active, std::optional<int> countdown, std::optional<QColor> trayColor = std::nullopt);
 
 } // namespace Mascot

@@ -60,12 +60,25 @@ void draw(QPainter& painter, const QRectF& target, bool active, std::optional<in
     painter.restore();
 }
 
-QIcon icon(bool active, std::optional<int> countdown)
+QIcon icon(bool active, std::optional<int> countdown, std::optional<QColor> trayColor)
 {
-    QIcon result = PaintedIcon::make([active, countdown](QPainter& painter, const QRect& rect) {
-        draw(painter, rect, active, countdown, Appearance::shared().isDark(), SVGIcon::templateColor());
+    QIcon result = PaintedIcon::make([active, countdown, trayColor](QPainter& painter, const QRect& rect) {
+        if (trayColor) {
+            // A light icon colour means a dark tray.
+            draw(painter, rect, active, countdown, trayColor->lightnessF() > 0.5, *trayColor);
+            return;
+        }
+        // Unknown tray: a light outline under an ink glyph.
+        painter.save();
+        painter.setOpacity(0.9);
+        const double unit = rect.width() / 24.0;
+        for (const QPointF offset : { QPointF(-unit, 0), QPointF(unit, 0), QPointF(0, -unit), QPointF(0, unit) })
+            draw(painter, QRectF(rect).translated(offset), active, countdown, true, Qt::white);
+        painter.restore();
+        draw(painter, rect, active, countdown, false, Theme::nsInk());
     });
-    result.setIsMask(!active);
+    // Tray hosts may recolour a mask; only a glyph in the tray's own colour may be one.
+    result.setIsMask(!active && trayColor.has_value());
     return result;
 }
 

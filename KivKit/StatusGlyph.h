@@ -20,8 +20,9 @@ inline constexpr int pointSize = 18;
 void draw(QPainter& painter, const QRectF& target, bool active, std::optional<int> countdown, bool dark,
     const QColor& templateColor = Qt::black);
 
-// The glyph as an icon that draws itself at each size asked for and reads the appearance then,
-// so it follows a switch between light and dark at its next redraw. Idle icons are masks.
-QIcon icon(bool active, std::optional<int> countdown);
+// The glyph as an icon for the tray. Its colours follow the tray, not the application's
+// appearance: drawn in `trayColor` (the colour the tray asks its icons to use) when the tray host
+// gives one, else in ink with a light halo, which reads on light and dark trays alike.
+QIcon icon(bool active, std::optional<int> countdown, std::optional<QColor> trayColor = std::nullopt);
 
 } // namespace StatusGlyph

@@ -3,6 +3,7 @@
 #include "KivKit/HUDPanel.h"
 #include "KivKit/ToastView.h"
 
+#include <QCoreApplication>
 #include <QPropertyAnimation>
 
 ToastCenter& ToastCenter::shared()
@@ -40,17 +41,22 @@ void ToastCenter::present(Request request)
     const double duration = request.duration;
     QPointer<ToastCenter> self(this);
     ToastView::Handlers handlers;
-    handlers.action = [self, action = request.action] {
-        if (action)
-            action();
-        if (self)
-            self->dismiss();
+    // A button's closure runs after the click has returned, from a copy of its own: it may open a
+    // modal prompt, and the toast (with the handlers that hold the closure) may be gone long
+    // before that prompt closes.
+    const auto runAfterClick = [](const std::function<void()>& closure) {
+        if (closure)
+            QMetaObject::invokeMethod(qApp, closure, Qt::QueuedConnection);
     };
-    handlers.secondary = [self, secondary = request.secondary] {
-        if (secondary)
-            secondary();
+    handlers.action = [self, action = request.action, runAfterClick] {
         if (self)
             self->dismiss();
+        runAfterClick(action);
+    };
+    handlers.secondary = [self, secondary = request.secondary, runAfterClick] {
+        if (self)
+            self->dismiss();
+        runAfterClick(secondary);
     };
     handlers.close = [self] {
         if (self)

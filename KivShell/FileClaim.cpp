@@ -1,10 +1,11 @@
 #include "FileClaim.h"
 
+#include "KivKit/Lang.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/PrivateTemp.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -24,33 +25,29 @@ bool existsWithoutFollowing(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
-// The permissions a new file of this user gets (0666 less the process's umask), read without
-// changing the umask, which other threads may depend on.
-mode_t usualFileMode()
-{
-    static const mode_t mode = [] {
-        QFile status(QStringLiteral("/proc/self/status"));
-        mode_t mask = 022;
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : status.readAll().split('\n')) {
-                if (line.startsWith("Umask:")) {
-                    bool ok = false;
-                    const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
-                    if (ok)
-                        mask = static_cast<mode_t>(value);
-                }
-            }
-        }
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    return mode;
-}
-
 } // namespace
 
 QString errorText(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    // The common reasons in the interface language; the system's own text for the rest.
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return Lang::pick(QStringLiteral("Permission denied"), QStringLiteral("Không có quyền ghi"));
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Lang::pick(QStringLiteral("The disk is full"), QStringLiteral("Ổ đĩa đã đầy"));
+    case EROFS:
+        return Lang::pick(QStringLiteral("The disk is read-only"), QStringLiteral("Ổ đĩa chỉ cho đọc"));
+    case ENOENT:
+        return Lang::pick(QStringLiteral("The folder does not exist"), QStringLiteral("Thư mục không tồn tại"));
+    case ENOTDIR:
+        return Lang::pick(QStringLiteral("Part of the path is not a folder"),
+            QStringLiteral("Một phần của đường dẫn không phải thư mục"));
+    default:
+        return QString::fromLocal8Bit(std::strerror(error));
+    }
 }
 
 QString candidate(const QString& path, int number)
@@ -101,17 +98,14 @@ Result claim(const QString& path, Kind kind)
 std::optional<QString> write(const QString& claimed, const QByteArray& data, bool atomic, bool ownerOnly)
 {
     const QByteArray native = QFile::encodeName(claimed);
-    ::chmod(native.constData(), ownerOnly ? (S_IRUSR | S_IWUSR) : usualFileMode());
+    ::chmod(native.constData(), ownerOnly ? (S_IRUSR | S_IWUSR) : static_cast<mode_t>(AtomicFile::usualFileMode()));
     QString error;
     if (atomic) {
         // The staging file takes the claim's permissions and replaces only the claim itself.
-        QSaveFile file(claimed);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size()) {
-            error = file.errorString();
-            file.cancelWriting();
-        } else if (!file.commit()) {
-            error = file.errorString();
-        }
+        const int code
+            = AtomicFile::writeChecked(claimed, data, ownerOnly ? AtomicFile::OwnerOnly : AtomicFile::Default);
+        if (code != 0)
+            error = errorText(code);
     } else {
         const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
@@ -137,6 +131,35 @@ std::optional<QString> write(const QString& claimed, const QByteArray& data, boo
         return std::nullopt;
     ::unlink(native.constData());
     return error;
+}
+
+Created create(const QString& path, const QByteArray& data, bool ownerOnly)
+{
+    const AtomicFile::Permissions permissions = ownerOnly ? AtomicFile::OwnerOnly : AtomicFile::Default;
+    for (int number = 1; number < maxCandidates; ++number) {
+        const QString next = candidate(path, number);
+        const int error = AtomicFile::createNew(next, data, permissions);
+        if (error == 0)
+            return { next, {}, 0 };
+        if (error != EEXIST)
+            return { std::nullopt, errorText(error), error };
+    }
+    return { std::nullopt, errorText(EEXIST), EEXIST };
+}
+
+Created linkTo(const QString& file, const QString& path)
+{
+    const QByteArray source = QFile::encodeName(file);
+    for (int number = 1; number < maxCandidates; ++number) {
+        const QString next = candidate(path, number);
+        const QByteArray target = QFile::encodeName(next);
+        if (::link(source.constData(), target.constData()) == 0)
+            return { next, {}, 0 };
+        const int error = errno;
+        if (error != EEXIST)
+            return { std::nullopt, errorText(error), error };
+    }
+    return { std::nullopt, errorText(EEXIST), EEXIST };
 }
 
 } // namespace FileClaim

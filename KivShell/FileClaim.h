@@ -33,7 +33,21 @@ Result claim(const QString& path, Kind kind = Kind::file);
 std::optional<QString> write(
     const QString& claimed, const QByteArray& data, bool atomic, bool ownerOnly = false);
 
-// The system's description of an errno value.
+// Creates the first free candidate with exactly `data` in it: the name appears only with its
+// whole content (see AtomicFile::createNew), and a taken name moves on to the next one. The file
+// gets the user's usual permissions unless `ownerOnly`. `errorCode` is the errno of a failure.
+struct Created {
+    std::optional<QString> path;
+    QString error;
+    int errorCode = 0;
+};
+Created create(const QString& path, const QByteArray& data, bool ownerOnly = false);
+
+// Links an existing file to the first free candidate of `path` (its old name stays), never
+// replacing anything.
+Created linkTo(const QString& file, const QString& path);
+
+// Why a file operation failed (an errno value), in the interface language for the common cases.
 QString errorText(int error);
 
 } // namespace FileClaim

@@ -4,9 +4,24 @@
 #include <QDBusMessage>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 
 namespace FileViewer {
+
+bool hasFolderHandler()
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), { QStringLiteral("query"), QStringLiteral("default"),
+                                                QStringLiteral("inode/directory") });
+    if (!query.waitForFinished(1500)) {
+        query.kill();
+        query.waitForFinished(100);
+        return false;
+    }
+    return query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0
+        && !query.readAllStandardOutput().trimmed().isEmpty();
+}
 
 bool reveal(const QString& path)
 {
@@ -21,6 +36,10 @@ bool reveal(const QString& path)
         if (reply.type() == QDBusMessage::ReplyMessage)
             return true;
     }
+    // xdg-open starts even when nothing on the desktop opens folders, and then fails unseen:
+    // without a program for folders there is nothing to ask.
+    if (!hasFolderHandler())
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 

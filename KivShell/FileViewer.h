@@ -9,4 +9,7 @@ namespace FileViewer {
 // the folder that holds it. False when neither could be asked.
 bool reveal(const QString& path);
 
+// Whether the desktop names a program that opens folders.
+bool hasFolderHandler();
+
 } // namespace FileViewer

@@ -4,7 +4,10 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -251,6 +254,69 @@ bool storeText(SQLiteDB& db, bool hasFTS, const QString& id, const QString& text
     if (!stored)
         return false;
     return db.run(QStringLiteral("UPDATE shots SET indexed=1 WHERE id=?"), { Value::text(id) });
+}
+
+Health check(SQLiteDB& db)
+{
+    const std::optional<SQLiteDB::Rows> quick = db.queryChecked(QStringLiteral("PRAGMA quick_check"));
+    if (!quick || quick->isEmpty() || quick->first().value(QStringLiteral("quick_check")).asText() != QStringLiteral("ok"))
+        return Health::damaged;
+    const std::optional<SQLiteDB::Rows> tables
+        = db.queryChecked(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+    if (!tables)
+        return Health::damaged;
+    if (tables->isEmpty())
+        return Health::empty;
+    const std::optional<SQLiteDB::Rows> columns = db.queryChecked(QStringLiteral("PRAGMA table_info(shots)"));
+    if (!columns)
+        return Health::damaged;
+    QStringList names;
+    for (const SQLiteDB::Row& column : *columns)
+        names << column.value(QStringLiteral("name")).asText().value_or(QString());
+    for (const char* needed : { "id", "path", "thumb", "date", "private" }) {
+        if (!names.contains(QLatin1String(needed)))
+            return Health::foreign;
+    }
+    const std::optional<SQLiteDB::Rows> version = db.queryChecked(QStringLiteral("PRAGMA user_version"));
+    if (!version || version->isEmpty())
+        return Health::damaged;
+    const qint64 number = version->first().value(QStringLiteral("user_version")).asInteger().value_or(0);
+    if (number > currentVersion)
+        return Health::newer;
+    return Health::sound;
+}
+
+bool isNotPlainFile(const QString& folder)
+{
+    struct stat st { };
+    const QByteArray native = QFile::encodeName(folder + '/' + fileName());
+    return ::lstat(native.constData(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+std::optional<QString> moveAside(const QString& folder)
+{
+    const QString path = folder + '/' + fileName();
+    const QByteArray native = QFile::encodeName(path);
+    for (int number = 1; number < 1000; ++number) {
+        const QString aside = number == 1 ? path + QStringLiteral(".damaged")
+                                          : path + '.' + QString::number(number) + QStringLiteral(".damaged");
+        const QByteArray target = QFile::encodeName(aside);
+        // Never over an earlier copy; a link, a folder or a pipe at the name is moved as it is.
+        if (::syscall(SYS_renameat2, AT_FDCWD, native.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+            != 0) {
+            if (errno == EEXIST)
+                continue;
+            return std::nullopt;
+        }
+        struct stat st { };
+        for (const char* suffix : { "-wal", "-shm" }) {
+            const QByteArray journal = native + suffix;
+            if (::lstat(journal.constData(), &st) == 0)
+                ::rename(journal.constData(), (target + suffix).constData());
+        }
+        return aside;
+    }
+    return std::nullopt;
 }
 
 } // namespace HistoryDatabase

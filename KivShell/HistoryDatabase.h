@@ -24,6 +24,24 @@ QString fileName();
 std::unique_ptr<SQLiteDB> openWritable(const QString& folder);
 std::unique_ptr<SQLiteDB> openReadOnly(const QString& folder);
 
+// What the open-time checks found in a file that was there before this start.
+enum class Health {
+    sound, // passes the quick check and holds the history's tables at a known version
+    empty, // a database with no tables at all (made and left before any schema was written)
+    damaged, // not a database, or one that fails the quick check
+    foreign, // a database of something else: tables, but not the history's
+    newer, // the history's, written by a newer version (a user version above ours)
+};
+Health check(SQLiteDB& db);
+
+// Moves the database file away (with its -wal and -shm files), never deleting anything: to
+// "history.sqlite.damaged", else "history.sqlite.2.damaged"… The new name of the database file,
+// or none when it could not be moved.
+std::optional<QString> moveAside(const QString& folder);
+
+// Whether something other than a plain file (a link, a folder, a pipe) has the database's name.
+bool isNotPlainFile(const QString& folder);
+
 // Creates the tables and the index when missing and decides the text table's form: the full-text
 // table through `fullTextModule` ("fts5"), else the plain table. Returns whether the full-text
 // form is in use.

@@ -5,7 +5,10 @@
 #include "KivKit/ImageCodec.h"
 #include "Platform/AtomicFile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QUuid>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -129,6 +132,39 @@ Outcome write(SQLiteDB& db, bool hasFTS, const QString& dir, const HistoryRecord
     // 7. At most `privateKeep` private copies.
     limitPrivateCopies(db);
     return outcome;
+}
+
+int restorePrivateCopies(SQLiteDB& db, bool hasFTS, const QString& dir)
+{
+    int restored = 0;
+    const QString folder = recentFolder(dir);
+    const QStringList names = QDir(folder).entryList({ QStringLiteral("*.png") }, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        const QString id = name.chopped(4);
+        // Only files named by a shot id are ours.
+        if (QUuid::fromString(id).isNull() || id != id.toUpper() || HistoryDatabase::rowidOf(db, id))
+            continue;
+        const QString path = folder + '/' + name;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            continue;
+        const std::optional<QImage> image = ImageCodec::decodeFile(path);
+        if (!image)
+            continue;
+        const QString thumbnail = thumbsFolder(dir) + '/' + id + QStringLiteral(".jpg");
+        writeThumbnail(thumbnail, *image);
+        const bool written = db.run(
+            QStringLiteral("INSERT INTO shots(id, path, thumb, date, w, h, annotated, indexed, private) "
+                           "VALUES(?,?,?,?,?,?,0,0,1)"),
+            { Value::text(id), Value::text(path), Value::text(thumbnail),
+                Value::real(static_cast<double>(info.lastModified().toMSecsSinceEpoch()) / 1000.0),
+                Value::integer(image->width()), Value::integer(image->height()) });
+        if (!written)
+            continue;
+        HistoryDatabase::rewriteTextRow(db, hasFTS, id, std::nullopt, std::nullopt);
+        ++restored;
+    }
+    return restored;
 }
 
 } // namespace HistoryRecorder

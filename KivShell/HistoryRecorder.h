@@ -48,4 +48,8 @@ QSize thumbnailSize(const QSize& imageSize);
 
 Outcome write(SQLiteDB& db, bool hasFTS, const QString& dir, const HistoryRecord& record);
 
+// Records again the private copies still in "Recent" that have no row (after the database was
+// started anew): each gets its row, dated by its file, and a thumbnail. How many were recorded.
+int restorePrivateCopies(SQLiteDB& db, bool hasFTS, const QString& dir);
+
 } // namespace HistoryRecorder

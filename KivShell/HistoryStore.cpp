@@ -140,13 +140,97 @@ HistoryStore::~HistoryStore()
 
 void HistoryStore::openDatabase()
 {
+    using HistoryDatabase::Health;
+    sweepAllowed = false;
+    writable = false;
+    const QString path = dir + '/' + HistoryDatabase::fileName();
+    std::optional<QString> movedAside;
+    // A link (or anything but a plain file) at the database's name is moved away, never followed.
+    if (HistoryDatabase::isNotPlainFile(dir)) {
+        movedAside = HistoryDatabase::moveAside(dir);
+        if (!movedAside) {
+            historyUnavailable(QStringLiteral("the database's name is taken by something else"));
+            return;
+        }
+    }
+    const bool hadContent = QFileInfo(path).size() > 0;
     db = HistoryDatabase::openWritable(dir);
-    if (!db)
+    if (db && hadContent) {
+        const Health health = HistoryDatabase::check(*db);
+        if (health == Health::newer) {
+            // Written by a newer version: shown as it is, never written to.
+            db = HistoryDatabase::openReadOnly(dir);
+            fullText = db && db->queryChecked(QStringLiteral("SELECT 1 FROM shot_text LIMIT 1")).has_value();
+            readQueue.sync([this] { readDB = HistoryDatabase::openReadOnly(dir); });
+            qCWarning(lcHistory, "KivShell: history written by a newer version; opened read-only");
+            notifyOnce(Lang::pick(QStringLiteral("History is from a newer version of Vantle"),
+                           QStringLiteral("Lịch sử thuộc phiên bản Vantle mới hơn")),
+                Lang::pick(QStringLiteral("It is shown read-only; new shots are not added to it."),
+                    QStringLiteral("Chỉ xem được; ảnh mới không được thêm vào.")));
+            return;
+        }
+        if (health == Health::damaged || health == Health::foreign) {
+            db.reset();
+            movedAside = HistoryDatabase::moveAside(dir);
+            if (!movedAside) {
+                historyUnavailable(QStringLiteral("a damaged database could not be moved aside"));
+                return;
+            }
+            qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: history database ")
+                    + (health == Health::damaged ? QStringLiteral("damaged") : QStringLiteral("of another schema"))
+                    + QStringLiteral("; moved to ") + *movedAside;
+            db = HistoryDatabase::openWritable(dir);
+        }
+    }
+    if (!db) {
+        historyUnavailable(QStringLiteral("the database cannot be opened"));
         return;
+    }
     const bool hasFTS = HistoryDatabase::createSchema(*db, options.fullTextModule);
     fullText = hasFTS;
     HistoryDatabase::migrate(*db, hasFTS);
+    if (HistoryDatabase::check(*db) != Health::sound) {
+        db.reset();
+        historyUnavailable(QStringLiteral("the database's tables cannot be written"));
+        return;
+    }
+    writable = true;
     readQueue.sync([this] { readDB = HistoryDatabase::openReadOnly(dir); });
+    // Only a database that was there, opened, passed its checks and holds rows says which files
+    // are unreferenced; an empty one (emptied, or put back from elsewhere) says nothing.
+    if (hadContent && !movedAside && HistoryDatabase::readCount(*db) > 0) {
+        sweepAllowed = true;
+        return;
+    }
+    // A new or empty database: the private copies still on disk are the only copies of unsaved
+    // shots.
+    const int restored = HistoryRecorder::restorePrivateCopies(*db, hasFTS, dir);
+    qCInfo(lcHistory).noquote() << QStringLiteral("KivShell: history database without rows; %1 private copies recorded again")
+                                       .arg(restored);
+    if (movedAside) {
+        notifyOnce(Lang::pick(QStringLiteral("History was damaged and has been started anew"),
+                       QStringLiteral("Lịch sử bị hỏng và đã được tạo lại")),
+            Lang::pick(QStringLiteral("The old file is kept at %1"), QStringLiteral("Tệp cũ được giữ ở %1")).arg(*movedAside));
+    }
+}
+
+void HistoryStore::historyUnavailable(const QString& why)
+{
+    db.reset();
+    qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: history not available: ") + why;
+    notifyOnce(Lang::pick(QStringLiteral("History is not available"), QStringLiteral("Không dùng được Lịch sử")),
+        Lang::pick(QStringLiteral("Its folder cannot be written. Shots are still saved and copied."),
+            QStringLiteral("Không ghi được vào thư mục của nó. Ảnh vẫn được lưu và chép như thường.")));
+}
+
+void HistoryStore::notifyOnce(const QString& title, const QString& subtitle)
+{
+    if (notified.exchange(true))
+        return;
+    onMain([title, subtitle] {
+        const auto toast = Kiv::shared().toast;
+        toast(title, subtitle, KivMood::error);
+    });
 }
 
 void HistoryStore::onMain(std::function<void()> work)
@@ -248,7 +332,7 @@ void HistoryStore::record(const ShotPtr& shot)
 void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
 {
     queue.async([this, values = std::move(values), backgroundOCR] {
-        if (!db)
+        if (!db || !writable)
             return;
         const HistoryRecorder::Outcome outcome = HistoryRecorder::write(*db, fullText, dir, values);
         const Summary summary = readSummary();
@@ -330,7 +414,7 @@ int HistoryStore::prune(int days)
 {
     int selected = 0;
     queue.sync([&] {
-        if (!db || days < 1)
+        if (!db || !writable || days < 1)
             return;
         const double cutoff = static_cast<double>(now().toMSecsSinceEpoch()) / 1000.0 - days * 86400.0;
         selected = HistoryRetention::prune(*db, fullText, cutoff);
@@ -354,8 +438,10 @@ void HistoryStore::pruneNow()
 void HistoryStore::cleanup()
 {
     queue.sync([this] {
-        if (db)
+        if (db && sweepAllowed)
             HistoryRetention::sweepUnreferenced(*db, dir);
+        else
+            qCInfo(lcHistory, "KivShell: unreferenced history files left alone: the database did not open cleanly");
         HistoryRetention::sweepTemporary(options.temporaryFolder, now().addSecs(-86400));
     });
 }
@@ -363,7 +449,7 @@ void HistoryStore::cleanup()
 void HistoryStore::remove(const QString& id)
 {
     queue.async([this, id] {
-        if (!db)
+        if (!db || !writable)
             return;
         HistoryRetention::remove(*db, fullText, id);
         refresh();
@@ -374,7 +460,7 @@ void HistoryStore::clearTextIndex()
 {
     pending.clear();
     queue.async([this] {
-        if (!db)
+        if (!db || !writable)
             return;
         HistoryRetention::clearTextIndex(*db, fullText);
         refresh();
@@ -386,7 +472,7 @@ void HistoryStore::clearHistory()
     pending.clear();
     ThumbnailCache::shared().removeAll();
     queue.async([this] {
-        if (!db)
+        if (!db || !writable)
             return;
         HistoryRetention::clearHistory(*db, fullText, dir);
         refresh();

@@ -131,6 +131,8 @@ public:
     void updatePath(const QString& id, const QString& newFile);
 
     QString folder() const { return dir; }
+    // Where the private copy of an unsaved shot is kept.
+    QString privateCopyFile(const QString& id) const;
     // Whether the full-text form of the text table is in use (known once start-up has run).
     bool hasFullTextSearch() const { return fullText.load(); }
 
@@ -144,6 +146,9 @@ private:
 
     static void finishSharedWork();
     void openDatabase();
+    void historyUnavailable(const QString& why);
+    // The one toast about the state of the history; later calls are dropped.
+    void notifyOnce(const QString& title, const QString& subtitle);
     Summary readSummary();
     void refresh();
     void applySummary(const Summary& summary);
@@ -176,6 +181,11 @@ private:
     std::unique_ptr<SQLiteDB> db;
     std::unique_ptr<SQLiteDB> readDB;
     std::atomic<bool> fullText { true };
+    // Set by the open-time checks on the write queue: whether rows may be written, and whether
+    // the database may decide which files are unreferenced.
+    bool writable = false;
+    bool sweepAllowed = false;
+    std::atomic<bool> notified { false };
     std::shared_ptr<Life> life;
 
     // Declared last: destroyed first, after their work has run.

@@ -62,7 +62,7 @@ void HistoryStore::updatePath(const QString& id, const QString& newFile)
 {
     const QString upperId = id.toUpper();
     queue.async([this, upperId, newFile] {
-        if (!db)
+        if (!db || !writable)
             return;
         db->run(QStringLiteral(
                     "UPDATE shots SET path=?, bookmark=COALESCE(?, bookmark) WHERE id=? AND private=0"),
@@ -73,4 +73,9 @@ void HistoryStore::updatePath(const QString& id, const QString& newFile)
             NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
         });
     });
+}
+
+QString HistoryStore::privateCopyFile(const QString& id) const
+{
+    return HistoryRecorder::recentFolder(dir) + QLatin1Char('/') + id.toUpper() + QStringLiteral(".png");
 }

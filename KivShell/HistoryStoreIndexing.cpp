@@ -87,7 +87,7 @@ void HistoryStore::indexRowStep()
                 indexTimer.stop();
         });
     };
-    if (!db) {
+    if (!db || !writable) {
         nothingLeft();
         return;
     }

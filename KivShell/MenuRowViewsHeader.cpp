@@ -121,6 +121,15 @@ MenuHeaderRowView::MenuHeaderRowView(const QString& status, KivMood mood, const 
     setAccessibleName(status);
 }
 
+void MenuHeaderRowView::setStatus(const QString& status, KivMood mood)
+{
+    if (status == statusText && mood == headerMood)
+        return;
+    statusText = status;
+    headerMood = mood;
+    update();
+}
+
 QSize MenuHeaderRowView::sizeHint() const
 {
     return frameSize;

@@ -223,6 +223,8 @@ public:
 
     const QString& status() const { return statusText; }
     KivMood mood() const { return headerMood; }
+    // A header on screen follows the capture state (a countdown ticks in it).
+    void setStatus(const QString& status, KivMood mood);
     Geometry geometry() const;
 
     QSize sizeHint() const override;
@@ -282,6 +284,18 @@ public:
 
     QSize sizeHint() const override;
 
+    // Where the parts go at the button's width: the key label is left out before the title is
+    // cut.
+    struct Layout {
+        double icon = 0;
+        double title = 0;
+        double titleWidth = 0;
+        double key = 0;
+        bool showKey = true;
+        bool titleFits = true;
+    };
+    Layout layout() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -289,6 +303,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static constexpr double iconSide = 14;
+    static constexpr double spacing = 8;
     QString buttonTitle;
     QString keyText;
     QList<SVGPiece> iconPieces;

@@ -164,41 +164,52 @@ void PagerButton::paintEvent(QPaintEvent*)
     if (hover && isEnabled())
         painter.fillPath(roundedShape(bounds, 7), dark ? Theme::steel() : Theme::mist());
 
-    constexpr double iconSide = 14;
-    constexpr double spacing = 8;
+    const Layout parts = layout();
     const double height = bounds.height();
     const QColor primary = primaryColor();
     const SVGIcon icon(iconPieces, 24, iconSide, 1.8);
-    const QRectF content = bounds.adjusted(8, 0, -8, 0);
-    double left = content.left();
-    double right = content.right();
-    if (iconLeading) {
-        icon.paint(painter, QRectF(left, (height - iconSide) / 2, iconSide, iconSide), primary);
-        left += iconSide + spacing;
-    } else {
-        icon.paint(painter, QRectF(right - iconSide, (height - iconSide) / 2, iconSide, iconSide), primary);
-        right -= iconSide + spacing;
+    icon.paint(painter, QRectF(parts.icon, (height - iconSide) / 2, iconSide, iconSide), primary);
+
+    if (parts.showKey) {
+        const QFont keyFont = Theme::mono(11, Theme::Weight::medium);
+        const QFontMetricsF keyMetrics(keyFont);
+        painter.setFont(keyFont);
+        painter.setPen(secondaryColor());
+        painter.drawText(QRectF(parts.key, (height - keyMetrics.height()) / 2, keyMetrics.horizontalAdvance(keyText),
+                             keyMetrics.height()),
+            Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, keyText);
     }
 
-    const QFont keyFont = Theme::mono(11, Theme::Weight::medium);
-    const QFontMetricsF keyMetrics(keyFont);
-    const double keyWidth = keyMetrics.horizontalAdvance(keyText);
-    painter.setFont(keyFont);
-    painter.setPen(secondaryColor());
-    painter.drawText(
-        QRectF(right - keyWidth, (height - keyMetrics.height()) / 2, keyWidth, keyMetrics.height()),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, keyText);
-    right -= keyWidth + spacing;
-
-    // The title gives way first when the button is narrow: it ends in an ellipsis.
     const QFont titleFont = Theme::ui(12, Theme::Weight::medium);
     const QFontMetricsF titleMetrics(titleFont);
-    const double titleWidth = std::max(0.0, right - spacing - left);
     painter.setFont(titleFont);
     painter.setPen(primary);
-    painter.drawText(QRectF(left, (height - titleMetrics.height()) / 2, titleWidth, titleMetrics.height()),
+    painter.drawText(QRectF(parts.title, (height - titleMetrics.height()) / 2, parts.titleWidth, titleMetrics.height()),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-        titleMetrics.elidedText(buttonTitle, Qt::ElideRight, titleWidth));
+        titleMetrics.elidedText(buttonTitle, Qt::ElideRight, parts.titleWidth));
+}
+
+PagerButton::Layout PagerButton::layout() const
+{
+    const QRectF content = QRectF(rect()).adjusted(8, 0, -8, 0);
+    const double titleNeeded = QFontMetricsF(Theme::ui(12, Theme::Weight::medium)).horizontalAdvance(buttonTitle);
+    const double keyWidth = QFontMetricsF(Theme::mono(11, Theme::Weight::medium)).horizontalAdvance(keyText);
+    const double room = content.width() - iconSide - spacing;
+    Layout parts;
+    // The key is only a label: it gives way before the title is cut.
+    parts.showKey = !keyText.isEmpty() && titleNeeded + spacing + keyWidth <= room;
+    parts.titleWidth = std::max(0.0, room - (parts.showKey ? keyWidth + spacing : 0.0));
+    parts.titleFits = titleNeeded <= parts.titleWidth;
+    if (iconLeading) {
+        parts.icon = content.left();
+        parts.title = parts.icon + iconSide + spacing;
+        parts.key = content.right() - keyWidth;
+    } else {
+        parts.icon = content.right() - iconSide;
+        parts.key = parts.icon - spacing - keyWidth;
+        parts.title = content.left();
+    }
+    return parts;
 }
 
 void PagerButton::enterEvent(QEnterEvent* event)

@@ -30,32 +30,41 @@ std::optional<QString> makeFolder(const QString& folder)
     const std::filesystem::path path(QFile::encodeName(folder).toStdString());
     std::filesystem::create_directories(path, error);
     if (error)
-        return QString::fromLocal8Bit(error.message());
+        return FileClaim::errorText(error.value());
     if (!std::filesystem::is_directory(path, error))
         return FileClaim::errorText(ENOTDIR);
     return std::nullopt;
 }
 
-void raiseCounter()
+// The counter before the raise.
+qint64 raiseCounter()
 {
     AppSettings& settings = AppSettings::shared();
-    settings.setFileCounter(settings.fileCounter() + 1);
+    const qint64 before = settings.fileCounter();
+    settings.setFileCounter(before + 1);
+    return before;
 }
 
-// Claims a free name for folder/name.extension and writes the bytes there atomically; the file,
-// or the reason it could not be written.
+// A number taken for a save that failed is given back, unless a later save has used the next one.
+void returnCounter(qint64 before)
+{
+    AppSettings& settings = AppSettings::shared();
+    if (settings.fileCounter() == before + 1)
+        settings.setFileCounter(before);
+}
+
+// Creates folder/name.extension (or the next free name) with the bytes; the file, or the reason
+// it could not be written. The name appears only with the whole image in it.
 std::pair<std::optional<QString>, std::optional<QString>> writeNew(
     const QString& folder, const QString& name, const Encoded& encoded)
 {
     if (const std::optional<QString> error = makeFolder(folder))
         return { std::nullopt, error };
-    const FileClaim::Result claimed
-        = FileClaim::claim(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded.extension);
-    if (!claimed.path)
-        return { std::nullopt, claimed.error };
-    if (const std::optional<QString> error = FileClaim::write(*claimed.path, encoded.bytes, true))
-        return { std::nullopt, error };
-    return { claimed.path, std::nullopt };
+    const FileClaim::Created created
+        = FileClaim::create(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded.extension, encoded.bytes);
+    if (!created.path)
+        return { std::nullopt, created.error };
+    return { created.path, std::nullopt };
 }
 
 } // namespace
@@ -137,18 +146,38 @@ void reportFailure(const std::optional<QString>& error)
     });
 }
 
+FailureNotice& failureNotice()
+{
+    static FailureNotice notice = [](const std::optional<QString>& reason, const ShotPtr& kept) {
+        showKeptToast(reason, kept);
+    };
+    return notice;
+}
+
+void keepUnsaved(const ShotPtr& shot, const std::optional<QString>& error)
+{
+    MainQueue::async([shot, error] {
+        // The shot is not lost: without a file the history keeps it as a private copy.
+        if (shot && !shot->fileURL)
+            HistoryStore::shared().record(shot);
+        const FailureNotice notice = failureNotice();
+        if (notice)
+            notice(error, shot);
+    });
+}
+
 std::optional<QString> save(const ShotPtr& shot)
 {
     if (!shot)
         return std::nullopt;
     const std::optional<Encoded> encoded = encode(shot);
     if (!encoded) {
-        reportFailure(std::nullopt);
+        keepUnsaved(shot, std::nullopt);
         return std::nullopt;
     }
     const auto [file, error] = writeNew(AppSettings::shared().saveFolderURL(), fileName(shot), *encoded);
     if (!file) {
-        reportFailure(error);
+        keepUnsaved(shot, error);
         return std::nullopt;
     }
     if (!shot->preferredName)
@@ -170,16 +199,20 @@ void saveAsync(const ShotPtr& shot, Completion completion)
     const EncodeSettings settings = EncodeSettings::current();
     const QString folder = AppSettings::shared().saveFolderURL();
     const QString name = fileName(shot);
-    // The number is used up now, so that names follow the order of the requests.
-    if (!shot->preferredName)
-        raiseCounter();
-    queue().async([shot, completion, settings, folder, name, image = shot->image, scale = shot->scale,
+    // The number is taken now, so that names follow the order of the requests; a save that fails
+    // gives it back.
+    const std::optional<qint64> counter = shot->preferredName ? std::nullopt : std::optional(raiseCounter());
+    queue().async([shot, completion, settings, folder, name, counter, image = shot->image, scale = shot->scale,
                       hasAlpha = shot->hasAlpha] {
-        const auto finish = [shot, completion](std::optional<QString> file) {
-            MainQueue::async([shot, completion, file] {
+        const auto finish = [shot, completion, counter](std::optional<QString> file, std::optional<QString> error) {
+            MainQueue::async([shot, completion, counter, file, error] {
                 if (file) {
                     shot->fileURL = *file;
                     HistoryStore::shared().record(shot);
+                } else {
+                    if (counter)
+                        returnCounter(*counter);
+                    keepUnsaved(shot, error);
                 }
                 if (completion)
                     completion(file);
@@ -187,14 +220,11 @@ void saveAsync(const ShotPtr& shot, Completion completion)
         };
         const std::optional<Encoded> encoded = encode(image, scale, hasAlpha, settings);
         if (!encoded) {
-            reportFailure(std::nullopt);
-            finish(std::nullopt);
+            finish(std::nullopt, std::nullopt);
             return;
         }
         const auto [file, error] = writeNew(folder, name, *encoded);
-        if (!file)
-            reportFailure(error);
-        finish(file);
+        finish(file, error);
     });
 }
 

@@ -40,7 +40,8 @@ struct EncodeSettings {
 SerialQueue& queue();
 
 // Saves into the save folder now, on the caller's thread: the file, or none after the failure
-// toast. Sets the shot's file and records it in the history.
+// notice (the shot is then kept in the history). Sets the shot's file and records it in the
+// history. The file counter moves only when the file was written.
 std::optional<QString> save(const ShotPtr& shot);
 // Names the file (and moves the counter) now, writes on the queue; the completion runs on the
 // main queue with the file or none.
@@ -62,6 +63,16 @@ QString targetURL(const ShotPtr& shot, const QString& extension);
 // Enqueues "Could not save the image" with the reason on the main queue.
 void reportFailure(const std::optional<QString>& error);
 
+// Tells the user that a shot could not be saved (the reason, when known) and offers to save it
+// elsewhere. `kept` is the shot, kept in the history. Main thread. Replaceable (tests).
+using FailureNotice = std::function<void(const std::optional<QString>& reason, const ShotPtr& kept)>;
+FailureNotice& failureNotice();
+// The standard notice: an error toast with "Save Elsewhere…".
+void showKeptToast(const std::optional<QString>& reason, const ShotPtr& kept);
+// A save that failed: the shot goes into the history (its private copy) and the notice is shown.
+// Any thread.
+void keepUnsaved(const ShotPtr& shot, const std::optional<QString>& error);
+
 // --- Renaming, saving elsewhere, temporary exports ---
 
 struct RenameResult {
@@ -73,10 +84,13 @@ struct RenameResult {
 // Renames a saved file in its folder to the typed name (its own extension kept). A name that is
 // taken moves on to the next free one; only a change of letter case on a file system that
 // treats both spellings as the same file is renamed in place.
-RenameResult rename(const QString& file, const QString& typedName);
+// `commit`, when given, runs once the new name exists and before the old one goes (for a file),
+// so that a record of the new name never names a missing file.
+RenameResult rename(const QString& file, const QString& typedName,
+    const std::function<void(const QString& newFile)>& commit = {});
 
 // Asks for a new name for a just-saved shot (a modal prompt). Main thread.
-void promptRename(const ShotPtr& shot, Completion completion = {});
+void promptRename(ShotPtr shot, Completion completion = {});
 
 // Lets the user pick a place in a save dialog and writes the shot there. Main thread.
 void saveElsewhere(const ShotPtr& shot, Completion completion = {});

@@ -10,6 +10,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/ToastCenter.h"
+#include "Platform/AtomicFile.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PrivateTemp.h"
 #include "Platform/SerialQueue.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -62,16 +62,14 @@ std::optional<QString> writeTemporaryFile(const QString& name, const std::option
     if (!encoded)
         return std::nullopt;
     const QString folder = PrivateTemp::folder();
-    const FileClaim::Result claimed
-        = FileClaim::claim(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded->extension);
-    if (!claimed.path || FileClaim::write(*claimed.path, encoded->bytes, false, true))
-        return std::nullopt;
-    return claimed.path;
+    return FileClaim::create(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded->extension,
+        encoded->bytes, true)
+        .path;
 }
 
 } // namespace
 
-RenameResult rename(const QString& file, const QString& typedName)
+RenameResult rename(const QString& file, const QString& typedName, const std::function<void(const QString&)>& commit)
 {
     const QFileInfo info(file);
     const QString extension = info.suffix();
@@ -95,9 +93,25 @@ RenameResult rename(const QString& file, const QString& typedName)
     if (sameFile(file, target)) {
         if (::rename(source.constData(), QFile::encodeName(target).constData()) != 0)
             return { file, FileClaim::errorText(errno) };
+        if (commit)
+            commit(target);
         return { target, {} };
     }
     const bool folder = info.isDir() && !info.isSymLink();
+    if (!folder) {
+        // The new name is linked to the file first and the old one goes last, so that whatever
+        // `commit` records names a file that exists at every moment.
+        const FileClaim::Created linked = FileClaim::linkTo(file, target);
+        if (linked.path) {
+            if (commit)
+                commit(*linked.path);
+            ::unlink(source.constData());
+            return { *linked.path, {} };
+        }
+        // A file system without hard links takes the claim-and-rename road below.
+        if (!AtomicFile::lacksLinks(linked.errorCode))
+            return { file, linked.error };
+    }
     const FileClaim::Result claimed
         = FileClaim::claim(target, folder ? FileClaim::Kind::folder : FileClaim::Kind::file);
     if (!claimed.path)
@@ -112,12 +126,16 @@ RenameResult rename(const QString& file, const QString& typedName)
             ::unlink(destination.constData());
         return { file, FileClaim::errorText(error) };
     }
+    if (commit)
+        commit(*claimed.path);
     return { *claimed.path, {} };
 }
 
-void promptRename(const ShotPtr& shot, Completion completion)
+void promptRename(ShotPtr shot, Completion completion)
 {
-    const auto answer = [&](std::optional<QString> file) {
+    // Both are owned here: the caller (a toast button, a menu row) may be gone when the prompt
+    // returns.
+    const auto answer = [&completion](std::optional<QString> file) {
         if (completion)
             completion(file);
     };
@@ -132,7 +150,13 @@ void promptRename(const ShotPtr& shot, Completion completion)
         answer(std::nullopt);
         return;
     }
-    const RenameResult result = rename(file, *typed);
+    // The row follows the file before the old name goes: it never names a missing file.
+    const RenameResult result = rename(file, *typed, [&shot](const QString& renamed) {
+        shot->fileURL = renamed;
+        HistoryStore& history = HistoryStore::shared();
+        history.record(shot);
+        history.flush();
+    });
     if (result.failed()) {
         ToastCenter::shared().show(
             Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
@@ -144,8 +168,6 @@ void promptRename(const ShotPtr& shot, Completion completion)
         answer(std::nullopt);
         return;
     }
-    shot->fileURL = result.file;
-    HistoryStore::shared().record(shot);
     answer(result.file);
 }
 
@@ -201,21 +223,14 @@ void writeToChosenFile(const ShotPtr& shot, const QString& chosen, Completion co
                       hasAlpha = shot->hasAlpha] {
         const std::optional<Encoded> encoded = encode(image, scale, hasAlpha, settings);
         if (!encoded) {
-            reportFailure(std::nullopt);
+            keepUnsaved(shot, std::nullopt);
             complete(completion, std::nullopt);
             return;
         }
-        // The user confirmed replacing an existing file in the dialog: write exactly there.
-        QSaveFile file(chosen);
-        QString error;
-        if (!file.open(QIODevice::WriteOnly) || file.write(encoded->bytes) != encoded->bytes.size()) {
-            error = file.errorString();
-            file.cancelWriting();
-        } else if (!file.commit()) {
-            error = file.errorString();
-        }
-        if (!error.isEmpty()) {
-            reportFailure(error);
+        // The user confirmed replacing an existing file in the dialog: write exactly there. A
+        // failed write leaves the old file as it was.
+        if (const int error = AtomicFile::writeChecked(chosen, encoded->bytes)) {
+            keepUnsaved(shot, FileClaim::errorText(error));
             complete(completion, std::nullopt);
             return;
         }
@@ -252,6 +267,21 @@ std::optional<QString> writeTemporarySync(const ShotPtr& shot)
     const QString name
         = FileNamer::name(appSettings.nameTemplate(), shot->date, shot->context, appSettings.fileCounter());
     return writeTemporaryFile(name, encode(shot));
+}
+
+void showKeptToast(const std::optional<QString>& reason, const ShotPtr& kept)
+{
+    const QString where = Lang::pick(QStringLiteral("The shot is kept in History."),
+        QStringLiteral("Ảnh vẫn được giữ trong Lịch sử."));
+    const QString subtitle = reason ? *reason + QStringLiteral(". ") + where : where;
+    const QString title = Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh"));
+    if (!kept) {
+        ToastCenter::shared().show(title, reason, KivMood::error, 5.0);
+        return;
+    }
+    ToastCenter::shared().show(title, subtitle, KivMood::error, 5.0,
+        Lang::pick(QStringLiteral("Save Elsewhere…"), QStringLiteral("Lưu chỗ khác…")),
+        [kept] { saveElsewhere(kept); });
 }
 
 } // namespace ShotFiles

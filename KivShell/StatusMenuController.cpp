@@ -5,6 +5,7 @@
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Mascot.h"
+#include "Platform/X11TrayColors.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivKit/Theme.h"
 #include "KivShell/HistoryStore.h"
@@ -146,7 +147,7 @@ void StatusMenuController::install()
 {
     if (trayIcon)
         return;
-    trayIcon = new QSystemTrayIcon(Mascot::menuBarImage(false, std::nullopt), this);
+    trayIcon = new QSystemTrayIcon(Mascot::menuBarImage(false, std::nullopt, X11TrayColors::foreground()), this);
     trayIcon->setToolTip(QStringLiteral("Vantle"));
     statusMenu = new QMenu;
     statusMenu->setAccessibleName(QStringLiteral("Vantle"));
@@ -169,9 +170,16 @@ void StatusMenuController::setState(bool isActive, std::optional<int> seconds)
 {
     active = isActive;
     countdown = seconds;
-    // An open menu keeps the header it was built with.
     if (trayIcon)
-        trayIcon->setIcon(Mascot::menuBarImage(active, countdown));
+        trayIcon->setIcon(Mascot::menuBarImage(active, countdown, X11TrayColors::foreground()));
+    // An open menu's rows stay as they were built, but its header says what the icon says.
+    if (statusMenu) {
+        for (QAction* action : statusMenu->actions()) {
+            const auto* item = qobject_cast<QWidgetAction*>(action);
+            if (auto* header = item ? qobject_cast<MenuHeaderRowView*>(item->defaultWidget()) : nullptr)
+                header->setStatus(statusLine(), headerMood());
+        }
+    }
 }
 
 void StatusMenuController::openMenu()

@@ -161,6 +161,7 @@ public:
     // Stores the timer seconds and starts a timed capture.
     void chooseTimer(int seconds);
     static constexpr int timerChoices[] = { 3, 5, 10 };
+    static constexpr int timerWidth = 180;
 
     // --- Images from outside ---
     // The local image files and editor documents among a drag's links, in its order; other links

@@ -148,12 +148,15 @@ StatusMenuController::Menu StatusMenuController::timerMenu()
     Menu menu;
     const qint64 current = AppSettings::shared().timerSeconds();
     QPointer<StatusMenuController> self(this);
+    menu.minimumWidth = timerWidth;
     for (const int seconds : timerChoices) {
-        Row row;
-        row.kind = Row::Kind::choice;
+        // Drawn like every other row of the status menus, the choice marked at the trailing edge.
         const QString n = QString::number(seconds);
-        row.title = Lang::pick(n + QStringLiteral(" seconds"), n + QStringLiteral(" giây"));
+        Row row = commandRow(Lang::pick(n + QStringLiteral(" seconds"), n + QStringLiteral(" giây")),
+            ShellIcons::timer(), QSize(timerWidth, 28));
         row.checked = seconds == current;
+        if (row.checked)
+            row.trailing = Row::Trailing::check();
         row.action = [self, seconds] {
             if (self)
                 self->chooseTimer(seconds);

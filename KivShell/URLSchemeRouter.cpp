@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QStringDecoder>
 #include <QUrlQuery>
 
@@ -163,13 +164,21 @@ std::optional<Route> captureRoute(const std::optional<QString>& argument, const 
     return std::nullopt;
 }
 
-QString filePath(const QString& value)
+// The local path a link names; none for a file URL of another machine or without a path.
+std::optional<QString> filePath(const QString& value)
 {
-    if (value.startsWith(QLatin1String("file://"))) {
+    if (value.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
         const QUrl url(value, QUrl::StrictMode);
-        if (url.isValid())
-            return url.path(QUrl::FullyDecoded);
-        return value;
+        if (!url.isValid())
+            return std::nullopt;
+        // A host names another machine: opening the same path here would be another file.
+        const QString host = url.host(QUrl::FullyDecoded).toLower();
+        if (!host.isEmpty() && host != QLatin1String("localhost"))
+            return std::nullopt;
+        const QString path = url.path(QUrl::FullyDecoded);
+        if (path.isEmpty() || path == QLatin1String("/"))
+            return std::nullopt;
+        return path;
     }
     if (value == QLatin1String("~"))
         return QDir::homePath();
@@ -186,7 +195,10 @@ std::optional<Route> loadRoute(const std::optional<QString>& argument, const Par
         const QString path = parsed.query.value(QStringLiteral("path"));
         if (path.isEmpty())
             return std::nullopt;
-        return Route { File { filePath(path) } };
+        const std::optional<QString> local = filePath(path);
+        if (!local)
+            return std::nullopt;
+        return Route { File { *local } };
     }
     return std::nullopt;
 }
@@ -216,6 +228,45 @@ std::optional<QString> queryValue(const Parsed& parsed, const QString& name)
 }
 
 } // namespace
+
+QString shownText(const QString& text)
+{
+    if (text.size() <= maxShownLength)
+        return text;
+    // The start and the end of a path say the most.
+    const qsizetype half = (maxShownLength - 1) / 2;
+    return text.left(half) + QChar(0x2026) + text.right(half);
+}
+
+QList<QUrl> limitBatch(const QList<QUrl>& urls)
+{
+    QList<QUrl> kept;
+    QSet<QUrl> seen;
+    bool clipboard = false;
+    qsizetype dropped = 0;
+    for (const QUrl& url : urls) {
+        if (seen.contains(url)) {
+            ++dropped;
+            continue;
+        }
+        // The clipboard is read once per message: its owner may never answer.
+        const std::optional<Route> route
+            = url.scheme().compare(QLatin1String("vantle"), Qt::CaseInsensitive) == 0 ? parse(url) : std::nullopt;
+        const bool readsClipboard = route && std::holds_alternative<Clipboard>(route->action);
+        if ((readsClipboard && clipboard) || kept.size() >= maxLinksPerMessage) {
+            ++dropped;
+            continue;
+        }
+        clipboard = clipboard || readsClipboard;
+        seen.insert(url);
+        kept.append(url);
+    }
+    if (dropped > 0)
+        qCInfo(lcShell).noquote() << QStringLiteral("KivShell: %1 links of one message dropped (repeats or over %2)")
+                                         .arg(dropped)
+                                         .arg(maxLinksPerMessage);
+    return kept;
+}
 
 std::optional<ThenAction> thenAction(const QString& text)
 {
@@ -307,8 +358,8 @@ struct Performer {
             open(file.path);
         } else {
             const auto toast = hub.toast;
-            toast(Lang::pick(QStringLiteral("File not found"), QStringLiteral("Không thấy file")), file.path,
-                  KivMood::error);
+            toast(Lang::pick(QStringLiteral("File not found"), QStringLiteral("Không thấy file")),
+                  shownText(file.path), KivMood::error);
         }
     }
     void operator()(const Settings& settings) const
@@ -363,6 +414,17 @@ bool confirmExternalRequest(std::optional<ThenAction> then)
 {
     if (then != ThenAction::upload && then != ThenAction::paste)
         return true;
+    // One prompt at a time: a request that comes while one is open is dropped, never stacked.
+    static bool asking = false;
+    if (asking) {
+        qCInfo(lcShell, "KivShell: a link asked to capture and %s while a confirmation was open; dropped",
+               then == ThenAction::upload ? "upload" : "paste");
+        return false;
+    }
+    asking = true;
+    const struct Done {
+        ~Done() { asking = false; }
+    } done;
     const bool upload = then == ThenAction::upload;
     QMessageBox alert;
     alert.setIcon(QMessageBox::Warning);
@@ -385,7 +447,8 @@ bool confirmExternalRequest(std::optional<ThenAction> then)
                                    : Lang::pick(QStringLiteral("Capture & Paste"), QStringLiteral("Chụp & dán"));
     QPushButton* go = alert.addButton(QString(goTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), QMessageBox::AcceptRole);
     QPushButton* cancel = alert.addButton(Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
-    alert.setDefaultButton(go);
+    // Return must not send a screen to the network or into another application.
+    alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);
     alert.setWindowFlag(Qt::WindowStaysOnTopHint);
     alert.show();

@@ -78,6 +78,18 @@ void perform(const Route& route);
 // (and none) goes ahead without asking.
 bool confirmExternalRequest(std::optional<ThenAction> then);
 
+// At most this many links of one message are performed; texts from links are shown at most
+// this long.
+inline constexpr int maxLinksPerMessage = 32;
+inline constexpr int maxShownLength = 240;
+
+// The links of one message that are performed: repeats dropped, at most one that reads the
+// clipboard, at most maxLinksPerMessage. Order kept.
+QList<QUrl> limitBatch(const QList<QUrl>& urls);
+
+// A text that came with a link, cut in the middle to maxShownLength characters for a toast.
+QString shownText(const QString& text);
+
 // "editor", "save", "copy", "thumbnail", "upload", "paste" (exactly); anything else is none.
 std::optional<ThenAction> thenAction(const QString& text);
 

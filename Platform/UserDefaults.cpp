@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -153,14 +154,98 @@ QMutex& standardMutex()
 
 } // namespace
 
+namespace UserDefaultsLocal {
+
+// The end of the JSON value that starts at `at` (a string, a number, a literal, an array or an
+// object), found by matching brackets outside strings; -1 when the text ends first.
+qsizetype valueEnd(const QByteArray& text, qsizetype at)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = at; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"') {
+                inString = false;
+                if (depth == 0)
+                    return i + 1;
+            }
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']') {
+            if (depth == 0)
+                return i;
+            if (--depth == 0)
+                return i + 1;
+        } else if (c == ',' && depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype skipSpace(const QByteArray& text, qsizetype at)
+{
+    while (at < text.size() && (text.at(at) == ' ' || text.at(at) == '\n' || text.at(at) == '\r' || text.at(at) == '\t'))
+        ++at;
+    return at;
+}
+
+// The members of a top-level object that read on their own, when the whole text does not.
+QJsonObject readableMembers(const QByteArray& text)
+{
+    QJsonObject object;
+    qsizetype at = skipSpace(text, 0);
+    if (at >= text.size() || text.at(at) != '{')
+        return object;
+    ++at;
+    while (true) {
+        const qsizetype keyStart = skipSpace(text, at);
+        if (keyStart >= text.size() || text.at(keyStart) != '"')
+            return object;
+        const qsizetype keyEnd = valueEnd(text, keyStart);
+        if (keyEnd < 0)
+            return object;
+        at = skipSpace(text, keyEnd);
+        if (at >= text.size() || text.at(at) != ':')
+            return object;
+        const qsizetype end = valueEnd(text, skipSpace(text, at + 1));
+        if (end < 0)
+            return object;
+        const QJsonDocument one
+            = QJsonDocument::fromJson(QByteArray("{") + text.mid(keyStart, end - keyStart) + QByteArray("}"));
+        if (one.isObject()) {
+            const QJsonObject part = one.object();
+            for (auto it = part.begin(); it != part.end(); ++it)
+                object.insert(it.key(), it.value());
+        }
+        at = skipSpace(text, end);
+        if (at >= text.size() || text.at(at) != ',')
+            return object;
+        ++at;
+    }
+}
+
+} // namespace UserDefaultsLocal
+
 struct UserDefaults::State {
     QString filePath;
     mutable QMutex mutex;
     QVariantMap values;
 
+    // Where the last load kept a damaged file; none when the file read cleanly.
+    std::optional<QString> damagedCopy;
+    bool pendingRewrite = false;
+
     void load()
     {
         values.clear();
+        damagedCopy.reset();
         QFile file(filePath);
         if (!file.exists())
             return;
@@ -168,23 +253,50 @@ struct UserDefaults::State {
             qCWarning(lcPlatform) << "UserDefaults: settings file not readable:" << file.errorString();
             return;
         }
-        QJsonParseError error {};
         const QByteArray bytes = file.readAll();
+        QJsonParseError error {};
         const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            // Keep the damaged file beside the new one rather than losing what the user had.
-            const QString keep = filePath + QStringLiteral(".damaged");
-            QFile::remove(keep);
-            QFile::copy(filePath, keep);
-            qCWarning(lcPlatform) << "UserDefaults: settings file is damaged; kept as" << keep;
-            return;
+        QJsonObject object;
+        if (error.error == QJsonParseError::NoError && document.isObject()) {
+            object = document.object();
+        } else {
+            // One bad value must not cost every setting: the keys that still read are kept, and
+            // the damaged file is kept beside the new one rather than losing what the user had.
+            object = UserDefaultsLocal::readableMembers(bytes);
+            damagedCopy = keepDamaged(bytes);
+            // The copy holds the old file: the store itself goes back to a clean file at once,
+            // so the next start neither copies nor reports it again.
+            pendingRewrite = damagedCopy.has_value();
+            qCWarning(lcPlatform).noquote() << QStringLiteral("UserDefaults: settings file is damaged; kept as ")
+                    + damagedCopy.value_or(QStringLiteral("(not kept)"));
         }
-        const QJsonObject object = document.object();
         for (auto it = object.begin(); it != object.end(); ++it) {
             QVariant value = fromJson(it.value());
             if (value.isValid())
                 values.insert(it.key(), value);
         }
+    }
+
+    // A new copy next to the file, never replacing an earlier one: ".damaged", then ".2.damaged"…
+    std::optional<QString> keepDamaged(const QByteArray& bytes) const
+    {
+        for (int number = 1; number < 1000; ++number) {
+            const QString copy = number == 1 ? filePath + QStringLiteral(".damaged")
+                                             : filePath + QLatin1Char('.') + QString::number(number) + QStringLiteral(".damaged");
+            const int result = AtomicFile::createNew(copy, bytes, AtomicFile::OwnerOnly);
+            if (result == 0)
+                return copy;
+            if (result != EEXIST)
+                return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    void rewriteIfDamaged()
+    {
+        if (pendingRewrite)
+            save();
+        pendingRewrite = false;
     }
 
     bool save() const
@@ -218,6 +330,7 @@ void UserDefaults::setStandardFile(const QString& filePath)
         QMutexLocker inner(&store->d->mutex);
         store->d->filePath = filePath;
         store->d->load();
+        store->d->rewriteIfDamaged();
     } else {
         store = std::make_unique<UserDefaults>(filePath);
     }
@@ -228,6 +341,7 @@ UserDefaults::UserDefaults(const QString& filePath)
 {
     d->filePath = filePath;
     d->load();
+    d->rewriteIfDamaged();
 }
 
 UserDefaults::~UserDefaults() = default;
@@ -381,4 +495,11 @@ void UserDefaults::reload()
 {
     QMutexLocker lock(&d->mutex);
     d->load();
+    d->rewriteIfDamaged();
+}
+
+std::optional<QString> UserDefaults::damagedCopy() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->damagedCopy;
 }

@@ -62,6 +62,10 @@ public:
     // Re-reads the file; what another process or a test wrote there becomes visible.
     void reload();
 
+    // Where the last read kept a copy of a damaged file (the keys that still read were loaded);
+    // none when the file read cleanly or was missing.
+    std::optional<QString> damagedCopy() const;
+
     static Kind kindOf(const QVariant& value);
 
 private:

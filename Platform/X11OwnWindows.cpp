@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 namespace X11OwnWindows {
@@ -24,6 +25,8 @@ struct Hidden {
 
 std::vector<Hidden> hidden;
 int depth = 0;
+int grabs = 0;
+std::vector<QPointer<QWidget>> deferred;
 
 QWidget* widgetOf(const QWindow* window)
 {
@@ -90,6 +93,13 @@ void restore()
         return;
     const std::vector<Hidden> toShow = std::move(hidden);
     hidden.clear();
+    if (grabs == 0) {
+        // Panels that arrived during the grab come now.
+        for (const QPointer<QWidget>& widget : std::exchange(deferred, {})) {
+            if (widget)
+                widget->show();
+        }
+    }
     for (const Hidden& entry : toShow) {
         if (entry.widget) {
             // Coming back must not take the focus from whatever the user works in.
@@ -106,6 +116,39 @@ void restore()
 int hiddenCount()
 {
     return static_cast<int>(hidden.size());
+}
+
+void beginGrab()
+{
+    ++grabs;
+}
+
+void endGrab()
+{
+    if (grabs == 0 || --grabs > 0)
+        return;
+    const std::vector<QPointer<QWidget>> waiting = std::move(deferred);
+    deferred.clear();
+    for (const QPointer<QWidget>& widget : waiting) {
+        if (widget)
+            widget->show();
+    }
+}
+
+bool isGrabbing()
+{
+    return grabs > 0 || depth > 0;
+}
+
+void deferShow(QWidget* widget)
+{
+    if (!widget)
+        return;
+    for (const QPointer<QWidget>& waiting : deferred) {
+        if (waiting == widget)
+            return;
+    }
+    deferred.emplace_back(widget);
 }
 
 } // namespace X11OwnWindows

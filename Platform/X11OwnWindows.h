@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QWindow>
 
+class QWidget;
+
 #include <chrono>
 
 // A grab of the X root window shows whatever is on screen, this application's own windows too.
@@ -24,5 +26,13 @@ void restore();
 
 // How many windows are hidden now.
 int hiddenCount();
+
+// A grab is under way from beginGrab() to endGrab() (calls nest). A window marked as never
+// captured that is about to be shown meanwhile (a toast that arrives during the grab) waits:
+// deferShow() takes it and shows it when the last grab has ended.
+void beginGrab();
+void endGrab();
+bool isGrabbing();
+void deferShow(QWidget* widget);
 
 } // namespace X11OwnWindows

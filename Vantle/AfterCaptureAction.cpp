@@ -6,6 +6,7 @@
 #include "KivKit/ToastCenter.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Vantle/KeptShots.h"
 #include "Vantle/ShellServices.h"
 
 #include <QPointer>
@@ -71,7 +72,8 @@ void AfterCaptureAction::run(const ShotPtr& shot, std::optional<ThenAction> then
     }
     case ThenAction::upload: {
         if (!services.writeTemporary || !services.uploadAndCopyLink) {
-            qCWarning(lcShell, "KivShell: no uploader in this build; the upload follow-up was skipped");
+            // No uploader in this build: the shot is kept, not dropped.
+            KeptShots::keep(services, shot, KeptShots::Road::upload);
             break;
         }
         QPointer<AfterCaptureAction> self(this);

@@ -2,6 +2,7 @@
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/QtTranslations.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/LaunchAtLogin.h"
@@ -144,6 +145,8 @@ void AppDelegate::runSteps(const QList<LaunchStep>& steps)
 
 void AppDelegate::finishLaunching()
 {
+    // Qt's own dialogs speak the interface language too.
+    QtTranslations::follow();
     runSteps(launchSteps());
 }
 
@@ -181,11 +184,13 @@ void AppDelegate::scheduleWarmups()
 
 void AppDelegate::openURLs(const QList<QUrl>& urls)
 {
+    // One message never floods the app: repeats go, the clipboard is read once, the count is capped.
+    const QList<QUrl> limited = URLSchemeRouter::limitBatch(urls);
     if (!launched) {
-        pendingOpen += urls;
+        pendingOpen += limited;
         return;
     }
-    for (const QUrl& url : urls)
+    for (const QUrl& url : limited)
         openNow(url);
 }
 

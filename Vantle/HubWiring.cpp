@@ -10,7 +10,9 @@
 #include "KivShell/ShotFiles.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
+#include "Platform/UserDefaults.h"
 #include "Vantle/AppDelegate.h"
+#include "Vantle/KeptShots.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,6 +48,11 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     };
     if (services->recordHistory)
         hub.recordHistory = services->recordHistory;
+    // Not in this build yet: a shot sent to the editor or the thumbnail is kept in the history
+    // and the user told where. The editor and the thumbnail replace these two lines.
+    hub.openEditor = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::editor); };
+    hub.showThumbnail
+        = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::thumbnail); };
 
     // --- The shell's own closures ---
     QPointer<AppDelegate> weakDelegate(&delegate);
@@ -63,6 +70,8 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     hub.toast = [services](const QString& title, std::optional<QString> subtitle, KivMood mood) {
         showToast(*services, title, subtitle, mood);
     };
+    // Told once: the store has already gone back to a clean file.
+    reportDamagedSettings(*services, UserDefaults::standard().damagedCopy());
     // A capture that ends in a paste goes back to the window the user was in when it started.
     if (const auto remember = services->rememberPasteTarget) {
         const auto start = hub.startCapture;
@@ -78,6 +87,18 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
             startTimed(seconds, then);
         };
     }
+}
+
+void reportDamagedSettings(const ShellServices& services, const std::optional<QString>& damagedCopy)
+{
+    if (!damagedCopy)
+        return;
+    services.toastCenter().show(
+        Lang::pick(QStringLiteral("The settings file was damaged"), QStringLiteral("Tệp cài đặt bị hỏng")),
+        Lang::pick(QStringLiteral("Unreadable settings are back to their defaults. The old file is kept at %1"),
+                   QStringLiteral("Các cài đặt không đọc được đã về mặc định. Tệp cũ được giữ ở %1"))
+            .arg(*damagedCopy),
+        KivMood::error, 5.0);
 }
 
 void wireControllers(AppDelegate& delegate)
@@ -126,19 +147,32 @@ void showToast(const ShellServices& services, const QString& title, const std::o
 
 void openClipboardImage(const ShellServices& services)
 {
-    const std::optional<QImage> image = services.clipboardImage ? services.clipboardImage() : std::nullopt;
-    if (!image || image->isNull()) {
-        const auto toast = Kiv::shared().toast;
-        toast(Lang::pick(QStringLiteral("No image on the clipboard"), QStringLiteral("Clipboard không có ảnh")),
-              std::nullopt, KivMood::error);
+    const auto scaleOf = services.mainScreenScale;
+    const auto opened = [scaleOf](const ShellServices::ClipboardRead& read) {
+        if (!read.image || read.image->isNull()) {
+            const auto toast = Kiv::shared().toast;
+            if (read.tooLarge)
+                toast(Lang::pick(QStringLiteral("The image on the clipboard is too large"),
+                                 QStringLiteral("Ảnh trong clipboard quá lớn")),
+                      std::nullopt, KivMood::error);
+            else
+                toast(Lang::pick(QStringLiteral("No image on the clipboard"), QStringLiteral("Clipboard không có ảnh")),
+                      std::nullopt, KivMood::error);
+            return;
+        }
+        const QImage& image = *read.image;
+        const double scale = scaleOf ? scaleOf().value_or(2.0) : 2.0;
+        // A transparent image keeps its transparency: saving it flattened would lose it.
+        auto shot = std::make_shared<Shot>(image, scale, QDateTime::currentDateTime(), ShotContext {}, std::nullopt,
+                                           std::nullopt, ImageCodec::hasTransparency(image));
+        const auto open = Kiv::shared().openEditor;
+        open(shot);
+    };
+    if (!services.clipboardImage) {
+        opened({});
         return;
     }
-    const double scale = services.mainScreenScale ? services.mainScreenScale().value_or(2.0) : 2.0;
-    // A transparent image keeps its transparency: saving it flattened would lose it.
-    auto shot = std::make_shared<Shot>(*image, scale, QDateTime::currentDateTime(), ShotContext {}, std::nullopt,
-                                       std::nullopt, ImageCodec::hasTransparency(*image));
-    const auto open = Kiv::shared().openEditor;
-    open(shot);
+    services.clipboardImage(opened);
 }
 
 void didSave(const ShellServices& services, const ShotPtr& shot, bool announce,
@@ -182,8 +216,14 @@ void promptRename(const ShellServices& services, const ShotPtr& shot,
 
 void revealFile(const ShellServices& services, const ShotPtr& shot, const QString& file)
 {
-    if (services.revealFile)
-        services.revealFile(shot && shot->fileURL ? *shot->fileURL : file);
+    const QString current = shot && shot->fileURL ? *shot->fileURL : file;
+    if (services.revealFile && services.revealFile(current))
+        return;
+    // Nothing on this desktop shows files: say where the file is instead of doing nothing.
+    services.toastCenter().show(
+        Lang::pick(QStringLiteral("No file manager to show the file"),
+                   QStringLiteral("Không có trình quản lý tệp để hiện tệp")),
+        QFileInfo(current).absoluteFilePath(), KivMood::error, 5.0);
 }
 
 std::optional<QString> renameFile(const ShellServices& services, const ShotPtr& shot, const QString& newName)
@@ -191,14 +231,24 @@ std::optional<QString> renameFile(const ShellServices& services, const ShotPtr& 
     if (!shot || !shot->fileURL || !QFileInfo::exists(*shot->fileURL) || !services.renameFile)
         return std::nullopt;
     const QString old = *shot->fileURL;
-    const ShellServices::RenameResult result = services.renameFile(old, newName);
+    const QString id = UuidText::text(shot->id);
+    bool committed = false;
+    const auto commit = [&](const QString& renamed) {
+        committed = true;
+        if (renamed == old || !services.updateHistoryPath)
+            return;
+        services.updateHistoryPath(id, renamed);
+        if (services.flushHistory)
+            services.flushHistory();
+    };
+    const ShellServices::RenameResult result = services.renameFile(old, newName, commit);
     if (!result.file) {
         services.toastCenter().show(Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
                                     result.error, KivMood::error, 5.0);
         return std::nullopt;
     }
-    if (*result.file != old && services.updateHistoryPath)
-        services.updateHistoryPath(UuidText::text(shot->id), *result.file);
+    if (!committed)
+        commit(*result.file);
     return result.file;
 }
 

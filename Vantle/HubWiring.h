@@ -27,6 +27,10 @@ namespace HubWiring {
 void wireHub(Kiv& hub, AppDelegate& delegate);
 void wireControllers(AppDelegate& delegate);
 
+// The one notice that the settings file was damaged (defaults and the readable keys are in use),
+// naming where the old file is kept.
+void reportDamagedSettings(const ShellServices& services, const std::optional<QString>& damagedCopy);
+
 // How long a hub toast stays: 5 s for an error, else 2.5 s with a subtitle and 1.5 s without.
 double toastDuration(KivMood mood, bool hasSubtitle);
 

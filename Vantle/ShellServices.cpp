@@ -4,6 +4,7 @@
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
 #include "KivKit/HotkeyCenter.h"
+#include "KivKit/ImageCodec.h"
 #include "KivKit/MemoryTrim.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
@@ -15,6 +16,8 @@
 #include "KivShell/ShotFiles.h"
 #include "KivShell/StatusMenuController.h"
 #include "KivShell/URLSchemeRouter.h"
+#include "Platform/MainQueue.h"
+#include "Platform/Numbers.h"
 #include "Vantle/MainMenu.h"
 #include "Vantle/PasteTarget.h"
 
@@ -61,18 +64,34 @@ ShellServices ShellServices::standard()
     // Follow-ups and shell services
     s.writeTemporary = &ShotFiles::writeTemporary;
     s.recordHistory = [](const ShotPtr& shot) { HistoryStore::shared().record(shot); };
+    s.historyCopyFile = [](const ShotPtr& shot) { return HistoryStore::shared().privateCopyFile(UuidText::text(shot->id)); };
     s.recentHistory = [] { return HistoryStore::shared().recent(); };
     s.openHistoryEntry = [](const HistoryEntry& entry) { return HistoryStore::shared().open(entry); };
     s.updateHistoryPath = [](const QString& id, const QString& file) { HistoryStore::shared().updatePath(id, file); };
     s.promptRename = [](const ShotPtr& shot, std::function<void(std::optional<QString>)> completion) {
         ShotFiles::promptRename(shot, std::move(completion));
     };
-    s.renameFile = [](const QString& file, const QString& newName) {
-        const ShotFiles::RenameResult result = ShotFiles::rename(file, newName);
+    s.renameFile = [](const QString& file, const QString& newName, const RenameCommit& commit) {
+        const ShotFiles::RenameResult result = ShotFiles::rename(file, newName, commit);
         return result.failed() ? RenameResult { std::nullopt, result.error } : RenameResult { result.file, {} };
     };
     s.revealFile = &FileViewer::reveal;
-    s.clipboardImage = &Clipboard::readImage;
+    s.clipboardImage = [](std::function<void(ClipboardRead)> done) {
+        const Clipboard::ImageSource source = Clipboard::readImageSource();
+        if (source.isEmpty()) {
+            done({});
+            return;
+        }
+        GlobalQueue::async([source, done] {
+            ClipboardRead read;
+            auto decoded = ImageCodec::decodeBounded(source.data, source.file, {});
+            if (QImage* image = std::get_if<QImage>(&decoded))
+                read.image = std::move(*image);
+            else
+                read.tooLarge = std::get<ImageCodec::DecodeFailure>(decoded) == ImageCodec::DecodeFailure::tooLarge;
+            MainQueue::async([done, read] { done(read); });
+        });
+    };
     s.mainScreenScale = []() -> std::optional<double> {
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             return screen->devicePixelRatio();

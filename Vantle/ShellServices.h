@@ -80,6 +80,8 @@ struct ShellServices {
     // Uploads the file with its own progress and result toasts, copying the link.
     std::function<void(const QString& file)> uploadAndCopyLink;
     std::function<void(const ShotPtr&)> recordHistory;
+    // Where the history keeps the private copy of an unsaved shot.
+    std::function<QString(const ShotPtr&)> historyCopyFile;
     // The newest history entries, newest first.
     std::function<QList<HistoryEntry>()> recentHistory;
     std::function<bool(const HistoryEntry&)> openHistoryEntry;
@@ -91,9 +93,18 @@ struct ShellServices {
         std::optional<QString> file;
         QString error;
     };
-    std::function<RenameResult(const QString& file, const QString& newName)> renameFile;
+    // `commit` runs once the new name exists and before the old one goes, so that the history row
+    // it updates never names a missing file.
+    using RenameCommit = std::function<void(const QString& newFile)>;
+    std::function<RenameResult(const QString& file, const QString& newName, const RenameCommit& commit)> renameFile;
     std::function<bool(const QString& file)> revealFile;
-    std::function<std::optional<QImage>()> clipboardImage;
+    // The clipboard's image, read once and decoded off the main thread within the bounds for
+    // images that arrive unasked; the completion runs on the main thread.
+    struct ClipboardRead {
+        std::optional<QImage> image;
+        bool tooLarge = false;
+    };
+    std::function<void(std::function<void(ClipboardRead)>)> clipboardImage;
     // The pixels per point of the main screen; none without a screen.
     std::function<std::optional<double>()> mainScreenScale;
     // Notes the active window (unless it is one of Vantle's) as the one a paste goes back to.

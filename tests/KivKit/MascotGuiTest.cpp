@@ -1,3 +1,4 @@
+#include "KivKit/Appearance.h"
 #include "KivKit/KivMascotView.h"
 #include "KivKit/Mascot.h"
 #include "KivKit/StatusGlyph.h"
@@ -219,9 +220,46 @@ TEST(MascotGuiTest, MenuBarGlyph)
             << PixelProbe::describe(PixelProbe::at(image, 120, 120)).toStdString();
         EXPECT_TRUE(PixelProbe::isClear(image, 30, 120)); // the gap between brackets
     }
-    EXPECT_TRUE(Mascot::menuBarImage(false, std::nullopt).isMask());
+    EXPECT_TRUE(Mascot::menuBarImage(false, std::nullopt, QColor(Qt::black)).isMask());
+    EXPECT_FALSE(Mascot::menuBarImage(false, std::nullopt).isMask()) << "a two-tone glyph is no mask";
     EXPECT_FALSE(Mascot::menuBarImage(true, std::nullopt).isMask());
     EXPECT_FALSE(Mascot::menuBarImage(true, 3).isNull());
+}
+
+TEST(MascotGuiTest, TheTrayGlyphFollowsTheTrayNotTheAppearance)
+{
+    // A dark application appearance over a light tray once made the idle glyph white on white.
+    const auto render = [](std::optional<QColor> trayColor) {
+        QImage image(72, 72, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Mascot::menuBarImage(false, std::nullopt, trayColor).paint(&painter, image.rect());
+        return image;
+    };
+    struct Row {
+        const char* name;
+        bool darkAppearance;
+        std::optional<QColor> trayColor;
+        QColor core; // the left bracket's middle
+    };
+    const Row rows[] = {
+        { "tray colour given", true, QColor(200, 30, 30), QColor(200, 30, 30) },
+        { "no tray colour, dark app", true, std::nullopt, Theme::nsInk() },
+        { "no tray colour, light app", false, std::nullopt, Theme::nsInk() },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Appearance::shared().applyDesktopPreference(row.darkAppearance ? 1 : 2);
+        const QImage image = render(row.trayColor);
+        EXPECT_TRUE(PixelProbe::sameRgb(image, 9, 18, row.core)) << PixelProbe::describe(PixelProbe::at(image, 9, 18)).toStdString();
+        if (!row.trayColor) {
+            // A light outline just outside the bracket makes it read on a dark tray too.
+            const QColor outline = PixelProbe::at(image, 4, 18);
+            EXPECT_GT(outline.alpha(), 100);
+            EXPECT_GT(outline.lightness(), 200);
+        }
+    }
+    Appearance::shared().applyDesktopPreference(0);
 }
 
 TEST(MascotGuiTest, CountdownReplacesTheTriangleCentred)

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QEventLoop>
+#include <QTimer>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
@@ -168,6 +170,8 @@ TEST_F(ToastCenterTest, TwoButtonsInTheBottomRow)
     EXPECT_GT(primary.top(), toast->closeButton()->geometry().bottom());
 
     click(toast->secondaryButton());
+    EXPECT_EQ(center->panel(), nullptr);
+    TestSupport::drainMainQueue();
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(renames, 0);
     EXPECT_EQ(center->panel(), nullptr);
@@ -177,6 +181,7 @@ TEST_F(ToastCenterTest, TwoButtonsInTheBottomRow)
         [&] { ++renames; }, QStringLiteral("Show"), [&] { ++shows; });
     TestSupport::drainMainQueue();
     click(view()->primaryButton());
+    TestSupport::drainMainQueue();
     EXPECT_EQ(renames, 1);
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(center->panel(), nullptr);
@@ -219,9 +224,37 @@ TEST_F(ToastCenterTest, ButtonThatShowsAnotherToast)
         [&] { center->show(QStringLiteral("Renamed"), std::nullopt, KivMood::saved, 1.5); });
     TestSupport::drainMainQueue();
     click(view()->primaryButton());
-    EXPECT_EQ(center->panel(), nullptr) << "the button's toast hides right after the closure";
+    EXPECT_EQ(center->panel(), nullptr) << "the button's toast hides at the click";
+    TestSupport::drainMainQueue();
     TestSupport::drainMainQueue();
     EXPECT_EQ(shownTitle(), QStringLiteral("Renamed"));
+}
+
+TEST_F(ToastCenterTest, AButtonClosureOutlivesItsToast)
+{
+    // The closure runs a nested loop (as a modal prompt does) during which its toast's time runs
+    // out and the toast is deleted: what the closure holds must still be there afterwards.
+    auto held = std::make_shared<QString>(QStringLiteral("still here"));
+    std::weak_ptr<QString> watch = held;
+    QString seenAfterLoop;
+    center->show(QStringLiteral("Saved"), std::nullopt, KivMood::saved, 5, QStringLiteral("Rename"),
+        [this, held, &seenAfterLoop] {
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [this, &loop] {
+                clock.advance(10);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                loop.quit();
+            });
+            loop.exec();
+            seenAfterLoop = *held;
+        });
+    held.reset();
+    TestSupport::drainMainQueue();
+    click(view()->primaryButton());
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(seenAfterLoop, QStringLiteral("still here"));
+    TestSupport::drainMainQueue();
+    EXPECT_TRUE(watch.expired()) << "the closure's copy is released once it has run";
 }
 
 TEST_F(ToastCenterTest, DismissWithoutToastAndFromOtherThreads)

@@ -331,4 +331,24 @@ TEST_F(RecentStripGuiTest, TextsFollowTheInterfaceLanguage)
     EXPECT_EQ(strip.nextButton()->key(), QStringLiteral("Ctrl+]"));
 }
 
+TEST_F(RecentStripGuiTest, PagerTitlesAreNeverCutAtTheStripsWidth)
+{
+    // At 300 points the written-out key labels once left "Previ…" and "Ảnh t…".
+    for (const AppLanguage language : { AppLanguage::en, AppLanguage::vi }) {
+        Lang::shared().setCurrent(language);
+        RecentStripView strip(entries(7), {}, {}, 3);
+        strip.resize(strip.sizeHint());
+        strip.show();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return strip.isVisible(); }));
+        for (const PagerButton* button : { strip.previousButton(), strip.nextButton() }) {
+            SCOPED_TRACE(button->title().toStdString());
+            EXPECT_TRUE(button->layout().titleFits);
+        }
+        // Wide enough, the key labels come back.
+        strip.resize(600, 88);
+        EXPECT_TRUE(strip.previousButton()->layout().showKey);
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
+}
+
 } // namespace

@@ -105,3 +105,41 @@ TEST(URLSchemeRouterGuiTest, UploadAndPasteLinksAskFirst)
     hub.startCapture = savedCapture;
     hub.startTimedCapture = savedTimed;
 }
+
+TEST(URLSchemeRouterGuiTest, ConfirmationsNeverStackAndReturnIsTheSafeAnswer)
+{
+    Kiv& hub = Kiv::shared();
+    const auto savedCapture = hub.startCapture;
+    int captures = 0;
+    hub.startCapture = [&](CaptureMode, std::optional<ThenAction>) { ++captures; };
+    int prompts = 0;
+    std::optional<bool> defaultIsCancel;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer.stop();
+        ++prompts;
+        // 25 more links arrive while the prompt is open: none opens a prompt of its own.
+        for (int i = 0; i < 25; ++i)
+            EXPECT_TRUE(URLSchemeRouter::handle(QUrl(QStringLiteral("vantle://grab/area?then=upload"))));
+        EXPECT_EQ(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), box);
+        defaultIsCancel = box->defaultButton() && box->buttonRole(box->defaultButton()) == QMessageBox::RejectRole;
+        // Return presses the default button.
+        box->defaultButton()->click();
+    });
+    timer.start();
+    ASSERT_TRUE(URLSchemeRouter::handle(QUrl(QStringLiteral("vantle://grab/area?then=paste"))));
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(prompts, 1);
+    EXPECT_EQ(defaultIsCancel, std::optional<bool>(true));
+    EXPECT_EQ(captures, 0) << "neither the answered link nor the dropped ones captured";
+    // Once it is closed, the next link asks again.
+    AlertAnswerer answer(0);
+    ASSERT_TRUE(URLSchemeRouter::handle(QUrl(QStringLiteral("vantle://grab/area?then=upload"))));
+    EXPECT_TRUE(answer.seen);
+    EXPECT_EQ(captures, 1);
+    hub.startCapture = savedCapture;
+}

@@ -85,6 +85,11 @@ TEST(URLSchemeRouterTest, ParsesEveryLinkForm)
         { "vantle://open/file?path=file:///tmp/x%2520y.png", Route { File { QStringLiteral("/tmp/x y.png") } } },
         { "vantle://open/file?path=relative.png", Route { File { QStringLiteral("relative.png") } } },
         { "vantle://open/file?path=", std::nullopt },
+        // A file URL of another machine, or one without a path, names no local file.
+        { "vantle://open/file?path=file://otherhost/tmp/a.png", std::nullopt },
+        { "vantle://open/file?path=file://y.png", std::nullopt },
+        { "vantle://open/file?path=file://localhost/tmp/a.png", Route { File { QStringLiteral("/tmp/a.png") } } },
+        { "vantle://open/file?path=FILE:///tmp/a.png", Route { File { QStringLiteral("/tmp/a.png") } } },
         { "vantle://open/file", std::nullopt },
         { "vantle://open", std::nullopt },
         { "vantle://load/photos", std::nullopt },
@@ -275,4 +280,38 @@ TEST(URLSchemeRouterTest, ExamplesInOrder)
         SCOPED_TRACE(example.link.toStdString());
         EXPECT_TRUE(parse(QUrl(example.link)).has_value());
     }
+}
+
+TEST(URLSchemeRouterTest, OneMessageIsLimitedAndItsTextsAreCut)
+{
+    const QUrl clipboard(QStringLiteral("vantle://load/clipboard"));
+    const QUrl area(QStringLiteral("vantle://grab/area"));
+    QList<QUrl> flood;
+    for (int i = 0; i < 1000; ++i)
+        flood << QUrl(QStringLiteral("vantle://search?q=%1").arg(i));
+    struct Row {
+        const char* name;
+        QList<QUrl> links;
+        QList<QUrl> kept;
+    };
+    const Row rows[] = {
+        { "repeats go", { area, area, area }, { area } },
+        // The clipboard's owner may never answer: one read per message.
+        { "one clipboard read", { clipboard, area, QUrl(QStringLiteral("VANTLE://open/clipboard")), clipboard },
+          { clipboard, area } },
+        { "capped", flood, flood.mid(0, URLSchemeRouter::maxLinksPerMessage) },
+        { "files pass", { QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), area },
+          { QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), area } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(URLSchemeRouter::limitBatch(row.links), row.kept);
+    }
+
+    const QString longPath = QStringLiteral("/home/u/") + QString(1000000, QLatin1Char('x')) + QStringLiteral("/end.png");
+    const QString shown = URLSchemeRouter::shownText(longPath);
+    EXPECT_EQ(shown.size(), URLSchemeRouter::maxShownLength);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/u/")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/end.png")));
+    EXPECT_EQ(URLSchemeRouter::shownText(QStringLiteral("/tmp/a.png")), QStringLiteral("/tmp/a.png"));
 }

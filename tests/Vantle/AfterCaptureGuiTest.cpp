@@ -151,6 +151,7 @@ TEST_F(AfterCaptureTest, PasteGoesBackToThePreviousWindowOrLeavesTheShotOnTheCli
             ASSERT_TRUE(card && card->primaryButton());
             EXPECT_EQ(shown->actionTitle, QStringLiteral("Allow"));
             card->primaryButton()->click();
+            TestSupport::drainMainQueue();
             EXPECT_EQ(prompts, 1);
         }
     }

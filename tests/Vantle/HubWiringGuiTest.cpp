@@ -158,6 +158,7 @@ TEST_F(WiredHub, SavedToastRenameThenShowFollowsTheNewFile)
     ToastView* card = VantleTest::currentToastView();
     ASSERT_TRUE(card && card->primaryButton());
     card->primaryButton()->click();
+    TestSupport::drainMainQueue();
     ASSERT_TRUE(promptDone);
     // The prompt renames the file (and the shot's file with it), then reports the new one.
     shot->fileURL = QStringLiteral("/pics/b.png");
@@ -186,7 +187,7 @@ TEST_F(WiredHub, RenameFileReportsFailureAndUpdatesTheHistoryRow)
     TestSupport::writeFile(file, "png");
     std::optional<ShellServices::RenameResult> answer;
     QStringList updates;
-    services.renameFile = [&](const QString&, const QString&) { return *answer; };
+    services.renameFile = [&](const QString&, const QString&, const ShellServices::RenameCommit&) { return *answer; };
     services.updateHistoryPath = [&](const QString& id, const QString& newFile) { updates << id + ' ' + newFile; };
     wire();
     const ShotPtr shot = makeShot(file);
@@ -231,7 +232,7 @@ TEST_F(WiredHub, ClipboardImageOpensAShotOrSaysThereIsNone)
 {
     std::optional<QImage> clipboard;
     std::optional<double> screenScale;
-    services.clipboardImage = [&] { return clipboard; };
+    services.clipboardImage = [&](std::function<void(ShellServices::ClipboardRead)> done) { done({ clipboard }); };
     services.mainScreenScale = [&] { return screenScale; };
     wire();
     ShotPtr opened;
