@@ -22,10 +22,11 @@ const QHash<QByteArray, QString>& vietnamese()
         const std::pair<const char*, const char*> rows[] = {
             { "QDialogButtonBox|OK", "OK" },
             { "QFileDialog|%1\nDirectory not found.\nPlease verify the correct directory name was given.",
-              "%1\nKhông tìm thấy thư mục.\nHãy kiểm tra lại tên thư mục." },
+                "%1\nKhông tìm thấy thư mục.\nHãy kiểm tra lại tên thư mục." },
             { "QFileDialog|%1\nFile not found.\nPlease verify the correct file name was given.",
-              "%1\nKhông tìm thấy tệp.\nHãy kiểm tra lại tên tệp." },
-            { "QFileDialog|%1 already exists.\nDo you want to replace it?", "%1 đã có.\nBạn có muốn thay thế không?" },
+                "%1\nKhông tìm thấy tệp.\nHãy kiểm tra lại tên tệp." },
+            { "QFileDialog|%1 already exists.\nDo you want to replace it?",
+                "%1 đã có.\nBạn có muốn thay thế không?" },
             { "QFileDialog|&Choose", "&Chọn" },
             { "QFileDialog|&Delete", "&Xoá" },
             { "QFileDialog|&New Folder", "Thư mục &mới" },
@@ -33,7 +34,7 @@ const QHash<QByteArray, QString>& vietnamese()
             { "QFileDialog|&Rename", "Đổi &tên" },
             { "QFileDialog|&Save", "&Lưu" },
             { "QFileDialog|'%1' is write protected.\nDo you want to delete it anyway?",
-              "'%1' đang được bảo vệ chống ghi.\nVẫn xoá nó chứ?" },
+                "'%1' đang được bảo vệ chống ghi.\nVẫn xoá nó chứ?" },
             { "QFileDialog|All Files (*)", "Mọi tệp (*)" },
             { "QFileDialog|All files (*)", "Mọi tệp (*)" },
             { "QFileDialog|Are you sure you want to delete '%1'?", "Bạn có chắc muốn xoá '%1'?" },
@@ -166,8 +167,8 @@ void follow()
     if (context)
         return;
     context = new QObject(QCoreApplication::instance());
-    NotificationCenter::defaultCenter().observe(KivLanguageDidChange, context,
-                                                [](const QVariant&) { apply(Lang::shared().current()); });
+    NotificationCenter::defaultCenter().observe(
+        KivLanguageDidChange, context, [](const QVariant&) { apply(Lang::shared().current()); });
 }
 
 } // namespace QtTranslations

@@ -72,7 +72,8 @@ QIcon icon(bool active, std::optional<int> countdown, std::optional<QColor> tray
         painter.save();
         painter.setOpacity(0.9);
         const double unit = rect.width() / 24.0;
-        for (const QPointF offset : { QPointF(-unit, 0), QPointF(unit, 0), QPointF(0, -unit), QPointF(0, unit) })
+        for (const QPointF offset :
+            { QPointF(-unit, 0), QPointF(unit, 0), QPointF(0, -unit), QPointF(0, unit) })
             draw(painter, QRectF(rect).translated(offset), active, countdown, true, Qt::white);
         painter.restore();
         draw(painter, rect, active, countdown, false, Theme::nsInk());

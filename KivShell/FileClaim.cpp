@@ -41,7 +41,8 @@ QString errorText(int error)
     case EROFS:
         return Lang::pick(QStringLiteral("The disk is read-only"), QStringLiteral("Ổ đĩa chỉ cho đọc"));
     case ENOENT:
-        return Lang::pick(QStringLiteral("The folder does not exist"), QStringLiteral("Thư mục không tồn tại"));
+        return Lang::pick(
+            QStringLiteral("The folder does not exist"), QStringLiteral("Thư mục không tồn tại"));
     case ENOTDIR:
         return Lang::pick(QStringLiteral("Part of the path is not a folder"),
             QStringLiteral("Một phần của đường dẫn không phải thư mục"));
@@ -98,12 +99,13 @@ Result claim(const QString& path, Kind kind)
 std::optional<QString> write(const QString& claimed, const QByteArray& data, bool atomic, bool ownerOnly)
 {
     const QByteArray native = QFile::encodeName(claimed);
-    ::chmod(native.constData(), ownerOnly ? (S_IRUSR | S_IWUSR) : static_cast<mode_t>(AtomicFile::usualFileMode()));
+    ::chmod(native.constData(),
+        ownerOnly ? (S_IRUSR | S_IWUSR) : static_cast<mode_t>(AtomicFile::usualFileMode()));
     QString error;
     if (atomic) {
         // The staging file takes the claim's permissions and replaces only the claim itself.
-        const int code
-            = AtomicFile::writeChecked(claimed, data, ownerOnly ? AtomicFile::OwnerOnly : AtomicFile::Default);
+        const int code = AtomicFile::writeChecked(
+            claimed, data, ownerOnly ? AtomicFile::OwnerOnly : AtomicFile::Default);
         if (code != 0)
             error = errorText(code);
     } else {

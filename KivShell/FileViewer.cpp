@@ -12,8 +12,8 @@ namespace FileViewer {
 bool hasFolderHandler()
 {
     QProcess query;
-    query.start(QStringLiteral("xdg-mime"), { QStringLiteral("query"), QStringLiteral("default"),
-                                                QStringLiteral("inode/directory") });
+    query.start(QStringLiteral("xdg-mime"),
+        { QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory") });
     if (!query.waitForFinished(1500)) {
         query.kill();
         query.waitForFinished(100);

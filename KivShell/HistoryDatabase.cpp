@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace HistoryDatabase {
@@ -259,7 +259,8 @@ bool storeText(SQLiteDB& db, bool hasFTS, const QString& id, const QString& text
 Health check(SQLiteDB& db)
 {
     const std::optional<SQLiteDB::Rows> quick = db.queryChecked(QStringLiteral("PRAGMA quick_check"));
-    if (!quick || quick->isEmpty() || quick->first().value(QStringLiteral("quick_check")).asText() != QStringLiteral("ok"))
+    if (!quick || quick->isEmpty()
+        || quick->first().value(QStringLiteral("quick_check")).asText() != QStringLiteral("ok"))
         return Health::damaged;
     const std::optional<SQLiteDB::Rows> tables
         = db.queryChecked(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
@@ -302,7 +303,8 @@ std::optional<QString> moveAside(const QString& folder)
                                           : path + '.' + QString::number(number) + QStringLiteral(".damaged");
         const QByteArray target = QFile::encodeName(aside);
         // Never over an earlier copy; a link, a folder or a pipe at the name is moved as it is.
-        if (::syscall(SYS_renameat2, AT_FDCWD, native.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+        if (::syscall(
+                SYS_renameat2, AT_FDCWD, native.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
             != 0) {
             if (errno == EEXIST)
                 continue;

@@ -8,8 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QUuid>
 #include <QFileInfo>
+#include <QUuid>
 
 #include <algorithm>
 

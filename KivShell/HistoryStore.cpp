@@ -177,7 +177,8 @@ void HistoryStore::openDatabase()
                 return;
             }
             qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: history database ")
-                    + (health == Health::damaged ? QStringLiteral("damaged") : QStringLiteral("of another schema"))
+                    + (health == Health::damaged ? QStringLiteral("damaged")
+                                                 : QStringLiteral("of another schema"))
                     + QStringLiteral("; moved to ") + *movedAside;
             db = HistoryDatabase::openWritable(dir);
         }
@@ -205,12 +206,14 @@ void HistoryStore::openDatabase()
     // A new or empty database: the private copies still on disk are the only copies of unsaved
     // shots.
     const int restored = HistoryRecorder::restorePrivateCopies(*db, hasFTS, dir);
-    qCInfo(lcHistory).noquote() << QStringLiteral("KivShell: history database without rows; %1 private copies recorded again")
+    qCInfo(lcHistory).noquote() << QStringLiteral(
+        "KivShell: history database without rows; %1 private copies recorded again")
                                        .arg(restored);
     if (movedAside) {
         notifyOnce(Lang::pick(QStringLiteral("History was damaged and has been started anew"),
                        QStringLiteral("Lịch sử bị hỏng và đã được tạo lại")),
-            Lang::pick(QStringLiteral("The old file is kept at %1"), QStringLiteral("Tệp cũ được giữ ở %1")).arg(*movedAside));
+            Lang::pick(QStringLiteral("The old file is kept at %1"), QStringLiteral("Tệp cũ được giữ ở %1"))
+                .arg(*movedAside));
     }
 }
 
@@ -218,7 +221,8 @@ void HistoryStore::historyUnavailable(const QString& why)
 {
     db.reset();
     qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: history not available: ") + why;
-    notifyOnce(Lang::pick(QStringLiteral("History is not available"), QStringLiteral("Không dùng được Lịch sử")),
+    notifyOnce(
+        Lang::pick(QStringLiteral("History is not available"), QStringLiteral("Không dùng được Lịch sử")),
         Lang::pick(QStringLiteral("Its folder cannot be written. Shots are still saved and copied."),
             QStringLiteral("Không ghi được vào thư mục của nó. Ảnh vẫn được lưu và chép như thường.")));
 }
@@ -441,7 +445,8 @@ void HistoryStore::cleanup()
         if (db && sweepAllowed)
             HistoryRetention::sweepUnreferenced(*db, dir);
         else
-            qCInfo(lcHistory, "KivShell: unreferenced history files left alone: the database did not open cleanly");
+            qCInfo(lcHistory,
+                "KivShell: unreferenced history files left alone: the database did not open cleanly");
         HistoryRetention::sweepTemporary(options.temporaryFolder, now().addSecs(-86400));
     });
 }

@@ -175,8 +175,8 @@ void PagerButton::paintEvent(QPaintEvent*)
         const QFontMetricsF keyMetrics(keyFont);
         painter.setFont(keyFont);
         painter.setPen(secondaryColor());
-        painter.drawText(QRectF(parts.key, (height - keyMetrics.height()) / 2, keyMetrics.horizontalAdvance(keyText),
-                             keyMetrics.height()),
+        painter.drawText(QRectF(parts.key, (height - keyMetrics.height()) / 2,
+                             keyMetrics.horizontalAdvance(keyText), keyMetrics.height()),
             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, keyText);
     }
 
@@ -184,7 +184,8 @@ void PagerButton::paintEvent(QPaintEvent*)
     const QFontMetricsF titleMetrics(titleFont);
     painter.setFont(titleFont);
     painter.setPen(primary);
-    painter.drawText(QRectF(parts.title, (height - titleMetrics.height()) / 2, parts.titleWidth, titleMetrics.height()),
+    painter.drawText(
+        QRectF(parts.title, (height - titleMetrics.height()) / 2, parts.titleWidth, titleMetrics.height()),
         Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
         titleMetrics.elidedText(buttonTitle, Qt::ElideRight, parts.titleWidth));
 }
@@ -192,7 +193,8 @@ void PagerButton::paintEvent(QPaintEvent*)
 PagerButton::Layout PagerButton::layout() const
 {
     const QRectF content = QRectF(rect()).adjusted(8, 0, -8, 0);
-    const double titleNeeded = QFontMetricsF(Theme::ui(12, Theme::Weight::medium)).horizontalAdvance(buttonTitle);
+    const double titleNeeded
+        = QFontMetricsF(Theme::ui(12, Theme::Weight::medium)).horizontalAdvance(buttonTitle);
     const double keyWidth = QFontMetricsF(Theme::mono(11, Theme::Weight::medium)).horizontalAdvance(keyText);
     const double room = content.width() - iconSide - spacing;
     Layout parts;

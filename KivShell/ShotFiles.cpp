@@ -60,8 +60,8 @@ std::pair<std::optional<QString>, std::optional<QString>> writeNew(
 {
     if (const std::optional<QString> error = makeFolder(folder))
         return { std::nullopt, error };
-    const FileClaim::Created created
-        = FileClaim::create(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded.extension, encoded.bytes);
+    const FileClaim::Created created = FileClaim::create(
+        folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded.extension, encoded.bytes);
     if (!created.path)
         return { std::nullopt, created.error };
     return { created.path, std::nullopt };
@@ -148,9 +148,8 @@ void reportFailure(const std::optional<QString>& error)
 
 FailureNotice& failureNotice()
 {
-    static FailureNotice notice = [](const std::optional<QString>& reason, const ShotPtr& kept) {
-        showKeptToast(reason, kept);
-    };
+    static FailureNotice notice
+        = [](const std::optional<QString>& reason, const ShotPtr& kept) { showKeptToast(reason, kept); };
     return notice;
 }
 
@@ -202,22 +201,23 @@ void saveAsync(const ShotPtr& shot, Completion completion)
     // The number is taken now, so that names follow the order of the requests; a save that fails
     // gives it back.
     const std::optional<qint64> counter = shot->preferredName ? std::nullopt : std::optional(raiseCounter());
-    queue().async([shot, completion, settings, folder, name, counter, image = shot->image, scale = shot->scale,
-                      hasAlpha = shot->hasAlpha] {
-        const auto finish = [shot, completion, counter](std::optional<QString> file, std::optional<QString> error) {
-            MainQueue::async([shot, completion, counter, file, error] {
-                if (file) {
-                    shot->fileURL = *file;
-                    HistoryStore::shared().record(shot);
-                } else {
-                    if (counter)
-                        returnCounter(*counter);
-                    keepUnsaved(shot, error);
-                }
-                if (completion)
-                    completion(file);
-            });
-        };
+    queue().async([shot, completion, settings, folder, name, counter, image = shot->image,
+                      scale = shot->scale, hasAlpha = shot->hasAlpha] {
+        const auto finish
+            = [shot, completion, counter](std::optional<QString> file, std::optional<QString> error) {
+                  MainQueue::async([shot, completion, counter, file, error] {
+                      if (file) {
+                          shot->fileURL = *file;
+                          HistoryStore::shared().record(shot);
+                      } else {
+                          if (counter)
+                              returnCounter(*counter);
+                          keepUnsaved(shot, error);
+                      }
+                      if (completion)
+                          completion(file);
+                  });
+              };
         const std::optional<Encoded> encoded = encode(image, scale, hasAlpha, settings);
         if (!encoded) {
             finish(std::nullopt, std::nullopt);

@@ -7,6 +7,7 @@
 
 #include "KivKit/FileNamer.h"
 #include "KivKit/ImageCodec.h"
+#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/ToastCenter.h"
@@ -15,6 +16,7 @@
 #include "Platform/PrivateTemp.h"
 #include "Platform/SerialQueue.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -62,14 +64,15 @@ std::optional<QString> writeTemporaryFile(const QString& name, const std::option
     if (!encoded)
         return std::nullopt;
     const QString folder = PrivateTemp::folder();
-    return FileClaim::create(folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded->extension,
-        encoded->bytes, true)
+    return FileClaim::create(
+        folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded->extension, encoded->bytes, true)
         .path;
 }
 
 } // namespace
 
-RenameResult rename(const QString& file, const QString& typedName, const std::function<void(const QString&)>& commit)
+RenameResult rename(
+    const QString& file, const QString& typedName, const std::function<void(const QString&)>& commit)
 {
     const QFileInfo info(file);
     const QString extension = info.suffix();
@@ -271,10 +274,17 @@ std::optional<QString> writeTemporarySync(const ShotPtr& shot)
 
 void showKeptToast(const std::optional<QString>& reason, const ShotPtr& kept)
 {
-    const QString where = Lang::pick(QStringLiteral("The shot is kept in History."),
-        QStringLiteral("Ảnh vẫn được giữ trong Lịch sử."));
+    const QString where = Lang::pick(
+        QStringLiteral("The shot is kept in History."), QStringLiteral("Ảnh vẫn được giữ trong Lịch sử."));
     const QString subtitle = reason ? *reason + QStringLiteral(". ") + where : where;
-    const QString title = Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh"));
+    const QString title
+        = Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh"));
+    // Without widgets (a command-line use of the library) the hub's plain toast says it.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        const auto toast = Kiv::shared().toast;
+        toast(title, kept ? subtitle : reason, KivMood::error);
+        return;
+    }
     if (!kept) {
         ToastCenter::shared().show(title, reason, KivMood::error, 5.0);
         return;

@@ -5,12 +5,12 @@
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Mascot.h"
-#include "Platform/X11TrayColors.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivKit/Theme.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/LaunchAtLogin.h"
 #include "KivShell/URLSchemeRouter.h"
+#include "Platform/X11TrayColors.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -147,7 +147,8 @@ void StatusMenuController::install()
 {
     if (trayIcon)
         return;
-    trayIcon = new QSystemTrayIcon(Mascot::menuBarImage(false, std::nullopt, X11TrayColors::foreground()), this);
+    trayIcon
+        = new QSystemTrayIcon(Mascot::menuBarImage(false, std::nullopt, X11TrayColors::foreground()), this);
     trayIcon->setToolTip(QStringLiteral("Vantle"));
     statusMenu = new QMenu;
     statusMenu->setAccessibleName(QStringLiteral("Vantle"));

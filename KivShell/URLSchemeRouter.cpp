@@ -234,8 +234,8 @@ QString shownText(const QString& text)
     if (text.size() <= maxShownLength)
         return text;
     // The start and the end of a path say the most.
-    const qsizetype half = (maxShownLength - 1) / 2;
-    return text.left(half) + QChar(0x2026) + text.right(half);
+    const qsizetype head = (maxShownLength - 1) / 2;
+    return text.left(head) + QChar(0x2026) + text.right(maxShownLength - 1 - head);
 }
 
 QList<QUrl> limitBatch(const QList<QUrl>& urls)
@@ -251,7 +251,8 @@ QList<QUrl> limitBatch(const QList<QUrl>& urls)
         }
         // The clipboard is read once per message: its owner may never answer.
         const std::optional<Route> route
-            = url.scheme().compare(QLatin1String("vantle"), Qt::CaseInsensitive) == 0 ? parse(url) : std::nullopt;
+            = url.scheme().compare(QLatin1String("vantle"), Qt::CaseInsensitive) == 0 ? parse(url)
+                                                                                      : std::nullopt;
         const bool readsClipboard = route && std::holds_alternative<Clipboard>(route->action);
         if ((readsClipboard && clipboard) || kept.size() >= maxLinksPerMessage) {
             ++dropped;
@@ -262,7 +263,8 @@ QList<QUrl> limitBatch(const QList<QUrl>& urls)
         kept.append(url);
     }
     if (dropped > 0)
-        qCInfo(lcShell).noquote() << QStringLiteral("KivShell: %1 links of one message dropped (repeats or over %2)")
+        qCInfo(lcShell).noquote() << QStringLiteral(
+            "KivShell: %1 links of one message dropped (repeats or over %2)")
                                          .arg(dropped)
                                          .arg(maxLinksPerMessage);
     return kept;
@@ -359,7 +361,7 @@ struct Performer {
         } else {
             const auto toast = hub.toast;
             toast(Lang::pick(QStringLiteral("File not found"), QStringLiteral("Không thấy file")),
-                  shownText(file.path), KivMood::error);
+                shownText(file.path), KivMood::error);
         }
     }
     void operator()(const Settings& settings) const
@@ -418,7 +420,7 @@ bool confirmExternalRequest(std::optional<ThenAction> then)
     static bool asking = false;
     if (asking) {
         qCInfo(lcShell, "KivShell: a link asked to capture and %s while a confirmation was open; dropped",
-               then == ThenAction::upload ? "upload" : "paste");
+            then == ThenAction::upload ? "upload" : "paste");
         return false;
     }
     asking = true;

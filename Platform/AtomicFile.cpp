@@ -24,7 +24,8 @@ int writeAll(int fd, const QByteArray& data)
 {
     qsizetype written = 0;
     while (written < data.size()) {
-        const ssize_t step = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+        const ssize_t step
+            = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
         if (step < 0 && errno == EINTR)
             continue;
         if (step < 0)
@@ -74,8 +75,8 @@ int createStaging(const QByteArray& path, QByteArray& staging)
 {
     for (int attempt = 0; attempt < 16; ++attempt) {
         staging = stagingName(path);
-        const int fd = ::open(staging.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              S_IRUSR | S_IWUSR);
+        const int fd = ::open(
+            staging.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -134,7 +135,8 @@ int writeChecked(const QString& path, const QByteArray& data, Permissions permis
         error = errno;
     if (error != 0) {
         ::unlink(staging.constData());
-        qCWarning(lcPlatform).noquote() << QStringLiteral("write failed: ") + QString::fromLocal8Bit(std::strerror(error));
+        qCWarning(lcPlatform).noquote()
+            << QStringLiteral("write failed: ") + QString::fromLocal8Bit(std::strerror(error));
     }
     return error;
 }

@@ -14,7 +14,8 @@ enum Permissions { OwnerOnly, Default };
 // Writes the bytes to a staging file next to `path`, syncs it and renames it over `path`.
 [[nodiscard]] bool write(const QString& path, const QByteArray& data, Permissions permissions = Default);
 // The same; 0 on success, else the errno value of the step that failed.
-[[nodiscard]] int writeChecked(const QString& path, const QByteArray& data, Permissions permissions = Default);
+[[nodiscard]] int writeChecked(
+    const QString& path, const QByteArray& data, Permissions permissions = Default);
 
 // Creates `path` with exactly these bytes, never replacing anything at that name (a link
 // included): the bytes go into an unnamed (or hidden, private) temporary file in the same folder,

@@ -3,4 +3,8 @@
 // Hands free heap memory back to the operating system (the allocator's pressure relief).
 namespace MemoryRelief {
 void release();
-}
+
+// Large blocks (screens, encoded images) get pages of their own that go back to the system as
+// soon as they are freed, instead of growing a heap that only a trim shrinks. Once, at start.
+void configure();
+} // namespace MemoryRelief

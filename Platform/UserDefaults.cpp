@@ -191,7 +191,8 @@ qsizetype valueEnd(const QByteArray& text, qsizetype at)
 
 qsizetype skipSpace(const QByteArray& text, qsizetype at)
 {
-    while (at < text.size() && (text.at(at) == ' ' || text.at(at) == '\n' || text.at(at) == '\r' || text.at(at) == '\t'))
+    while (at < text.size()
+        && (text.at(at) == ' ' || text.at(at) == '\n' || text.at(at) == '\r' || text.at(at) == '\t'))
         ++at;
     return at;
 }
@@ -267,7 +268,8 @@ struct UserDefaults::State {
             // The copy holds the old file: the store itself goes back to a clean file at once,
             // so the next start neither copies nor reports it again.
             pendingRewrite = damagedCopy.has_value();
-            qCWarning(lcPlatform).noquote() << QStringLiteral("UserDefaults: settings file is damaged; kept as ")
+            qCWarning(lcPlatform).noquote()
+                << QStringLiteral("UserDefaults: settings file is damaged; kept as ")
                     + damagedCopy.value_or(QStringLiteral("(not kept)"));
         }
         for (auto it = object.begin(); it != object.end(); ++it) {
@@ -281,8 +283,9 @@ struct UserDefaults::State {
     std::optional<QString> keepDamaged(const QByteArray& bytes) const
     {
         for (int number = 1; number < 1000; ++number) {
-            const QString copy = number == 1 ? filePath + QStringLiteral(".damaged")
-                                             : filePath + QLatin1Char('.') + QString::number(number) + QStringLiteral(".damaged");
+            const QString copy = number == 1
+                ? filePath + QStringLiteral(".damaged")
+                : filePath + QLatin1Char('.') + QString::number(number) + QStringLiteral(".damaged");
             const int result = AtomicFile::createNew(copy, bytes, AtomicFile::OwnerOnly);
             if (result == 0)
                 return copy;

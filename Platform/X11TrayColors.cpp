@@ -22,8 +22,8 @@ std::optional<QColor> foreground()
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return std::nullopt;
-    const X11Connection::Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(
-        connection, xcb_get_property(connection, false, owner->owner, colors, XCB_ATOM_CARDINAL, 0, 12), nullptr));
+    const X11Connection::Reply<xcb_get_property_reply_t> property(xcb_get_property_reply(connection,
+        xcb_get_property(connection, false, owner->owner, colors, XCB_ATOM_CARDINAL, 0, 12), nullptr));
     // Twelve cardinals: red, green and blue (16 bits each) of the normal, error, warning and
     // success colours; the first three are the one for ordinary icons.
     if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 12)

@@ -2,13 +2,14 @@
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/QtTranslations.h"
 #include "KivKit/Lang.h"
+#include "KivKit/QtTranslations.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/LaunchAtLogin.h"
 #include "KivShell/URLSchemeRouter.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/MemoryRelief.h"
 #include "Platform/SingleInstance.h"
 #include "Vantle/ActivationPolicy.h"
 #include "Vantle/AfterCaptureAction.h"
@@ -145,6 +146,7 @@ void AppDelegate::runSteps(const QList<LaunchStep>& steps)
 
 void AppDelegate::finishLaunching()
 {
+    MemoryRelief::configure();
     // Qt's own dialogs speak the interface language too.
     QtTranslations::follow();
     runSteps(launchSteps());
@@ -269,6 +271,9 @@ void AppDelegate::commitSessionData(QSessionManager& manager)
 void AppDelegate::runAfterCaptureAction(const ShotPtr& shot, std::optional<ThenAction> then)
 {
     afterCapture->run(shot, then);
+    // The frozen screens and the encoder's buffers go once the shot is delivered; the heap they
+    // grew is given back after the last of a run of captures.
+    callIfPresent(shell.scheduleMemoryTrim, memoryTrimDelaySeconds);
 }
 
 void AppDelegate::runHotkeyAction(HotkeyAction action)

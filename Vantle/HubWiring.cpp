@@ -50,7 +50,8 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
         hub.recordHistory = services->recordHistory;
     // Not in this build yet: a shot sent to the editor or the thumbnail is kept in the history
     // and the user told where. The editor and the thumbnail replace these two lines.
-    hub.openEditor = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::editor); };
+    hub.openEditor
+        = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::editor); };
     hub.showThumbnail
         = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::thumbnail); };
 
@@ -95,8 +96,9 @@ void reportDamagedSettings(const ShellServices& services, const std::optional<QS
         return;
     services.toastCenter().show(
         Lang::pick(QStringLiteral("The settings file was damaged"), QStringLiteral("Tệp cài đặt bị hỏng")),
-        Lang::pick(QStringLiteral("Unreadable settings are back to their defaults. The old file is kept at %1"),
-                   QStringLiteral("Các cài đặt không đọc được đã về mặc định. Tệp cũ được giữ ở %1"))
+        Lang::pick(
+            QStringLiteral("Unreadable settings are back to their defaults. The old file is kept at %1"),
+            QStringLiteral("Các cài đặt không đọc được đã về mặc định. Tệp cũ được giữ ở %1"))
             .arg(*damagedCopy),
         KivMood::error, 5.0);
 }
@@ -153,18 +155,19 @@ void openClipboardImage(const ShellServices& services)
             const auto toast = Kiv::shared().toast;
             if (read.tooLarge)
                 toast(Lang::pick(QStringLiteral("The image on the clipboard is too large"),
-                                 QStringLiteral("Ảnh trong clipboard quá lớn")),
-                      std::nullopt, KivMood::error);
+                          QStringLiteral("Ảnh trong clipboard quá lớn")),
+                    std::nullopt, KivMood::error);
             else
-                toast(Lang::pick(QStringLiteral("No image on the clipboard"), QStringLiteral("Clipboard không có ảnh")),
-                      std::nullopt, KivMood::error);
+                toast(Lang::pick(QStringLiteral("No image on the clipboard"),
+                          QStringLiteral("Clipboard không có ảnh")),
+                    std::nullopt, KivMood::error);
             return;
         }
         const QImage& image = *read.image;
         const double scale = scaleOf ? scaleOf().value_or(2.0) : 2.0;
         // A transparent image keeps its transparency: saving it flattened would lose it.
-        auto shot = std::make_shared<Shot>(image, scale, QDateTime::currentDateTime(), ShotContext {}, std::nullopt,
-                                           std::nullopt, ImageCodec::hasTransparency(image));
+        auto shot = std::make_shared<Shot>(image, scale, QDateTime::currentDateTime(), ShotContext {},
+            std::nullopt, std::nullopt, ImageCodec::hasTransparency(image));
         const auto open = Kiv::shared().openEditor;
         open(shot);
     };
@@ -220,9 +223,8 @@ void revealFile(const ShellServices& services, const ShotPtr& shot, const QStrin
     if (services.revealFile && services.revealFile(current))
         return;
     // Nothing on this desktop shows files: say where the file is instead of doing nothing.
-    services.toastCenter().show(
-        Lang::pick(QStringLiteral("No file manager to show the file"),
-                   QStringLiteral("Không có trình quản lý tệp để hiện tệp")),
+    services.toastCenter().show(Lang::pick(QStringLiteral("No file manager to show the file"),
+                                    QStringLiteral("Không có trình quản lý tệp để hiện tệp")),
         QFileInfo(current).absoluteFilePath(), KivMood::error, 5.0);
 }
 

@@ -15,13 +15,13 @@ QString titleFor(Road road)
     switch (road) {
     case Road::editor:
         return Lang::pick(QStringLiteral("No editor yet: kept in History"),
-                          QStringLiteral("Chưa có trình sửa ảnh: đã giữ trong Lịch sử"));
+            QStringLiteral("Chưa có trình sửa ảnh: đã giữ trong Lịch sử"));
     case Road::thumbnail:
         return Lang::pick(QStringLiteral("No thumbnail yet: kept in History"),
-                          QStringLiteral("Chưa có ảnh thu nhỏ: đã giữ trong Lịch sử"));
+            QStringLiteral("Chưa có ảnh thu nhỏ: đã giữ trong Lịch sử"));
     case Road::upload:
         return Lang::pick(QStringLiteral("Uploads are not available: kept in History"),
-                          QStringLiteral("Chưa tải lên được: đã giữ trong Lịch sử"));
+            QStringLiteral("Chưa tải lên được: đã giữ trong Lịch sử"));
     }
     return {};
 }
@@ -37,12 +37,13 @@ void keep(const ShellServices& services, const ShotPtr& shot, Road road)
         return;
     }
     services.recordHistory(shot);
-    const QString where = shot->fileURL ? *shot->fileURL
-                                        : (services.historyCopyFile ? services.historyCopyFile(shot) : QString());
+    const QString where = shot->fileURL
+        ? *shot->fileURL
+        : (services.historyCopyFile ? services.historyCopyFile(shot) : QString());
     const auto reveal = [services, shot, where] { HubWiring::revealFile(services, shot, where); };
-    services.toastCenter().show(KeptShotsLocal::titleFor(road), where.isEmpty() ? std::nullopt : std::optional(where),
-                                KivMood::ready, 5.0, Lang::pick(QStringLiteral("Show"), QStringLiteral("Hiện")),
-                                reveal);
+    services.toastCenter().show(KeptShotsLocal::titleFor(road),
+        where.isEmpty() ? std::nullopt : std::optional(where), KivMood::ready, 5.0,
+        Lang::pick(QStringLiteral("Show"), QStringLiteral("Hiện")), reveal);
 }
 
 } // namespace KeptShots

@@ -64,7 +64,9 @@ ShellServices ShellServices::standard()
     // Follow-ups and shell services
     s.writeTemporary = &ShotFiles::writeTemporary;
     s.recordHistory = [](const ShotPtr& shot) { HistoryStore::shared().record(shot); };
-    s.historyCopyFile = [](const ShotPtr& shot) { return HistoryStore::shared().privateCopyFile(UuidText::text(shot->id)); };
+    s.historyCopyFile = [](const ShotPtr& shot) {
+        return HistoryStore::shared().privateCopyFile(UuidText::text(shot->id));
+    };
     s.recentHistory = [] { return HistoryStore::shared().recent(); };
     s.openHistoryEntry = [](const HistoryEntry& entry) { return HistoryStore::shared().open(entry); };
     s.updateHistoryPath = [](const QString& id, const QString& file) { HistoryStore::shared().updatePath(id, file); };
@@ -88,7 +90,8 @@ ShellServices ShellServices::standard()
             if (QImage* image = std::get_if<QImage>(&decoded))
                 read.image = std::move(*image);
             else
-                read.tooLarge = std::get<ImageCodec::DecodeFailure>(decoded) == ImageCodec::DecodeFailure::tooLarge;
+                read.tooLarge
+                    = std::get<ImageCodec::DecodeFailure>(decoded) == ImageCodec::DecodeFailure::tooLarge;
             MainQueue::async([done, read] { done(read); });
         });
     };

@@ -96,7 +96,8 @@ struct ShellServices {
     // `commit` runs once the new name exists and before the old one goes, so that the history row
     // it updates never names a missing file.
     using RenameCommit = std::function<void(const QString& newFile)>;
-    std::function<RenameResult(const QString& file, const QString& newName, const RenameCommit& commit)> renameFile;
+    std::function<RenameResult(const QString& file, const QString& newName, const RenameCommit& commit)>
+        renameFile;
     std::function<bool(const QString& file)> revealFile;
     // The clipboard's image, read once and decoded off the main thread within the bounds for
     // images that arrive unasked; the completion runs on the main thread.

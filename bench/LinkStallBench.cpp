@@ -102,8 +102,10 @@ void report(benchmark::State& state, double stall)
 void BM_LongPathLink(benchmark::State& state)
 {
     AppDelegate& delegate = launched();
-    const QString path = QStringLiteral("/nowhere/") + QString(1 << 20, QLatin1Char('p')) + QStringLiteral(".png");
-    const QUrl link(QStringLiteral("vantle://open/file?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path)));
+    const QString path
+        = QStringLiteral("/nowhere/") + QString(1 << 20, QLatin1Char('p')) + QStringLiteral(".png");
+    const QUrl link(
+        QStringLiteral("vantle://open/file?path=") + QString::fromLatin1(QUrl::toPercentEncoding(path)));
     for (auto _ : state)
         report(state, longestStallMs([&] { delegate.openURLs({ link }); }, 1.0));
 }
@@ -114,7 +116,9 @@ void BM_HugeClipboardImage(benchmark::State& state)
     const QByteArray png = state.range(0) == 0 ? hugeFlatPng() : noisePng(6000, 4000);
     for (auto _ : state) {
         putOnClipboard(png);
-        report(state, longestStallMs([&] { delegate.openURLs({ QUrl(QStringLiteral("vantle://load/clipboard")) }); }, 3.0));
+        report(state,
+            longestStallMs(
+                [&] { delegate.openURLs({ QUrl(QStringLiteral("vantle://load/clipboard")) }); }, 3.0));
     }
 }
 
@@ -124,7 +128,8 @@ void BM_ThousandLinksInOneMessage(benchmark::State& state)
     putOnClipboard(noisePng(800, 600));
     QList<QUrl> links;
     for (int i = 0; i < 1000; ++i)
-        links << QUrl(i % 2 ? QStringLiteral("vantle://load/clipboard") : QStringLiteral("vantle://open/file?path=/nope/%1.png").arg(i));
+        links << QUrl(i % 2 ? QStringLiteral("vantle://load/clipboard")
+                            : QStringLiteral("vantle://open/file?path=/nope/%1.png").arg(i));
     for (auto _ : state)
         report(state, longestStallMs([&] { delegate.openURLs(links); }, 2.0));
 }
@@ -132,5 +137,10 @@ void BM_ThousandLinksInOneMessage(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LongPathLink)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HugeClipboardImage)->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HugeClipboardImage)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThousandLinksInOneMessage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

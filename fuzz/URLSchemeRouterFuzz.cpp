@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QUrl url(text);
     if (const std::optional<URLSchemeRouter::Route> route = URLSchemeRouter::parse(url)) {
-        if (const auto* file = std::get_if<URLSchemeRouter::File>(&route->action); file && file->path.isEmpty())
+        if (const auto* file = std::get_if<URLSchemeRouter::File>(&route->action);
+            file && file->path.isEmpty())
             std::abort();
     }
     (void)URLSchemeRouter::limitBatch({ url, url, QUrl(QStringLiteral("vantle://load/clipboard")) });

@@ -33,15 +33,20 @@ TEST(DesktopScreenSourceX11Test, ToastsAreNeverInTwentyQuickShots)
         // Even shots: a toast is on screen when the grab starts. Odd shots: one is asked for from
         // another thread while the grab runs, and must wait for its end.
         if (shot % 2 == 0) {
-            toasts.show(QStringLiteral("Saved"), QStringLiteral("Shot %1.png").arg(shot), KivMood::saved, 5.0);
-            ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.panel() && toasts.panel()->isVisible(); }));
+            toasts.show(
+                QStringLiteral("Saved"), QStringLiteral("Shot %1.png").arg(shot), KivMood::saved, 5.0);
+            ASSERT_TRUE(
+                TestSupport::waitUntil([&] { return toasts.panel() && toasts.panel()->isVisible(); }));
             TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(150));
         } else {
+            // The last toast has gone (and the desktop under it has been repainted).
             toasts.dismiss();
+            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
         }
         std::thread late;
         if (shot % 2 == 1)
-            late = std::thread([&toasts] { toasts.show(QStringLiteral("Copied"), std::nullopt, KivMood::saved, 5.0); });
+            late = std::thread(
+                [&toasts] { toasts.show(QStringLiteral("Copied"), std::nullopt, KivMood::saved, 5.0); });
         const std::optional<QImage> image = engine->grabDisplayNow(targets.first(), false);
         if (late.joinable())
             late.join();

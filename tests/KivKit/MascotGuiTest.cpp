@@ -251,7 +251,8 @@ TEST(MascotGuiTest, TheTrayGlyphFollowsTheTrayNotTheAppearance)
         SCOPED_TRACE(row.name);
         Appearance::shared().applyDesktopPreference(row.darkAppearance ? 1 : 2);
         const QImage image = render(row.trayColor);
-        EXPECT_TRUE(PixelProbe::sameRgb(image, 9, 18, row.core)) << PixelProbe::describe(PixelProbe::at(image, 9, 18)).toStdString();
+        EXPECT_TRUE(PixelProbe::sameRgb(image, 9, 18, row.core))
+            << PixelProbe::describe(PixelProbe::at(image, 9, 18)).toStdString();
         if (!row.trayColor) {
             // A light outline just outside the bracket makes it read on a dark tray too.
             const QColor outline = PixelProbe::at(image, 4, 18);

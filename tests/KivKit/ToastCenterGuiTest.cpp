@@ -11,15 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QEventLoop>
-#include <QTimer>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QEventLoop>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <memory>

@@ -10,6 +10,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/Numbers.h"
 #include "Platform/UserDefaults.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
@@ -26,9 +27,8 @@ using HistoryTestSupport::sampleImage;
 QStringList entriesWithSizes(const QString& folder)
 {
     QStringList entries;
-    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                               | QDir::NoDotAndDotDot,
-                                                           QDir::Name)) {
+    for (const QFileInfo& info : QDir(folder).entryInfoList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         if (info.fileName() != QLatin1String(".filler"))
             entries << info.fileName() + QLatin1Char(' ') + QString::number(info.size());
     }
@@ -51,7 +51,8 @@ protected:
             keptShots << kept;
         };
         previousToast = Kiv::shared().toast;
-        Kiv::shared().toast = [this](const QString& title, std::optional<QString>, KivMood) { toasts << title; };
+        Kiv::shared().toast
+            = [this](const QString& title, std::optional<QString>, KivMood) { toasts << title; };
     }
     void TearDown() override
     {
@@ -61,7 +62,10 @@ protected:
         Kiv::shared().toast = previousToast;
     }
 
-    ShotPtr shot() const { return std::make_shared<Shot>(sampleImage(300, 200, true), 1.0, QDateTime::currentDateTime()); }
+    ShotPtr shot() const
+    {
+        return std::make_shared<Shot>(sampleImage(300, 200, true), 1.0, QDateTime::currentDateTime());
+    }
 
     SmallDisk disk;
     AppSettings& settings = AppSettings::shared();
@@ -92,24 +96,30 @@ TEST_F(ShotFilesFullDisk, NoWriterReportsSuccessOrLeavesAnEmptyFile)
         { "settings", [&] { return defaults.setInteger(QStringLiteral("lost"), 2); }, disk.path() },
         { "save", [&] { return ShotFiles::save(shot()).has_value(); }, settings.saveFolderURL() },
         { "background save",
-          [&] {
-              std::optional<std::optional<QString>> result;
-              ShotFiles::saveAsync(shot(), [&](std::optional<QString> file) { result = file; });
-              EXPECT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
-              return result && result->has_value();
-          },
-          settings.saveFolderURL() },
+            [&] {
+                std::optional<std::optional<QString>> result;
+                ShotFiles::saveAsync(shot(), [&](std::optional<QString> file) { result = file; });
+                EXPECT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
+                return result && result->has_value();
+            },
+            settings.saveFolderURL() },
         { "save elsewhere over an old file",
-          [&] {
-              std::optional<std::optional<QString>> result;
-              ShotFiles::writeToChosenFile(shot(), old, [&](std::optional<QString> file) { result = file; });
-              EXPECT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
-              return result && result->has_value();
-          },
-          disk.path() },
+            [&] {
+                std::optional<std::optional<QString>> result;
+                ShotFiles::writeToChosenFile(
+                    shot(), old, [&](std::optional<QString> file) { result = file; });
+                EXPECT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
+                return result && result->has_value();
+            },
+            disk.path() },
         { "raw atomic write", [&] { return AtomicFile::write(old, QByteArray(200000, 'n')); }, disk.path() },
-        { "new file by name", [&] { return AtomicFile::createNew(disk.path() + QStringLiteral("/new.bin"), QByteArray(200000, 'n')) == 0; },
-          disk.path() },
+        { "new file by name",
+            [&] {
+                return AtomicFile::createNew(
+                           disk.path() + QStringLiteral("/new.bin"), QByteArray(200000, 'n'))
+                    == 0;
+            },
+            disk.path() },
     };
     const QStringList before = entriesWithSizes(disk.path());
     for (const Row& row : rows) {
@@ -158,11 +168,13 @@ TEST_F(ShotFilesFullDisk, PrivateCopiesOnAFullDataFolderAreNeverEmpty)
     options.dir = disk.path() + QStringLiteral("/data");
     fixture.open(options);
     disk.fill();
-    fixture.store->record(HistoryTestSupport::unsavedRecord(QStringLiteral("0A5B6C7D-0000-4000-8000-000000000001"),
-                                                            sampleImage(400, 300, true), 1000),
-                          false);
+    fixture.store->record(
+        HistoryTestSupport::unsavedRecord(
+            QStringLiteral("0A5B6C7D-0000-4000-8000-000000000001"), sampleImage(400, 300, true), 1000),
+        false);
     HistoryTestSupport::settle(*fixture.store);
     for (const QString& entry : entriesWithSizes(options.dir + QStringLiteral("/Recent")))
         EXPECT_FALSE(entry.endsWith(QStringLiteral(" 0"))) << entry.toStdString();
-    EXPECT_TRUE(toasts.contains(QStringLiteral("Could not keep a copy in History"))) << toasts.join('|').toStdString();
+    EXPECT_TRUE(toasts.contains(QStringLiteral("Could not keep a copy in History")))
+        << toasts.join('|').toStdString();
 }

@@ -8,6 +8,7 @@
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "Platform/Numbers.h"
 #include "Platform/PrivateTemp.h"
 #include "Platform/SerialQueue.h"
 #include "TestSupport.h"
@@ -199,22 +200,42 @@ TEST_F(ShotFilesTest, EncodingFollowsScaleFormatAndQuality)
     EXPECT_EQ(jpeg(250), ImageCodec::jpegData(photo, 1.0, 72.0));
 }
 
-TEST_F(ShotFilesTest, ABackgroundSaveThatCannotMakeItsFolderSaysWhyAndStillUsesANumber)
+TEST_F(ShotFilesTest, ABackgroundSaveThatCannotMakeItsFolderSaysWhyKeepsTheShotAndGivesTheNumberBack)
 {
     TestSupport::writeFile(dir.filePath(QStringLiteral("file")), "x");
     settings.setSaveFolderPath(dir.filePath(QStringLiteral("file/Saved")));
     settings.setNameTemplate(QStringLiteral("Shot {n}"));
+    const ShotFiles::FailureNotice previous = ShotFiles::failureNotice();
     QStringList events;
-    ShotFiles::saveAsync(shot(), [&](std::optional<QString> file) {
+    ShotPtr kept;
+    ShotFiles::failureNotice() = [&](const std::optional<QString>& reason, const ShotPtr& shot) {
+        events.append(QStringLiteral("notice ") + reason.value_or(QString()));
+        kept = shot;
+    };
+    const ShotPtr failed = shot();
+    ShotFiles::saveAsync(failed, [&](std::optional<QString> file) {
         events.append(QStringLiteral("completion ") + file.value_or(QStringLiteral("none")));
-        events.append(toasts);
     });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !events.isEmpty(); }));
-    ASSERT_EQ(events.size(), 2);
-    EXPECT_EQ(events[0], QStringLiteral("completion none"));
-    EXPECT_TRUE(events[1].startsWith(QStringLiteral("Could not save the image | ")));
-    EXPECT_GT(events[1].size(), QStringLiteral("Could not save the image | ").size());
-    EXPECT_EQ(settings.fileCounter(), 2);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return events.size() == 2; }));
+    ShotFiles::failureNotice() = previous;
+    events.sort();
+    EXPECT_EQ(events,
+        (QStringList {
+            QStringLiteral("completion none"), QStringLiteral("notice Part of the path is not a folder") }));
+    EXPECT_EQ(kept, failed) << "the notice offers the shot itself to be saved elsewhere";
+    EXPECT_EQ(settings.fileCounter(), 1) << "a number is used only by a written file";
+
+    // The shot is in the history, with its private copy.
+    HistoryStore& history = HistoryStore::shared();
+    history.flush();
+    const QString id = UuidText::text(failed->id);
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        for (const HistoryEntry& entry : history.recent()) {
+            if (entry.id == id)
+                return entry.isPrivateCopy;
+        }
+        return false;
+    }));
 }
 
 TEST_F(ShotFilesTest, BackgroundSavesKeepTheirOrderAndRecordTheShot)

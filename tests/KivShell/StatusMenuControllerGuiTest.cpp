@@ -108,7 +108,8 @@ TEST_F(StatusMenuGuiTest, MenuIsFilledWithItsOwnRowViewsAndRebuiltWithoutLeftove
     EXPECT_TRUE(
         qobject_cast<MenuRuleView*>(qobject_cast<QWidgetAction*>(menu.actions().at(2))->defaultWidget()));
 
-    // The More row opens its submenu; the timer row inside it opens plain checkable choices.
+    // The More row opens its submenu; the timer row inside it opens choices drawn like every other
+    // row (a stock menu once stood out there), the current one checked.
     QWidgetAction* more = itemTitled(&menu, "More");
     ASSERT_TRUE(more && more->menu());
     EXPECT_EQ(more->menu()->actions().size(), 15);
@@ -118,9 +119,13 @@ TEST_F(StatusMenuGuiTest, MenuIsFilledWithItsOwnRowViewsAndRebuiltWithoutLeftove
     ASSERT_TRUE(timer && timer->menu());
     QStringList choices;
     for (QAction* choice : timer->menu()->actions()) {
-        EXPECT_FALSE(qobject_cast<QWidgetAction*>(choice));
-        EXPECT_TRUE(choice->isCheckable());
-        choices << choice->text() + (choice->isChecked() ? "*" : "");
+        auto* item = qobject_cast<QWidgetAction*>(choice);
+        ASSERT_TRUE(item);
+        auto* view = qobject_cast<MenuRowView*>(item->defaultWidget());
+        ASSERT_TRUE(view);
+        const bool marked = view->trailing() == MenuRowView::Trailing::check();
+        EXPECT_EQ(marked, choice->isChecked());
+        choices << choice->text() + (marked ? "*" : "");
     }
     EXPECT_EQ(choices, QStringList({ "3 seconds*", "5 seconds", "10 seconds" }));
 
@@ -132,7 +137,7 @@ TEST_F(StatusMenuGuiTest, MenuIsFilledWithItsOwnRowViewsAndRebuiltWithoutLeftove
     EXPECT_EQ(menu.actions().size(), rows);
     EXPECT_EQ(menu.findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 1);
     EXPECT_EQ(menu.findChildren<QWidgetAction*>(Qt::FindDirectChildrenOnly).size(), rows);
-    EXPECT_EQ(menu.findChildren<QWidgetAction*>().size(), rows + 15);
+    EXPECT_EQ(menu.findChildren<QWidgetAction*>().size(), rows + 15 + 3);
 
     // The next opening after a language switch is in Vietnamese.
     Lang::shared().setCurrent(AppLanguage::vi);
@@ -230,9 +235,12 @@ TEST_F(StatusMenuGuiTest, IconIsInstalledOnceAndItsMenuIsRebuiltAtEveryOpening)
     ASSERT_TRUE(header);
     EXPECT_EQ(header->status(), "Capturing in 3…");
     EXPECT_EQ(header->mood(), KivMood::capturing);
-    // The open menu keeps its header; the next opening reads the new state.
+    // The open menu's header follows the countdown the icon shows, to its end.
+    controller.setState(true, 2);
+    EXPECT_EQ(header->status(), "Capturing in 2…");
     controller.setState(false, std::nullopt);
-    EXPECT_EQ(header->status(), "Capturing in 3…");
+    EXPECT_EQ(header->status(), "Ready · 2 shots today");
+    EXPECT_EQ(header->mood(), KivMood::ready);
     menu->close();
     Lang::shared().setCurrent(AppLanguage::vi);
     controller.openMenu();

@@ -427,7 +427,7 @@ TEST_F(StatusMenuTest, TimerMenuChecksTheStoredChoiceAndStoresTheNewOneBeforeSta
         QStringList titles;
         std::optional<int> checked;
         for (const Row& choice : timer->submenu->rows) {
-            EXPECT_EQ(choice.kind, Row::Kind::choice);
+            EXPECT_EQ(choice.kind, Row::Kind::command);
             titles << choice.title;
             if (choice.checked)
                 checked = choice.title.section(' ', 0, 0).toInt();

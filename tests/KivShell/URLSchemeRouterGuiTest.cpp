@@ -126,7 +126,8 @@ TEST(URLSchemeRouterGuiTest, ConfirmationsNeverStackAndReturnIsTheSafeAnswer)
         for (int i = 0; i < 25; ++i)
             EXPECT_TRUE(URLSchemeRouter::handle(QUrl(QStringLiteral("vantle://grab/area?then=upload"))));
         EXPECT_EQ(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), box);
-        defaultIsCancel = box->defaultButton() && box->buttonRole(box->defaultButton()) == QMessageBox::RejectRole;
+        defaultIsCancel
+            = box->defaultButton() && box->buttonRole(box->defaultButton()) == QMessageBox::RejectRole;
         // Return presses the default button.
         box->defaultButton()->click();
     });

@@ -81,14 +81,17 @@ TEST(URLSchemeRouterTest, ParsesEveryLinkForm)
         { "vantle://load/clipboard", Route { Clipboard {} } },
         { "vantle://open/clipboard", Route { Clipboard {} } },
         { "vantle://load/file?path=/tmp/a%20b.png", Route { File { QStringLiteral("/tmp/a b.png") } } },
-        { "vantle://open/file?path=~/Desktop/a.png", Route { File { home + QStringLiteral("/Desktop/a.png") } } },
-        { "vantle://open/file?path=file:///tmp/x%2520y.png", Route { File { QStringLiteral("/tmp/x y.png") } } },
+        { "vantle://open/file?path=~/Desktop/a.png",
+            Route { File { home + QStringLiteral("/Desktop/a.png") } } },
+        { "vantle://open/file?path=file:///tmp/x%2520y.png",
+            Route { File { QStringLiteral("/tmp/x y.png") } } },
         { "vantle://open/file?path=relative.png", Route { File { QStringLiteral("relative.png") } } },
         { "vantle://open/file?path=", std::nullopt },
         // A file URL of another machine, or one without a path, names no local file.
         { "vantle://open/file?path=file://otherhost/tmp/a.png", std::nullopt },
         { "vantle://open/file?path=file://y.png", std::nullopt },
-        { "vantle://open/file?path=file://localhost/tmp/a.png", Route { File { QStringLiteral("/tmp/a.png") } } },
+        { "vantle://open/file?path=file://localhost/tmp/a.png",
+            Route { File { QStringLiteral("/tmp/a.png") } } },
         { "vantle://open/file?path=FILE:///tmp/a.png", Route { File { QStringLiteral("/tmp/a.png") } } },
         { "vantle://open/file", std::nullopt },
         { "vantle://open", std::nullopt },
@@ -297,18 +300,20 @@ TEST(URLSchemeRouterTest, OneMessageIsLimitedAndItsTextsAreCut)
     const Row rows[] = {
         { "repeats go", { area, area, area }, { area } },
         // The clipboard's owner may never answer: one read per message.
-        { "one clipboard read", { clipboard, area, QUrl(QStringLiteral("VANTLE://open/clipboard")), clipboard },
-          { clipboard, area } },
+        { "one clipboard read",
+            { clipboard, area, QUrl(QStringLiteral("VANTLE://open/clipboard")), clipboard },
+            { clipboard, area } },
         { "capped", flood, flood.mid(0, URLSchemeRouter::maxLinksPerMessage) },
         { "files pass", { QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), area },
-          { QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), area } },
+            { QUrl::fromLocalFile(QStringLiteral("/tmp/a.png")), area } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(URLSchemeRouter::limitBatch(row.links), row.kept);
     }
 
-    const QString longPath = QStringLiteral("/home/u/") + QString(1000000, QLatin1Char('x')) + QStringLiteral("/end.png");
+    const QString longPath
+        = QStringLiteral("/home/u/") + QString(1000000, QLatin1Char('x')) + QStringLiteral("/end.png");
     const QString shown = URLSchemeRouter::shownText(longPath);
     EXPECT_EQ(shown.size(), URLSchemeRouter::maxShownLength);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("/home/u/")));

@@ -99,6 +99,50 @@ TEST_F(UserDefaultsTest, DamagedFileIsKeptAndTheStoreStartsEmpty)
     EXPECT_EQ(again.boolValue("b"), false);
 }
 
+TEST_F(UserDefaultsTest, OneBadValueCostsOnlyItsOwnKey)
+{
+    // Each row breaks the whole file for a strict reader; every readable key must stay.
+    struct Row {
+        const char* name;
+        QByteArray text;
+        QStringList kept;
+    };
+    const Row rows[] = {
+        { "number out of range", "{\"a\": 1, \"big\": 1e999, \"s\": \"x\"}", { "a", "s" } },
+        { "invalid UTF-8", "{\"a\": true, \"bad\": \"\xff\xfe\", \"list\": [1, 2]}", { "a", "list" } },
+        { "cut off", "{\"a\": 1, \"b\": {\"c\": 2}, \"d\": [1, ", { "a", "b" } },
+        { "not an object", "[1, 2, 3]", {} },
+        { "nested braces in strings", "{\"t\": \"{]}\", \"x\": 1e999, \"u\": 5}", { "t", "u" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        TestSupport::writeFile(path(), row.text);
+        UserDefaults store(path());
+        QStringList keys = store.keys();
+        keys.sort();
+        EXPECT_EQ(keys, row.kept);
+        EXPECT_EQ(store.damagedCopy(), path() + ".damaged");
+        EXPECT_EQ(TestSupport::readFile(path() + ".damaged"), row.text);
+        // The store went back to a clean file at once: the next start reads it without a word.
+        UserDefaults again(path());
+        EXPECT_FALSE(again.damagedCopy());
+        EXPECT_EQ(again.keys().size(), row.kept.size());
+    }
+    EXPECT_EQ(UserDefaults(path()).integerValue("u"), 5);
+}
+
+TEST_F(UserDefaultsTest, ASecondDamagedFileKeepsTheFirstCopy)
+{
+    TestSupport::writeFile(path(), "{ first");
+    EXPECT_EQ(UserDefaults(path()).damagedCopy(), path() + ".damaged");
+    TestSupport::writeFile(path(), "{ second");
+    EXPECT_EQ(UserDefaults(path()).damagedCopy(), path() + ".2.damaged");
+    EXPECT_EQ(TestSupport::readFile(path() + ".damaged"), QByteArray("{ first"));
+    EXPECT_EQ(TestSupport::readFile(path() + ".2.damaged"), QByteArray("{ second"));
+}
+
 TEST_F(UserDefaultsTest, FileIsPrivateToTheUser)
 {
     UserDefaults store(path());

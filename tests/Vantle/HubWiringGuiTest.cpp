@@ -187,7 +187,8 @@ TEST_F(WiredHub, RenameFileReportsFailureAndUpdatesTheHistoryRow)
     TestSupport::writeFile(file, "png");
     std::optional<ShellServices::RenameResult> answer;
     QStringList updates;
-    services.renameFile = [&](const QString&, const QString&, const ShellServices::RenameCommit&) { return *answer; };
+    services.renameFile
+        = [&](const QString&, const QString&, const ShellServices::RenameCommit&) { return *answer; };
     services.updateHistoryPath = [&](const QString& id, const QString& newFile) { updates << id + ' ' + newFile; };
     wire();
     const ShotPtr shot = makeShot(file);
@@ -232,7 +233,8 @@ TEST_F(WiredHub, ClipboardImageOpensAShotOrSaysThereIsNone)
 {
     std::optional<QImage> clipboard;
     std::optional<double> screenScale;
-    services.clipboardImage = [&](std::function<void(ShellServices::ClipboardRead)> done) { done({ clipboard }); };
+    services.clipboardImage
+        = [&](std::function<void(ShellServices::ClipboardRead)> done) { done({ clipboard }); };
     services.mainScreenScale = [&] { return screenScale; };
     wire();
     ShotPtr opened;

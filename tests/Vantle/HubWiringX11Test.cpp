@@ -38,8 +38,8 @@ TEST(HubWiringX11Test, RenameFromASavedToastThatClosesWhileThePromptIsOpen)
     // Only the toast holds the shot: the capture that made it is long gone.
     std::weak_ptr<Shot> watch;
     {
-        auto shot = std::make_shared<Shot>(image, 1.0, QDateTime::currentDateTime(), ShotContext {}, std::nullopt,
-                                           file);
+        auto shot = std::make_shared<Shot>(
+            image, 1.0, QDateTime::currentDateTime(), ShotContext {}, std::nullopt, file);
         watch = shot;
         HistoryStore::shared().record(shot);
         HistoryStore::shared().flush();
