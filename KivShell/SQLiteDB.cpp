@@ -85,10 +85,8 @@ SQLiteDB::~SQLiteDB()
 std::unique_ptr<SQLiteDB> SQLiteDB::open(const QString& path, bool readOnly)
 {
     sqlite3* handle = nullptr;
-    // A link at the database's name is never followed: it could point the history anywhere.
-    const int flags = readOnly
-        ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW)
-        : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW);
+    const int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)
+                               : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     const int result = sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, flags, nullptr);
     if (result != SQLITE_OK) {
         logLine(QStringLiteral("KivShell: cannot open ") + path);

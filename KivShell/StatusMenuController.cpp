@@ -13,6 +13,7 @@
 #include "Platform/X11TrayColors.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QFontMetricsF>
@@ -61,6 +62,49 @@ protected:
 private:
     QSize frameSize;
 };
+
+namespace StatusMenuControllerLocal {
+
+// A submenu of a submenu opens on the side its parent opened to: Qt puts it on the right
+// whenever the screen has room there, which lays it over the main menu when the parent opened
+// to the left.
+class SubmenuPlacement : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* submenu = qobject_cast<QMenu*>(watched);
+        if (!submenu || event->type() != QEvent::Show)
+            return false;
+        const auto* parentMenu = qobject_cast<QMenu*>(submenu->parentWidget());
+        if (!parentMenu)
+            return false;
+        const QRect placed(submenu->pos(), submenu->size());
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            const auto* menu = qobject_cast<QMenu*>(other);
+            if (!menu || menu == submenu || menu == parentMenu || !menu->isVisible()
+                || !QRect(menu->pos(), menu->size()).intersects(placed))
+                continue;
+            const QRect parentRect(parentMenu->pos(), parentMenu->size());
+            const QScreen* screen = parentMenu->screen();
+            const QRect available = screen ? screen->availableGeometry() : QRect();
+            const int left = parentRect.left() - placed.width();
+            const int right = parentRect.right() + 1;
+            // The side away from the menu it covers, where the screen has room.
+            const bool toLeft = placed.center().x() > parentRect.center().x();
+            int x = toLeft ? left : right;
+            if (available.isValid() && (x < available.left() || x + placed.width() > available.right() + 1))
+                x = toLeft ? right : left;
+            submenu->move(x, placed.top());
+            break;
+        }
+        return false;
+    }
+};
+
+} // namespace StatusMenuControllerLocal
 
 // Shortcut texts here are written out ("Meta+Shift+V"), longer than the menu's fixed width was
 // made for: a menu grows, within limits, until its titles fit beside their shortcuts.
@@ -284,6 +328,7 @@ void StatusMenuController::fillMenu(QMenu* target, const Menu& model)
             }
             if (row.submenu) {
                 auto* submenu = new QMenu(target);
+                submenu->installEventFilter(new StatusMenuControllerLocal::SubmenuPlacement(submenu));
                 fillMenu(submenu, *row.submenu);
                 item->setMenu(submenu);
             } else if (row.action) {
