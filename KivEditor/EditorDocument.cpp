@@ -1,5 +1,7 @@
 #include "KivEditor/EditorDocument.h"
 
+#include "KivEditor/AnnotationRenderer.h"
+
 #include "Platform/NotificationCenter.h"
 
 #include <QVariant>
@@ -46,7 +48,14 @@ bool sameKeys(const QHash<QUuid, QImage>& a, const QHash<QUuid, QImage>& b)
 using namespace EditorDocumentLocal;
 
 EditorDocument::Redecorate EditorDocument::redecorate;
-std::function<QImage(const EditorDocument::FlattenRequest&)> EditorDocument::flattener;
+std::function<QImage(const EditorDocument::FlattenRequest&)> EditorDocument::flattener
+    = [](const FlattenRequest& request) {
+          RenderOptions options;
+          options.pointScale = request.pointScale;
+          options.unitPx = request.unitPx;
+          options.images = request.images;
+          return AnnotationRenderer::renderImage(request.base, request.annotations, options);
+      };
 
 bool EditorDocument::State::isSame(const State& a, const State& b)
 {

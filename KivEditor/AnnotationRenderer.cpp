@@ -1,0 +1,252 @@
+#include "AnnotationRenderer.h"
+
+#include "KivEditor/EffectCache.h"
+#include "KivEditor/SRGBColorSpace.h"
+#include "KivEditor/ShadowLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace AnnotationRendererLocal {
+
+bool isDrawable(AnnotationKind kind)
+{
+    return !isEffect(kind) && kind != AnnotationKind::spotlight && kind != AnnotationKind::image;
+}
+
+// The drop shadow of a kind, in device pixels (k = image pixels per point × device pixels per
+// image pixel); none for the kinds that never cast one.
+std::optional<ShadowStyle> shadowFor(const Annotation& a, const RenderOptions& options)
+{
+    if (!a.shadow || a.kind == AnnotationKind::highlighter || a.kind == AnnotationKind::measure)
+        return std::nullopt;
+    const double k = options.pointScale * options.deviceScale;
+    if (a.kind == AnnotationKind::text || a.kind == AnnotationKind::counter)
+        return ShadowStyle { 2 * k, 6 * k, 0.32 };
+    return ShadowStyle { 1.5 * k, 4 * k, 0.28 };
+}
+
+QImage snapshot(QPainter& painter, QImage& canvas)
+{
+    painter.end();
+    QImage copy = canvas.copy();
+    painter.begin(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    return copy;
+}
+
+} // namespace AnnotationRendererLocal
+
+QImage AnnotationRenderer::renderImage(
+    const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options)
+{
+    using namespace AnnotationRendererLocal;
+    if (base.width() <= 0 || base.height() <= 0)
+        return base;
+    QImage canvas = base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (canvas.isNull())
+        return base;
+    canvas.setColorSpace(bitmapColorSpace(base));
+    QPainter painter(&canvas);
+    if (!painter.isActive())
+        return base;
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+
+    const bool hasLayers = options.showOverlays
+        && std::any_of(annotations.begin(), annotations.end(),
+            [](const Annotation& a) { return a.kind == AnnotationKind::image; });
+    drawLayers(annotations, painter, options);
+
+    if (std::any_of(
+            annotations.begin(), annotations.end(), [](const Annotation& a) { return isEffect(a.kind); })) {
+        // Tiles come from what the bitmap held before any effect: the base and the pasted images.
+        EffectCache cache(hasLayers ? snapshot(painter, canvas) : base);
+        drawEffects(annotations, painter, cache, {});
+    }
+
+    // The magnifier shows the base, the pasted images and the effects, but not the spotlight or
+    // any annotation drawn after it.
+    std::optional<QImage> magnifierSource;
+    if (std::any_of(annotations.begin(), annotations.end(),
+            [](const Annotation& a) { return a.kind == AnnotationKind::magnifier; }))
+        magnifierSource = snapshot(painter, canvas);
+    drawSpotlight(annotations, painter, canvas.width(), canvas.height());
+
+    for (const Annotation& annotation : annotations) {
+        if (isDrawable(annotation.kind))
+            draw(annotation, painter, options, magnifierSource ? &*magnifierSource : nullptr);
+    }
+    painter.end();
+    return canvas;
+}
+
+void AnnotationRenderer::draw(const Annotation& annotation, QPainter& painter, const RenderOptions& options,
+    const QImage* magnifierSource)
+{
+    using namespace AnnotationRendererLocal;
+    if (!isDrawable(annotation.kind))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    std::optional<TextPlan> text;
+    if (annotation.kind == AnnotationKind::text)
+        text = planText(annotation, options);
+    const TextPlan* plan = text ? &*text : nullptr;
+    if (const auto shadow = shadowFor(annotation, options)) {
+        ShadowLayer::draw(painter, paintBounds(annotation, options, plan), *shadow, [&](QPainter& layer) {
+            layer.setRenderHint(QPainter::Antialiasing, true);
+            drawPart(annotation, layer, options, magnifierSource, plan, true);
+        });
+    } else {
+        drawPart(annotation, painter, options, magnifierSource, plan, true);
+    }
+    drawPart(annotation, painter, options, magnifierSource, plan, false);
+    painter.restore();
+}
+
+void AnnotationRenderer::drawPart(const Annotation& a, QPainter& painter, const RenderOptions& options,
+    const QImage* magnifierSource, const TextPlan* text, bool shadowed)
+{
+    const double width = a.effectiveWidth();
+    const QColor stroke = strokeColor(a);
+    switch (a.kind) {
+    case AnnotationKind::text:
+        drawText(a, painter, *text, shadowed);
+        return;
+    case AnnotationKind::counter:
+        drawCounter(a, painter, shadowed);
+        return;
+    case AnnotationKind::magnifier:
+        drawMagnifier(a, painter, options, magnifierSource, shadowed);
+        return;
+    default:
+        break;
+    }
+    if (!shadowed)
+        return;
+    if (a.kind == AnnotationKind::measure) {
+        drawMeasure(a, painter, options);
+        return;
+    }
+    if (a.kind == AnnotationKind::highlighter) {
+        // Whatever the colour's alpha and the opacity: half strength, multiplied.
+        QColor half = a.color.color();
+        half.setAlphaF(0.5f);
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.strokePath(strokePath(a, width, options.pointScale),
+            strokePen(half, a.width, a.points.size() == 2 ? Qt::FlatCap : Qt::RoundCap));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+
+    // The contrast outline first, under the stroke, in the same layer.
+    for (const bool outlinePass : { true, false }) {
+        if (outlinePass && !a.hasOutline())
+            continue;
+        const double outline = outlinePass ? a.outlineWidth(options.pointScale) : 0;
+        const QColor color = outlinePass ? outlineColor(a) : stroke;
+        const QPen pen = strokePen(color, 2 * outline + width);
+        switch (a.kind) {
+        case AnnotationKind::arrow:
+            painter.setPen(pen);
+            painter.setBrush(color);
+            drawArrow(a, painter, width, outline);
+            break;
+        case AnnotationKind::line:
+            painter.strokePath(linePath(a, width), pen);
+            break;
+        case AnnotationKind::pen:
+            painter.strokePath(strokePath(a, width, options.pointScale), pen);
+            break;
+        case AnnotationKind::rect:
+        case AnnotationKind::ellipse: {
+            const QPainterPath path = shapePath(a, width);
+            if (!outlinePass && a.fill > 0.01) {
+                QColor fill = stroke;
+                fill.setAlphaF(float(std::clamp(a.fill * a.opacity, 0.0, 1.0)));
+                painter.fillPath(path, fill);
+            }
+            painter.strokePath(path, pen);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void AnnotationRenderer::drawLayers(
+    const QList<Annotation>& annotations, QPainter& painter, const RenderOptions& options)
+{
+    if (!options.showOverlays)
+        return;
+    for (const Annotation& a : annotations) {
+        if (a.kind != AnnotationKind::image || !a.imageID)
+            continue;
+        const auto found = options.images.constFind(*a.imageID);
+        if (found == options.images.constEnd() || found->isNull())
+            continue;
+        painter.save();
+        painter.setOpacity(painter.opacity() * std::clamp(a.opacity, 0.0, 1.0));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(a.rect.normalized(), *found);
+        painter.restore();
+    }
+}
+
+double AnnotationRenderer::luminance(const RGBA& c)
+{
+    return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b;
+}
+
+QColor AnnotationRenderer::strokeColor(const Annotation& a)
+{
+    QColor color = a.color.color();
+    color.setAlphaF(float(std::clamp(a.color.a * a.opacity, 0.0, 1.0)));
+    return color;
+}
+
+QColor AnnotationRenderer::outlineColor(const Annotation& a)
+{
+    const double alpha = std::clamp(a.color.a * a.opacity, 0.0, 1.0);
+    if (luminance(a.color) > 0.55)
+        return QColor::fromRgbF(0.05f, 0.07f, 0.13f, float(0.9 * alpha));
+    return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+
+QPen AnnotationRenderer::strokePen(const QColor& color, double width, Qt::PenCapStyle cap)
+{
+    QPen pen(color, width, Qt::SolidLine, cap, Qt::RoundJoin);
+    return pen;
+}
+
+QRectF AnnotationRenderer::paintBounds(
+    const Annotation& a, const RenderOptions& options, const TextPlan* text)
+{
+    const double width = a.effectiveWidth();
+    const double outline = a.hasOutline() ? a.outlineWidth(options.pointScale) : 0;
+    const auto grown = [](const QRectF& r, double d) { return r.normalized().adjusted(-d, -d, d, d); };
+    switch (a.kind) {
+    case AnnotationKind::arrow:
+        // The head reaches 0.62 of its length (at most max(10, 3.4 W)) beside the tip.
+        return grown(a.frame(), std::max(10.0, 3.4 * width) + 2 * width + 2 * outline + 4);
+    case AnnotationKind::text: {
+        QRectF r = a.rect.normalized();
+        if (text->bubble)
+            r |= QRectF(a.tailPoint() - QPointF(1, 1), QSizeF(2, 2));
+        if (text->block)
+            r |= QRectF(text->textRect.topLeft(), text->block->size());
+        return grown(r, 2);
+    }
+    case AnnotationKind::counter:
+        return grown(a.rect, 2);
+    case AnnotationKind::magnifier:
+        return grown(a.bounds(), 2 * options.pointScale + 4);
+    default:
+        // Strokes, with room for a hand-drawn wobble and the outline.
+        return grown(a.frame(), 2 * width + 2 * outline + 4);
+    }
+}
