@@ -1,7 +1,7 @@
 // Tool styles turned into annotations, and style changes applied to the selection as undo steps.
 #include "KivEditor/EditorModel.h"
 
-#include "KivEditor/TextBlock.h"
+#include "KivEditor/AnnotationRenderer.h"
 #include "KivKit/Theme.h"
 #include "Platform/UserDefaults.h"
 
@@ -145,20 +145,8 @@ Annotation EditorModel::applyStyleField(StyleField field, const ToolStyle& s, An
 
 void EditorModel::fitTextBox(Annotation& a)
 {
-    const double fs = a.fontSize;
-    const bool bubble = a.fill > 0.5;
-    QString measured = a.text;
-    if (measured.isEmpty())
-        measured = QStringLiteral("Aa");
-    else if (measured.endsWith(u'\n'))
-        measured += u' ';
-    // The renderer's text font: the interface family, semibold, at the annotation's size.
-    const TextBlock block(measured, Theme::nsUIFont(fs, Theme::Weight::semibold), 40 * fs);
-    const QSizeF size = block.size();
-    const QRectF r = a.rect.normalized();
-    a.rect = QRectF(r.topLeft(),
-        QSizeF(2 + std::ceil(size.width()) + (bubble ? 2 * 0.55 * fs : 4),
-            std::ceil(size.height()) + (bubble ? 2 * 0.36 * fs : 2)));
+    // Measured exactly as the renderer lays the text out, so the box fits what it draws.
+    a.rect = QRectF(a.rect.normalized().topLeft(), AnnotationRenderer::textSize(a));
 }
 
 Annotation EditorModel::newAnnotation(AnnotationKind kind, EditorTool tool) const
