@@ -75,7 +75,7 @@ CaptureController::~CaptureController() = default;
 
 bool CaptureController::isBusy() const
 {
-    return session || countdown || scrolling || preparing;
+    return session || countdown || scroll || preparing;
 }
 
 bool CaptureController::passesScreenGate()
@@ -117,7 +117,7 @@ void CaptureController::start(CaptureMode mode, std::optional<ThenAction> then)
     }
     if (isBusy()) {
         qCInfo(lcCapture, "hotkey ignored, busy: session %s countdown %s scroll %s preparing %s",
-            yesNo(static_cast<bool>(session)), yesNo(countdown.has_value()), yesNo(scrolling),
+            yesNo(static_cast<bool>(session)), yesNo(countdown.has_value()), yesNo(static_cast<bool>(scroll)),
             yesNo(preparing));
         return;
     }
@@ -159,8 +159,9 @@ void CaptureController::start(CaptureMode mode, std::optional<ThenAction> then)
             if (const std::optional<QRectF> rect = parseDebugScrollRect(*text)) {
                 const QList<ScreenTarget> targets
                     = services.allTargets ? services.allTargets() : QList<ScreenTarget> {};
-                if (ScreenTarget::forRect(targets, *rect))
-                    return beginScrolling(OverlayPurpose::image(mode), {});
+                if (const std::optional<ScreenTarget> target = ScreenTarget::forRect(targets, *rect))
+                    return beginScrolling(*target, mapOntoTarget(*rect, *target), OverlayPurpose::image(mode),
+                        {}, pending->context, then);
             }
         }
 #endif
@@ -184,7 +185,7 @@ void CaptureController::startTimed(int seconds, std::optional<ThenAction> then)
     if (!passesScreenGate())
         return;
     // A running countdown does not refuse the call: it is replaced.
-    if (session || scrolling || preparing)
+    if (session || scroll || preparing)
         return;
     if (countdown)
         countdown->cancel();
@@ -250,7 +251,7 @@ void CaptureController::selectRegion(OCRCaptureMode mode, RegionHandler completi
         }
         return answerNone();
     }
-    if (countdown || scrolling || preparing)
+    if (countdown || scroll || preparing)
         return answerNone();
     if (!passesScreenGate())
         return answerNone();

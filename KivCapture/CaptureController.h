@@ -6,6 +6,7 @@
 #include "KivCapture/OverlayHost.h"
 #include "KivCapture/PendingContext.h"
 #include "KivCapture/ScreenTarget.h"
+#include "KivCapture/ScrollCapture/ScrollCaptureSession.h"
 #include "KivKit/CaptureEnums.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/RegionGrab.h"
@@ -84,6 +85,8 @@ public:
         std::function<void(double seconds)> scheduleMemoryTrim;
         // The developer rectangle of a scrolling capture ("DebugScrollRect"), read in debug builds.
         std::function<std::optional<QString>()> debugScrollRect;
+        // What scrolling captures use of the desktop (their grabs go through `engine`).
+        ScrollCaptureSession::Services scrollSession;
 
         static Services standard();
     };
@@ -156,7 +159,8 @@ public:
     bool hasSession() const { return static_cast<bool>(session); }
     std::shared_ptr<OverlaySessionLink> currentSession() const { return session; }
     bool isCountingDown() const { return countdown.has_value(); }
-    bool isScrolling() const { return scrolling; }
+    bool isScrolling() const { return static_cast<bool>(scroll); }
+    std::shared_ptr<ScrollCaptureSession> currentScroll() const { return scroll; }
     bool isPreparing() const { return preparing; }
     bool hadOwnKeyWindow() const { return ownKeyWindow; }
     const HotkeyClashNotice& clashNotice() const { return clash; }
@@ -203,8 +207,12 @@ private:
         const ShotContext& context, RegionHandler handler);
     void handleWindow(const WindowInfo& window, const OverlayOutcome& outcome, std::optional<ThenAction> then,
         const ShotContext& context, RegionHandler handler);
-    // The scrolling capture is not part of this build: the request is refused.
-    void beginScrolling(const OverlayPurpose& purpose, RegionHandler handler);
+    // Scrolling captures of a region (points, relative to the target), and their end.
+    void beginScrolling(const ScreenTarget& target, const QRectF& rect, const OverlayPurpose& purpose,
+        RegionHandler handler, const ShotContext& context, std::optional<ThenAction> then);
+    void finishScrolling(std::optional<QImage> image, bool horizontal, const ScreenTarget& target,
+        const QRectF& rect, const RegionHandler& handler, const ShotContext& context,
+        const OverlayPurpose& purpose, std::optional<ThenAction> then);
 
     // Grabs and results
     void cropRegions(
@@ -230,7 +238,7 @@ private:
 
     std::shared_ptr<OverlaySessionLink> session;
     std::optional<KitClock::Task> countdown;
-    bool scrolling = false;
+    std::shared_ptr<ScrollCaptureSession> scroll;
     bool preparing = false;
     bool ownKeyWindow = false;
     std::function<void()> restoreWelcomeWindows;

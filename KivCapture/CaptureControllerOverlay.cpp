@@ -257,7 +257,7 @@ void CaptureController::handleRegion(const OverlayOutcome& outcome, std::optiona
     const QRectF global = rect.translated(target.cgFrame.x(), target.cgFrame.y());
 
     if (outcome.purpose.isScrolling())
-        return beginScrolling(outcome.purpose, std::move(handler));
+        return beginScrolling(target, rect, outcome.purpose, std::move(handler), context, then);
 
     QPointer<CaptureController> self(this);
     if (handler) {
@@ -309,14 +309,4 @@ void CaptureController::handleWindow(const WindowInfo& window, const OverlayOutc
     const double fallbackScale = screen ? screen->scale : 2.0;
     preparing = true;
     captureWindow(window, shadow, colorSpace, fallbackScale, pending, then, std::move(handler));
-}
-
-void CaptureController::beginScrolling(const OverlayPurpose& purpose, RegionHandler handler)
-{
-    qCInfo(lcCapture, "scrolling capture refused: not available in this build (%s)",
-        purpose.isOCR() ? "text" : "image");
-    if (handler) {
-        applyDeactivationRule();
-        handler(std::nullopt);
-    }
 }

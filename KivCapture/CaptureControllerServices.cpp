@@ -165,6 +165,7 @@ CaptureController::Services CaptureController::Services::standard()
     s.askAutoScroll = &AutoScrollPrompt::ask;
     s.makeShutter = [] { return SoundPlayer::openEvent(QStringLiteral("screen-capture")); };
     s.scheduleMemoryTrim = &MemoryTrim::schedule;
+    s.scrollSession = ScrollCaptureSession::Services::standard();
 #ifndef NDEBUG
     // A developer's setting: never read by a release build.
     s.debugScrollRect = [] { return UserDefaults::standard().stringValue(debugScrollRectKey); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <Qt>
 #include <QtGlobal>
 
@@ -20,6 +21,11 @@ public:
     // Turns the wheel under the pointer by whole notches: positive `vertical` scrolls down (the
     // content moves up), positive `horizontal` scrolls right. False when nothing could be sent.
     virtual bool scroll(int vertical, int horizontal) = 0;
+    // Moves the pointer to a position of the root window (device pixels), as a moving mouse does:
+    // the windows under it see the motion. False when nothing could be sent.
+    virtual bool movePointer(const QPoint& rootPixel) = 0;
+    // Whether the key in that place on the keyboard (a virtual key code) is held down now.
+    virtual bool isKeyDown(quint32 virtualKey) const = 0;
     // Presses and releases the key in that place on the keyboard (a virtual key code, see
     // KeyPositions) with the modifiers held (Meta = Super), e.g. (9, Ctrl) for Ctrl+V.
     virtual bool pressKey(quint32 virtualKey, Qt::KeyboardModifiers modifiers) = 0;

@@ -59,6 +59,32 @@ bool X11SyntheticInput::scroll(int vertical, int horizontal)
     return true;
 }
 
+bool X11SyntheticInput::movePointer(const QPoint& rootPixel)
+{
+    xcb_connection_t* c = X11Connection::connection();
+    if (!c || !xtestPresent(c))
+        return false;
+    // Detail 0: an absolute position on the given root window.
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, X11Connection::rootWindow(),
+        static_cast<int16_t>(rootPixel.x()), static_cast<int16_t>(rootPixel.y()), 0);
+    X11Connection::sync();
+    return true;
+}
+
+bool X11SyntheticInput::isKeyDown(quint32 virtualKey) const
+{
+    xcb_connection_t* c = X11Connection::connection();
+    const auto keycode = KeyPositions::xKeycode(virtualKey);
+    if (!c || !keycode || *keycode > 255)
+        return false;
+    const X11Connection::Reply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (!keymap)
+        return false;
+    // One bit per keycode, keycode 8 × i + j in bit j of byte i.
+    return (keymap->keys[*keycode / 8] >> (*keycode % 8)) & 1;
+}
+
 bool X11SyntheticInput::pressKey(quint32 virtualKey, Qt::KeyboardModifiers modifiers)
 {
     xcb_connection_t* c = X11Connection::connection();

@@ -180,9 +180,10 @@ TEST_F(CaptureControllerOutcomeTest, ImageRegionBecomesAShotFromTheFrozenCropAnd
         const std::optional<QString> stored
             = UserDefaults::standard().stringValue(CaptureController::lastAreaKey);
         if (!row.stored) {
+            // A scrolling region stores nothing: it starts a scrolling capture of the region.
             EXPECT_FALSE(stored);
-            EXPECT_TRUE(local.shots.isEmpty());
-            EXPECT_EQ(log.lines().filter(QStringLiteral("scrolling capture refused")).size(), 1);
+            EXPECT_TRUE(log.lines().filter(QStringLiteral("scroll start")).size() == 1);
+            EXPECT_TRUE(local.settleScrolling());
             continue;
         }
         EXPECT_EQ(stored, QString::fromLatin1(row.stored));

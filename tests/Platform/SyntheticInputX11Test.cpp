@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 
+#include <QCursor>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QWheelEvent>
@@ -83,6 +84,22 @@ TEST(SyntheticInputX11Test, KeyPressWithModifiersReachesTheFocusedWindow)
     EXPECT_EQ(window.keys[1].first, Qt::Key_Dollar);
     EXPECT_EQ(window.keys[1].second, Qt::ShiftModifier);
     EXPECT_FALSE(SyntheticInput::shared().pressKey(0x34, Qt::NoModifier)) << "a code with no key";
+}
+
+TEST(SyntheticInputX11Test, PointerMovesAndHeldKeysAreSeen)
+{
+    SyntheticInput& input = SyntheticInput::shared();
+    ASSERT_TRUE(input.movePointer(QPoint(321, 234)));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return QCursor::pos() == QPoint(321, 234); }));
+
+    // Escape (53) held down by another client, then let go.
+    EXPECT_FALSE(input.isKeyDown(53));
+    ASSERT_EQ(QProcess::execute("xdotool", { "keydown", "Escape" }), 0);
+    EXPECT_TRUE(input.isKeyDown(53));
+    EXPECT_FALSE(input.isKeyDown(0)) << "another key";
+    ASSERT_EQ(QProcess::execute("xdotool", { "keyup", "Escape" }), 0);
+    EXPECT_FALSE(input.isKeyDown(53));
+    EXPECT_FALSE(input.isKeyDown(0x34)) << "a code with no key";
 }
 
 TEST(SyntheticInputX11Test, PreviouslyActiveWindowIsActivatedAgain)

@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <thread>
 
 // ---- GatedScreenSource -----------------------------------------------------------------------------
 
@@ -168,6 +169,7 @@ ControllerRig::ControllerRig()
     };
     s.makeShutter = [this] { return std::make_unique<RecordingSound>(calls); };
     s.scheduleMemoryTrim = [](double) {};
+    s.scrollSession = scrollServices();
     controller = std::make_unique<CaptureController>(s);
     controller->onCountdown = [this](std::optional<int> seconds) {
         calls << (seconds ? QStringLiteral("countdown %1").arg(*seconds) : QStringLiteral("countdown none"));
@@ -185,6 +187,50 @@ ControllerRig::~ControllerRig()
     hub.toast = savedHub->toast;
     hub.showSettings = savedHub->showSettings;
     hub.onMissingScreenPermission = savedHub->onMissingScreenPermission;
+}
+
+ScrollCaptureSession::Services ControllerRig::scrollServices()
+{
+    ScrollCaptureSession::Services s;
+    s.canPostEvents = [this] { return scrollAuto; };
+    s.isSandboxed = [] { return false; };
+    s.limitSetting = [this] { return scrollLimit; };
+    s.showWindows = [this](ScrollCaptureSession&) { calls << QStringLiteral("scroll windows shown"); };
+    s.closeWindows = [this](ScrollCaptureSession&) { calls << QStringLiteral("scroll windows closed"); };
+    s.showToast
+        = [this](const QString& title, const std::optional<QString>& subtitle, KivMood mood, double duration,
+              const std::optional<QString>& actionTitle, std::function<void()> action) {
+              calls << QStringLiteral("toast %1 | %2 | %3 | %4 s | %5")
+                           .arg(title, subtitle.value_or(QString()),
+                               mood == KivMood::error ? QStringLiteral("error") : QStringLiteral("other"),
+                               Numbers::formatShortest(duration), actionTitle.value_or(QString()));
+              toastActions.push_back(std::move(action));
+          };
+    s.toast = [](const QString& title, const std::optional<QString>& subtitle, KivMood mood) {
+        if (const auto toast = Kiv::shared().toast)
+            toast(title, subtitle, mood);
+    };
+    s.openAccessibilitySettings = [this] { calls << QStringLiteral("accessibility settings"); };
+    s.warpPointer
+        = [this](const QPointF& at) { calls << QStringLiteral("pointer to %1, %2").arg(at.x()).arg(at.y()); };
+    s.desktop = [this](CaptureEngine*, const ScreenTarget&, const QRectF&, const QPointF&) {
+        if (scrollPage)
+            return FakeScrollPage::desktopHolding(scrollPage);
+        ScrollCaptureLoop::Desktop blind;
+        blind.grab = [] { return std::optional<QImage>(); };
+        blind.scrollWheel = [](bool, int) {};
+        blind.mouseMoved = [] {};
+        blind.sleep = [](int) {};
+        blind.escapeHeld = [] { return false; };
+        return blind;
+    };
+    s.runTask = [](std::function<void()> task) { std::thread(std::move(task)).detach(); };
+    return s;
+}
+
+bool ControllerRig::settleScrolling()
+{
+    return TestSupport::waitUntil([this] { return !controller->isScrolling(); });
 }
 
 bool ControllerRig::settle()

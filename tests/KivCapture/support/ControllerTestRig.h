@@ -4,6 +4,7 @@
 // displays (and can hold its display grabs back), an overlay the test ends with chosen outcomes,
 // and the desktop and hub calls recorded in order.
 #include "EngineScreenSourceDouble.h"
+#include "FakeScrollPage.h"
 
 #include "KivCapture/CaptureController.h"
 #include "KivKit/KitClock.h"
@@ -30,8 +31,7 @@ class ControllerClock : public ManualClock {
 public:
     ControllerClock()
         : ManualClock(500.0)
-    {
-    }
+    { }
 };
 
 // Display grabs wait while the gate is held.
@@ -138,10 +138,18 @@ struct ControllerRig {
     QList<ShotPtr> shots;
     std::vector<std::function<void()>> toastActions;
     std::function<void(qint64, std::function<void(std::optional<QString>)>)> titleLookup;
+    // The page behind a scrolling capture's region (none: every grab of the region fails), and
+    // whether the capture may scroll it. Scrolling windows and pointer moves go into `calls`.
+    std::shared_ptr<FakeScrollPage> scrollPage;
+    bool scrollAuto = true;
+    qint64 scrollLimit = 20000;
+    // Runs the main queue until no scrolling capture runs.
+    bool settleScrolling();
 
     std::unique_ptr<CaptureController> controller;
 
 private:
+    ScrollCaptureSession::Services scrollServices();
     struct SavedHub;
     std::unique_ptr<SavedHub> savedHub;
 };
