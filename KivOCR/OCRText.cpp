@@ -1,0 +1,106 @@
+#include "KivOCR/OCRText.h"
+
+#include <QTextBoundaryFinder>
+
+namespace OCRText {
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimBlanks(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+QString trimAll(const QString& text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    const auto white = [](QChar c) { return c.isSpace() || isBlank(c); };
+    while (start < end && white(text.at(start)))
+        ++start;
+    while (end > start && white(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+std::vector<int> characterBoundaries(const QString& text)
+{
+    std::vector<int> bounds;
+    bounds.push_back(0);
+    if (text.isEmpty())
+        return bounds;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype at = finder.toNextBoundary();
+    while (at > 0) {
+        bounds.push_back(static_cast<int>(at));
+        at = finder.toNextBoundary();
+    }
+    if (bounds.back() != text.size())
+        bounds.push_back(static_cast<int>(text.size()));
+    return bounds;
+}
+
+int characterCount(const QString& text)
+{
+    return static_cast<int>(characterBoundaries(text).size()) - 1;
+}
+
+QString fold(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString kept;
+    kept.reserve(decomposed.size());
+    for (const char32_t c : decomposed.toUcs4()) {
+        if (QChar::category(c) == QChar::Mark_NonSpacing)
+            continue;
+        kept.append(QString::fromUcs4(&c, 1));
+    }
+    return kept.toCaseFolded();
+}
+
+QString plainD(const QString& text)
+{
+    QString out = text;
+    out.replace(QChar(0x0111), QLatin1Char('d'));
+    out.replace(QChar(0x0110), QLatin1Char('D'));
+    return out;
+}
+
+bool isNumeric(char32_t codePoint)
+{
+    const QChar::Category category = QChar::category(codePoint);
+    return category == QChar::Number_DecimalDigit || category == QChar::Number_Letter
+        || category == QChar::Number_Other;
+}
+
+QRectF unite(const std::optional<QRectF>& a, const QRectF& b)
+{
+    if (!a)
+        return b;
+    const double left = std::min(a->left(), b.left());
+    const double top = std::min(a->top(), b.top());
+    const double right = std::max(a->right(), b.right());
+    const double bottom = std::max(a->bottom(), b.bottom());
+    return QRectF(left, top, right - left, bottom - top);
+}
+
+int digitCount(const QString& text)
+{
+    int count = 0;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            ++count;
+    }
+    return count;
+}
+
+} // namespace OCRText

@@ -1,0 +1,252 @@
+#include "KivOCR/TesseractReader.h"
+
+#include "Platform/MainQueue.h"
+#include "Platform/MemoryRelief.h"
+
+#include "Platform/Log.h"
+#include <QDir>
+#include <QFileInfo>
+
+#include <omp.h>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace TesseractReader {
+
+namespace TesseractReaderLocal {
+
+using Clock = std::chrono::steady_clock;
+
+// Engines kept started between bursts; further ones are released after this idle time.
+constexpr int warmEngines = 2;
+constexpr auto idleRelease = std::chrono::seconds(20);
+
+struct Engine {
+    std::unique_ptr<tesseract::TessBaseAPI> api;
+    QString languages;
+    QString folder;
+    Clock::time_point lastUse;
+};
+
+struct Pool {
+    std::mutex mutex;
+    std::vector<Engine> idle;
+    QString folder;
+    bool folderChosen = false;
+    std::optional<QStringList> installed;
+    bool trimScheduled = false;
+};
+
+Pool& pool()
+{
+    static Pool shared;
+    return shared;
+}
+
+QString findDataFolder()
+{
+    QStringList candidates;
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    if (!prefix.isEmpty())
+        candidates << prefix << prefix + QStringLiteral("/tessdata");
+    candidates << QStringLiteral("/usr/share/tesseract-ocr/5/tessdata")
+               << QStringLiteral("/usr/share/tesseract-ocr/4.00/tessdata")
+               << QStringLiteral("/usr/share/tessdata") << QStringLiteral("/usr/local/share/tessdata");
+    for (const QString& folder : candidates) {
+        if (!QDir(folder).entryList({ QStringLiteral("*.traineddata") }, QDir::Files).isEmpty())
+            return folder;
+    }
+    return candidates.isEmpty() ? QString() : candidates.first();
+}
+
+// Under the pool's lock.
+QString dataFolderLocked(Pool& p)
+{
+    if (!p.folderChosen) {
+        p.folder = findDataFolder();
+        p.folderChosen = true;
+    }
+    return p.folder;
+}
+
+std::unique_ptr<tesseract::TessBaseAPI> startEngine(const QString& folder, const QString& languages)
+{
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    // Diagnostics of the engine ("Estimating resolution…") are noise in our log.
+    const std::vector<std::string> names { "debug_file" };
+    const std::vector<std::string> values { "/dev/null" };
+    const QByteArray path = QFile::encodeName(folder);
+    const QByteArray codes = languages.toLatin1();
+    if (api->Init(
+            path.constData(), codes.constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
+        != 0) {
+        qCWarning(lcOCR) << "KivOCR: the recogniser could not start for" << languages;
+        return nullptr;
+    }
+    return api;
+}
+
+void scheduleTrim()
+{
+    Pool& p = pool();
+    {
+        std::lock_guard lock(p.mutex);
+        if (p.trimScheduled || static_cast<int>(p.idle.size()) <= warmEngines)
+            return;
+        p.trimScheduled = true;
+    }
+    MainQueue::after(
+        std::chrono::duration_cast<std::chrono::milliseconds>(idleRelease) + std::chrono::seconds(1), [] {
+            {
+                std::lock_guard lock(pool().mutex);
+                pool().trimScheduled = false;
+            }
+            trimIdleEngines(warmEngines);
+        });
+}
+
+QRect boxAt(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level)
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    if (!it.BoundingBox(level, &left, &top, &right, &bottom))
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QString textAt(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level)
+{
+    const std::unique_ptr<char[]> text(it.GetUTF8Text(level));
+    return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+} // namespace TesseractReaderLocal
+
+using namespace TesseractReaderLocal;
+
+QStringList installedLanguages()
+{
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    if (!p.installed) {
+        QStringList codes;
+        const QString folder = dataFolderLocked(p);
+        for (const QFileInfo& file :
+            QDir(folder).entryInfoList({ QStringLiteral("*.traineddata") }, QDir::Files))
+            codes << file.completeBaseName();
+        p.installed = codes;
+    }
+    return *p.installed;
+}
+
+void setDataFolder(const QString& folder)
+{
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    p.folder = folder;
+    p.folderChosen = true;
+    p.installed.reset();
+    p.idle.clear();
+}
+
+int idleEngineCount()
+{
+    std::lock_guard lock(pool().mutex);
+    return static_cast<int>(pool().idle.size());
+}
+
+void trimIdleEngines(int keep)
+{
+    std::vector<Engine> released;
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        // The most recently used engines stay.
+        std::sort(p.idle.begin(), p.idle.end(),
+            [](const Engine& a, const Engine& b) { return a.lastUse > b.lastUse; });
+        const auto now = Clock::now();
+        while (static_cast<int>(p.idle.size()) > keep && now - p.idle.back().lastUse >= idleRelease) {
+            released.push_back(std::move(p.idle.back()));
+            p.idle.pop_back();
+        }
+    }
+    if (!released.empty()) {
+        released.clear();
+        MemoryRelief::release();
+    }
+}
+
+std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout)
+{
+    if (grey.isNull() || grey.width() < 1 || grey.height() < 1 || languages.isEmpty())
+        return std::nullopt;
+    const QImage image
+        = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
+
+    Engine engine;
+    QString folder;
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        folder = dataFolderLocked(p);
+        for (auto it = p.idle.begin(); it != p.idle.end(); ++it) {
+            if (it->languages == languages && it->folder == folder) {
+                engine = std::move(*it);
+                p.idle.erase(it);
+                break;
+            }
+        }
+    }
+    if (!engine.api) {
+        engine.api = startEngine(folder, languages);
+        engine.languages = languages;
+        engine.folder = folder;
+        if (!engine.api)
+            return std::nullopt;
+    }
+
+    // Parallelism comes from engines on several workers; the engine's own OpenMP threads only
+    // cost processor time here, so its parallel regions run on the calling thread alone.
+    omp_set_max_active_levels(0);
+    tesseract::TessBaseAPI& api = *engine.api;
+    api.SetPageSegMode(layout == Layout::page ? tesseract::PSM_AUTO : tesseract::PSM_SINGLE_LINE);
+    api.SetImage(image.constBits(), image.width(), image.height(), 1, static_cast<int>(image.bytesPerLine()));
+    api.SetSourceResolution(96);
+    QList<Line> lines;
+    if (api.Recognize(nullptr) == 0) {
+        const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
+            do {
+                if (it->Empty(tesseract::RIL_SYMBOL))
+                    continue;
+                if (lines.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+                    lines.append({ boxAt(*it, tesseract::RIL_TEXTLINE), {} });
+                if (lines.last().words.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_WORD))
+                    lines.last().words.append(
+                        { boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD), {} });
+                lines.last().words.last().glyphs.append(
+                    { textAt(*it, tesseract::RIL_SYMBOL), boxAt(*it, tesseract::RIL_SYMBOL) });
+            } while (it->Next(tesseract::RIL_SYMBOL));
+        }
+    }
+    api.Clear();
+
+    engine.lastUse = Clock::now();
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        if (engine.folder == dataFolderLocked(p))
+            p.idle.push_back(std::move(engine));
+    }
+    scheduleTrim();
+    return lines;
+}
+
+} // namespace TesseractReader

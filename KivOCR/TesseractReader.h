@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The one place that talks to Tesseract. Engines are expensive to start (models, dictionaries),
+// so they are kept warm in a small pool and handed to one worker at a time; extra engines made
+// for a burst of parallel work are released again after a short idle time.
+namespace TesseractReader {
+
+struct Glyph {
+    QString text;
+    QRect box;
+};
+struct Word {
+    QRect box;
+    float confidence = 0; // 0…100
+    QList<Glyph> glyphs;
+};
+struct Line {
+    QRect box;
+    QList<Word> words;
+};
+
+enum class Layout {
+    // Columns, blocks and lines found by the engine's page layout analysis.
+    page,
+    // The image holds one line of text.
+    singleLine,
+};
+
+// Tesseract's language codes with data installed ("eng", "vie"); empty when none is.
+QStringList installedLanguages();
+// Reads an 8-bit grey image with the languages joined by "+" ("vie+eng"). Boxes are in the
+// pixels of the given image. None when no engine could start (missing data, bad image).
+std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout);
+// Points the reader at another data folder (tests); engines of the old one are dropped.
+void setDataFolder(const QString& folder);
+// Engines started so far and kept (for memory accounting and tests).
+int idleEngineCount();
+// Releases idle engines beyond the ones kept warm.
+void trimIdleEngines(int keep);
+
+} // namespace TesseractReader

@@ -1,0 +1,278 @@
+#include "KivOCR/TextEngine.h"
+
+#include "KivOCR/OCRText.h"
+#include "KivOCR/TesseractReader.h"
+#include "Platform/MainQueue.h"
+#include "Platform/SystemUptime.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+namespace TextEngine {
+
+namespace TextEngineLocal {
+
+struct Mapping {
+    const char* code;
+    const char* tesseract;
+};
+// The recogniser's codes in the order they are offered, with the data file each needs.
+constexpr std::array<Mapping, 14> mappings { {
+    { "en-US", "eng" },
+    { "vi-VT", "vie" },
+    { "ja-JP", "jpn" },
+    { "ko-KR", "kor" },
+    { "fr-FR", "fra" },
+    { "de-DE", "deu" },
+    { "es-ES", "spa" },
+    { "it-IT", "ita" },
+    { "pt-BR", "por" },
+    { "ru-RU", "rus" },
+    { "uk-UA", "ukr" },
+    { "th-TH", "tha" },
+    { "zh-Hans", "chi_sim" },
+    { "zh-Hant", "chi_tra" },
+} };
+
+std::atomic<double> lastWarmup { -1000.0 };
+
+QImage sampleImage()
+{
+    static const QImage sample = [] {
+        QImage image(240, 48, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull())
+            return image;
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font;
+        font.setPixelSize(26);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(10, 38), QStringLiteral("Vantle 2026"));
+        return image;
+    }();
+    return sample;
+}
+
+} // namespace TextEngineLocal
+
+using namespace TextEngineLocal;
+
+QThreadPool& ocrQueue()
+{
+    static QThreadPool* queue = [] {
+        auto* pool = new QThreadPool;
+        pool->setObjectName(QStringLiteral("app.olvenna.vantle.ocr"));
+        pool->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        return pool;
+    }();
+    return *queue;
+}
+
+QList<QRect> tiles(const QSize& size)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const long long band = std::max(2LL * w, 2400LL);
+    if (h <= 1.2 * static_cast<double>(band))
+        return { QRect(0, 0, w, h) };
+    QList<QRect> bands;
+    long long y = 0;
+    while (true) {
+        const long long height = std::min(static_cast<long long>(h) - y, band);
+        bands.append(QRect(0, static_cast<int>(y), w, static_cast<int>(height)));
+        if (y + height >= h)
+            break;
+        y = y + height - 160;
+    }
+    return bands;
+}
+
+QString normalizedLanguage(const QString& code)
+{
+    QString spelled = code;
+    spelled.replace(QLatin1Char('_'), QLatin1Char('-'));
+    const QString primary = spelled.section(QLatin1Char('-'), 0, 0).toLower();
+    static const QHash<QString, QString> table {
+        { "vi", "vi-VT" },
+        { "en", "en-US" },
+        { "ja", "ja-JP" },
+        { "ko", "ko-KR" },
+        { "fr", "fr-FR" },
+        { "de", "de-DE" },
+        { "es", "es-ES" },
+        { "it", "it-IT" },
+        { "pt", "pt-BR" },
+        { "ru", "ru-RU" },
+        { "uk", "uk-UA" },
+        { "th", "th-TH" },
+    };
+    if (primary == QLatin1String("zh")) {
+        const QString upper = spelled.toUpper();
+        const bool traditional = spelled.toLower().contains(QLatin1String("hant"))
+            || upper.endsWith(QLatin1String("TW")) || upper.endsWith(QLatin1String("HK"));
+        return traditional ? QStringLiteral("zh-Hant") : QStringLiteral("zh-Hans");
+    }
+    return table.value(primary, spelled);
+}
+
+QStringList supportedLanguages(bool)
+{
+    const QStringList installed = TesseractReader::installedLanguages();
+    QStringList codes;
+    for (const Mapping& mapping : mappings) {
+        if (installed.contains(QLatin1String(mapping.tesseract)))
+            codes << QLatin1String(mapping.code);
+    }
+    return codes.isEmpty() ? QStringList { QStringLiteral("en-US") } : codes;
+}
+
+QStringList recognitionLanguages(const QStringList& codes, bool fast)
+{
+    const QStringList supported = supportedLanguages(fast);
+    QStringList result;
+    for (const QString& code : codes) {
+        const QString normalized = normalizedLanguage(code);
+        for (const QString& candidate : supported) {
+            if (candidate.compare(normalized, Qt::CaseInsensitive) == 0) {
+                if (!result.contains(candidate))
+                    result << candidate;
+                break;
+            }
+        }
+    }
+    return result.isEmpty() ? QStringList { QStringLiteral("en-US") } : result;
+}
+
+QString tesseractLanguages(const QStringList& recognitionCodes)
+{
+    QStringList codes;
+    for (const QString& code : recognitionCodes) {
+        for (const Mapping& mapping : mappings) {
+            if (code == QLatin1String(mapping.code))
+                codes << QLatin1String(mapping.tesseract);
+        }
+    }
+    return codes.join(QLatin1Char('+'));
+}
+
+std::optional<QList<RecognizedLine>> words(const TextObservation& observation)
+{
+    if (observation.candidate.text != observation.text)
+        return std::nullopt;
+    const QString& text = observation.text;
+    QList<std::pair<int, int>> ranges;
+    int i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text.at(i).isSpace())
+            ++i;
+        if (i >= text.size())
+            break;
+        const int start = i;
+        while (i < text.size() && !text.at(i).isSpace())
+            ++i;
+        ranges.append({ start, i });
+        if (ranges.size() > 16)
+            return std::nullopt;
+    }
+    if (ranges.size() < 2)
+        return std::nullopt;
+    QList<RecognizedLine> result;
+    for (const auto& [start, end] : ranges) {
+        std::optional<QRectF> box;
+        for (const TextObservation::Glyph& glyph : observation.candidate.glyphs) {
+            if (glyph.start < end && start < glyph.end)
+                box = OCRText::unite(box, glyph.box);
+        }
+        if (!box || box->width() <= 0)
+            return std::nullopt;
+        RecognizedLine word;
+        word.text = text.mid(start, end - start);
+        word.rect = *box;
+        word.confidence = observation.confidence;
+        result.append(word);
+    }
+    return result;
+}
+
+QRectF rangeBox(const TextObservation& observation, int lo, int hi)
+{
+    const std::vector<int> bounds = OCRText::characterBoundaries(observation.text);
+    const int count = static_cast<int>(bounds.size()) - 1;
+    lo = std::clamp(lo, 0, count);
+    hi = std::clamp(hi, lo, count);
+    if (observation.candidate.text == observation.text) {
+        const int start = bounds[lo];
+        const int end = bounds[hi];
+        std::optional<QRectF> box;
+        for (const TextObservation::Glyph& glyph : observation.candidate.glyphs) {
+            if (glyph.start < end && start < glyph.end)
+                box = OCRText::unite(box, glyph.box);
+        }
+        if (box && box->width() > 0 && box->height() > 0)
+            return *box;
+    }
+    const double n = std::max(count, 1);
+    const QRectF& r = observation.rect;
+    return QRectF(r.left() + r.width() * lo / n, r.top(), (hi - lo) * r.width() / n, r.height());
+}
+
+RecognizedLine line(const TextObservation& observation)
+{
+    RecognizedLine made;
+    made.text = observation.text;
+    made.rect = observation.rect;
+    made.confidence = observation.confidence;
+    made.words = words(observation);
+    return made;
+}
+
+Lines recognizeNow(const QImage& image, const QStringList& languages, bool fast)
+{
+    const Observations found = performObservations(image, languages, fast);
+    if (!found)
+        return std::nullopt;
+    QList<RecognizedLine> lines;
+    lines.reserve(found->size());
+    for (const TextObservation& observation : *found)
+        lines.append(line(observation));
+    return lines;
+}
+
+void observations(const QImage& image, const QStringList& languages, bool fast,
+    std::function<void(Observations)> completion)
+{
+    ocrQueue().start([image, languages, fast, completion = std::move(completion)] {
+        completion(performObservations(image, languages, fast));
+    });
+}
+
+void recognize(
+    const QImage& image, const QStringList& languages, bool fast, std::function<void(Lines)> completion)
+{
+    ocrQueue().start([image, languages, fast, completion = std::move(completion)] {
+        completion(recognizeNow(image, languages, fast));
+    });
+}
+
+void prewarm(const QStringList& languages)
+{
+    const double now = SystemUptime::seconds();
+    if (now <= lastWarmup.load() + 20.0)
+        return;
+    const QImage sample = sampleImage();
+    if (sample.isNull())
+        return;
+    lastWarmup = now;
+    MainQueue::after(std::chrono::milliseconds(400), [sample, languages] {
+        ocrQueue().start([sample, languages] { performObservations(sample, languages, false); });
+    });
+}
+
+} // namespace TextEngine

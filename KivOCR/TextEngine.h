@@ -1,0 +1,85 @@
+#pragma once
+
+#include "KivKit/RecognizedLine.h"
+#include "KivOCR/TextLayout/OCRTable.h"
+#include "KivOCR/TextObservation.h"
+
+#include <QImage>
+#include <QList>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QThreadPool;
+
+// The one way into text recognition: lines with their boxes in pixels of the given image, read
+// band by band for tall images; language mapping; word and range boxes; warm-up; barcodes; the
+// re-reading of empty table cells.
+//
+// Levels: the accurate level reads small text enlarged (so that its letters are about 30 px
+// tall) and repairs key symbols; the fast level reads the image as it is. Both use the engine's
+// page layout analysis.
+//
+// A result of none means recognition did not run (no language data, no engine, an image that
+// cannot be read): callers must not report that as "no text".
+namespace TextEngine {
+
+using Observations = std::optional<QList<TextObservation>>;
+using Lines = std::optional<QList<RecognizedLine>>;
+
+// The recognition queue "app.olvenna.vantle.ocr".
+QThreadPool& ocrQueue();
+
+// Recognition on the queue; the completion runs on a worker thread.
+void observations(const QImage& image, const QStringList& languages, bool fast,
+    std::function<void(Observations)> completion);
+void recognize(
+    const QImage& image, const QStringList& languages, bool fast, std::function<void(Lines)> completion);
+// The blocking work behind both; never on the main thread.
+Observations performObservations(const QImage& image, const QStringList& languages, bool fast);
+Lines recognizeNow(const QImage& image, const QStringList& languages, bool fast);
+// An observation as a line with its words.
+RecognizedLine line(const TextObservation& observation);
+
+// The bands of an image of this size, from the top.
+QList<QRect> tiles(const QSize& size);
+// One language code in the recogniser's spelling ("vi" → "vi-VT", "en_GB" → "en-US").
+QString normalizedLanguage(const QString& code);
+// The codes the recogniser has data for, at a level; ["en-US"] when it has none.
+QStringList supportedLanguages(bool fast);
+// The recogniser's codes for the given codes, in order, without repeats; never empty.
+QStringList recognitionLanguages(const QStringList& codes, bool fast);
+// The recogniser's data names for recognition codes, joined by "+" ("vie+eng").
+QString tesseractLanguages(const QStringList& recognitionCodes);
+// Word boxes of one line: 2 to 16 words, all or none, none after a rewrite.
+std::optional<QList<RecognizedLine>> words(const TextObservation& observation);
+// The box of characters [lo, hi) of the observation's text (user-perceived characters).
+QRectF rangeBox(const TextObservation& observation, int lo, int hi);
+// Schedules a warm-up of the recogniser unless one was scheduled in the last 20 s.
+void prewarm(const QStringList& languages);
+
+// Barcode and QR payloads in reading order, without repeats.
+void barcodes(const QImage& image, std::function<void(QStringList)> completion);
+QStringList performBarcodes(const QImage& image);
+
+// Reads the empty cells of a table again from the image, one by one, enlarged.
+OCRTable refillEmptyCells(const OCRTable& table, const QImage& image, const QStringList& languages);
+struct EmptyCell {
+    int row = 0;
+    int column = 0;
+    QRect rect;
+};
+// The cells refillEmptyCells would read (none when the table does not qualify).
+QList<EmptyCell> emptyCells(const OCRTable& table, const QSize& imageSize);
+// How one cell is read: its text, or none.
+using CellReader = std::function<QString(const QImage& cellImage)>;
+std::optional<QString> refillCell(const QImage& image, const QRect& cell, const CellReader& read);
+std::optional<QRect> inkBox(const QImage& cell);
+QImage repeatedImage(int count, int height, int width, const QImage& image);
+bool isUsableCellText(const QString& text);
+
+} // namespace TextEngine

@@ -1,0 +1,285 @@
+// Recognition of one image: bands for tall images, strips read in parallel, Tesseract's lines
+// cut at wide word gaps into the pieces the layout and table code expect.
+#include "KivOCR/TextEngine.h"
+
+#include "KivOCR/KeySymbolFix.h"
+#include "KivOCR/OCRText.h"
+#include "KivOCR/TesseractReader.h"
+#include "KivOCR/TextLayout/TextLayout.h"
+#include "Platform/Log.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace TextEngine {
+
+namespace TextEngineRecognitionLocal {
+
+// Larger images are refused rather than read for minutes (or not at all).
+constexpr int maxSide = 32000;
+constexpr qint64 maxPixels = 200'000'000;
+// Text is read best with lines about this tall; smaller text is enlarged at the accurate level.
+constexpr double accurateLineHeight = 40.0;
+constexpr double maxScale = 3.0;
+// Strips of a band are read on this many engines at most.
+int parallelStrips()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+QThreadPool& stripPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool;
+        made->setObjectName(QStringLiteral("app.olvenna.vantle.ocr.strips"));
+        made->setMaxThreadCount(parallelStrips());
+        return made;
+    }();
+    return *pool;
+}
+
+// The image on white (transparent pixels read as paper), in 8-bit grey.
+QImage flattenedGrey(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return paper.convertToFormat(QImage::Format_Grayscale8);
+}
+
+struct Run {
+    int top = 0;
+    int bottom = 0; // exclusive
+};
+
+// Rows that hold ink, as runs of rows (text lines, rules, pictures).
+QList<Run> inkRuns(const QImage& grey)
+{
+    QList<Run> runs;
+    const int w = grey.width();
+    bool open = false;
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* row = grey.constScanLine(y);
+        uchar low = 255;
+        uchar high = 0;
+        for (int x = 0; x < w; ++x) {
+            low = std::min(low, row[x]);
+            high = std::max(high, row[x]);
+        }
+        const bool ink = high - low > 40;
+        if (ink && !open) {
+            runs.append({ y, y + 1 });
+            open = true;
+        } else if (ink) {
+            runs.last().bottom = y + 1;
+        } else {
+            open = false;
+        }
+    }
+    return runs;
+}
+
+// Cuts between ink runs so that each strip holds a similar share of ink rows.
+QList<Run> strips(const QList<Run>& runs, int height, int count)
+{
+    if (runs.isEmpty())
+        return {};
+    count = std::clamp(count, 1, static_cast<int>(runs.size()));
+    int total = 0;
+    for (const Run& run : runs)
+        total += run.bottom - run.top;
+    QList<Run> result;
+    int start = 0;
+    int inked = 0;
+    int made = 0;
+    for (qsizetype i = 0; i + 1 < runs.size() && made + 1 < count; ++i) {
+        inked += runs.at(i).bottom - runs.at(i).top;
+        if (inked * count >= total * (made + 1)) {
+            const int cut = (runs.at(i).bottom + runs.at(i + 1).top) / 2;
+            result.append({ start, cut });
+            start = cut;
+            ++made;
+        }
+    }
+    result.append({ start, height });
+    return result;
+}
+
+double medianRunHeight(const QList<Run>& runs)
+{
+    QList<double> heights;
+    for (const Run& run : runs)
+        heights.append(run.bottom - run.top);
+    return TextLayout::median(heights);
+}
+
+// One Tesseract line as observations: pieces split where a word gap is much wider than usual.
+void addLine(const TesseractReader::Line& read, double scale, const QPointF& origin, const QRectF& tile,
+    QList<TextObservation>& out)
+{
+    const auto toImage = [&](const QRect& box) {
+        return QRectF(origin.x() + box.x() / scale, origin.y() + box.y() / scale, box.width() / scale,
+            box.height() / scale);
+    };
+    QList<double> gaps;
+    for (qsizetype i = 1; i < read.words.size(); ++i)
+        gaps.append(read.words.at(i).box.left() - read.words.at(i - 1).box.right());
+    const double height = read.box.height();
+    const double threshold
+        = gaps.size() >= 3 ? std::max(2.5 * TextLayout::median(gaps), height) : 1.5 * height;
+
+    QList<QList<const TesseractReader::Word*>> pieces { {} };
+    for (qsizetype i = 0; i < read.words.size(); ++i) {
+        if (i > 0 && gaps.at(i - 1) > threshold)
+            pieces.append(QList<const TesseractReader::Word*>());
+        pieces.last().append(&read.words.at(i));
+    }
+    for (const auto& piece : pieces) {
+        TextObservation observation;
+        std::optional<QRectF> box;
+        double confidence = 0;
+        for (const TesseractReader::Word* word : piece) {
+            if (!observation.text.isEmpty())
+                observation.text += QLatin1Char(' ');
+            for (const TesseractReader::Glyph& glyph : word->glyphs) {
+                const int start = static_cast<int>(observation.text.size());
+                observation.text += glyph.text;
+                observation.candidate.glyphs.append(
+                    { start, static_cast<int>(observation.text.size()), toImage(glyph.box) });
+            }
+            box = OCRText::unite(box, toImage(word->box));
+            confidence += word->confidence;
+        }
+        if (!box || OCRText::trimAll(observation.text).isEmpty())
+            continue;
+        observation.rect = *box;
+        observation.confidence = static_cast<float>(std::clamp(confidence / piece.size() / 100.0, 0.0, 1.0));
+        observation.candidate.text = observation.text;
+        observation.tile = tile;
+        out.append(std::move(observation));
+    }
+}
+
+// Reads one strip of a band; none when no engine could run.
+std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& strip, const QList<Run>& runs,
+    bool fast, const QString& languages, const QRectF& tile)
+{
+    QList<Run> own;
+    for (const Run& run : runs) {
+        if (run.top >= strip.top && run.top < strip.bottom)
+            own.append(run);
+    }
+    if (own.isEmpty())
+        return QList<TextObservation> {};
+    QImage image = band.copy(0, strip.top, band.width(), strip.bottom - strip.top);
+    double scale = 1.0;
+    if (!fast) {
+        const double lineHeight = std::max(medianRunHeight(own), 1.0);
+        scale = std::clamp(accurateLineHeight / lineHeight, 1.0, maxScale);
+        // Keep the enlarged strip within what the engine reads comfortably.
+        const double area = static_cast<double>(image.width()) * image.height();
+        scale = std::min(scale, std::max(1.0, std::sqrt(40'000'000.0 / std::max(area, 1.0))));
+        scale = std::round(scale * 4.0) / 4.0;
+    }
+    if (scale > 1.0)
+        image = image.scaled(qRound(image.width() * scale), qRound(image.height() * scale),
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const std::optional<QList<TesseractReader::Line>> lines
+        = TesseractReader::read(image, languages, TesseractReader::Layout::page);
+    if (!lines)
+        return std::nullopt;
+    QList<TextObservation> out;
+    for (const TesseractReader::Line& line : *lines)
+        addLine(line, scale, QPointF(tile.x(), tile.y() + strip.top), tile, out);
+    return out;
+}
+
+// Reads one band in strips on several engines at once; strips come back in order.
+std::optional<QList<TextObservation>> readBand(
+    const QImage& band, bool fast, const QString& languages, const QRectF& tile)
+{
+    const QList<Run> runs = inkRuns(band);
+    if (runs.isEmpty())
+        return QList<TextObservation> {};
+    // A strip of fewer than four text lines is not worth an engine of its own.
+    const int wanted = std::max(1, std::min(parallelStrips(), static_cast<int>(runs.size()) / 4));
+    const QList<Run> parts = strips(runs, band.height(), wanted);
+    QList<std::optional<QList<TextObservation>>> results(parts.size());
+    QSemaphore done;
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        stripPool().start([&, i] {
+            results[i] = readStrip(band, parts.at(i), runs, fast, languages, tile);
+            done.release();
+        });
+    }
+    results[0] = readStrip(band, parts.at(0), runs, fast, languages, tile);
+    done.acquire(static_cast<int>(parts.size()) - 1);
+    QList<TextObservation> out;
+    for (const auto& result : results) {
+        if (!result)
+            return std::nullopt;
+        out += *result;
+    }
+    return out;
+}
+
+} // namespace TextEngineRecognitionLocal
+
+using namespace TextEngineRecognitionLocal;
+
+Observations performObservations(const QImage& image, const QStringList& languages, bool fast)
+{
+    if (image.isNull() || image.width() > maxSide || image.height() > 50 * maxSide
+        || static_cast<qint64>(image.width()) * image.height() > maxPixels) {
+        qCWarning(lcOCR) << "KivOCR: image not recognised," << image.width() << "x" << image.height();
+        return std::nullopt;
+    }
+    const QString codes = tesseractLanguages(recognitionLanguages(languages, fast));
+    const QStringList installed = TesseractReader::installedLanguages();
+    for (const QString& code : codes.split(QLatin1Char('+'))) {
+        if (!installed.contains(code)) {
+            qCWarning(lcOCR) << "KivOCR: no recognition data for" << code;
+            return std::nullopt;
+        }
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QImage grey = flattenedGrey(image);
+    QList<TextObservation> all;
+    const QList<QRect> bands = tiles(grey.size());
+    for (qsizetype b = 0; b < bands.size(); ++b) {
+        const QRect band = bands.at(b);
+        const QImage bandImage = bands.size() == 1 ? grey : grey.copy(band);
+        if (bandImage.isNull())
+            continue;
+        const std::optional<QList<TextObservation>> read = readBand(bandImage, fast, codes, QRectF(band));
+        if (!read)
+            return std::nullopt;
+        const std::optional<double> lower = b > 0 ? std::optional<double>(band.y() + 80.0) : std::nullopt;
+        const std::optional<double> upper
+            = b + 1 < bands.size() ? std::optional<double>(band.y() + band.height() - 80.0) : std::nullopt;
+        for (const TextObservation& observation : *read) {
+            const double centre = observation.rect.center().y();
+            if ((lower && centre < *lower) || (upper && centre >= *upper))
+                continue;
+            all.append(observation);
+        }
+    }
+    if (!fast)
+        KeySymbolFix::apply(all, grey);
+    qCInfo(lcOCR) << "KivOCR: recognised" << image.width() << "x" << image.height()
+                  << (fast ? "fast" : "accurate") << "in" << timer.elapsed() << "ms," << all.size()
+                  << "lines";
+    return all;
+}
+
+} // namespace TextEngine

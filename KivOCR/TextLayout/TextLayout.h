@@ -1,0 +1,60 @@
+#pragma once
+
+#include "KivKit/RecognizedLine.h"
+#include "KivOCR/TextLayout/OCRTable.h"
+
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+// Turns the loose lines recognised in one image into rows, paragraphs, text and tables. Pure
+// functions: callable from any thread.
+namespace TextLayout {
+
+using Row = QList<RecognizedLine>;
+using Rows = QList<Row>;
+using Block = Rows;
+
+// Groups lines into visual rows: rows top to bottom, pieces left to right; blank lines dropped.
+Rows lines(const QList<RecognizedLine>& input);
+// Cuts non-empty rows into paragraphs where the spacing opens up.
+QList<Block> blocks(const Rows& rows);
+// The text of all lines: flowing (joined paragraphs when joinLines) or with its layout kept.
+QString text(const QList<RecognizedLine>& input, bool joinLines, bool keepLayout);
+QString keepLayoutText(const QList<Block>& blocks, const Rows& rows);
+// Whether `current` continues the wrapped `previous` row of the same paragraph.
+bool shouldJoin(const Row& previous, const Row& current, double widestWidth);
+// The element at n / 2 of the sorted values (the upper middle one); 0 for none.
+double median(QList<double> values);
+// The union of a row's pieces.
+QRectF rowBox(const Row& row);
+
+// Tables -----------------------------------------------------------------------------------------
+
+// Finds a table among the rows, strictly; none when there is none.
+std::optional<OCRTable> detectTable(const QList<RecognizedLine>& input);
+// Always a table: built loosely, or one cell per piece when no row has two pieces.
+OCRTable forceTable(const QList<RecognizedLine>& input);
+std::optional<OCRTable> buildTable(const Rows& rows, bool strict);
+
+struct Column {
+    double lower = 0;
+    double upper = 0;
+};
+// The extent of column k over the widest rows (those with exactly `count` pieces).
+Column columnSpan(int k, const Rows& widestRows);
+struct ColumnScore {
+    int index = 0;
+    double score = 0;
+};
+// The best column for a box among the candidates (all columns when empty); the first wins ties.
+ColumnScore bestColumn(const QRectF& box, const QList<int>& candidates, const QList<Column>& columns);
+// Appends a trimmed text to cell c, after one space when the cell holds something.
+void appendCell(int c, const QString& text, QStringList& cells);
+// Repairs whole columns of a freshly built table (spaced thousands, misread leading slashes);
+// the first row is a header and stays as it is.
+void repairColumns(QList<QStringList>& rows);
+
+} // namespace TextLayout

@@ -1,0 +1,184 @@
+#include "KivOCR/InfoExtractor/InfoExtractor.h"
+
+#include "tests/KivOCR/support/OCRTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = InfoItem::Kind;
+using OCRTestSupport::LanguageScope;
+
+struct Seen {
+    Kind kind;
+    QString display;
+    QString value;
+    bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& seen, std::ostream* os)
+{
+    *os << rawValue(seen.kind).toStdString() << " [" << seen.display.toStdString() << "] ["
+        << seen.value.toStdString() << "]";
+}
+
+QList<Seen> seen(const QString& text)
+{
+    QList<Seen> out;
+    for (const InfoItem& item : InfoExtractor::extract(text))
+        out.append({ item.kind, item.display, item.value });
+    return out;
+}
+
+TEST(InfoExtractorDates, DayOrMonthFirstByLanguageAndText)
+{
+    LanguageScope english(AppLanguage::en);
+    struct Row {
+        const char* text;
+        std::optional<QDate> date;
+    };
+    const Row rows[] = {
+        { "Due 12/05/2024", QDate(2024, 12, 5) },
+        { "Hạn ngày 12/05/2024", QDate(2024, 5, 12) },
+        { "Due 31/12/24", QDate(2024, 12, 31) },
+        { "Due 13/13/2024", std::nullopt },
+        { "Due 32/01/2024", std::nullopt },
+        // A numeric date without a year is never taken.
+        { "Due 12/05 only", std::nullopt },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const QList<InfoItem> items = InfoExtractor::extract(QString::fromUtf8(row.text));
+        ASSERT_EQ(items.isEmpty(), !row.date);
+        if (row.date) {
+            EXPECT_EQ(items.first().kind, Kind::date);
+            EXPECT_EQ(items.first().date->date(), *row.date);
+            EXPECT_FALSE(items.first().hasTime);
+        }
+    }
+    LanguageScope vietnamese(AppLanguage::vi);
+    EXPECT_EQ(
+        InfoExtractor::extract(QStringLiteral("Due 12/05/2024")).first().date->date(), QDate(2024, 5, 12));
+}
+
+TEST(InfoExtractorDates, JoinsANearbyTimeOfDay)
+{
+    LanguageScope english(AppLanguage::en);
+    const QList<InfoItem> items = InfoExtractor::extract(QStringLiteral("Giờ vào: 19h30 ngày 12/05/2024"));
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items.first().kind, Kind::date);
+    EXPECT_TRUE(items.first().hasTime);
+    EXPECT_EQ(items.first().display, QStringLiteral("19:30 · 12/05/2024"));
+    EXPECT_EQ(items.first().value, QStringLiteral("19:30 12/05/2024"));
+    EXPECT_EQ(items.first().date, QDateTime(QDate(2024, 5, 12), QTime(19, 30)));
+    EXPECT_EQ(items.first().kindLabel(), QStringLiteral("Time"));
+    // More than 24 code units away, the time stays on its own.
+    const QList<InfoItem> far
+        = InfoExtractor::extract(QStringLiteral("19:30 and then a long way on 12/05/2024"));
+    ASSERT_EQ(far.size(), 1);
+    EXPECT_FALSE(far.first().hasTime);
+}
+
+TEST(InfoExtractorAmounts, MoneyItemsAndTheirTotal)
+{
+    struct Row {
+        const char* name;
+        AppLanguage language;
+        const char* text;
+        QList<Seen> items;
+    };
+    const Row rows[] = {
+        { "thousand suffix", AppLanguage::en, "Giá 150k", { { Kind::money, "150k", "150000" } } },
+        { "largest is the sum of the others", AppLanguage::en,
+            "Phí: 100.000đ\nThuế: 200.000đ\nTổng: 300.000đ",
+            { { Kind::total, "300,000 ₫ (total of 3 amounts)", "300000" } } },
+        { "Vietnamese total", AppLanguage::vi, "Phí: 100.000đ\nThuế: 200.000đ\nTổng: 300.000đ",
+            { { Kind::total, "300.000 ₫ (tổng 3 số)", "300000" } } },
+        { "plain sum", AppLanguage::en, "$5 and $7.50",
+            { { Kind::total, "$12.5 (total of 2 amounts)", "12.5" } } },
+        { "two currencies, no total", AppLanguage::en, "$5 and 10.000đ",
+            { { Kind::money, "10.000đ", "10000" }, { Kind::money, "$5", "5" } } },
+        // Recorded once but counted twice: 50 + 50 makes the largest the sum of the others.
+        { "same amount twice counts twice", AppLanguage::en, "50 USD, 50 USD",
+            { { Kind::total, "50 USD (total of 2 amounts)", "50" } } },
+        { "single amount", AppLanguage::en, "Total 12,5 EUR", { { Kind::money, "12,5 EUR", "12.5" } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LanguageScope language(row.language);
+        EXPECT_EQ(seen(QString::fromUtf8(row.text)), row.items);
+    }
+}
+
+TEST(InfoExtractorCodes, LabelledAndDashedCodes)
+{
+    LanguageScope english(AppLanguage::en);
+    struct Row {
+        const char* name;
+        const char* text;
+        QList<Seen> items;
+    };
+    const Row rows[] = {
+        { "short numeric order is no code", "Order #12345", {} },
+        { "six-digit code after label", "mã OTP là 123456", { { Kind::code, "123456", "123456" } } },
+        { "booking reference", "Booking ref: AB12CD", { { Kind::code, "AB12CD", "AB12CD" } } },
+        { "dashed code inside a link", "https://shop.example.com/track/VN-2024-AB9",
+            { { Kind::code, "VN-2024-AB9", "VN-2024-AB9" },
+                { Kind::link, "shop.example.com/track/VN-2024-AB9",
+                    "https://shop.example.com/track/VN-2024-AB9" } } },
+        { "no code inside an e-mail address", "write to AB-12@example.com",
+            { { Kind::email, "AB-12@example.com", "AB-12@example.com" } } },
+        { "one code per value", "Order AB-1234, again AB-1234", { { Kind::code, "AB-1234", "AB-1234" } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(seen(QString::fromUtf8(row.text)), row.items);
+    }
+}
+
+TEST(InfoExtractorContacts, PhonesLinksMailsAndAddresses)
+{
+    LanguageScope english(AppLanguage::en);
+    const QList<InfoItem> phone = InfoExtractor::extract(QStringLiteral("Gọi 0912.345.678 nhé"));
+    ASSERT_EQ(phone.size(), 1);
+    EXPECT_EQ(phone.first().display, QStringLiteral("0912.345.678"));
+    EXPECT_EQ(phone.first().url, QUrl(QStringLiteral("tel:0912345678")));
+    const QList<InfoItem> plus = InfoExtractor::extract(QStringLiteral("Call +84 912 345 678"));
+    ASSERT_EQ(plus.size(), 1);
+    EXPECT_EQ(plus.first().url, QUrl(QStringLiteral("tel:+84912345678")));
+    EXPECT_EQ(seen(QStringLiteral("Hotline 1900 6035")),
+        (QList<Seen> { { Kind::phone, "1900 6035", "1900 6035" } }));
+    // Twelve digits without a plus sign are no telephone number.
+    EXPECT_TRUE(InfoExtractor::extract(QStringLiteral("ref 1234 5678 9012")).isEmpty());
+
+    const QList<InfoItem> mail = InfoExtractor::extract(QStringLiteral("Mail hello@vantle.app please"));
+    ASSERT_EQ(mail.size(), 1);
+    EXPECT_EQ(mail.first().kind, Kind::email);
+    EXPECT_EQ(mail.first().url, QUrl(QStringLiteral("mailto:hello@vantle.app")));
+
+    EXPECT_EQ(seen(QStringLiteral("See https://www.example.com/docs.")),
+        (QList<Seen> { { Kind::link, "example.com/docs", "https://www.example.com/docs" } }));
+
+    const QList<InfoItem> address
+        = InfoExtractor::extract(QStringLiteral("Visit 221 Baker Street, London today"));
+    ASSERT_EQ(address.size(), 1);
+    EXPECT_EQ(address.first().kind, Kind::address);
+    EXPECT_EQ(address.first().url->scheme(), QStringLiteral("https"));
+    // Text with a Vietnamese letter yields no address.
+    EXPECT_TRUE(InfoExtractor::extract(QStringLiteral("Đến 221 Baker Street, London")).isEmpty());
+}
+
+TEST(InfoExtractorOrder, KindsComeInTheirFixedOrder)
+{
+    LanguageScope english(AppLanguage::en);
+    const QList<InfoItem> items = InfoExtractor::extract(QStringLiteral(
+        "Mail a@b.vn, pay 50 USD, call 0912345678 on 12/05/2024, code AB-1234, see www.example.org"));
+    QList<Kind> kinds;
+    for (const InfoItem& item : items)
+        kinds << item.kind;
+    EXPECT_EQ(
+        kinds, (QList<Kind> { Kind::code, Kind::date, Kind::phone, Kind::link, Kind::email, Kind::money }));
+    EXPECT_TRUE(InfoExtractor::extract(QString()).isEmpty());
+}
+
+} // namespace

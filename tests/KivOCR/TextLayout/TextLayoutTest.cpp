@@ -1,0 +1,141 @@
+#include "KivOCR/TextLayout/TextLayout.h"
+
+#include "tests/KivOCR/support/OCRTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OCRTestSupport::line;
+
+QStringList rowTexts(const TextLayout::Rows& rows)
+{
+    QStringList out;
+    for (const TextLayout::Row& row : rows) {
+        QStringList parts;
+        for (const RecognizedLine& piece : row)
+            parts << piece.text;
+        out << parts.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+TEST(TextLayoutRows, GroupsLevelPiecesAndKeepsStackedOnesApart)
+{
+    struct Row {
+        const char* name;
+        QList<RecognizedLine> input;
+        QStringList rows;
+    };
+    const Row cases[] = {
+        { "blank lines are dropped", { line("  \t", 0, 0, 50, 10), line(" ", 0, 20, 50, 10) }, {} },
+        { "side by side, right first in input", { line("B", 200, 0, 50, 20), line("A", 0, 2, 50, 20) },
+            { "A|B" } },
+        // Overlapping more than half of the narrower box: two stacked lines, not one row.
+        { "horizontal overlap splits", { line("top", 0, 0, 100, 20), line("low", 30, 4, 100, 20) },
+            { "top", "low" } },
+        { "too little vertical overlap", { line("A", 0, 0, 50, 20), line("B", 100, 11, 50, 20) },
+            { "A", "B" } },
+        // Rows are searched at most three back: wide rows B, C and D refuse L (they overlap it
+        // sideways), and A, level with L, is then the fourth-newest row and is never tried.
+        { "look back three rows only",
+            { line("A", 0, 0, 40, 100), line("B", 0, 45, 340, 12), line("C", 0, 46, 340, 12),
+                line("D", 0, 47, 340, 12), line("L", 300, 8, 40, 100) },
+            { "A", "L", "B", "C", "D" } },
+        { "three back still joins",
+            { line("A", 0, 0, 40, 100), line("B", 0, 45, 340, 12), line("C", 0, 46, 340, 12),
+                line("L", 300, 8, 40, 100) },
+            { "A|L", "B", "C" } },
+    };
+    for (const Row& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rowTexts(TextLayout::lines(c.input)), c.rows);
+    }
+}
+
+TEST(TextLayoutText, FlowingTextJoinsWrappedLinesOnly)
+{
+    struct Row {
+        const char* name;
+        QList<RecognizedLine> input;
+        bool joinLines;
+        QString text;
+    };
+    const Row cases[] = {
+        { "empty", {}, true, "" },
+        { "trimmed single line", { line("  Hello  ", 0, 0, 100, 20) }, true, "Hello" },
+        { "wrapped sentence joined",
+            { line("The quick brown fox jumps over", 0, 0, 300, 20), line("the lazy dog.", 0, 24, 130, 20) },
+            true, "The quick brown fox jumps over the lazy dog." },
+        { "joining off",
+            { line("The quick brown fox jumps over", 0, 0, 300, 20), line("the lazy dog.", 0, 24, 130, 20) },
+            false, "The quick brown fox jumps over\nthe lazy dog." },
+        { "sentence end", { line("First sentence ends here.", 0, 0, 300, 20), line("next", 0, 24, 300, 20) },
+            true, "First sentence ends here.\nnext" },
+        { "closing bracket skipped", { line("It is (done.)", 0, 0, 300, 20), line("next", 0, 24, 300, 20) },
+            true, "It is (done.)\nnext" },
+        { "dash bullet", { line("A list of things", 0, 0, 300, 20), line("- item", 0, 24, 300, 20) }, true,
+            "A list of things\n- item" },
+        { "number bullet", { line("Steps", 0, 0, 300, 20), line("2) item", 0, 24, 300, 20) }, true,
+            "Steps\n2) item" },
+        { "letter bullet", { line("Choices", 0, 0, 300, 20), line("b. item", 0, 24, 300, 20) }, true,
+            "Choices\nb. item" },
+        { "short previous line ends paragraph",
+            { line("Short", 0, 0, 100, 20), line("A much longer line that sets the width", 0, 24, 300, 20) },
+            true, "Short\nA much longer line that sets the width" },
+        { "two pieces never join",
+            { line("Name", 0, 0, 100, 20), line("Value", 200, 0, 100, 20), line("more", 0, 24, 300, 20) },
+            true, "Name Value\nmore" },
+        { "dehyphenate before lower case", { line("co-", 0, 0, 300, 20), line("operate", 0, 24, 300, 20) },
+            true, "cooperate" },
+        { "hyphen kept before capital", { line("co-", 0, 0, 300, 20), line("Operate", 0, 24, 300, 20) }, true,
+            "co- Operate" },
+        // The join test looks at the previous row itself, never at the line merged so far.
+        { "previous row not merged line",
+            { line("alpha", 0, 0, 300, 20), line("beta.", 0, 24, 300, 20), line("gamma", 0, 48, 300, 20) },
+            true, "alpha beta.\ngamma" },
+    };
+    for (const Row& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextLayout::text(c.input, c.joinLines, false), c.text);
+    }
+}
+
+TEST(TextLayoutBlocks, PitchAndGapBothDecideAParagraphBreak)
+{
+    const QList<RecognizedLine> spaced { line("One.", 0, 0, 300, 18), line("Two.", 0, 20, 300, 18),
+        line("Three.", 0, 40, 300, 18), line("Four.", 0, 100, 300, 18) };
+    EXPECT_EQ(TextLayout::text(spaced, true, false), "One.\nTwo.\nThree.\n\nFour.");
+    EXPECT_EQ(TextLayout::text(spaced, false, false), "One.\nTwo.\nThree.\nFour.");
+    // A tall third row closes the gap below 0.6 of the line height: no break.
+    QList<RecognizedLine> tall = spaced;
+    tall[2].rect.setHeight(50);
+    EXPECT_EQ(TextLayout::text(tall, true, false), "One.\nTwo.\nThree.\nFour.");
+    const TextLayout::Rows two = TextLayout::lines({ line("a", 0, 0, 10, 10), line("b", 0, 500, 10, 10) });
+    EXPECT_EQ(TextLayout::blocks(two).size(), 1);
+}
+
+TEST(TextLayoutKeepLayout, SpacesFollowMeasuredGapsAndIndentation)
+{
+    // Ten characters in 100 px: one character is 10 px wide.
+    const QList<RecognizedLine> input {
+        line("Name      ", 0, 0, 100, 20),
+        line("Value", 160, 0, 50, 20),
+        line("indented", 40, 24, 80, 20),
+        line("touching", 120, 24, 80, 20),
+        line("third", 0, 48, 50, 20),
+        line("Later", 0, 200, 50, 20),
+    };
+    // Blocks stay apart by an empty line even with joining off.
+    EXPECT_EQ(TextLayout::text(input, false, true), "Name      Value\n    indented touching\nthird\n\nLater");
+    EXPECT_EQ(TextLayout::text({ line("  Hello  ", 0, 0, 90, 20) }, true, true), "Hello");
+}
+
+TEST(TextLayoutMedian, TakesTheUpperMiddle)
+{
+    EXPECT_EQ(TextLayout::median({}), 0);
+    EXPECT_EQ(TextLayout::median({ 4, 1, 3, 2 }), 3);
+    EXPECT_EQ(TextLayout::median({ 5, 1, 3 }), 3);
+}
+
+} // namespace
