@@ -48,9 +48,10 @@ Kiv::Kiv()
         if (completion)
             completion({});
     };
-    detectSensitive = [](const QImage&, std::function<void(QList<SensitiveHit>)> completion) {
+    // No scanner yet: nothing was checked.
+    detectSensitive = [](const QImage&, std::function<void(std::optional<QList<SensitiveHit>>)> completion) {
         if (completion)
-            completion({});
+            completion(std::nullopt);
     };
     track = [](const QString&, const QMap<QString, QString>&) {};
     shareLink = [](const ShotPtr&) {};

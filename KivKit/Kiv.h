@@ -70,7 +70,9 @@ public:
     std::function<void(const QString& title, std::optional<QString> subtitle, KivMood)> toast;
     std::function<void(const ShotPtr&)> recordHistory;
     std::function<void(const QImage&, std::function<void(QList<RecognizedLine>)>)> recognizeText;
-    std::function<void(const QImage&, std::function<void(QList<SensitiveHit>)>)> detectSensitive;
+    // None when the image could not be read (no recogniser, no language data): then nothing was
+    // checked, which a check before upload must not take for "nothing found".
+    std::function<void(const QImage&, std::function<void(std::optional<QList<SensitiveHit>>)>)> detectSensitive;
     std::function<bool()> onEditorOpened;
     std::function<void(const QString& text)> onOCRCompleted;
     std::function<bool()> onMissingScreenPermission;

@@ -146,6 +146,12 @@ QStringList installedLanguages()
     return *p.installed;
 }
 
+QString dataFolder()
+{
+    std::lock_guard lock(pool().mutex);
+    return dataFolderLocked(pool());
+}
+
 void setDataFolder(const QString& folder)
 {
     Pool& p = pool();

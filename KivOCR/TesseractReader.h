@@ -39,6 +39,8 @@ QStringList installedLanguages();
 // Reads an 8-bit grey image with the languages joined by "+" ("vie+eng"). Boxes are in the
 // pixels of the given image. None when no engine could start (missing data, bad image).
 std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout);
+// The folder the language data is read from.
+QString dataFolder();
 // Points the reader at another data folder (tests); engines of the old one are dropped.
 void setDataFolder(const QString& folder);
 // Engines started so far and kept (for memory accounting and tests).

@@ -131,11 +131,16 @@ void addLine(const TesseractReader::Line& read, double scale, const QPointF& ori
             box.height() / scale);
     };
     QList<double> gaps;
-    for (qsizetype i = 1; i < read.words.size(); ++i)
-        gaps.append(read.words.at(i).box.left() - read.words.at(i - 1).box.right());
+    QList<double> wordGaps;
     const double height = read.box.height();
-    const double threshold
-        = gaps.size() >= 3 ? std::max(2.5 * TextLayout::median(gaps), height) : 1.5 * height;
+    for (qsizetype i = 1; i < read.words.size(); ++i) {
+        gaps.append(read.words.at(i).box.left() - read.words.at(i - 1).box.right());
+        if (gaps.last() < height)
+            wordGaps.append(gaps.last());
+    }
+    // A gap much wider than the line's ordinary word spacing separates columns or cells.
+    const double spacing = wordGaps.isEmpty() ? 0.3 * height : TextLayout::median(wordGaps);
+    const double threshold = std::max(3.0 * spacing, 1.2 * height);
 
     QList<QList<const TesseractReader::Word*>> pieces { {} };
     for (qsizetype i = 0; i < read.words.size(); ++i) {

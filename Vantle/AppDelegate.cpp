@@ -178,7 +178,7 @@ void AppDelegate::scheduleWarmups()
                 if (white.isNull())
                     return;
                 white.fill(Qt::white);
-                recognize(white, languages, true, [](QList<RecognizedLine>) { });
+                recognize(white, languages, true, [](std::optional<QList<RecognizedLine>>) { });
             });
         }
     });

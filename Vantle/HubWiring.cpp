@@ -282,10 +282,15 @@ std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(ShellSer
         }
         const QStringList languages = AppSettings::shared().ocrLanguages();
         GlobalQueue::async([recognize, image, languages, completion] {
-            recognize(image, languages, false, [completion](QList<RecognizedLine> lines) {
+            recognize(image, languages, false, [completion](std::optional<QList<RecognizedLine>> lines) {
+                // Not read is not "no text": the row stays unindexed.
+                if (!lines) {
+                    completion(std::nullopt);
+                    return;
+                }
                 QStringList texts;
-                texts.reserve(lines.size());
-                for (const RecognizedLine& line : lines)
+                texts.reserve(lines->size());
+                for (const RecognizedLine& line : *lines)
                     texts << line.text;
                 completion(texts.join(QLatin1Char('\n')));
             });

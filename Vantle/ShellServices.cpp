@@ -5,6 +5,7 @@
 #include "KivKit/Distribution.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/ImageCodec.h"
+#include "KivKit/Kiv.h"
 #include "KivKit/MemoryTrim.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
@@ -16,6 +17,8 @@
 #include "KivShell/ShotFiles.h"
 #include "KivShell/StatusMenuController.h"
 #include "KivShell/URLSchemeRouter.h"
+#include "KivOCR/SensitiveScanner/SensitiveScanner.h"
+#include "KivOCR/TextEngine.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
 #include "Vantle/MainMenu.h"
@@ -29,16 +32,55 @@ ToastCenter& ShellServices::toastCenter() const
     return toasts ? *toasts : ToastCenter::shared();
 }
 
+namespace ShellServicesLocal {
+
+// The languages of accurate recognition: the setting, Vietnamese and English when it is empty.
+QStringList accurateLanguages()
+{
+    QStringList languages = AppSettings::shared().ocrLanguages();
+    if (languages.isEmpty())
+        languages = { QStringLiteral("vi-VN"), QStringLiteral("en-US") };
+    return TextEngine::recognitionLanguages(languages, false);
+}
+
+// The hub's text recognition and sensitive scan, answered on the main queue. The text-grab
+// controller is not part of this build yet, so the shell fills them straight from the engine.
+void installOCRHubHooks()
+{
+    Kiv& hub = Kiv::shared();
+    hub.recognizeText = [](const QImage& image, std::function<void(QList<RecognizedLine>)> completion) {
+        TextEngine::recognize(image, accurateLanguages(), false, [completion](TextEngine::Lines lines) {
+            MainQueue::async([completion, lines = lines.value_or(QList<RecognizedLine> {})] {
+                if (completion)
+                    completion(lines);
+            });
+        });
+    };
+    hub.detectSensitive = [](const QImage& image, std::function<void(std::optional<QList<SensitiveHit>>)> completion) {
+        SensitiveScanner::scan(image, [completion](SensitiveScanner::ScanResult result) {
+            std::optional<QList<SensitiveHit>> hits;
+            if (result.recognized)
+                hits = result.hits;
+            MainQueue::async([completion, hits] {
+                if (completion)
+                    completion(hits);
+            });
+        });
+    };
+}
+
+} // namespace ShellServicesLocal
+
 // The composition of this build. Not yet part of it, and so left empty: moving into the
-// applications folder, onboarding, the update checker and usage counts, the text-grab controller
-// and recogniser, the extra tools, the editor (warm-up, quit check), the Home window, the
-// uploader.
+// applications folder, onboarding, the update checker and usage counts, the text-grab controller,
+// the extra tools, the editor (warm-up, quit check), the Home window, the uploader.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
 
     // Launch
     s.setSandboxed = &Distribution::setSandboxed;
+    s.installOCRHubHooks = &ShellServicesLocal::installOCRHubHooks;
     s.installStatusItem = [] {
         StatusMenuController& statusMenu = StatusMenuController::shared();
         // Quitting from the menu asks the editors and flushes the history like every other quit.
@@ -57,6 +99,10 @@ ShellServices ShellServices::standard()
     // Warm-ups
     s.shellWarmup = [] { ShellWarmup::shared().run(); };
     s.scheduleMemoryTrim = &MemoryTrim::schedule;
+    s.recognizeText = [](const QImage& image, const QStringList& languages, bool fast,
+                         std::function<void(std::optional<QList<RecognizedLine>>)> completion) {
+        TextEngine::recognize(image, languages, fast, std::move(completion));
+    };
 
     // Quit
     s.flushHistory = [] { HistoryStore::shared().flush(); };

@@ -61,9 +61,10 @@ struct ShellServices {
     std::function<void()> ocrWarmup;
     std::function<void()> shellWarmup;
     std::function<void(double seconds)> scheduleMemoryTrim;
-    // Recognises an image's text in reading order (fast or accurate level) and completes on any thread.
+    // Recognises an image's text lines (fast or accurate level) and completes on any thread; with
+    // none when recognition could not run (no language data, an unreadable image).
     using RecognizeText = std::function<void(const QImage&, const QStringList& languages, bool fast,
-                                             std::function<void(QList<RecognizedLine>)>)>;
+                                             std::function<void(std::optional<QList<RecognizedLine>>)>)>;
     RecognizeText recognizeText;
 
     // --- Quit ---

@@ -35,9 +35,10 @@ TEST(KivTest, DefaultsAnswerAtOnceAndNeverLoseACompletion)
     EXPECT_EQ(recognised, 1);
 
     int scanned = 0;
-    hub.detectSensitive(QImage(), [&](QList<SensitiveHit> hits) {
+    // Without a scanner nothing was checked, which is not the same as nothing found.
+    hub.detectSensitive(QImage(), [&](std::optional<QList<SensitiveHit>> hits) {
         ++scanned;
-        EXPECT_TRUE(hits.isEmpty());
+        EXPECT_EQ(hits, std::nullopt);
     });
     EXPECT_EQ(scanned, 1);
 

@@ -335,14 +335,14 @@ TEST(HubWiringTest, BackgroundIndexRecognisesAccuratelyOffTheMainThreadOrWaitsWh
     QStringList asked;
     Qt::HANDLE recognisedOn = nullptr;
     const auto recognize = [&](const QImage&, const QStringList& languages, bool fast,
-                               std::function<void(QList<RecognizedLine>)> done) {
+                               std::function<void(std::optional<QList<RecognizedLine>>)> done) {
         asked << languages.join(',') + (fast ? QStringLiteral(" fast") : QStringLiteral(" accurate"));
         recognisedOn = QThread::currentThreadId();
         RecognizedLine first;
         first.text = QStringLiteral("Hóa đơn");
         RecognizedLine second;
         second.text = QStringLiteral("Total 12");
-        done({ first, second });
+        done(QList<RecognizedLine> { first, second });
     };
     const auto indexText = HubWiring::backgroundIndexText(recognize);
     const QImage image(10, 10, QImage::Format_RGB32);
@@ -362,4 +362,14 @@ TEST(HubWiringTest, BackgroundIndexRecognisesAccuratelyOffTheMainThreadOrWaitsWh
     EXPECT_EQ(*result, QStringLiteral("Hóa đơn\nTotal 12"));
     EXPECT_EQ(asked, QStringList { QStringLiteral("vi-VT,en-US accurate") });
     EXPECT_NE(recognisedOn, QThread::currentThreadId());
+
+    // A recogniser that could not read the image is no empty text: the row stays unindexed.
+    const auto unread = HubWiring::backgroundIndexText(
+        [](const QImage&, const QStringList&, bool, std::function<void(std::optional<QList<RecognizedLine>>)> done) {
+            done(std::nullopt);
+        });
+    result.reset();
+    unread(image, [&](std::optional<QString> text) { result = text; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(*result, std::nullopt);
 }

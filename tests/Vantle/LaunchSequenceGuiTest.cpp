@@ -285,10 +285,10 @@ TEST(LaunchSequenceGuiTest, WarmupsRunOnTheirSchedule)
     s.ocrWarmup = [&] { note(QStringLiteral("ocr")); };
     s.shellWarmup = [&] { note(QStringLiteral("shell")); };
     s.scheduleMemoryTrim = [&](double seconds) { note(QStringLiteral("trim %1").arg(seconds)); };
-    s.recognizeText = [&](const QImage& image, const QStringList& languages, bool fast, std::function<void(QList<RecognizedLine>)> done) {
+    s.recognizeText = [&](const QImage& image, const QStringList& languages, bool fast, std::function<void(std::optional<QList<RecognizedLine>>)> done) {
         const bool white = image.size() == QSize(32, 32) && image.pixelColor(16, 16) == QColor(Qt::white);
         note(QStringLiteral("recognize white=%1 %2 fast=%3").arg(white).arg(languages.join(',')).arg(fast));
-        done({});
+        done(QList<RecognizedLine> {});
     };
     AppDelegate delegate(s);
     clock.start();

@@ -6,6 +6,14 @@
 #include <QList>
 #include <QString>
 
+#include <ostream>
+
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace OCRTestSupport {
 
 // A recognised line with a box; words, when given, are boxes of their own.

@@ -1,0 +1,135 @@
+// Text recognition of screen regions drawn at run time: a 1000 × 300 region of interface text
+// (English and Vietnamese) and a full 1920 × 1080 screen, at the accurate and the fast level,
+// with warm engines. Counters: the character error rate of the region (percent) and, for the
+// screen, the share of its lines found word for word.
+#include "KivOCR/TextEngine.h"
+#include "KivOCR/TextLayout/TextLayout.h"
+
+#include "tests/KivOCR/support/RenderedText.h"
+
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+const QStringList languages { QStringLiteral("vi-VT"), QStringLiteral("en-US") };
+
+double residentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = status.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec
+        + usage.ru_stime.tv_usec / 1e6;
+}
+
+void region(benchmark::State& state, bool vietnamese, bool fast)
+{
+    const QStringList lines = vietnamese ? RenderedText::vietnameseLines() : RenderedText::englishLines();
+    const QImage image = RenderedText::region(lines, QSize(1000, 300));
+    TextEngine::recognizeNow(image, languages, fast); // warm engines
+    double rate = 0;
+    const double cpu0 = processorSeconds();
+    for (auto _ : state) {
+        const TextEngine::Lines read = TextEngine::recognizeNow(image, languages, fast);
+        rate = read
+            ? RenderedText::characterErrorRate(TextLayout::text(*read, false, false), lines.join('\n'))
+            : 1.0;
+    }
+    state.counters["CER%"] = rate * 100;
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["cpu_ms"] = (processorSeconds() - cpu0) * 1000 / std::max<double>(1, state.iterations());
+}
+
+void screen(benchmark::State& state, bool fast)
+{
+    QString text;
+    const QImage image = RenderedText::screen(QSize(1920, 1080), &text);
+    const QStringList expected = text.split('\n');
+    TextEngine::recognizeNow(image, languages, fast);
+    double found = 0;
+    const double cpu0 = processorSeconds();
+    for (auto _ : state) {
+        const TextEngine::Lines read = TextEngine::recognizeNow(image, languages, fast);
+        QStringList pieces;
+        if (read) {
+            for (const RecognizedLine& line : *read)
+                pieces << line.text.simplified();
+        }
+        int hits = 0;
+        for (const QString& line : expected)
+            hits += pieces.contains(line) ? 1 : 0;
+        found = static_cast<double>(hits) / expected.size();
+    }
+    state.counters["lines_found%"] = found * 100;
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["cpu_ms"] = (processorSeconds() - cpu0) * 1000 / std::max<double>(1, state.iterations());
+}
+
+void RegionEnglishAccurate(benchmark::State& state)
+{
+    region(state, false, false);
+}
+void RegionVietnameseAccurate(benchmark::State& state)
+{
+    region(state, true, false);
+}
+void RegionEnglishFast(benchmark::State& state)
+{
+    region(state, false, true);
+}
+void RegionVietnameseFast(benchmark::State& state)
+{
+    region(state, true, true);
+}
+void ScreenAccurate(benchmark::State& state)
+{
+    screen(state, false);
+}
+void ScreenFast(benchmark::State& state)
+{
+    screen(state, true);
+}
+
+} // namespace
+
+BENCHMARK(RegionEnglishAccurate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(RegionVietnameseAccurate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(RegionEnglishFast)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(RegionVietnameseFast)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(ScreenAccurate)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(ScreenFast)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();

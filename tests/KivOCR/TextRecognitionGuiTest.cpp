@@ -1,0 +1,168 @@
+// Recognition of images drawn at test time with the real recogniser and its installed data.
+#include "KivOCR/SensitiveScanner/SensitiveScanner.h"
+#include "KivOCR/TesseractReader.h"
+#include "KivOCR/TextEngine.h"
+#include "KivOCR/TextLayout/TextLayout.h"
+
+#include "tests/KivOCR/support/OCRTestSupport.h"
+#include "tests/KivOCR/support/RenderedText.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#define ZX_USE_UTF8 1
+#include <ZXing/BitMatrix.h>
+#include <ZXing/CharacterSet.h>
+#include <ZXing/MultiFormatWriter.h>
+#undef ZX_USE_UTF8
+
+namespace {
+
+const QStringList both { QStringLiteral("vi-VT"), QStringLiteral("en-US") };
+
+QString readText(const QImage& image, const QStringList& languages, bool fast = false)
+{
+    const TextEngine::Lines lines = TextEngine::recognizeNow(image, languages, fast);
+    EXPECT_TRUE(lines);
+    return lines ? TextLayout::text(*lines, false, false) : QString();
+}
+
+TEST(TextRecognitionQuality, InterfaceTextReadsCloselyInBothLanguages)
+{
+    struct Row {
+        const char* name;
+        QStringList lines;
+        double maxErrorRate;
+    };
+    const Row rows[] = {
+        { "English", RenderedText::englishLines(), 0.005 },
+        { "Vietnamese", RenderedText::vietnameseLines(), 0.01 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage image = RenderedText::region(row.lines, QSize(1000, 300));
+        const QString read = readText(image, both);
+        const double rate = RenderedText::characterErrorRate(read, row.lines.join(QLatin1Char('\n')));
+        RecordProperty(row.name, QString::number(rate * 100, 'f', 2).toStdString());
+        EXPECT_LT(rate, row.maxErrorRate) << read.toStdString();
+    }
+}
+
+TEST(TextRecognitionQuality, TableCellsComeOutInTheirRowsAndColumns)
+{
+    const QList<QStringList> cells { { "Product", "Qty", "Price" }, { "Coffee", "2", "45,000" },
+        { "Green tea", "1", "30,000" }, { "Croissant", "3", "75,000" } };
+    QImage image(900, 260, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(18);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int r = 0; r < cells.size(); ++r) {
+            for (int c = 0; c < 3; ++c)
+                painter.drawText(QPointF(30 + 320 * c, 50 + 55 * r), cells.at(r).at(c));
+        }
+    }
+    const TextEngine::Lines lines = TextEngine::recognizeNow(image, both, false);
+    ASSERT_TRUE(lines);
+    const std::optional<OCRTable> table = TextLayout::detectTable(*lines);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rows, cells);
+}
+
+TEST(TextRecognitionBands, ALongCaptureIsReadBandByBandWithEachLineOnce)
+{
+    // Bands of 2400 px overlap by 160 px at 2240, 4480, 6720 and 8960; lines sit in the
+    // overlaps too, and each must come out exactly once, in order.
+    const QStringList words { "alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
+        "india", "juliett", "kilo", "lima", "mike", "november", "oscar", "papa", "quebec", "romeo" };
+    const QList<int> tops { 60, 900, 1800, 2250, 2330, 2380, 3000, 4300, 4490, 4600, 5500, 6730, 6800, 8000,
+        8970, 9100, 9600, 9900 };
+    QImage image(1000, 10000, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QStringList expected;
+    {
+        QPainter painter(&image);
+        QFont font(QStringLiteral("Inter"));
+        font.setPixelSize(22);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < tops.size(); ++i) {
+            const QString text = QStringLiteral("Section ") + words.at(i) + QStringLiteral(" of the page");
+            painter.drawText(QPointF(40, tops.at(i) + 22), text);
+            expected << text;
+        }
+    }
+    const TextEngine::Observations observations = TextEngine::performObservations(image, both, true);
+    ASSERT_TRUE(observations);
+    QStringList read;
+    for (const TextObservation& observation : *observations)
+        read << observation.text.simplified();
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(observations->last().tile, QRectF(0, 8960, 1000, 1040));
+}
+
+TEST(TextRecognitionBarcodes, QRCodesInReadingOrder)
+{
+    QImage image(900, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const auto drawCode = [&](const std::string& payload, int x, int y) {
+        ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
+        writer.setMargin(2);
+        writer.setEncoding(ZXing::CharacterSet::UTF8);
+        const ZXing::BitMatrix matrix = writer.encode(payload, 200, 200);
+        for (int my = 0; my < matrix.height(); ++my) {
+            for (int mx = 0; mx < matrix.width(); ++mx)
+                image.setPixel(x + mx, y + my, matrix.get(mx, my) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    };
+    drawCode("https://example.com/second", 500, 40);
+    drawCode("https://example.com/first", 60, 45);
+    drawCode("tiếng Việt", 300, 270);
+    EXPECT_EQ(TextEngine::performBarcodes(image),
+        (QStringList { "https://example.com/first", "https://example.com/second", "tiếng Việt" }));
+    QImage blank(100, 100, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(TextEngine::performBarcodes(blank).isEmpty());
+    EXPECT_TRUE(TextEngine::performBarcodes(QImage()).isEmpty());
+}
+
+TEST(TextRecognitionBadInput, AClearAnswerAndNeverNothingFoundWhenNotRead)
+{
+    EXPECT_EQ(TextEngine::recognizeNow(QImage(), both, false), std::nullopt);
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    EXPECT_EQ(TextEngine::recognizeNow(dot, both, false), QList<RecognizedLine> {});
+    QImage clear(300, 120, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(TextEngine::recognizeNow(clear, both, false), QList<RecognizedLine> {});
+    // Far beyond what can be read: refused before any pixel is converted.
+    const QImage huge(30000, 30000, QImage::Format_Mono);
+    if (!huge.isNull())
+        EXPECT_EQ(TextEngine::recognizeNow(huge, both, false), std::nullopt);
+
+    const QImage text
+        = RenderedText::region({ QStringLiteral("Mail test@example.com today") }, QSize(600, 60));
+    const QString installed = TesseractReader::dataFolder();
+    QTemporaryDir empty;
+    TesseractReader::setDataFolder(empty.path());
+    EXPECT_EQ(TextEngine::recognizeNow(text, both, false), std::nullopt);
+    const SensitiveScanner::ScanResult unread = SensitiveScanner::scanImage(text);
+    EXPECT_FALSE(unread.recognized);
+    TesseractReader::setDataFolder(installed);
+
+    const SensitiveScanner::ScanResult read = SensitiveScanner::scanImage(text);
+    EXPECT_TRUE(read.recognized);
+    ASSERT_EQ(read.hits.size(), 1);
+    EXPECT_EQ(read.hits.first().kind, SensitiveHit::Kind::email);
+    EXPECT_EQ(read.hits.first().text, QStringLiteral("test@example.com"));
+    // The hit covers the address only, not the words around it.
+    EXPECT_GT(read.hits.first().rect.left(), 45);
+    EXPECT_LT(read.hits.first().rect.right(), 420);
+}
+
+} // namespace
