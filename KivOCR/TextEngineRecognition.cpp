@@ -215,8 +215,8 @@ std::optional<QList<TextObservation>> readBand(
     const QList<Run> runs = inkRuns(band);
     if (runs.isEmpty())
         return QList<TextObservation> {};
-    // A strip of fewer than four text lines is not worth an engine of its own.
-    const int wanted = std::max(1, std::min(parallelStrips(), static_cast<int>(runs.size()) / 4));
+    // A strip of fewer than two text lines is not worth an engine of its own.
+    const int wanted = std::max(1, std::min(parallelStrips(), static_cast<int>(runs.size()) / 2));
     const QList<Run> parts = strips(runs, band.height(), wanted);
     QList<std::optional<QList<TextObservation>>> results(parts.size());
     QSemaphore done;
