@@ -65,8 +65,10 @@ CaptureController::CaptureController(Services services, QObject* parent)
     });
     if (this->services.clock) {
         this->services.clock->after(firstWarmupDelay, [self] {
-            if (self)
-                self->overlayHost().prewarm();
+            if (!self)
+                return;
+            self->overlayHost().prewarm();
+            self->prerollShutterSound();
         });
     }
 }

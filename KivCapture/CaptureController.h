@@ -139,6 +139,8 @@ public:
 
     // --- Results ---
     void deliver(const ShotPtr& shot, CaptureMode mode, std::optional<ThenAction> then);
+    // Plays the shutter once without being heard, so that the first real one starts at once.
+    void prerollShutterSound();
     void captureFailed();
 
     // --- Rules without state ---
@@ -247,4 +249,5 @@ private:
     std::optional<KitClock::Task> permissionWatch;
     HotkeyClashNotice clash;
     std::unique_ptr<SoundPlayer> shutterPlayer;
+    bool shutterSilent = false;
 };

@@ -223,12 +223,35 @@ void CaptureController::captureWindow(const WindowInfo& window, bool shadow, con
         });
 }
 
+void CaptureController::prerollShutterSound()
+{
+    if (!AppSettings::shared().shutterSound())
+        return;
+    if (!shutterPlayer && services.makeShutter)
+        shutterPlayer = services.makeShutter();
+    if (!shutterPlayer)
+        return;
+    shutterSilent = true;
+    shutterPlayer->setVolume(0);
+    shutterPlayer->play();
+    QPointer<CaptureController> self(this);
+    services.clock->after(0.3, [self] {
+        // A delivery meanwhile played the real shutter: leave it playing.
+        if (!self || !self->shutterSilent || !self->shutterPlayer)
+            return;
+        self->shutterSilent = false;
+        self->shutterPlayer->stop();
+        self->shutterPlayer->setVolume(0.5);
+    });
+}
+
 void CaptureController::deliver(const ShotPtr& shot, CaptureMode mode, std::optional<ThenAction> then)
 {
     if (AppSettings::shared().shutterSound()) {
         if (!shutterPlayer && services.makeShutter)
             shutterPlayer = services.makeShutter();
         if (shutterPlayer) {
+            shutterSilent = false;
             shutterPlayer->stop();
             shutterPlayer->setVolume(0.5);
             shutterPlayer->play();

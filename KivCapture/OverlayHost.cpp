@@ -1,8 +1,10 @@
 #include "KivCapture/OverlayHost.h"
 
+#include "KivCapture/OverlayView/DesktopOverlayHost.h"
 #include "KivCapture/WindowInfo.h"
 #include "Platform/X11Windows.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 
@@ -12,7 +14,8 @@ namespace {
 
 std::atomic<double> lastShown { 0.0 };
 
-// Stands in for the selection overlay: every session ends as soon as it begins. A session that
+// Stands in for the selection overlay where no window can be shown (a process without a widget
+// application): every session ends as soon as it begins. A session that
 // starts in window mode picks the active window (else the window under the pointer), as a click on
 // it would; every other session is cancelled.
 class CancellingSession final : public OverlaySessionLink {
@@ -93,9 +96,13 @@ void OverlayHost::noteShown(double uptime)
 
 OverlayHost& OverlayHost::shared()
 {
+    if (OverlayHost* host = currentHost())
+        return *host;
+    // Windows need a widget application; without one no overlay can be shown.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return DesktopOverlayHost::shared();
     static CancellingHost standIn;
-    OverlayHost* host = currentHost();
-    return host ? *host : standIn;
+    return standIn;
 }
 
 void OverlayHost::setShared(OverlayHost* host)

@@ -75,8 +75,9 @@ public:
     static double lastShownAt();
     static void noteShown(double uptime);
 
-    // The host of this build: an overlay that answers every request at once with the cancel
-    // outcome, until the selection overlay takes its place (setShared).
+    // The host of this process: the desktop's selection overlay in a widget application, else an
+    // overlay that answers every request at once with the cancel outcome; or the host given to
+    // setShared.
     static OverlayHost& shared();
     static void setShared(OverlayHost* host);
 };

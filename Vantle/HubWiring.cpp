@@ -124,6 +124,17 @@ void wireControllers(AppDelegate& delegate)
         if (weakDelegate)
             weakDelegate->setBusy(busy);
     };
+    // The overlay's live text of a text selection: the hub's recogniser, which answers with no lines
+    // until text recognition is there. It gives no table hint.
+    capture.liveText = [](const QImage& image,
+                           std::function<void(QList<RecognizedLine>, std::optional<QString>)> completion) {
+        const auto recognize = Kiv::shared().recognizeText;
+        if (!recognize) {
+            completion({}, std::nullopt);
+            return;
+        }
+        recognize(image, [completion](QList<RecognizedLine> lines) { completion(std::move(lines), std::nullopt); });
+    };
     // No editor window takes appended shots in this build: they arrive as new captures.
     capture.onAppendCaptured = [](const ShotPtr& shot) {
         const auto finished = Kiv::shared().captureFinished;
