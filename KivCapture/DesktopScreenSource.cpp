@@ -355,6 +355,9 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
                 hid = true;
             }
         });
+        // A window of ours that just left the screen (the overlay) uncovered windows that may not
+        // have repainted yet.
+        settle = std::max(settle, X11OwnWindows::settleRemaining());
         if (settle.count() > 0)
             QThread::msleep(static_cast<unsigned long>(settle.count()));
     }

@@ -202,6 +202,8 @@ private:
     void cycleOCRLanguage();
     void copyAverageColor();
     void copyPointerColor();
+    // Copies the colour's text in the user's format and confirms it; nothing without a colour.
+    void copyColor(const std::optional<QColor>& color);
     // Live text, auto-fit, flash
     void requestLiveText();
     void applyLiveText(QList<RecognizedLine> lines, std::optional<QString> hint, QRectF rect, int index);

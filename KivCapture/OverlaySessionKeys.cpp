@@ -226,7 +226,11 @@ void OverlaySession::copyAverageColor()
     const std::optional<QImage> crop = ScreenGrabber::crop(*targets[*selIndex].frozen, *sel, f);
     if (!crop)
         return;
-    const std::optional<QColor> color = PixelUtils::averageColor(*crop);
+    copyColor(PixelUtils::averageColor(*crop));
+}
+
+void OverlaySession::copyColor(const std::optional<QColor>& color)
+{
     if (!color)
         return;
     const QString text = PixelUtils::overlayColorCopyText(*color);
@@ -247,13 +251,7 @@ std::optional<QColor> OverlaySession::pointerColor() const
 
 void OverlaySession::copyPointerColor()
 {
-    const std::optional<QColor> color = pointerColor();
-    if (!color)
-        return;
-    const QString text = PixelUtils::overlayColorCopyText(*color);
-    if (services.copyString)
-        services.copyString(text);
-    showFlash(Lang::pick(QStringLiteral("Copied ") + text, QStringLiteral("Đã chép ") + text));
+    copyColor(pointerColor());
 }
 
 void OverlaySession::rightMouseDown()

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,14 @@ std::vector<Hidden> hidden;
 int depth = 0;
 int grabs = 0;
 std::vector<QPointer<QWidget>> deferred;
+std::atomic<qint64> uncoveredAt { 0 };
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QWidget* widgetOf(const QWindow* window)
 {
@@ -111,6 +120,20 @@ void restore()
             entry.window->show();
         }
     }
+}
+
+void noteUncovered()
+{
+    uncoveredAt.store(steadyMilliseconds());
+}
+
+std::chrono::milliseconds settleRemaining()
+{
+    const qint64 at = uncoveredAt.load();
+    if (at == 0)
+        return std::chrono::milliseconds(0);
+    const qint64 left = settleTime.count() - (steadyMilliseconds() - at);
+    return std::chrono::milliseconds(std::max<qint64>(0, left));
 }
 
 int hiddenCount()

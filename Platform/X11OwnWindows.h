@@ -24,6 +24,12 @@ bool isExcludedFromCapture(const QWindow* window);
 std::chrono::milliseconds hide(bool allOwnWindows, const QSet<WId>& keep = {});
 void restore();
 
+// A window that covered other programs' windows was just taken off the screen (the overlay): a grab
+// of the screen must give those programs time to repaint what it uncovered.
+void noteUncovered();
+// How much of that repaint time is left (zero once it has passed).
+std::chrono::milliseconds settleRemaining();
+
 // How many windows are hidden now.
 int hiddenCount();
 

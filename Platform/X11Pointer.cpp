@@ -26,6 +26,24 @@ void warp(const QPointF& position)
     xcb_flush(c);
 }
 
+std::optional<QPointF> position()
+{
+    xcb_connection_t* c = X11Connection::connection();
+    if (!c)
+        return std::nullopt;
+    X11Connection::Reply<xcb_query_pointer_reply_t> reply(
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, X11Connection::rootWindow()), nullptr));
+    if (!reply)
+        return std::nullopt;
+    const QPointF native(reply->root_x, reply->root_y);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (QHighDpi::toNativePixels(screen->geometry(), screen).contains(native.toPoint()))
+            return QHighDpi::fromNativePixels(native, screen);
+    }
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? QHighDpi::fromNativePixels(native, primary) : native;
+}
+
 std::optional<State> state()
 {
     xcb_connection_t* c = X11Connection::connection();

@@ -13,6 +13,10 @@ namespace X11Pointer {
 // pixels), on the nearest device pixel.
 void warp(const QPointF& position);
 
+// Where the pointer is, in the application's coordinates, with the fraction that device pixels give
+// when the interface is scaled (Qt's events round it to whole points).
+std::optional<QPointF> position();
+
 struct State {
     bool control = false;
     bool shift = false;

@@ -8,6 +8,7 @@
 #include "KivCapture/OverlayView/OverlayWindowPool.h"
 #include "Platform/SystemUptime.h"
 #include "Platform/X11Connection.h"
+#include "Platform/X11OwnWindows.h"
 
 #include <QApplication>
 
@@ -103,6 +104,8 @@ void DesktopOverlaySurface::setCrosshairCursor(bool)
 
 void DesktopOverlaySurface::close()
 {
+    if (windows.isEmpty())
+        return;
     for (int i = 0; i < windows.size(); ++i) {
         if (views[i])
             views[i]->releaseKeyboard();
@@ -115,6 +118,8 @@ void DesktopOverlaySurface::close()
     roots.clear();
     views.clear();
     keyIndex = -1;
-    // The windows must be off the screen before anything grabs it live.
+    // The windows must be off the screen, and what they covered repainted, before anything grabs
+    // it live.
     X11Connection::sync();
+    X11OwnWindows::noteUncovered();
 }

@@ -5,6 +5,7 @@
 #include "KivCapture/OverlayView/OverlayWindow.h"
 #include "Platform/KeyPositions.h"
 #include "Platform/Log.h"
+#include "Platform/X11Pointer.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,7 +40,14 @@ bool OverlayView::ignoresMouse() const
 
 QPointF OverlayView::globalPoint(const QPointF& local, Qt::KeyboardModifiers modifiers)
 {
-    return owner.eventPoint(screenIndex, local, modifierFlags(modifiers));
+    QPointF at = local;
+    // With a scaled interface the event's position is rounded to whole points: every device pixel
+    // must be reachable, so the pointer is read as the server has it.
+    if (devicePixelRatioF() != 1.0 && owner.isValidScreen(screenIndex)) {
+        if (const std::optional<QPointF> pointer = X11Pointer::position())
+            at = *pointer - owner.targets[screenIndex].cgFrame.topLeft();
+    }
+    return owner.eventPoint(screenIndex, at, modifierFlags(modifiers));
 }
 
 void OverlayView::enterEvent(QEnterEvent* event)

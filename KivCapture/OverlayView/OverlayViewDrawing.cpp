@@ -2,6 +2,7 @@
 // area reaches.
 #include "KivCapture/OverlayGeometry.h"
 #include "KivCapture/OverlaySession.h"
+#include "KivCapture/OverlayView/OverlayLabels.h"
 #include "KivCapture/OverlayView/OverlayPill.h"
 #include "KivCapture/OverlayView/OverlayView.h"
 #include "KivKit/KeyCombo.h"
@@ -28,9 +29,19 @@ QColor withAlpha(const QColor& color, double alpha)
     return c;
 }
 
-QString number(double value)
+// A label above the selection's top-left corner, `gap` points up; inside it when the screen's top is
+// too near; kept 4 points inside the view sideways.
+QPointF labelOrigin(const QRectF& s, const QSizeF& size, double gap, double viewWidth)
 {
-    return QString::number(static_cast<long long>(std::round(value)));
+    double x = s.left();
+    double y = s.top() - size.height() - gap;
+    if (y < 4) {
+        x = s.left() + 6;
+        y = s.top() + 6;
+    }
+    x = std::max(x, 4.0);
+    x = std::min(viewWidth - size.width() - 4, x);
+    return QPointF(x, y);
 }
 
 const QString textIconPath
@@ -199,48 +210,28 @@ void OverlayView::drawLabelPill(QPainter& painter, const QString& text, const QP
 
 void OverlayView::drawSizeReadout(QPainter& painter, const QRectF& s) const
 {
-    const double f = owner.pixelsPerPoint(screenIndex);
     const QFont font = Theme::nsMonoFont(12, QFont::Medium);
     const QFontMetricsF metrics(font);
-    struct Run {
-        QString text;
-        QColor color;
-        double advance = -1; // the text's own width unless set
+    const QList<OverlayLabels::Run> runs = OverlayLabels::sizeReadout(s, owner.pixelsPerPoint(screenIndex));
+    const auto advance = [&](const OverlayLabels::Run& run) {
+        return run.spacer ? 8.0 : metrics.horizontalAdvance(run.text);
     };
-    QList<Run> runs { { number(s.width()) + QStringLiteral(" × ") + number(s.height()), Theme::nsSnow() } };
-    if (f == 1) {
-        runs.append({ QStringLiteral(" px"), Theme::nsFog() });
-    } else {
-        const QString scale
-            = f == std::floor(f) ? QString::number(static_cast<long long>(f)) : Numbers::format(f, 1);
-        runs.append({ QStringLiteral(" "), Theme::nsFog(), 8 });
-        runs.append({ QStringLiteral("·"), Theme::nsFog() });
-        runs.append({ QStringLiteral(" "), Theme::nsFog(), 8 });
-        runs.append({ number(s.width() * f) + QStringLiteral(" × ") + number(s.height() * f)
-                + QStringLiteral(" px @") + scale + QStringLiteral("x"),
-            Theme::nsFog() });
-    }
     double lineWidth = 0;
-    for (const Run& run : runs)
-        lineWidth += run.advance >= 0 ? run.advance : metrics.horizontalAdvance(run.text);
+    for (const OverlayLabels::Run& run : runs)
+        lineWidth += advance(run);
     const QSizeF box(std::ceil(lineWidth) + 18, std::ceil(metrics.height()) + 10);
-    double x = s.left();
-    double y = s.top() - box.height() - 7;
-    if (y < 4) {
-        x = s.left() + 6;
-        y = s.top() + 6;
-    }
-    x = std::max(x, 4.0);
-    x = std::min(width() - box.width() - 4, x);
+    const QPointF origin = OverlayViewDrawingLocal::labelOrigin(s, box, 7, width());
+    const double x = origin.x(), y = origin.y();
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath ground;
     ground.addRoundedRect(QRectF(QPointF(x, y), box), 7, 7);
     painter.fillPath(ground, Theme::nsNight());
     double at = x + 9;
-    for (const Run& run : runs) {
-        OverlayPill::drawText(painter, QPointF(at, y + 5), run.text, font, run.color);
-        at += run.advance >= 0 ? run.advance : metrics.horizontalAdvance(run.text);
+    for (const OverlayLabels::Run& run : runs) {
+        OverlayPill::drawText(
+            painter, QPointF(at, y + 5), run.text, font, run.muted ? Theme::nsFog() : Theme::nsSnow());
+        at += advance(run);
     }
     painter.restore();
 }
@@ -281,15 +272,7 @@ void OverlayView::drawTextChips(QPainter& painter, const QRectF& s) const
     const QFont font = Theme::nsFont(Theme::TextStyle::bodySemibold);
     const QFontMetricsF metrics(font);
     const QSizeF size(std::ceil(metrics.horizontalAdvance(title)) + 37, std::ceil(metrics.height()) + 10);
-    double x = s.left();
-    double y = s.top() - size.height() - 8;
-    if (y < 4) {
-        x = s.left() + 6;
-        y = s.top() + 6;
-    }
-    x = std::max(x, 4.0);
-    x = std::min(width() - size.width() - 4, x);
-    const QRectF chip(QPointF(x, y), size);
+    const QRectF chip(OverlayViewDrawingLocal::labelOrigin(s, size, 8, width()), size);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath ground;
@@ -305,13 +288,9 @@ void OverlayView::drawTextChips(QPainter& painter, const QRectF& s) const
     painter.restore();
     OverlayPill::drawText(painter, chip.topLeft() + QPointF(28, 5), title, font, Theme::nsLime());
 
-    const double f = owner.pixelsPerPoint(screenIndex);
     const int lines = owner.liveIndex == screenIndex ? static_cast<int>(owner.liveLines.size()) : 0;
-    const QString unit
-        = Lang::pick(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"), QStringLiteral("dòng"));
-    const QString info = number(s.width() * f) + QStringLiteral(" × ") + number(s.height() * f)
-        + QStringLiteral(" · ") + QString::number(lines) + QStringLiteral(" ") + unit + QStringLiteral(" · ")
-        + owner.ocrLanguageTag();
+    const QString info
+        = OverlayLabels::textInfo(s, owner.pixelsPerPoint(screenIndex), lines, owner.ocrLanguageTag());
     OverlayPill::draw(painter, info, Theme::nsMonoFont(12, QFont::Medium), Theme::nsSnow(), Theme::nsNight(),
         7, QPointF(chip.right() + 6, chip.top()), this->size());
     if (owner.tableLabel && owner.liveIndex == screenIndex) {

@@ -155,6 +155,17 @@ TEST(OverlaySessionInputTest, DragKeepsItsScreenWhenThePointerCrosses)
     EXPECT_EQ(rig->pointerIndex, 1) << "the pointer itself is tracked on screen 1";
 }
 
+TEST(OverlaySessionInputTest, ReleaseOutsideEveryScreenKeepsTheClampedSelection)
+{
+    OverlaySessionRig rig;
+    rig.begin();
+    rig.drag({ 100, 100 }, { -500, -400 });
+    ASSERT_EQ(rig.outcomes.size(), 1u);
+    EXPECT_EQ(rig.outcomes[0].kind.which(), Case::region);
+    EXPECT_EQ(rig.outcomes[0].regions.value(0).second, QRectF(0, 0, 100, 100));
+    EXPECT_EQ(rig.outcomes[0].target->displayID, 1u);
+}
+
 TEST(OverlaySessionInputTest, ShiftSquaresAndSpaceMovesANewSelection)
 {
     OverlaySessionRig rig;

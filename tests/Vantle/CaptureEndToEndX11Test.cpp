@@ -1,8 +1,11 @@
-// The program from a link to the clipboard, against a real X server: a full-screen capture puts
-// exactly the screen's pixels on the clipboard, and a window capture the active window's.
+// The program from a link or the area hotkey to the clipboard, against a real X server and a window
+// manager: a full-screen capture puts exactly the screen's pixels on the clipboard; an area dragged
+// on the selection overlay exactly that area's; Escape cancels; window mode picks the window under
+// the pointer.
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/X11ScreenSource.h"
+#include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
@@ -58,6 +62,9 @@ protected:
         // Let the window manager and the window finish drawing.
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(400));
         QGuiApplication::clipboard()->clear();
+        AppSettings::shared().setAfterCapture(AfterCapture::copy);
+        // Exact pixels: the corners land where the pointer is released, not on an edge nearby.
+        AppSettings::shared().setSnapEdges(false);
     }
 
     void TearDown() override
@@ -68,16 +75,30 @@ protected:
         }
     }
 
-    // Starts the program with the link; the image it copies, once it is on the clipboard.
-    std::optional<QImage> copiedImageFor(const QString& link)
+    bool launch(const QStringList& arguments)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        for (const QString& key : extraEnvironment.keys())
+            environment.insert(key, extraEnvironment.value(key));
         vantle.setProcessEnvironment(environment);
         vantle.setProcessChannelMode(QProcess::ForwardedChannels);
-        vantle.start(program, { link });
-        if (!vantle.waitForStarted())
+        vantle.start(program, arguments);
+        return vantle.waitForStarted();
+    }
+
+    // Starts the program with the link; the image it copies, once it is on the clipboard.
+    std::optional<QImage> copiedImageFor(const QString& link, const std::function<void()>& thenDo = {})
+    {
+        if (!launch({ link }))
             return std::nullopt;
+        if (thenDo)
+            thenDo();
+        return copiedImage(std::chrono::milliseconds(20000));
+    }
+
+    std::optional<QImage> copiedImage(std::chrono::milliseconds timeout)
+    {
         std::optional<QImage> image;
         TestSupport::waitUntil(
             [&] {
@@ -86,11 +107,77 @@ protected:
                     image = qvariant_cast<QImage>(data->imageData());
                 return image && !image->isNull();
             },
-            std::chrono::milliseconds(20000));
+            timeout);
         return image;
     }
 
+    // Runs xdotool with the arguments, this process's windows repainting meanwhile; whether it
+    // succeeded.
+    static bool xdotool(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), arguments);
+        TestSupport::waitUntil(
+            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    // Whether a window of the program covers a monitor (the overlay is up).
+    static bool overlayShown()
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                QStringLiteral("vantle") });
+        search.waitForFinished(3000);
+        static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            QProcess geometry;
+            geometry.start(QStringLiteral("xdotool"),
+                { QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed()) });
+            geometry.waitForFinished(3000);
+            const QRegularExpressionMatch match
+                = size.match(QString::fromLatin1(geometry.readAllStandardOutput()));
+            if (match.hasMatch() && match.captured(1).toInt() >= 500 && match.captured(2).toInt() >= 500)
+                return true;
+        }
+        return false;
+    }
+
+    // Starts the program and presses the area hotkey (Super+4) until its overlay is up.
+    bool openAreaOverlay()
+    {
+        if (!launch({}))
+            return false;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+            xdotool({ QStringLiteral("key"), QStringLiteral("super+4") });
+            if (TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(1500)))
+                return true;
+        }
+        return false;
+    }
+
+    // Drags from `from` to `to` (root pixels) on an open overlay; the image that reaches the clipboard.
+    std::optional<QImage> dragOnOverlay(const QPoint& from, const QPoint& via, const QPoint& to)
+    {
+        const auto move = [](const QPoint& p) {
+            xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+        };
+        move(from);
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        move(via);
+        move(to);
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+        return copiedImage(std::chrono::milliseconds(10000));
+    }
+
     QString program;
+    QProcessEnvironment extraEnvironment;
     QTemporaryDir runtime;
     QProcess vantle;
     PatternWindow window;
@@ -116,13 +203,11 @@ TEST_F(CaptureEndToEndX11Test, FullScreenLinkCopiesTheScreensPixels)
     EXPECT_EQ(differingPixels(copied->convertToFormat(QImage::Format_RGB32), screen), 0);
 }
 
-TEST_F(CaptureEndToEndX11Test, WindowLinkCopiesTheActiveWindow)
+// The image is the window as it is on screen, decoration included (without the drop shadow).
+void expectPatternWindow(const std::optional<QImage>& copied, const PatternWindow& window)
 {
-    // Without the drop shadow the image is the window as it is on screen, decoration included.
-    AppSettings::shared().setCaptureWindowShadow(false);
-    const QPoint client = window.geometry().topLeft() - window.frameGeometry().topLeft();
-    const std::optional<QImage> copied = copiedImageFor(QStringLiteral("vantle://grab/window?then=copy"));
     ASSERT_TRUE(copied);
+    const QPoint client = window.geometry().topLeft() - window.frameGeometry().topLeft();
     const QImage image = copied->convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(image.size(), window.frameGeometry().size());
     int differing = 0;
@@ -135,6 +220,107 @@ TEST_F(CaptureEndToEndX11Test, WindowLinkCopiesTheActiveWindow)
         }
     }
     EXPECT_EQ(differing, 0);
+}
+
+TEST_F(CaptureEndToEndX11Test, WindowLinkPicksTheWindowUnderThePointer)
+{
+    AppSettings::shared().setCaptureWindowShadow(false);
+    const QPoint centre = window.geometry().center();
+    const std::optional<QImage> copied
+        = copiedImageFor(QStringLiteral("vantle://grab/window?then=copy"), [&] {
+              ASSERT_TRUE(TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(10000)));
+              xdotool(
+                  { QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) });
+              TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+              xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+          });
+    expectPatternWindow(copied, window);
+}
+
+TEST_F(CaptureEndToEndX11Test, DraggedAreaReachesTheClipboardPixelForPixel)
+{
+    TestDesktop::Background background;
+    window.hide();
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(openAreaOverlay());
+    const QRect area(37, 61, 301, 173);
+    const std::optional<QImage> copied
+        = dragOnOverlay(area.topLeft(), area.topLeft() + QPoint(120, 90), area.topLeft() + QPoint(301, 173));
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(TestDesktop::firstDifference(
+                  copied->convertToFormat(QImage::Format_RGB32), TestDesktop::pattern(area)),
+        "");
+}
+
+TEST_F(CaptureEndToEndX11Test, AtTwiceTheScaleTheShotHoldsTheChosenDevicePixels)
+{
+    TestDesktop::Background background;
+    window.hide();
+    extraEnvironment.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    ASSERT_TRUE(openAreaOverlay());
+    const std::optional<QImage> copied = dragOnOverlay({ 101, 61 }, { 300, 200 }, { 402, 262 });
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(TestDesktop::firstDifference(copied->convertToFormat(QImage::Format_RGB32),
+                  TestDesktop::pattern(QRect(101, 61, 301, 201))),
+        "");
+}
+
+// Two monitors of different sizes on one X screen; the drag starts on the first and the pointer
+// crosses to the second: the selection stays on the first, clamped to its edge.
+TEST_F(CaptureEndToEndX11Test, DragAcrossMonitorsKeepsTheFirstMonitorsPixels)
+{
+    struct Row {
+        const char* name;
+        QList<QRect> monitors;
+        QPoint from, via, to;
+        QRect expected;
+    };
+    const Row rows[] = {
+        { "side by side", { QRect(0, 0, 1100, 1080), QRect(1100, 200, 820, 600) }, { 900, 300 },
+            { 1150, 350 }, { 1300, 500 }, QRect(900, 300, 200, 200) },
+        { "one above the other", { QRect(0, 0, 1280, 540), QRect(0, 540, 1920, 540) }, { 200, 400 },
+            { 260, 600 }, { 300, 800 }, QRect(200, 400, 100, 140) },
+    };
+    TestDesktop::Background background;
+    window.hide();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestDesktop::Monitors monitors(row.monitors);
+        ASSERT_TRUE(monitors.ready());
+        QGuiApplication::clipboard()->clear();
+        ASSERT_TRUE(openAreaOverlay());
+        const std::optional<QImage> copied = dragOnOverlay(row.from, row.via, row.to);
+        ASSERT_TRUE(copied);
+        EXPECT_EQ(TestDesktop::firstDifference(
+                      copied->convertToFormat(QImage::Format_RGB32), TestDesktop::pattern(row.expected)),
+            "");
+        vantle.terminate();
+        vantle.waitForFinished(5000);
+    }
+}
+
+TEST_F(CaptureEndToEndX11Test, EscapeCancelsWithoutAShot)
+{
+    ASSERT_TRUE(openAreaOverlay());
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("50"), QStringLiteral("50") });
+    xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+    xdotool({ QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("150") });
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    EXPECT_TRUE(TestSupport::waitUntil([] { return !overlayShown(); }, std::chrono::milliseconds(3000)));
+    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    EXPECT_FALSE(copiedImage(std::chrono::milliseconds(1500))) << "nothing reaches the clipboard";
+}
+
+TEST_F(CaptureEndToEndX11Test, WindowModePicksTheWindowUnderThePointer)
+{
+    AppSettings::shared().setCaptureWindowShadow(false);
+    ASSERT_TRUE(openAreaOverlay());
+    const QPoint centre = window.geometry().center();
+    xdotool({ QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) });
+    xdotool({ QStringLiteral("key"), QStringLiteral("space") });
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    expectPatternWindow(copiedImage(std::chrono::milliseconds(10000)), window);
 }
 
 } // namespace
