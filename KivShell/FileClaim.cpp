@@ -96,43 +96,18 @@ Result claim(const QString& path, Kind kind)
     return { std::nullopt, errorText(EEXIST) };
 }
 
-std::optional<QString> write(const QString& claimed, const QByteArray& data, bool atomic, bool ownerOnly)
+std::optional<QString> write(const QString& claimed, const QByteArray& data, bool ownerOnly)
 {
     const QByteArray native = QFile::encodeName(claimed);
+    // The staging file takes the claim's permissions and replaces only the claim itself.
     ::chmod(native.constData(),
         ownerOnly ? (S_IRUSR | S_IWUSR) : static_cast<mode_t>(AtomicFile::usualFileMode()));
-    QString error;
-    if (atomic) {
-        // The staging file takes the claim's permissions and replaces only the claim itself.
-        const int code = AtomicFile::writeChecked(
-            claimed, data, ownerOnly ? AtomicFile::OwnerOnly : AtomicFile::Default);
-        if (code != 0)
-            error = errorText(code);
-    } else {
-        const int fd = ::open(native.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            error = errorText(errno);
-        } else {
-            qsizetype written = 0;
-            while (written < data.size()) {
-                const ssize_t step
-                    = ::write(fd, data.constData() + written, static_cast<size_t>(data.size() - written));
-                if (step < 0 && errno == EINTR)
-                    continue;
-                if (step <= 0) {
-                    error = errorText(step == 0 ? EIO : errno);
-                    break;
-                }
-                written += step;
-            }
-            if (::close(fd) != 0 && error.isEmpty())
-                error = errorText(errno);
-        }
-    }
-    if (error.isEmpty())
+    const int code
+        = AtomicFile::writeChecked(claimed, data, ownerOnly ? AtomicFile::OwnerOnly : AtomicFile::Default);
+    if (code == 0)
         return std::nullopt;
     ::unlink(native.constData());
-    return error;
+    return errorText(code);
 }
 
 Created create(const QString& path, const QByteArray& data, bool ownerOnly)

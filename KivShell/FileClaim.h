@@ -27,11 +27,10 @@ struct Result {
 // Claims the first free candidate by creating it: an empty file (owner-only), or an empty folder.
 Result claim(const QString& path, Kind kind = Kind::file);
 
-// Writes `data` into a claimed file: atomically (staged beside it and renamed over the claim),
-// or straight into it. The file gets the user's usual permissions unless `ownerOnly`. On failure
-// the claim is removed and the reason returned.
-std::optional<QString> write(
-    const QString& claimed, const QByteArray& data, bool atomic, bool ownerOnly = false);
+// Writes `data` into a claimed file, staged beside it and renamed over the claim, every byte
+// checked. The file gets the user's usual permissions unless `ownerOnly`. On failure the claim is
+// removed and the reason returned.
+std::optional<QString> write(const QString& claimed, const QByteArray& data, bool ownerOnly = false);
 
 // Creates the first free candidate with exactly `data` in it: the name appears only with its
 // whole content (see AtomicFile::createNew), and a taken name moves on to the next one. The file

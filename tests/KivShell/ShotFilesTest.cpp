@@ -134,7 +134,7 @@ TEST_F(ShotFilesTest, WritersRacingForOneNameEachGetTheirOwnFile)
     for (int i = 0; i < writers; ++i) {
         threads.emplace_back([&, i] {
             const FileClaim::Result result = FileClaim::claim(wanted);
-            if (result.path && !FileClaim::write(*result.path, QByteArray::number(i), true))
+            if (result.path && !FileClaim::write(*result.path, QByteArray::number(i)))
                 claimed[i] = result.path;
         });
     }
