@@ -17,7 +17,9 @@ TEST(EditorDraftsCrash, KilledChildsDraftIsRestored)
     QProcess child;
     child.start(QStringLiteral(DRAFT_CRASH_CHILD), { data.path() });
     ASSERT_TRUE(child.waitForStarted(5000));
-    ASSERT_TRUE(child.waitForReadyRead(10000));
+    // The line may come in several pieces through the pipe.
+    while (!child.canReadLine())
+        ASSERT_TRUE(child.waitForReadyRead(10000));
     const QByteArray line = child.readLine();
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
     ASSERT_TRUE(child.waitForFinished(5000));
