@@ -1,6 +1,7 @@
 #include "ImageCodec.h"
 
 #include "Platform/Log.h"
+#include "PngWriter.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -68,7 +69,17 @@ std::optional<QImage> readFirst(QImageReader& reader)
 
 std::optional<QByteArray> pngData(const QImage& image, double dpi)
 {
-    return encode(image, "png", -1, dpi);
+    // Images deeper than 8 bits per channel keep their depth through Qt's writer.
+    if (!PngWriter::handles(image))
+        return encode(image, "png", -1, dpi);
+    PngWriter::Options options;
+    const double dotsPerMetre = std::round(dpi / metresPerInch);
+    if (std::isfinite(dotsPerMetre) && dotsPerMetre >= 1 && dotsPerMetre <= INT_MAX)
+        options.dotsPerMeter = static_cast<int>(dotsPerMetre);
+    std::optional<QByteArray> png = PngWriter::encode(image, options);
+    if (!png)
+        qCWarning(lcKit) << "PNG encoding failed for an image of" << image.size();
+    return png;
 }
 
 std::optional<QByteArray> jpegData(const QImage& image, double quality, double dpi)

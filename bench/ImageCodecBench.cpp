@@ -1,11 +1,24 @@
-// PNG encoding of screen-sized images, the work behind every copy and save. Throughput is given
-// in raw RGBA bytes per second, so the two sizes compare directly.
+// PNG encoding of screen-sized images, the work behind every copy, save and private copy: Qt's
+// one-thread writer (what the application used before) against ours, on a UI-like and a
+// photo-like screen at 1920 × 1080 and 3840 × 2160. Each row reports the file size and its ratio
+// to Qt's file for the same image; the ISA-L-only and zlib-only rows show what the per-band choice
+// of the default gains over either engine alone.
 #include "KivKit/ImageCodec.h"
+#include "KivKit/PngWriter.h"
+
+#include <QBuffer>
+#include <QImageWriter>
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -66,14 +79,85 @@ QImage screenshotLike(int width, int height)
     return image;
 }
 
-void pngEncoding(benchmark::State& state)
+// A photograph on screen: smooth shapes of colour with fine grain, which PNG can barely squeeze.
+QImage photoLike(int width, int height)
 {
-    const int width = static_cast<int>(state.range(0));
-    const int height = static_cast<int>(state.range(1));
-    const QImage image = screenshotLike(width, height);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator random(4321);
+    const double scale = 1080.0 / height;
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double u = x * scale;
+            const double v = y * scale;
+            const double sky = 0.5 + 0.5 * std::sin(u / 173.0 + std::cos(v / 97.0));
+            const double hill = 0.5 + 0.5 * std::cos(v / 61.0 - std::sin(u / 143.0) * 2.0);
+            const int grain = int(random.bounded(13)) - 6;
+            row[x] = qRgb(std::clamp(int(40 + 180 * sky) + grain, 0, 255),
+                std::clamp(int(60 + 150 * hill * sky) + grain, 0, 255),
+                std::clamp(int(90 + 140 * (1 - hill)) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+enum class Writer { qt, ours, oursIsal, oursZlib };
+
+// Today's images, made once per content and size: drawing the photo takes longer than encoding it.
+const QImage& content(int kind, int width, int height)
+{
+    static std::map<std::tuple<int, int, int>, QImage> made;
+    QImage& image = made[{ kind, width, height }];
+    if (image.isNull())
+        image = kind == 0 ? screenshotLike(width, height) : photoLike(width, height);
+    return image;
+}
+
+std::optional<QByteArray> encodeWith(Writer writer, const QImage& image)
+{
+    switch (writer) {
+    case Writer::qt: {
+        // The writer every PNG went through before: Qt's, zlib at its default level, one thread.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage withResolution = image;
+        withResolution.setDotsPerMeterX(5669);
+        withResolution.setDotsPerMeterY(5669);
+        if (!QImageWriter(&buffer, "png").write(withResolution))
+            return std::nullopt;
+        return bytes;
+    }
+    case Writer::ours:
+        return ImageCodec::pngData(image, 144);
+    case Writer::oursIsal:
+    case Writer::oursZlib: {
+        PngWriter::Options options;
+        options.deflate = writer == Writer::oursIsal ? PngWriter::Deflate::isal : PngWriter::Deflate::zlib;
+        options.dotsPerMeter = 5669;
+        return PngWriter::encode(image, options);
+    }
+    }
+    return std::nullopt;
+}
+
+// range(0): 0 UI-like, 1 photo-like; range(1), range(2): the size.
+void pngEncoding(benchmark::State& state, Writer writer)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1));
+    const int height = static_cast<int>(state.range(2));
+    const QImage& image = content(kind, width, height);
     qint64 encodedBytes = 0;
+    // The work of every thread, which a shared machine's load does not inflate as it does wall time.
+    const auto processCpu = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    };
+    const double cpuBefore = processCpu();
     for (auto _ : state) {
-        const std::optional<QByteArray> png = ImageCodec::pngData(image, 144);
+        const std::optional<QByteArray> png = encodeWith(writer, image);
         if (!png) {
             state.SkipWithError("PNG encoding failed");
             return;
@@ -81,14 +165,48 @@ void pngEncoding(benchmark::State& state)
         encodedBytes = png->size();
         benchmark::DoNotOptimize(png->constData());
     }
+    const double cpuSeconds = processCpu() - cpuBefore;
+    static std::map<std::tuple<int, int, int>, qint64> qtSizes;
+    qint64& qtSize = qtSizes[{ kind, width, height }];
+    if (qtSize == 0)
+        qtSize = encodeWith(Writer::qt, image).value_or(QByteArray()).size();
     state.SetBytesProcessed(state.iterations() * qint64(width) * height * 4);
+    state.counters["cpu_all_threads_ms"] = cpuSeconds * 1000.0 / double(state.iterations());
     state.counters["png_KB"] = double(encodedBytes) / 1024.0;
+    state.counters["size_vs_qt"] = qtSize > 0 ? double(encodedBytes) / double(qtSize) : 0.0;
+    state.SetLabel(kind == 0 ? "ui" : "photo");
+}
+
+void qtWriter(benchmark::State& state)
+{
+    pngEncoding(state, Writer::qt);
+}
+void newWriter(benchmark::State& state)
+{
+    pngEncoding(state, Writer::ours);
+}
+void newWriterIsalOnly(benchmark::State& state)
+{
+    pngEncoding(state, Writer::oursIsal);
+}
+void newWriterZlibOnly(benchmark::State& state)
+{
+    pngEncoding(state, Writer::oursZlib);
+}
+
+void sizes(benchmark::internal::Benchmark* bench)
+{
+    for (int kind : { 0, 1 }) {
+        bench->Args({ kind, 1920, 1080 });
+        bench->Args({ kind, 3840, 2160 });
+    }
+    bench->ArgNames({ "photo", "w", "h" });
+    bench->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 } // namespace
 
-BENCHMARK(pngEncoding)
-    ->Args({ 1920, 1080 })
-    ->Args({ 3840, 2160 })
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(qtWriter)->Apply(sizes)->Iterations(3);
+BENCHMARK(newWriter)->Apply(sizes)->MinTime(1.0);
+BENCHMARK(newWriterIsalOnly)->Apply(sizes)->MinTime(0.5);
+BENCHMARK(newWriterZlibOnly)->Apply(sizes)->MinTime(0.5);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+
+// Raw deflate of one band of a PNG's filtered rows, so that bands compressed on separate threads
+// join into one zlib stream: every band but the last ends on a byte boundary (a sync flush), the
+// last one closes the stream. Two engines: Intel ISA-L, fast on busy pixels, and zlib, which
+// squeezes flat screens far smaller. Both read the bytes before the band as their dictionary, so
+// runs that cross a band edge still match.
+namespace PngDeflate {
+
+enum class Engine {
+    isal,
+    zlib,
+};
+
+// Whether this build carries ISA-L (without it every band goes through zlib).
+bool hasIsal();
+
+// Compresses `size` bytes at `data`, with the `dictionarySize` bytes at `dictionary` (at most the
+// last 32 KiB are used) as what came before; appends to `out`. False when the engine fails.
+[[nodiscard]] bool compress(Engine engine, const uint8_t* data, size_t size, const uint8_t* dictionary,
+    size_t dictionarySize, bool last, QByteArray& out);
+
+// The Adler-32 checksum of `size` bytes, and that of two pieces joined (the second of `secondSize`
+// bytes), as the zlib trailer needs.
+uint32_t adler32(const uint8_t* data, size_t size);
+uint32_t adler32Combine(uint32_t first, uint32_t second, size_t secondSize);
+uint32_t crc32(uint32_t crc, const uint8_t* data, size_t size);
+
+} // namespace PngDeflate

@@ -1,0 +1,213 @@
+#include "PngFilter.h"
+
+#include <algorithm>
+#include <cstring>
+
+// This file is compiled with the vectoriser at full strength (see CMakeLists.txt): every loop below
+// is branch-free so that it runs 16 or 32 bytes at a time.
+namespace PngFilter {
+
+namespace PngFilterLocal {
+
+// A filtered byte's weight: its distance from zero read as a signed number.
+inline uint32_t cost(uint8_t value)
+{
+    const uint8_t negated = static_cast<uint8_t>(-value);
+    return value < negated ? value : negated;
+}
+
+// In 16-bit arithmetic (every term fits), so that eight or sixteen bytes go through at once.
+inline uint8_t paeth(uint8_t left, uint8_t up, uint8_t upLeft)
+{
+    const int16_t a = left, b = up, c = upLeft;
+    const int16_t pa = static_cast<int16_t>(b > c ? b - c : c - b); // |p - a| with p = a + b - c
+    const int16_t pb = static_cast<int16_t>(a > c ? a - c : c - a); // |p - b|
+    const int16_t pcSigned = static_cast<int16_t>(a + b - 2 * c);
+    const int16_t pc = static_cast<int16_t>(pcSigned < 0 ? -pcSigned : pcSigned); // |p - c|
+    const int16_t chosenBC = pb <= pc ? b : c;
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : chosenBC);
+}
+
+// The cost of each filter over the row, without writing it: the row is filtered once more, with
+// the winner, into the output.
+uint32_t costNone(const uint8_t* row, size_t n)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += cost(row[i]);
+    return sum;
+}
+
+uint32_t costSub(const uint8_t* row, size_t n, size_t bpp)
+{
+    uint32_t sum = costNone(row, bpp);
+    for (size_t i = bpp; i < n; ++i)
+        sum += cost(static_cast<uint8_t>(row[i] - row[i - bpp]));
+    return sum;
+}
+
+uint32_t costUp(const uint8_t* row, const uint8_t* above, size_t n)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += cost(static_cast<uint8_t>(row[i] - above[i]));
+    return sum;
+}
+
+uint32_t costAverage(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < bpp; ++i)
+        sum += cost(static_cast<uint8_t>(row[i] - (above[i] >> 1)));
+    for (size_t i = bpp; i < n; ++i)
+        sum += cost(static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1)));
+    return sum;
+}
+
+uint32_t costPaeth(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < bpp; ++i)
+        sum += cost(static_cast<uint8_t>(row[i] - above[i]));
+    for (size_t i = bpp; i < n; ++i)
+        sum += cost(static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp])));
+    return sum;
+}
+
+void apply(Type type, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, uint8_t* out)
+{
+    switch (type) {
+    case Type::none:
+        std::memcpy(out, row, n);
+        return;
+    case Type::sub:
+        std::memcpy(out, row, bpp);
+        for (size_t i = bpp; i < n; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+        return;
+    case Type::up:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - above[i]);
+        return;
+    case Type::average:
+        for (size_t i = 0; i < bpp; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - (above[i] >> 1));
+        for (size_t i = bpp; i < n; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1));
+        return;
+    case Type::paeth:
+        for (size_t i = 0; i < bpp; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - above[i]);
+        for (size_t i = bpp; i < n; ++i)
+            out[i] = static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
+        return;
+    }
+}
+
+void pixelBytes(const uint32_t* pixels, size_t width, bool alpha, uint8_t* out)
+{
+    if (alpha) {
+        for (size_t x = 0; x < width; ++x) {
+            const uint32_t p = pixels[x];
+            out[4 * x] = static_cast<uint8_t>(p >> 16);
+            out[4 * x + 1] = static_cast<uint8_t>(p >> 8);
+            out[4 * x + 2] = static_cast<uint8_t>(p);
+            out[4 * x + 3] = static_cast<uint8_t>(p >> 24);
+        }
+        return;
+    }
+    for (size_t x = 0; x < width; ++x) {
+        const uint32_t p = pixels[x];
+        out[3 * x] = static_cast<uint8_t>(p >> 16);
+        out[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+        out[3 * x + 2] = static_cast<uint8_t>(p);
+    }
+}
+
+bool opaque(const uint32_t* pixels, size_t width)
+{
+    uint32_t all = 0xFF000000u;
+    for (size_t x = 0; x < width; ++x)
+        all &= pixels[x];
+    return (all & 0xFF000000u) == 0xFF000000u;
+}
+
+size_t zeroBytes(const uint8_t* bytes, size_t length)
+{
+    size_t zeros = 0;
+    for (size_t i = 0; i < length; ++i)
+        zeros += bytes[i] == 0 ? 1 : 0;
+    return zeros;
+}
+
+} // namespace PngFilterLocal
+
+Type filterRow(const uint8_t* row, const uint8_t* previous, size_t length, int bytesPerPixel, uint8_t* out,
+    uint8_t* scratch)
+{
+    using namespace PngFilterLocal;
+    const size_t bpp = std::min(static_cast<size_t>(bytesPerPixel), length);
+    // The first row has nothing above it (a row of zeros): Up is None and Paeth is Sub.
+    if (!previous) {
+        std::memset(scratch, 0, length);
+        previous = scratch;
+    }
+    // Up first: on screens most rows repeat the one above, and a row of zeros cannot be beaten.
+    Type chosen = Type::up;
+    uint32_t lowest = costUp(row, previous, length);
+    const auto consider = [&](Type type, uint32_t candidate) {
+        if (candidate < lowest) {
+            lowest = candidate;
+            chosen = type;
+        }
+    };
+    if (lowest > 0)
+        consider(Type::sub, costSub(row, length, bpp));
+    if (lowest > 0)
+        consider(Type::paeth, costPaeth(row, previous, length, bpp));
+    if (lowest > 0)
+        consider(Type::average, costAverage(row, previous, length, bpp));
+    if (lowest > 0)
+        consider(Type::none, costNone(row, length));
+    out[0] = static_cast<uint8_t>(chosen);
+    apply(chosen, row, previous, length, bpp, out + 1);
+    return chosen;
+}
+
+void pixelBytes(const uint32_t* pixels, size_t width, bool alpha, uint8_t* out)
+{
+    if (alpha) {
+        for (size_t x = 0; x < width; ++x) {
+            const uint32_t p = pixels[x];
+            out[4 * x] = static_cast<uint8_t>(p >> 16);
+            out[4 * x + 1] = static_cast<uint8_t>(p >> 8);
+            out[4 * x + 2] = static_cast<uint8_t>(p);
+            out[4 * x + 3] = static_cast<uint8_t>(p >> 24);
+        }
+        return;
+    }
+    for (size_t x = 0; x < width; ++x) {
+        const uint32_t p = pixels[x];
+        out[3 * x] = static_cast<uint8_t>(p >> 16);
+        out[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+        out[3 * x + 2] = static_cast<uint8_t>(p);
+    }
+}
+
+bool opaque(const uint32_t* pixels, size_t width)
+{
+    uint32_t all = 0xFF000000u;
+    for (size_t x = 0; x < width; ++x)
+        all &= pixels[x];
+    return (all & 0xFF000000u) == 0xFF000000u;
+}
+
+size_t zeroBytes(const uint8_t* bytes, size_t length)
+{
+    size_t zeros = 0;
+    for (size_t i = 0; i < length; ++i)
+        zeros += bytes[i] == 0 ? 1 : 0;
+    return zeros;
+}
+
+} // namespace PngFilter

@@ -1,0 +1,352 @@
+#include "PngWriter.h"
+
+#include "PngDeflate.h"
+#include "PngFilter.h"
+
+#include <QColorSpace>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace PngWriterLocal {
+
+// Raw bytes per band: small enough that a screen gives every core a few bands to balance the
+// load, large enough that a band's deflate is not dominated by its start.
+constexpr qsizetype targetBandBytes = 256 * 1024;
+// A band whose filtered bytes are nearly all zero (empty areas of a screen) goes through zlib, which
+// makes such data smaller than ISA-L's fastest level does and is quick on it; busier bands go
+// through ISA-L, which with per-row filters comes within a few percent of zlib's size at a
+// fraction of its time (measured in bench/ImageCodecBench).
+constexpr int flatPercent = 95;
+
+// The encoder's own workers, so that other users of the global pool never starve a save.
+QThreadPool& pool()
+{
+    static QThreadPool* workers = [] {
+        auto* created = new QThreadPool;
+        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        created->setExpiryTimeout(30000);
+        return created;
+    }();
+    return *workers;
+}
+
+// Runs body(0 … count-1) on the workers and the calling thread; returns when all have run. The
+// shared state outlives the call, so a worker that starts late finds nothing left and ends.
+void parallelFor(int count, const std::function<void(int)>& body)
+{
+    if (count <= 1) {
+        if (count == 1)
+            body(0);
+        return;
+    }
+    struct State {
+        std::function<void(int)> body;
+        std::atomic<int> next { 0 };
+        int count = 0;
+        int finished = 0;
+        std::mutex mutex;
+        std::condition_variable allDone;
+    };
+    auto state = std::make_shared<State>();
+    state->body = body;
+    state->count = count;
+    const auto work = [state] {
+        for (;;) {
+            const int index = state->next.fetch_add(1);
+            if (index >= state->count)
+                return;
+            state->body(index);
+            const std::lock_guard lock(state->mutex);
+            if (++state->finished == state->count)
+                state->allDone.notify_all();
+        }
+    };
+    const int helpers = std::min(count - 1, pool().maxThreadCount());
+    for (int i = 0; i < helpers; ++i)
+        pool().start(work);
+    work();
+    std::unique_lock lock(state->mutex);
+    state->allDone.wait(lock, [&] { return state->finished == state->count; });
+}
+
+void putBigEndian(uint8_t* out, uint32_t value)
+{
+    out[0] = static_cast<uint8_t>(value >> 24);
+    out[1] = static_cast<uint8_t>(value >> 16);
+    out[2] = static_cast<uint8_t>(value >> 8);
+    out[3] = static_cast<uint8_t>(value);
+}
+
+void appendBigEndian(QByteArray& out, uint32_t value)
+{
+    uint8_t bytes[4];
+    putBigEndian(bytes, value);
+    out.append(reinterpret_cast<const char*>(bytes), 4);
+}
+
+// A chunk's length, type, data and CRC.
+void appendChunk(QByteArray& out, const char type[5], const QByteArray& data)
+{
+    appendBigEndian(out, static_cast<uint32_t>(data.size()));
+    const qsizetype typeAt = out.size();
+    out.append(type, 4);
+    out.append(data);
+    const auto* crcFrom = reinterpret_cast<const uint8_t*>(out.constData() + typeAt);
+    appendBigEndian(out, PngDeflate::crc32(0, crcFrom, static_cast<size_t>(out.size() - typeAt)));
+}
+
+bool isLatin1Key(const QString& key)
+{
+    if (key.isEmpty() || key.size() > 79 || key.startsWith(u' ') || key.endsWith(u' '))
+        return false;
+    return std::all_of(key.begin(), key.end(), [](QChar c) {
+        return (c.unicode() >= 32 && c.unicode() <= 126) || (c.unicode() >= 161 && c.unicode() <= 255);
+    });
+}
+
+bool isLatin1Text(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 255 && c != QChar(0); });
+}
+
+// The chunks before the pixels: colour space, resolution, offset and text, as Qt's writer keeps them.
+void appendMetadata(QByteArray& out, const QImage& image, int dotsPerMeterX, int dotsPerMeterY)
+{
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid()) {
+        const QByteArray profile = space.iccProfile();
+        if (!profile.isEmpty()) {
+            QByteArray compressed;
+            QByteArray data("ICC profile");
+            data.append('\0').append('\0'); // end of name, compression method 0
+            const uint32_t adler = PngDeflate::adler32(
+                reinterpret_cast<const uint8_t*>(profile.constData()), static_cast<size_t>(profile.size()));
+            compressed.append("\x78\x01", 2);
+            if (PngDeflate::compress(PngDeflate::Engine::zlib,
+                    reinterpret_cast<const uint8_t*>(profile.constData()),
+                    static_cast<size_t>(profile.size()), nullptr, 0, true, compressed)) {
+                appendBigEndian(compressed, adler);
+                appendChunk(out, "iCCP", data + compressed);
+            }
+        }
+    }
+    if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
+        QByteArray phys(9, '\0');
+        putBigEndian(reinterpret_cast<uint8_t*>(phys.data()), static_cast<uint32_t>(dotsPerMeterX));
+        putBigEndian(reinterpret_cast<uint8_t*>(phys.data()) + 4, static_cast<uint32_t>(dotsPerMeterY));
+        phys[8] = 1; // metres
+        appendChunk(out, "pHYs", phys);
+    }
+    if (!image.offset().isNull()) {
+        QByteArray offs(9, '\0');
+        putBigEndian(reinterpret_cast<uint8_t*>(offs.data()), static_cast<uint32_t>(image.offset().x()));
+        putBigEndian(reinterpret_cast<uint8_t*>(offs.data()) + 4, static_cast<uint32_t>(image.offset().y()));
+        offs[8] = 0; // pixels
+        appendChunk(out, "oFFs", offs);
+    }
+    for (const QString& key : image.textKeys()) {
+        const QString value = image.text(key);
+        if (isLatin1Key(key) && isLatin1Text(value)) {
+            appendChunk(out, "tEXt", key.toLatin1() + '\0' + value.toLatin1());
+        } else if (!key.isEmpty()) {
+            // International text: keyword (Latin-1, cut to the limit), no compression, no language.
+            QString keyword = key.left(79);
+            for (QChar& c : keyword) {
+                if (!isLatin1Key(QString(c)))
+                    c = u'_';
+            }
+            QByteArray data = keyword.toLatin1();
+            data.append('\0').append('\0').append('\0').append('\0').append('\0');
+            appendChunk(out, "iTXt", data + value.toUtf8());
+        }
+    }
+}
+
+void rowBytes(const QImage& image, int y, bool alpha, uint8_t* out)
+{
+    PngFilter::pixelBytes(
+        reinterpret_cast<const uint32_t*>(image.constScanLine(y)), size_t(image.width()), alpha, out);
+}
+
+bool rowsOpaque(const QImage& image, int from, int to)
+{
+    for (int y = from; y < to; ++y) {
+        if (!PngFilter::opaque(
+                reinterpret_cast<const uint32_t*>(image.constScanLine(y)), size_t(image.width())))
+            return false;
+    }
+    return true;
+}
+
+struct Band {
+    int firstRow = 0;
+    int rows = 0;
+    std::vector<uint8_t> filtered;
+    bool flat = false;
+    QByteArray chunk; // the whole IDAT chunk: length, type, data, CRC
+    uint32_t adler = 0;
+    bool ok = true;
+};
+
+} // namespace PngWriterLocal
+
+bool PngWriter::handles(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    const QPixelFormat format = image.pixelFormat();
+    switch (format.colorModel()) {
+    case QPixelFormat::Indexed:
+    case QPixelFormat::Alpha:
+        return true;
+    case QPixelFormat::Grayscale:
+        return image.depth() <= 8;
+    case QPixelFormat::RGB:
+    case QPixelFormat::BGR:
+        return format.typeInterpretation() != QPixelFormat::FloatingPoint && format.redSize() <= 8
+            && format.greenSize() <= 8 && format.blueSize() <= 8 && format.alphaSize() <= 8;
+    default:
+        return false;
+    }
+}
+
+int PngWriter::automaticBandRows(int width, int height, int bytesPerPixel)
+{
+    const qsizetype rowBytes = qsizetype(width) * bytesPerPixel + 1;
+    const qsizetype rows
+        = std::max<qsizetype>(8, PngWriterLocal::targetBandBytes / std::max<qsizetype>(1, rowBytes));
+    return static_cast<int>(std::min<qsizetype>(rows, std::max(1, height)));
+}
+
+std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& options)
+{
+    using namespace PngWriterLocal;
+    if (!handles(input) || input.width() <= 0 || input.height() <= 0)
+        return std::nullopt;
+    // The three 32-bit layouts of a screen are read as they stand; anything else is brought to
+    // ARGB32 first (exact for every format of 8 bits per channel or less).
+    const QImage::Format format = input.format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+    QImage image = direct ? input : input.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return std::nullopt;
+    const int width = image.width();
+    const int height = image.height();
+
+    const int bandRows = std::clamp(
+        options.bandRows > 0 ? options.bandRows : automaticBandRows(width, height, 4), 1, height);
+    const int bandCount = (height + bandRows - 1) / bandRows;
+    std::vector<Band> bands(static_cast<size_t>(bandCount));
+    for (int i = 0; i < bandCount; ++i) {
+        bands[i].firstRow = i * bandRows;
+        bands[i].rows = std::min(bandRows, height - bands[i].firstRow);
+    }
+
+    // An alpha channel that is opaque everywhere (every screen grab has one) is left out.
+    bool alpha = false;
+    if (image.hasAlphaChannel()) {
+        std::atomic<bool> transparent { false };
+        parallelFor(bandCount, [&](int i) {
+            if (!transparent.load(std::memory_order_relaxed)
+                && !rowsOpaque(image, bands[i].firstRow, bands[i].firstRow + bands[i].rows))
+                transparent = true;
+        });
+        alpha = transparent;
+    }
+    // Premultiplied colours are brought back exactly as Qt does it everywhere else (so a decoded
+    // file equals the image converted to straight ARGB32); opaque pixels need no conversion.
+    if (alpha && image.format() == QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    const int bytesPerPixel = alpha ? 4 : 3;
+    const size_t rowLength = size_t(width) * bytesPerPixel;
+
+    // Filtering: each band converts its rows (and the one above it, which its first row refers to).
+    parallelFor(bandCount, [&](int i) {
+        Band& band = bands[i];
+        std::vector<uint8_t> current(rowLength), above(rowLength), scratch(rowLength);
+        band.filtered.resize(size_t(band.rows) * (rowLength + 1));
+        const bool hasAbove = band.firstRow > 0;
+        if (hasAbove)
+            rowBytes(image, band.firstRow - 1, alpha, above.data());
+        size_t zeros = 0;
+        for (int r = 0; r < band.rows; ++r) {
+            rowBytes(image, band.firstRow + r, alpha, current.data());
+            uint8_t* out = band.filtered.data() + size_t(r) * (rowLength + 1);
+            PngFilter::filterRow(current.data(), (r > 0 || hasAbove) ? above.data() : nullptr, rowLength,
+                bytesPerPixel, out, scratch.data());
+            zeros += PngFilter::zeroBytes(out + 1, rowLength);
+            std::swap(current, above);
+        }
+        band.flat = zeros * 100 >= size_t(flatPercent) * rowLength * size_t(band.rows);
+    });
+
+    // Deflate: each band is one IDAT chunk; the previous band's bytes are its dictionary, the zlib
+    // header opens the first one and the joined Adler-32 follows the last in a chunk of its own.
+    parallelFor(bandCount, [&](int i) {
+        Band& band = bands[i];
+        PngDeflate::Engine engine = PngDeflate::Engine::zlib;
+        if (options.deflate == Deflate::isal
+            || (options.deflate == Deflate::automatic && !band.flat && PngDeflate::hasIsal()))
+            engine = PngDeflate::Engine::isal;
+        band.chunk.reserve(qsizetype(band.filtered.size() / 2 + 64));
+        band.chunk.append(8, '\0');
+        band.chunk[4] = 'I', band.chunk[5] = 'D', band.chunk[6] = 'A', band.chunk[7] = 'T';
+        if (i == 0)
+            band.chunk.append("\x78\x01", 2);
+        const Band* previous = i > 0 ? &bands[i - 1] : nullptr;
+        band.ok = PngDeflate::compress(engine, band.filtered.data(), band.filtered.size(),
+            previous ? previous->filtered.data() : nullptr, previous ? previous->filtered.size() : 0,
+            i == bandCount - 1, band.chunk);
+        band.adler = PngDeflate::adler32(band.filtered.data(), band.filtered.size());
+        if (!band.ok)
+            return;
+        const auto length = static_cast<uint32_t>(band.chunk.size() - 8);
+        putBigEndian(reinterpret_cast<uint8_t*>(band.chunk.data()), length);
+        const uint32_t crc = PngDeflate::crc32(
+            0, reinterpret_cast<const uint8_t*>(band.chunk.constData() + 4), size_t(band.chunk.size() - 4));
+        appendBigEndian(band.chunk, crc);
+    });
+
+    uint32_t adler = bands.front().adler;
+    qsizetype total = 0;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (!bands[i].ok)
+            return std::nullopt;
+        if (i > 0)
+            adler = PngDeflate::adler32Combine(adler, bands[i].adler, bands[i].filtered.size());
+        total += bands[i].chunk.size();
+    }
+
+    QByteArray png;
+    png.reserve(total + 1024);
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header(13, '\0');
+    putBigEndian(reinterpret_cast<uint8_t*>(header.data()), static_cast<uint32_t>(width));
+    putBigEndian(reinterpret_cast<uint8_t*>(header.data()) + 4, static_cast<uint32_t>(height));
+    header[8] = 8; // bits per channel
+    header[9] = alpha ? 6 : 2; // RGBA : RGB
+    // compression 0, filter method 0, no interlace
+    appendChunk(png, "IHDR", header);
+    const int dotsPerMeter = options.dotsPerMeter;
+    appendMetadata(png, input, dotsPerMeter > 0 ? dotsPerMeter : input.dotsPerMeterX(),
+        dotsPerMeter > 0 ? dotsPerMeter : input.dotsPerMeterY());
+    for (Band& band : bands) {
+        png.append(band.chunk);
+        band.chunk = QByteArray();
+        std::vector<uint8_t>().swap(band.filtered);
+    }
+    QByteArray trailer;
+    appendBigEndian(trailer, adler);
+    appendChunk(png, "IDAT", trailer);
+    appendChunk(png, "IEND", QByteArray());
+    return png;
+}

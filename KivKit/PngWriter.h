@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+#include <optional>
+
+// Our PNG encoder for every PNG the application writes. The image is cut into bands of rows that
+// are filtered and deflated in parallel, then joined into one standard zlib stream, so a screen
+// encodes in a fraction of the time of a one-thread writer. Colour type RGB when no pixel is
+// transparent, RGBA otherwise, 8 bits per channel; the chunks are IHDR, iCCP (the colour space),
+// pHYs (the resolution), oFFs (the offset), tEXt/iTXt (the image's text), IDAT and IEND.
+// Thread-safe; may be called from any thread.
+class PngWriter {
+public:
+    enum class Deflate {
+        automatic, // per band: zlib where the rows are nearly flat, ISA-L for the rest
+        isal,
+        zlib,
+    };
+
+    struct Options {
+        Deflate deflate = Deflate::automatic;
+        // Rows per band; 0 chooses from the image's size.
+        int bandRows = 0;
+        // Resolution of both axes for pHYs; 0 takes the image's own.
+        int dotsPerMeter = 0;
+    };
+
+    // PNG data of the image; none for a null image or when it cannot be encoded without loss
+    // (see handles()).
+    static std::optional<QByteArray> encode(const QImage& image, const Options& options);
+    static std::optional<QByteArray> encode(const QImage& image) { return encode(image, Options {}); }
+
+    // Whether the writer stores this image exactly: every format of 8 bits per channel or less.
+    // Deeper formats (16-bit or floating-point channels) are left to a writer that keeps them.
+    static bool handles(const QImage& image);
+
+    // Rows per band chosen for an image of that size.
+    static int automaticBandRows(int width, int height, int bytesPerPixel);
+};
