@@ -1,5 +1,6 @@
 #include "ScreenPermission.h"
 
+#include "Platform/DisplaySession.h"
 #include "Platform/SyntheticInput.h"
 #include "Platform/X11ScreenSource.h"
 
@@ -10,7 +11,9 @@ namespace {
 Probe systemProbe()
 {
     return Probe {
-        [] { return X11ScreenSource::isAvailable(); },
+        // Under XWayland the root window holds only X11 windows: a grab would be black wherever a
+        // Wayland window is, so capture counts as not granted and the explainer says why.
+        [] { return X11ScreenSource::isAvailable() && !DisplaySession::isWaylandSession(); },
         [] { return SyntheticInput::shared().isAvailable(); },
     };
 }

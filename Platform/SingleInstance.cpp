@@ -3,37 +3,79 @@
 #include "Log.h"
 #include "StandardFolders.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
+#include <QScopeGuard>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-namespace {
+namespace SingleInstanceLocal {
 
 constexpr char header[] = "VANTLE-OPEN 1\n";
-constexpr char reply[] = "OK\n";
-constexpr qsizetype maximumMessage = 1 << 20;
-constexpr int maximumUrls = 1000;
-constexpr int connectTimeoutMs = 2000;
-constexpr int replyTimeoutMs = 5000;
+constexpr qsizetype headerLength = sizeof header - 1;
+constexpr char okReply[] = "OK\n";
+constexpr char tooLargeReply[] = "ERR too-large\n";
+// How long a later launch keeps trying to connect while the lock's holder is still making its socket.
+constexpr int connectWindowMs = 2000;
 
 // Whether the process at the other end of the socket runs as this user.
-bool peerIsThisUser(const QLocalSocket* socket)
+bool peerIsThisUser(int fd)
 {
     ucred credentials {};
     socklen_t size = sizeof credentials;
-    const auto fd = static_cast<int>(socket->socketDescriptor());
     if (fd < 0 || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return false;
     return credentials.uid == getuid();
 }
 
-} // namespace
+bool socketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || encoded.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
+    return true;
+}
+
+// Waits for the descriptor to be ready for `events`; false when the deadline passed first.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd entry { fd, events, 0 };
+        const int result = ::poll(&entry, 1, int(std::max<qint64>(0, deadline.remainingTime())));
+        if (result > 0)
+            return true;
+        if (result == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// Writes the whole reply at once, without SIGPIPE; false when the sender is gone.
+bool sendReply(int fd, const char* reply)
+{
+    const size_t length = std::strlen(reply);
+    return ::send(fd, reply, length, MSG_NOSIGNAL | MSG_DONTWAIT) == ssize_t(length);
+}
+
+} // namespace SingleInstanceLocal
+
+using namespace SingleInstanceLocal;
 
 QString SingleInstance::defaultSocketPath()
 {
@@ -47,21 +89,94 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
+    // Closing the server removes the socket file; the lock is still ours at that moment.
     if (server)
         server->close();
+    if (listenDescriptor >= 0) {
+        ::unlink(QFile::encodeName(socketPath).constData());
+        ::close(listenDescriptor);
+    }
+    if (lockDescriptor >= 0)
+        ::close(lockDescriptor);
 }
 
 SingleInstance::Role SingleInstance::start(const QList<QUrl>& urls)
 {
-    // Two launches at the same moment must not both become the running instance.
-    QLockFile lock(socketPath + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    const bool locked = lock.tryLock(5000);
-    if (handOffUrls(urls, socketPath))
-        return Role::handedOff;
-    const bool listening = locked && listen();
+    lastFailure = Failure::none;
+    const QString folder = QFileInfo(socketPath).absolutePath();
+    if (!QFileInfo(folder).isDir())
+        StandardFolders::makePrivateFolder(folder);
+    const QByteArray lockPath = QFile::encodeName(folder + QStringLiteral("/vantle.lock"));
+    lockDescriptor
+        = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (lockDescriptor < 0) {
+        qCWarning(lcPlatform) << "Platform: no instance lock:" << std::strerror(errno);
+        if (sendToRunning(urls, false) == Failure::none)
+            return Role::handedOff;
+        enqueue(urls);
+        return Role::alone;
+    }
+    if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) != 0) {
+        // Another process is the running instance for as long as it lives: hand over, or say why not.
+        ::close(lockDescriptor);
+        lockDescriptor = -1;
+        lastFailure = sendToRunning(urls, true);
+        return lastFailure == Failure::none ? Role::handedOff : Role::refused;
+    }
     enqueue(urls);
-    return listening ? Role::primary : Role::alone;
+    if (!bindSocket())
+        return Role::alone;
+    if (QCoreApplication::instance())
+        serve();
+    return Role::primary;
+}
+
+bool SingleInstance::bindSocket()
+{
+    sockaddr_un address;
+    if (!socketAddress(socketPath, address)) {
+        qCWarning(lcPlatform) << "Platform: the instance socket's path is too long";
+        return false;
+    }
+    // The lock is ours, so whatever socket is there was left by an instance that is gone. Anything
+    // that is not a socket is not ours to remove.
+    struct stat existing { };
+    if (::lstat(address.sun_path, &existing) == 0) {
+        if (!S_ISSOCK(existing.st_mode) || ::unlink(address.sun_path) != 0) {
+            qCWarning(lcPlatform) << "Platform: something else has the instance socket's name";
+            return false;
+        }
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const mode_t previousMask = ::umask(0077);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::umask(previousMask);
+    if (!bound || ::listen(fd, 64) != 0) {
+        qCWarning(lcPlatform) << "Platform: later launches cannot reach this instance:"
+                              << std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    listenDescriptor = fd;
+    return true;
+}
+
+void SingleInstance::serve()
+{
+    if (server || listenDescriptor < 0 || !QCoreApplication::instance())
+        return;
+    server = new QLocalServer(this);
+    if (!server->listen(qintptr(listenDescriptor))) {
+        qCWarning(lcPlatform) << "Platform: later launches cannot reach this instance:"
+                              << server->errorString();
+        delete server;
+        server = nullptr;
+        return;
+    }
+    listenDescriptor = -1; // the server owns it now
+    connect(server, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
 
 bool SingleInstance::isListening() const
@@ -69,36 +184,18 @@ bool SingleInstance::isListening() const
     return server && server->isListening();
 }
 
-bool SingleInstance::listen()
-{
-    const QString folder = QFileInfo(socketPath).absolutePath();
-    if (!QFileInfo(folder).isDir() && !StandardFolders::makePrivateFolder(folder))
-        return false;
-    server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    // Nobody answered on the socket: what is left there belongs to an instance that is gone.
-    QLocalServer::removeServer(socketPath);
-    if (!server->listen(socketPath)) {
-        qCWarning(lcPlatform) << "Platform: later launches cannot reach this instance:"
-                              << server->errorString();
-        delete server;
-        server = nullptr;
-        return false;
-    }
-    connect(server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    return true;
-}
-
 void SingleInstance::accept()
 {
     while (QLocalSocket* socket = server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(socket)) {
+        if (!peerIsThisUser(int(socket->socketDescriptor()))) {
             qCWarning(lcPlatform) << "Platform: refused a launch request from another user";
             socket->abort();
+            socket->deleteLater();
             continue;
         }
-        // A sender that never finishes is dropped.
+        // A sender that never finishes is dropped; one that sends too much is answered at the cap.
+        socket->setReadBufferSize(maximumMessage + 1);
         QTimer::singleShot(replyTimeoutMs, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         if (socket->bytesAvailable() > 0)
@@ -108,21 +205,35 @@ void SingleInstance::accept()
 
 void SingleInstance::readFrom(QLocalSocket* socket)
 {
-    QByteArray buffer = socket->property("vantleBuffer").toByteArray() + socket->readAll();
-    if (buffer.size() > maximumMessage || !QByteArray(header).startsWith(buffer.left(sizeof header - 1))) {
+    if (socket->property("vantleDone").toBool()) {
+        socket->readAll();
+        return;
+    }
+    QByteArray buffer = socket->property("vantleBuffer").toByteArray();
+    buffer += socket->read(maximumMessage + 1 - buffer.size());
+    const int fd = int(socket->socketDescriptor());
+    if (buffer.size() > maximumMessage) {
+        qCWarning(lcPlatform) << "Platform: refused a launch request over" << maximumMessage << "bytes";
+        socket->setProperty("vantleDone", true);
+        socket->setProperty("vantleBuffer", QVariant());
+        sendReply(fd, tooLargeReply);
+        socket->disconnectFromServer();
+        return;
+    }
+    if (!QByteArray(header).startsWith(buffer.left(headerLength))) {
         socket->abort();
         return;
     }
     // The message ends with an empty line.
-    const qsizetype end = buffer.indexOf("\n\n", static_cast<qsizetype>(sizeof header - 2));
+    const qsizetype end = buffer.indexOf("\n\n", headerLength - 1);
     if (end < 0) {
         socket->setProperty("vantleBuffer", buffer);
         return;
     }
+    socket->setProperty("vantleDone", true);
     socket->setProperty("vantleBuffer", QVariant());
     QList<QUrl> urls;
-    const QByteArray body
-        = buffer.mid(sizeof header - 1, end - static_cast<qsizetype>(sizeof header - 1) + 1);
+    const QByteArray body = buffer.mid(headerLength, end - headerLength + 1);
     for (const QByteArray& line : body.split('\n')) {
         if (line.isEmpty() || urls.size() >= maximumUrls)
             continue;
@@ -130,40 +241,81 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         if (url.isValid() && !url.scheme().isEmpty())
             urls.append(url);
     }
-    socket->write(reply);
-    socket->flush();
+    // Acted on only once the sender has the answer: a launch that gave up waiting has told its
+    // user that nothing happened, so nothing may happen.
+    const bool answered = sendReply(fd, okReply);
     socket->disconnectFromServer();
+    if (!answered) {
+        qCInfo(lcPlatform) << "Platform: a later launch left before its links were taken";
+        return;
+    }
     if (urls.isEmpty())
         emit reopenRequested();
     else
         enqueue(urls);
 }
 
-bool SingleInstance::handOff(const QStringList& arguments, const QString& socketPath)
+SingleInstance::Failure SingleInstance::sendToRunning(const QList<QUrl>& urls, bool instanceStarting) const
 {
-    return handOffUrls(urlsFromArguments(arguments, QDir::currentPath()), socketPath);
-}
+    sockaddr_un address;
+    if (!socketAddress(socketPath, address))
+        return Failure::noAnswer;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Failure::noAnswer;
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
 
-bool SingleInstance::handOffUrls(const QList<QUrl>& urls, const QString& socketPath)
-{
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(connectTimeoutMs))
-        return false;
+    // The lock's holder makes its socket right after taking the lock: while it is at it, retry.
+    const QDeadlineTimer connectDeadline(instanceStarting ? connectWindowMs : 0);
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR)
+            continue;
+        if ((errno != ENOENT && errno != ECONNREFUSED) || connectDeadline.hasExpired())
+            return Failure::noAnswer;
+        ::usleep(2000);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+
     QByteArray message(header);
     for (const QUrl& url : urls)
         message += url.toEncoded() + '\n';
     message += '\n';
-    socket.write(message);
-    if (!socket.waitForBytesWritten(connectTimeoutMs))
-        return false;
-    QByteArray answer;
-    while (answer.size() < static_cast<qsizetype>(sizeof reply - 1)) {
-        if (!socket.waitForReadyRead(replyTimeoutMs))
-            break;
-        answer += socket.readAll();
+
+    const QDeadlineTimer deadline(replyTimeoutMs);
+    qsizetype sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (!waitFor(fd, POLLOUT, deadline))
+                return Failure::noAnswer;
+            continue;
+        }
+        break; // the instance closed its end: its answer says why
     }
-    return answer.startsWith(reply);
+
+    QByteArray answer;
+    char chunk[64];
+    while (!answer.contains('\n')) {
+        if (!waitFor(fd, POLLIN, deadline))
+            return Failure::noAnswer;
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (n <= 0)
+            break;
+        answer.append(chunk, n);
+    }
+    if (answer.startsWith(okReply))
+        return Failure::none;
+    if (answer.startsWith(tooLargeReply))
+        return Failure::tooLarge;
+    return answer.isEmpty() && sent < message.size() ? Failure::noAnswer : Failure::rejected;
 }
 
 QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, const QString& workingDirectory)

@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <memory>
-
 class QLocalServer;
 class QLocalSocket;
 
@@ -15,29 +13,51 @@ class QLocalSocket;
 // arguments; a later launch hands them to the running instance over a local socket that only the
 // same user can reach, and ends. The running instance keeps what arrives (its own arguments
 // first) in a queue until the application takes it.
+//
+// Which process is the running instance is settled by a lock on "vantle.lock" beside the socket,
+// held for the whole life of that process (the system drops it when the process ends, however it
+// ends). Only the holder of the lock ever removes or creates the socket, so a later launch can
+// never take over from an instance that is slow to answer or stopped.
+//
+// start() needs no application object and creates no Qt object that does: main calls it before
+// anything else, so a later launch hands over without paying for the GUI's start-up. Connections
+// are served once an application object exists (serve(), called by start() when one does).
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
         primary, // this process is the running instance now
         handedOff, // another instance took the links and files; this process ends (exit status 0)
-        alone, // no socket could be made: this process runs without taking later launches
+        refused, // another instance runs but did not take them (see failure()); this process ends
+        alone, // no lock or socket could be made: this process runs without taking later launches
+    };
+
+    // Why a hand-over failed.
+    enum class Failure {
+        none,
+        noAnswer, // the running instance did not answer in time (stopped or hanging)
+        tooLarge, // the running instance refused the message as too large
+        rejected, // the running instance answered something else
     };
 
     // "vantle.socket" in the user's runtime folder ($XDG_RUNTIME_DIR, private to the user).
     static QString defaultSocketPath();
+    // Largest message the running instance takes, and the most links in one message.
+    static constexpr qsizetype maximumMessage = 1 << 20;
+    static constexpr int maximumUrls = 1000;
 
     explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
+    // How long a later launch waits for the running instance to answer (5 s unless changed).
+    void setReplyTimeout(int milliseconds) { replyTimeoutMs = milliseconds; }
+
     // Hands `urls` to the running instance, or becomes the running instance and queues them.
     Role start(const QList<QUrl>& urls);
+    Failure failure() const { return lastFailure; }
+    // Accepts later launches on the socket start() made; needs the application object.
+    void serve();
     bool isListening() const;
-
-    // Sends the links and files of these program arguments to the running instance; true once it
-    // confirmed that it took them (the caller then ends with exit status 0).
-    static bool handOff(const QStringList& arguments, const QString& socketPath = defaultSocketPath());
-    static bool handOffUrls(const QList<QUrl>& urls, const QString& socketPath = defaultSocketPath());
 
     // The links and files named by program arguments: vantle:// and other links as they stand,
     // anything else as a file path relative to `workingDirectory`. Options ("-x") are skipped.
@@ -56,11 +76,16 @@ signals:
     void reopenRequested();
 
 private:
-    bool listen();
+    Failure sendToRunning(const QList<QUrl>& urls, bool instanceStarting) const;
+    bool bindSocket();
     void accept();
     void readFrom(QLocalSocket* socket);
 
     QString socketPath;
+    int replyTimeoutMs = 5000;
+    int lockDescriptor = -1;
+    int listenDescriptor = -1;
     QLocalServer* server = nullptr;
     QList<QUrl> pending;
+    Failure lastFailure = Failure::none;
 };

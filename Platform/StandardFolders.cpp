@@ -1,7 +1,5 @@
 #include "StandardFolders.h"
 
-#include "PrivateTemp.h"
-
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -84,7 +82,10 @@ QString runtimeFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
         return QDir::cleanPath(runtime);
-    return PrivateTemp::folder();
+    // Not the temporary folder itself: its sweep at start must never meet the instance's lock.
+    const QString fallback = cacheFolder() + QStringLiteral("/run");
+    makePrivateFolder(fallback);
+    return fallback;
 }
 
 } // namespace StandardFolders

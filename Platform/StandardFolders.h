@@ -19,7 +19,7 @@ QString picturesFolder();
 QString homeFolder();
 // The home folder of the user database entry of the real user id, else homeFolder().
 QString realHomeFolder();
-// "$XDG_RUNTIME_DIR" when set and usable, else the private temporary folder.
+// "$XDG_RUNTIME_DIR" when set and usable, else a private "run" folder in the cache folder.
 QString runtimeFolder();
 
 // Creates the folder (with parents) and sets it to owner-only access; false when that fails.

@@ -1,17 +1,27 @@
 #include "BuildInfo.h"
+#include "KivKit/Kiv.h"
+#include "Platform/PrivateTemp.h"
 #include "Platform/SingleInstance.h"
 #include "Vantle/ActivationPolicy.h"
 #include "Vantle/AppDelegate.h"
+#include "Vantle/EarlyStart.h"
 #include "Vantle/ShellServices.h"
 #include "Vantle/TerminationSignals.h"
+#include "Vantle/WaylandNotice.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QSessionManager>
 #include <QTimer>
 
 int main(int argc, char** argv)
 {
+    // Before any Qt object: a later launch hands its links and files to the running instance and
+    // ends, and a launch without an X server says so and ends.
+    SingleInstance instance;
+    const EarlyStart::Outcome early = EarlyStart::begin(instance, argc, argv);
+    if (!early.runApplication)
+        return early.exitStatus;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantle"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildInfo::version));
@@ -26,11 +36,8 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
     });
 
-    // Links and files reach the one running instance; a later launch hands them over and ends.
-    SingleInstance instance;
-    const QList<QUrl> arguments = SingleInstance::urlsFromArguments(QApplication::arguments().mid(1), QDir::currentPath());
-    if (instance.start(arguments) == SingleInstance::Role::handedOff)
-        return 0;
+    // Later launches reach this instance from now on; what they send waits in its queue.
+    instance.serve();
 
     AppDelegate delegate(ShellServices::standard());
     delegate.activationPolicy().setActivationPolicy(ActivationPolicy::Policy::accessory);
@@ -40,10 +47,18 @@ int main(int argc, char** argv)
     delegate.receiveFrom(instance);
 
     // Whatever ends the event loop, queued history writes are finished first.
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.finishPendingWrites(); });
+    QObject::connect(
+        &app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.finishPendingWrites(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
-                     [&delegate](QSessionManager& manager) { delegate.commitSessionData(manager); });
+        [&delegate](QSessionManager& manager) { delegate.commitSessionData(manager); });
 
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.finishLaunching(); });
+    QTimer::singleShot(0, &delegate, [&delegate] {
+        delegate.finishLaunching();
+        WaylandNotice::showIfNeeded([](const QString& title, const QString& subtitle) {
+            const auto toast = Kiv::shared().toast;
+            if (toast)
+                toast(title, subtitle, KivMood::error);
+        });
+    });
     return app.exec();
 }

@@ -29,6 +29,8 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 0.3
 fi
 
+# The tests' X server is a plain one even when the developer's desktop is a Wayland session.
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
 export VANTLE_TEST_STATE="$state"
 # Not exec: the EXIT trap must still stop the X server and window manager afterwards.
 status=0

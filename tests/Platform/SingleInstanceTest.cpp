@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -25,7 +26,8 @@ class SingleInstanceTest : public ::testing::Test {
 protected:
     QString socketPath() const { return runtime.filePath(QStringLiteral("vantle.socket")); }
 
-    // A later launch in its own process, from `workingDirectory`; returns its exit code.
+    // A later launch in its own process, from `workingDirectory`; returns its exit code and keeps
+    // what it wrote to standard error in `errors`.
     int launch(const QStringList& arguments, const QString& workingDirectory = QDir::tempPath())
     {
         QProcess peer;
@@ -34,8 +36,17 @@ protected:
         EXPECT_TRUE(peer.waitForStarted());
         // The running instance answers from this event loop, so keep it turning while waiting.
         EXPECT_TRUE(TestSupport::waitUntil([&] { return peer.state() == QProcess::NotRunning; }, 10s));
+        errors = QString::fromUtf8(peer.readAllStandardError()).trimmed();
         return peer.exitCode();
     }
+
+    ino_t socketInode() const
+    {
+        struct stat info { };
+        return ::lstat(QFile::encodeName(socketPath()).constData(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    QString errors;
 
     QTemporaryDir runtime;
 };
@@ -126,6 +137,74 @@ TEST_F(SingleInstanceTest, MalformedMessagesQueueNothing)
     }
     EXPECT_EQ(received, 0);
     EXPECT_FALSE(instance.hasPending());
+}
+
+TEST_F(SingleInstanceTest, StoppedInstanceKeepsItsPlaceAndNothingRunsTwice)
+{
+    // The running instance is another process that stops answering (SIGSTOP), as a hung one would.
+    QProcess first;
+    first.start(QStringLiteral(VANTLE_TEST_PEER), { "serve", socketPath() });
+    ASSERT_TRUE(first.waitForReadyRead(5000));
+    ASSERT_EQ(first.readLine().trimmed(), "ready");
+    const ino_t inode = socketInode();
+    ASSERT_NE(inode, ino_t(0));
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGSTOP), 0);
+
+    // The later launch says it could not hand over and ends; it neither runs the link itself nor
+    // takes the stopped instance's socket.
+    EXPECT_EQ(launch({ "--timeout=300", "vantle://grab/area" }), 4);
+    EXPECT_EQ(errors, "refused 1");
+    EXPECT_EQ(socketInode(), inode);
+
+    // Once the instance runs again it does not act on the request its sender gave up on.
+    ASSERT_EQ(::kill(pid_t(first.processId()), SIGCONT), 0);
+    EXPECT_EQ(launch({ "vantle://grab/window" }), 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first.canReadLine(); }, 5s));
+    EXPECT_EQ(first.readAll().trimmed(), "vantle://grab/window");
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST_F(SingleInstanceTest, OversizedMessageIsRefusedAndTheInstanceKeepsListening)
+{
+    SingleInstance instance(socketPath());
+    ASSERT_EQ(instance.start({}), SingleInstance::Role::primary);
+    const ino_t inode = socketInode();
+
+    // Nine links of 127 kB: over the cap together.
+    QStringList huge;
+    for (int i = 0; i < 9; ++i)
+        huge << QStringLiteral("vantle://search?q=") + QString(127 * 1024, QLatin1Char('a' + i));
+    EXPECT_EQ(launch(huge), 4);
+    EXPECT_EQ(errors, "refused 2");
+    EXPECT_FALSE(instance.hasPending());
+    EXPECT_EQ(socketInode(), inode);
+    EXPECT_TRUE(instance.isListening());
+    EXPECT_EQ(launch({ "vantle://grab/area" }), 0);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return instance.hasPending(); }));
+}
+
+TEST_F(SingleInstanceTest, HostilePeersNeitherBlockNorFeedTheInstance)
+{
+    SingleInstance instance(socketPath());
+    ASSERT_EQ(instance.start({}), SingleInstance::Role::primary);
+
+    // A peer that connects and says nothing does not hold up a real launch.
+    QLocalSocket silent;
+    silent.connectToServer(socketPath());
+    ASSERT_TRUE(silent.waitForConnected(2000));
+
+    // A peer that floods past the cap gets the error answer, not a link.
+    QLocalSocket flood;
+    flood.connectToServer(socketPath());
+    ASSERT_TRUE(flood.waitForConnected(2000));
+    flood.write("VANTLE-OPEN 1\n" + QByteArray(SingleInstance::maximumMessage + 100, 'x'));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return flood.canReadLine(); }, 5s));
+    EXPECT_EQ(flood.readLine(), "ERR too-large\n");
+
+    EXPECT_EQ(launch({ "vantle://ocr" }), 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return instance.hasPending(); }));
+    EXPECT_EQ(instance.takePending(), QList<QUrl> { QUrl("vantle://ocr") });
 }
 
 TEST(SingleInstanceArgumentsTest, ArgumentsBecomeLinksAndAbsoluteFileUrls)

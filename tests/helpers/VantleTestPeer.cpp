@@ -1,9 +1,12 @@
-// A second process for tests: a later launch of the application handing over its arguments, or
-// another application with a window of its own.
+// A second process for tests: a later launch of the application handing over its arguments, a
+// running instance that prints what it receives, or another application with a window of its own.
 //
-//   VantleTestPeer handoff <socket path> <arguments…>   exit 0 when the running instance took them,
-//                                                        3 when this process became the instance
-//   VantleTestPeer window <title>                        shows a window until it is killed
+//   VantleTestPeer handoff <socket path> [--timeout=ms] <arguments…>
+//        exit 0 when the running instance took them, 3 when this process became the instance,
+//        4 when a running instance did not take them (the reason on standard error), 5 alone
+//   VantleTestPeer serve <socket path>      becomes the instance, prints "ready" and then every
+//                                           link it receives, one per line, until it is killed
+//   VantleTestPeer window <title>           shows a window until it is killed
 #include "Platform/SingleInstance.h"
 
 #include <QApplication>
@@ -17,12 +20,45 @@
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "handoff") == 0) {
+        // No application object: this is how the program's own early start hands over.
+        QStringList arguments;
+        int timeout = 0;
+        for (int i = 3; i < argc; ++i) {
+            if (std::strncmp(argv[i], "--timeout=", 10) == 0)
+                timeout = std::atoi(argv[i] + 10);
+            else
+                arguments << QString::fromLocal8Bit(argv[i]);
+        }
+        SingleInstance instance(QString::fromLocal8Bit(argv[2]));
+        if (timeout > 0)
+            instance.setReplyTimeout(timeout);
+        switch (instance.start(SingleInstance::urlsFromArguments(arguments, QDir::currentPath()))) {
+        case SingleInstance::Role::handedOff:
+            return 0;
+        case SingleInstance::Role::primary:
+            return 3;
+        case SingleInstance::Role::refused:
+            std::fprintf(stderr, "refused %d\n", int(instance.failure()));
+            return 4;
+        case SingleInstance::Role::alone:
+            return 5;
+        }
+        return 2;
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "serve") == 0) {
+        SingleInstance instance(QString::fromLocal8Bit(argv[2]));
+        if (instance.start({}) != SingleInstance::Role::primary)
+            return 3;
         QCoreApplication app(argc, argv);
-        const QStringList arguments = app.arguments().mid(3);
-        SingleInstance instance(app.arguments().at(2));
-        const SingleInstance::Role role
-            = instance.start(SingleInstance::urlsFromArguments(arguments, QDir::currentPath()));
-        return role == SingleInstance::Role::handedOff ? 0 : 3;
+        instance.serve();
+        QObject::connect(&instance, &SingleInstance::received, [&instance] {
+            for (const QUrl& url : instance.takePending())
+                std::printf("%s\n", url.toEncoded().constData());
+            std::fflush(stdout);
+        });
+        std::printf("ready\n");
+        std::fflush(stdout);
+        return app.exec();
     }
     if (argc >= 3 && std::strcmp(argv[1], "window") == 0) {
         QApplication app(argc, argv);
@@ -35,6 +71,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return app.exec();
     }
-    std::fprintf(stderr, "usage: VantleTestPeer handoff <socket> <arguments…> | window <title>\n");
+    std::fprintf(
+        stderr, "usage: VantleTestPeer handoff <socket> <arguments…> | serve <socket> | window <title>\n");
     return 2;
 }

@@ -1,0 +1,71 @@
+// A second launch handing a vantle:// link to the running instance: from starting the executable
+// until it has ended, the instance having taken the link. This is what a launcher, a browser or a
+// script pays for every link. The running instance is this process (the same transport as the
+// program's), answering from its event loop. Needs the built program (../vantle beside bench/); no
+// display is needed, since the later launch hands over before it looks for one.
+#include "Platform/SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+void handOver(benchmark::State& state)
+{
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
+    if (!QFileInfo(program).isExecutable()) {
+        state.SkipWithError("build the vantle target first");
+        return;
+    }
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SingleInstance instance(runtime.filePath(QStringLiteral("vantle.socket")));
+    if (instance.start({}) != SingleInstance::Role::primary) {
+        state.SkipWithError("could not become the instance");
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+
+    std::vector<double> times;
+    int taken = 0;
+    QObject::connect(
+        &instance, &SingleInstance::received, [&] { taken += int(instance.takePending().size()); });
+    for (auto _ : state) {
+        const int before = taken;
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, { QStringLiteral("vantle://grab/area?then=copy") });
+        while (process.state() != QProcess::NotRunning || taken == before) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (clock.elapsed() > 10000) {
+                state.SkipWithError("the link was not handed over");
+                return;
+            }
+        }
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (process.exitCode() != 0) {
+            state.SkipWithError("the later launch failed");
+            return;
+        }
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
+}
+
+} // namespace
+
+BENCHMARK(handOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
