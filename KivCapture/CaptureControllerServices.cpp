@@ -6,6 +6,7 @@
 #include "KivKit/MemoryTrim.h"
 #include "KivKit/ScreenGrabber.h"
 #include "KivKit/ToastCenter.h"
+#include "Platform/DesktopEvents.h"
 #include "Platform/SoundPlayer.h"
 #include "Platform/SyntheticInput.h"
 #include "Platform/SystemUptime.h"
@@ -74,6 +75,24 @@ protected:
 private:
     CaptureController& controller;
 };
+
+CaptureController::WorkspaceEvent workspaceEventFor(DesktopEvents::Event event)
+{
+    using Workspace = CaptureController::WorkspaceEvent;
+    switch (event) {
+    case DesktopEvents::Event::wake:
+        return Workspace::wake;
+    case DesktopEvents::Event::screensWake:
+        return Workspace::screensWake;
+    case DesktopEvents::Event::sessionActive:
+        return Workspace::sessionActive;
+    case DesktopEvents::Event::applicationActivated:
+        return Workspace::applicationActivated;
+    case DesktopEvents::Event::spaceChanged:
+        return Workspace::spaceChanged;
+    }
+    return Workspace::spaceChanged;
+}
 
 } // namespace
 
@@ -189,4 +208,11 @@ void CaptureController::observeDesktop(CaptureController& controller)
             self->ownWindowChanged(window);
     });
     app->installEventFilter(new DesktopObserver(controller));
+
+    // Waking, screens waking, the session coming back, another program or desktop coming forward.
+    auto* desktop = new DesktopEvents(&controller);
+    QObject::connect(desktop, &DesktopEvents::occurred, &controller, [self](DesktopEvents::Event event) {
+        if (self)
+            self->workspaceChanged(workspaceEventFor(event));
+    });
 }

@@ -124,9 +124,9 @@ void sweepUnreferenced(SQLiteDB& db, const QString& dir)
 
 void sweepTemporary(const QString& folder, const QDateTime& cutoff)
 {
+    // The folder is the application's private one: everything in it is ours, exports named by the
+    // file-name template as much as "Vantle-" staging files.
     for (const QString& name : entriesOf(folder)) {
-        if (!name.startsWith(QLatin1String("Vantle-")))
-            continue;
         const QString path = folder + '/' + name;
         struct stat st { };
         // An item whose date cannot be read stays.

@@ -19,8 +19,8 @@ int prune(SQLiteDB& db, bool hasFTS, double cutoff);
 // name; does nothing there when the database cannot be read completely.
 void sweepUnreferenced(SQLiteDB& db, const QString& dir);
 
-// Deletes items directly in `folder` whose name begins with "Vantle-" and that were modified
-// before `cutoff`, never following links.
+// Deletes items directly in `folder` (the private temporary folder: everything in it is ours) that
+// were modified before `cutoff`, never following links.
 void sweepTemporary(const QString& folder, const QDateTime& cutoff);
 
 // Deletes one entry: row, text row, thumbnail and private copy.

@@ -37,6 +37,10 @@ void HistoryStore::enqueueForIndexing(const QString& id, const QImage& image)
 
 void HistoryStore::startIndexTimer()
 {
+    // Without a recogniser a tick could do nothing: the timer waits for setIndexText instead of
+    // waking the process every few seconds for ever.
+    if (!indexText)
+        return;
     if (!indexTimer.isActive())
         indexTimer.start();
 }
@@ -67,7 +71,11 @@ void HistoryStore::indexTick()
             indexTimer.stop();
         return;
     }
-    if (!indexText || !powerAllowsBackgroundWork())
+    if (!indexText) {
+        indexTimer.stop();
+        return;
+    }
+    if (!powerAllowsBackgroundWork())
         return;
     if (!pending.isEmpty()) {
         const auto [id, image] = pending.takeLast();

@@ -5,6 +5,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/ScreenPermission.h"
 #include "Platform/X11ScreenSource.h"
+#include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>
@@ -63,4 +64,51 @@ TEST(CaptureControllerX11Test, TimedCaptureCountsDownThenCapturesTheScreen)
             differing += (image.pixel(x, y) & 0xFFFFFFu) != (screen.pixel(x, y) & 0xFFFFFFu);
     }
     EXPECT_EQ(differing, 0);
+}
+
+TEST(CaptureControllerX11Test, DesktopSwitchAndAnotherProgramComingForwardReachTheController)
+{
+    ControllerClock clock;
+    OverlayDouble overlay;
+    CaptureController::Services services = CaptureController::Services::standard();
+    services.clock = &clock;
+    services.overlay = &overlay;
+    int prefetches = 0;
+    services.prefetchAppVersion = [&prefetches] { ++prefetches; };
+    CaptureController controller(services);
+    CaptureController::observeDesktop(controller);
+    TestSupport::drainMainQueue();
+
+    // Each workspace event is followed by the ghost overlay 0.6 s later: that shows it arrived.
+    const auto settle = [&] {
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        clock.advance(1.0);
+    };
+    const auto ghostsAfter = [&](const QStringList& xdotool) {
+        settle();
+        const int before = overlay.ghosts;
+        EXPECT_EQ(TestDesktop::run(QStringLiteral("xdotool"), xdotool), 0);
+        TestSupport::waitUntil([&] {
+            clock.advance(0.7);
+            return overlay.ghosts > before;
+        });
+        return overlay.ghosts - before;
+    };
+
+    EXPECT_GE(ghostsAfter({ QStringLiteral("set_desktop"), QStringLiteral("1") }), 1);
+    EXPECT_EQ(prefetches, 0) << "a desktop switch is no application switch";
+    EXPECT_GE(ghostsAfter({ QStringLiteral("set_desktop"), QStringLiteral("0") }), 1);
+
+    // Two other programs; whichever the window manager made active, activating the other one is a
+    // change of application.
+    TestDesktop::PeerWindow first(QStringLiteral("First"), QRect(100, 100, 300, 200));
+    TestDesktop::PeerWindow second(QStringLiteral("Second"), QRect(500, 100, 300, 200));
+    ASSERT_TRUE(first.ready() && second.ready());
+    EXPECT_EQ(TestDesktop::run(QStringLiteral("xdotool"),
+                  { QStringLiteral("windowactivate"), QString::number(first.id()) }),
+        0);
+    settle();
+    prefetches = 0;
+    EXPECT_GE(ghostsAfter({ QStringLiteral("windowactivate"), QString::number(second.id()) }), 1);
+    EXPECT_EQ(prefetches, 1);
 }

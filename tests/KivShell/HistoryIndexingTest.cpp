@@ -170,10 +170,12 @@ TEST_F(HistoryIndexingTest, DocumentsAndMissingFilesAreMarkedWithoutRecognition)
 
 TEST_F(HistoryIndexingTest, WithoutARecognitionResultRowsWaitForALaterRecogniser)
 {
-    // No recogniser installed: nothing is read and no image is held in memory.
+    // No recogniser installed: nothing is read, no image is held in memory and no timer wakes
+    // the process to find that out again.
     recordShot(3, now());
     EXPECT_TRUE(store->pendingIds().isEmpty());
     EXPECT_EQ(indexed(3), 0);
+    EXPECT_FALSE(store->isIndexTimerActive());
 
     // A recogniser that has nothing to offer (its data missing) leaves the row as it was.
     store->setIndexText(

@@ -152,15 +152,19 @@ TEST_F(HistoryRetentionTest, DayOldTemporaryFilesGoWithoutFollowingLinks)
     TestSupport::writeFile(outside + QStringLiteral("/precious.txt"), "x");
     TestSupport::writeFile(tmp + QStringLiteral("/Vantle-old.png"), "x");
     TestSupport::writeFile(tmp + QStringLiteral("/Vantle-new.png"), "x");
-    TestSupport::writeFile(tmp + QStringLiteral("/Other-old.png"), "x");
+    // Exports for uploads are named by the file-name template, not "Vantle-": they go too.
+    TestSupport::writeFile(tmp + QStringLiteral("/Shot 2026-03-04 09.05.03.png"), "x");
+    TestSupport::writeFile(tmp + QStringLiteral("/Shot 2026-03-05 10.00.00.png"), "x");
     TestSupport::writeFile(tmp + QStringLiteral("/Vantle-folder/inside.png"), "x");
     ASSERT_TRUE(QFile::link(outside, tmp + QStringLiteral("/Vantle-link")));
-    for (const char* name : { "Vantle-old.png", "Other-old.png", "Vantle-folder", "Vantle-link" })
+    for (const char* name :
+        { "Vantle-old.png", "Shot 2026-03-04 09.05.03.png", "Vantle-folder", "Vantle-link" })
         setModified(tmp + '/' + QLatin1String(name), realNow.addDays(-2));
     setModified(tmp + QStringLiteral("/Vantle-new.png"), realNow.addSecs(-3600));
+    setModified(tmp + QStringLiteral("/Shot 2026-03-05 10.00.00.png"), realNow.addSecs(-3600));
 
     HistoryRetention::sweepTemporary(tmp, realNow.addSecs(-86400));
-    EXPECT_EQ(entries(tmp), (QStringList { "Other-old.png", "Vantle-new.png" }));
+    EXPECT_EQ(entries(tmp), (QStringList { "Shot 2026-03-05 10.00.00.png", "Vantle-new.png" }));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/precious.txt")));
 }
 
