@@ -28,116 +28,46 @@ inline uint8_t paeth(uint8_t left, uint8_t up, uint8_t upLeft)
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : chosenBC);
 }
 
-// The cost of each filter over the row, without writing it: the row is filtered once more, with
-// the winner, into the output.
-uint32_t costNone(const uint8_t* row, size_t n)
-{
-    uint32_t sum = 0;
-    for (size_t i = 0; i < n; ++i)
-        sum += cost(row[i]);
-    return sum;
-}
-
-uint32_t costSub(const uint8_t* row, size_t n, size_t bpp)
-{
-    uint32_t sum = costNone(row, bpp);
-    for (size_t i = bpp; i < n; ++i)
-        sum += cost(static_cast<uint8_t>(row[i] - row[i - bpp]));
-    return sum;
-}
-
-uint32_t costUp(const uint8_t* row, const uint8_t* above, size_t n)
-{
-    uint32_t sum = 0;
-    for (size_t i = 0; i < n; ++i)
-        sum += cost(static_cast<uint8_t>(row[i] - above[i]));
-    return sum;
-}
-
-uint32_t costAverage(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp)
-{
-    uint32_t sum = 0;
-    for (size_t i = 0; i < bpp; ++i)
-        sum += cost(static_cast<uint8_t>(row[i] - (above[i] >> 1)));
-    for (size_t i = bpp; i < n; ++i)
-        sum += cost(static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1)));
-    return sum;
-}
-
-uint32_t costPaeth(const uint8_t* row, const uint8_t* above, size_t n, size_t bpp)
-{
-    uint32_t sum = 0;
-    for (size_t i = 0; i < bpp; ++i)
-        sum += cost(static_cast<uint8_t>(row[i] - above[i]));
-    for (size_t i = bpp; i < n; ++i)
-        sum += cost(static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp])));
-    return sum;
-}
-
-void apply(Type type, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, uint8_t* out)
+// Runs `sink(i, byte)` over the row filtered with `type`. Used twice: to weigh each filter without
+// writing it, and to write the winner; once inlined, both loops vectorise.
+template <typename Sink>
+inline void filtered(Type type, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, Sink&& sink)
 {
     switch (type) {
     case Type::none:
-        std::memcpy(out, row, n);
+        for (size_t i = 0; i < n; ++i)
+            sink(i, row[i]);
         return;
     case Type::sub:
-        std::memcpy(out, row, bpp);
+        for (size_t i = 0; i < bpp; ++i)
+            sink(i, row[i]);
         for (size_t i = bpp; i < n; ++i)
-            out[i] = static_cast<uint8_t>(row[i] - row[i - bpp]);
+            sink(i, static_cast<uint8_t>(row[i] - row[i - bpp]));
         return;
     case Type::up:
         for (size_t i = 0; i < n; ++i)
-            out[i] = static_cast<uint8_t>(row[i] - above[i]);
+            sink(i, static_cast<uint8_t>(row[i] - above[i]));
         return;
     case Type::average:
         for (size_t i = 0; i < bpp; ++i)
-            out[i] = static_cast<uint8_t>(row[i] - (above[i] >> 1));
+            sink(i, static_cast<uint8_t>(row[i] - (above[i] >> 1)));
         for (size_t i = bpp; i < n; ++i)
-            out[i] = static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1));
+            sink(i, static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1)));
         return;
     case Type::paeth:
         for (size_t i = 0; i < bpp; ++i)
-            out[i] = static_cast<uint8_t>(row[i] - above[i]);
+            sink(i, static_cast<uint8_t>(row[i] - above[i]));
         for (size_t i = bpp; i < n; ++i)
-            out[i] = static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp]));
+            sink(i, static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp])));
         return;
     }
 }
 
-void pixelBytes(const uint32_t* pixels, size_t width, bool alpha, uint8_t* out)
+uint32_t weigh(Type type, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp)
 {
-    if (alpha) {
-        for (size_t x = 0; x < width; ++x) {
-            const uint32_t p = pixels[x];
-            out[4 * x] = static_cast<uint8_t>(p >> 16);
-            out[4 * x + 1] = static_cast<uint8_t>(p >> 8);
-            out[4 * x + 2] = static_cast<uint8_t>(p);
-            out[4 * x + 3] = static_cast<uint8_t>(p >> 24);
-        }
-        return;
-    }
-    for (size_t x = 0; x < width; ++x) {
-        const uint32_t p = pixels[x];
-        out[3 * x] = static_cast<uint8_t>(p >> 16);
-        out[3 * x + 1] = static_cast<uint8_t>(p >> 8);
-        out[3 * x + 2] = static_cast<uint8_t>(p);
-    }
-}
-
-bool opaque(const uint32_t* pixels, size_t width)
-{
-    uint32_t all = 0xFF000000u;
-    for (size_t x = 0; x < width; ++x)
-        all &= pixels[x];
-    return (all & 0xFF000000u) == 0xFF000000u;
-}
-
-size_t zeroBytes(const uint8_t* bytes, size_t length)
-{
-    size_t zeros = 0;
-    for (size_t i = 0; i < length; ++i)
-        zeros += bytes[i] == 0 ? 1 : 0;
-    return zeros;
+    uint32_t sum = 0;
+    filtered(type, row, above, n, bpp, [&sum](size_t, uint8_t value) { sum += cost(value); });
+    return sum;
 }
 
 } // namespace PngFilterLocal
@@ -154,23 +84,19 @@ Type filterRow(const uint8_t* row, const uint8_t* previous, size_t length, int b
     }
     // Up first: on screens most rows repeat the one above, and a row of zeros cannot be beaten.
     Type chosen = Type::up;
-    uint32_t lowest = costUp(row, previous, length);
-    const auto consider = [&](Type type, uint32_t candidate) {
+    uint32_t lowest = weigh(Type::up, row, previous, length, bpp);
+    for (const Type type : { Type::sub, Type::paeth, Type::average, Type::none }) {
+        if (lowest == 0)
+            break;
+        const uint32_t candidate = weigh(type, row, previous, length, bpp);
         if (candidate < lowest) {
             lowest = candidate;
             chosen = type;
         }
-    };
-    if (lowest > 0)
-        consider(Type::sub, costSub(row, length, bpp));
-    if (lowest > 0)
-        consider(Type::paeth, costPaeth(row, previous, length, bpp));
-    if (lowest > 0)
-        consider(Type::average, costAverage(row, previous, length, bpp));
-    if (lowest > 0)
-        consider(Type::none, costNone(row, length));
+    }
     out[0] = static_cast<uint8_t>(chosen);
-    apply(chosen, row, previous, length, bpp, out + 1);
+    uint8_t* bytes = out + 1;
+    filtered(chosen, row, previous, length, bpp, [bytes](size_t i, uint8_t value) { bytes[i] = value; });
     return chosen;
 }
 

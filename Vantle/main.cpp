@@ -13,8 +13,19 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <csignal>
+#include <pthread.h>
+
 int main(int argc, char** argv)
 {
+    // A request to end can come as soon as the socket exists, long before its handler is in place:
+    // it waits (blocked, pending) until then instead of killing the process half started.
+    sigset_t termination;
+    sigemptyset(&termination);
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP })
+        sigaddset(&termination, signal);
+    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+
     // Before any Qt object: a later launch hands its links and files to the running instance and
     // ends, and a launch without an X server says so and ends.
     SingleInstance instance;
@@ -35,6 +46,7 @@ int main(int argc, char** argv)
         else
             QCoreApplication::quit();
     });
+    pthread_sigmask(SIG_UNBLOCK, &termination, nullptr);
 
     // Later launches reach this instance from now on; what they send waits in its queue.
     instance.serve();

@@ -66,6 +66,28 @@ void handOver(benchmark::State& state)
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
 }
 
+// What starting any process and waiting for its end costs on this machine at this moment
+// (/bin/true): the floor under the hand-over, reported beside it so a loaded machine reads fairly.
+void processStartFloor(benchmark::State& state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        QProcess process;
+        process.start(QStringLiteral("/bin/true"), {});
+        process.waitForFinished(10000);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
+}
+
 } // namespace
 
+// Interleaved in one run, so both see the same load.
+BENCHMARK(processStartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(handOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(processStartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);

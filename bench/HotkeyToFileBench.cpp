@@ -3,7 +3,7 @@
 // complete PNG is in the save folder; and scrot writing the same screen in the same run. Screens:
 // a UI-like and a photo-like picture shown full screen by this process. Needs an X server in
 // DISPLAY with a 1920 × 1080 screen, the built program (../vantle beside bench/) and scrot.
-#include "KivKit/ImageCodec.h"
+#include "BenchImages.h"
 #include "Platform/SyntheticInput.h"
 #include "Platform/UserDefaults.h"
 
@@ -31,22 +31,9 @@ namespace {
 
 QImage screenImage(bool photo, QSize size)
 {
+    if (photo)
+        return BenchImages::photoLike(size.width(), size.height(), 99);
     QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(99);
-    if (photo) {
-        for (int y = 0; y < size.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < size.width(); ++x) {
-                const double sky = 0.5 + 0.5 * std::sin(x / 173.0 + std::cos(y / 97.0));
-                const double hill = 0.5 + 0.5 * std::cos(y / 61.0 - std::sin(x / 143.0) * 2.0);
-                const int grain = int(random.bounded(13)) - 6;
-                row[x] = qRgb(std::clamp(int(40 + 180 * sky) + grain, 0, 255),
-                    std::clamp(int(60 + 150 * hill * sky) + grain, 0, 255),
-                    std::clamp(int(90 + 140 * (1 - hill)) + grain, 0, 255));
-            }
-        }
-        return image;
-    }
     image.fill(QColor(0xF4, 0xF5, 0xF7));
     QPainter painter(&image);
     painter.fillRect(0, 0, size.width(), 56, QColor(0x2B, 0x3A, 0x67));
@@ -115,8 +102,8 @@ public:
             return false;
         shots = home.filePath(QStringLiteral("Shots"));
         QDir().mkpath(shots);
-        QDir().mkpath(home.filePath(QStringLiteral("config/Vantle")));
-        UserDefaults settings(home.filePath(QStringLiteral("config/Vantle/defaults.json")));
+        QDir().mkpath(home.filePath(QStringLiteral("xdg_config_home/Vantle")));
+        UserDefaults settings(home.filePath(QStringLiteral("xdg_config_home/Vantle/defaults.json")));
         settings.setString(QStringLiteral("general.afterCapture"), QStringLiteral("save"));
         settings.setString(QStringLiteral("save.folder"), shots);
         settings.setString(QStringLiteral("save.format"), QStringLiteral("png"));
@@ -124,6 +111,7 @@ public:
         settings.setBool(QStringLiteral("general.shutterSound"), false);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Each folder is named after its variable: "home", "xdg_config_home", …
         for (const char* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" }) {
             const QString folder = home.filePath(QString::fromLatin1(name).toLower());
             QDir().mkpath(folder);

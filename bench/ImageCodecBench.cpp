@@ -3,6 +3,7 @@
 // photo-like screen at 1920 × 1080 and 3840 × 2160. Each row reports the file size and its ratio
 // to Qt's file for the same image; the ISA-L-only and zlib-only rows show what the per-band choice
 // of the default gains over either engine alone.
+#include "BenchImages.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/PngWriter.h"
 
@@ -79,28 +80,6 @@ QImage screenshotLike(int width, int height)
     return image;
 }
 
-// A photograph on screen: smooth shapes of colour with fine grain, which PNG can barely squeeze.
-QImage photoLike(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    QRandomGenerator random(4321);
-    const double scale = 1080.0 / height;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const double u = x * scale;
-            const double v = y * scale;
-            const double sky = 0.5 + 0.5 * std::sin(u / 173.0 + std::cos(v / 97.0));
-            const double hill = 0.5 + 0.5 * std::cos(v / 61.0 - std::sin(u / 143.0) * 2.0);
-            const int grain = int(random.bounded(13)) - 6;
-            row[x] = qRgb(std::clamp(int(40 + 180 * sky) + grain, 0, 255),
-                std::clamp(int(60 + 150 * hill * sky) + grain, 0, 255),
-                std::clamp(int(90 + 140 * (1 - hill)) + grain, 0, 255));
-        }
-    }
-    return image;
-}
-
 enum class Writer { qt, ours, oursIsal, oursZlib };
 
 // Today's images, made once per content and size: drawing the photo takes longer than encoding it.
@@ -109,7 +88,7 @@ const QImage& content(int kind, int width, int height)
     static std::map<std::tuple<int, int, int>, QImage> made;
     QImage& image = made[{ kind, width, height }];
     if (image.isNull())
-        image = kind == 0 ? screenshotLike(width, height) : photoLike(width, height);
+        image = kind == 0 ? screenshotLike(width, height) : BenchImages::photoLike(width, height);
     return image;
 }
 
