@@ -3,7 +3,7 @@ BUILD ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench install clean format
+.PHONY: all deps configure build run test bench install clean format ci-timing
 
 all: build
 
@@ -24,6 +24,9 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/*Bench; do echo "== $$b"; $$b || exit 1; done
+
+ci-timing:
+	@scripts/ci-timing.sh
 
 install: build
 	@cmake --install $(BUILD)

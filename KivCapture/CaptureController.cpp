@@ -1,6 +1,7 @@
 // The controller's construction and its entry points: the busy rule, the screen-access gate, the
 // dispatch of every capture mode, the countdown and the repeat of the last areas.
 #include "KivCapture/CaptureController.h"
+#include "KivKit/CallIfSet.h"
 
 #include "KivCapture/RectText.h"
 #include "KivKit/Kiv.h"
@@ -17,12 +18,6 @@
 #include <cmath>
 
 namespace {
-
-template <typename F, typename... Args> void callIfSet(const F& function, Args&&... args)
-{
-    if (function)
-        function(std::forward<Args>(args)...);
-}
 
 const char* yesNo(bool value)
 {

@@ -11,7 +11,7 @@
 
 namespace EditorDocumentImageLocal {
 
-int roundAway(double value)
+int roundToInt(double value)
 {
     return static_cast<int>(std::round(value));
 }
@@ -173,7 +173,7 @@ void EditorDocument::rotate90(bool clockwise)
 
 void EditorDocument::resizeImage(double width, double height)
 {
-    const int w = roundAway(width), h = roundAway(height);
+    const int w = roundToInt(width), h = roundToInt(height);
     const QImage& base = shotRef->image;
     if (w <= 0 || h <= 0 || (w == base.width() && h == base.height()) || base.isNull())
         return;
@@ -200,10 +200,10 @@ void EditorDocument::expandCanvas(double top, double left, double bottom, double
     const double cap = maxCanvasSide * shotRef->scale;
     fitMargins(base.width(), cap, left, right);
     fitMargins(base.height(), cap, top, bottom);
-    const int w = roundAway(base.width() + left + right), h = roundAway(base.height() + top + bottom);
+    const int w = roundToInt(base.width() + left + right), h = roundToInt(base.height() + top + bottom);
     if ((w <= base.width() && h <= base.height()) || w < 1 || h < 1)
         return;
-    const int dx = roundAway(left), dy = roundAway(top);
+    const int dx = roundToInt(left), dy = roundToInt(top);
     QImage canvas = newCanvas(w, h);
     if (canvas.isNull())
         return;
@@ -297,10 +297,10 @@ QPointF EditorDocument::addGrowingCanvas(Annotation& annotation, bool grow)
         const double cap = maxCanvasSide * shotRef->scale;
         fitMargins(W, cap, left, right);
         fitMargins(H, cap, top, bottom);
-        const int w = roundAway(W + left + right), h = roundAway(H + top + bottom);
+        const int w = roundToInt(W + left + right), h = roundToInt(H + top + bottom);
         if ((w > W || h > H) && w >= 1 && h >= 1) {
-            dx = roundAway(left);
-            dy = roundAway(top);
+            dx = roundToInt(left);
+            dy = roundToInt(top);
             canvas = newCanvas(w, h);
             if (!canvas.isNull()) {
                 QPainter painter(&canvas);

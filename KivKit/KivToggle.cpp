@@ -18,7 +18,7 @@ constexpr double trackHeight = 24;
 constexpr double knobSide = 20;
 constexpr double labelGap = 8;
 
-QFont labelFont()
+QFont toggleLabelFont()
 {
     return Theme::nsFont(Theme::TextStyle::body);
 }
@@ -64,8 +64,8 @@ QRectF KivToggle::switchRect() const
 
 QSize KivToggle::sizeHint() const
 {
-    const double labelWidth = KitText::singleLineWidth(text(), labelFont());
-    const double labelHeight = std::ceil(QFontMetricsF(labelFont()).height());
+    const double labelWidth = KitText::singleLineWidth(text(), toggleLabelFont());
+    const double labelHeight = std::ceil(QFontMetricsF(toggleLabelFont()).height());
     return { static_cast<int>(labelWidth + labelGap + trackWidth),
         static_cast<int>(std::max(trackHeight, labelHeight)) };
 }
@@ -79,7 +79,7 @@ void KivToggle::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(labelFont());
+    painter.setFont(toggleLabelFont());
     painter.setPen(Appearance::isDark(this) ? Theme::snow() : Theme::ink());
     const QRectF track = switchRect();
     painter.drawText(QRectF(0, 0, track.left() - labelGap, height()),

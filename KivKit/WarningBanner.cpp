@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double padding = 10;
+constexpr double bannerPadding = 10;
 constexpr double spacing = 8;
 
 QFont textFont()
@@ -40,7 +40,7 @@ SVGIcon warningSign()
 
 double textWidthFor(double totalWidth)
 {
-    return totalWidth - 2 * padding - signSize() - spacing;
+    return totalWidth - 2 * bannerPadding - signSize() - spacing;
 }
 
 } // namespace
@@ -65,7 +65,7 @@ void WarningBanner::setText(const QString& text)
 int WarningBanner::heightForWidth(int width) const
 {
     const KitText text(bannerText, textFont(), textWidthFor(width));
-    return static_cast<int>(std::ceil(std::max(text.size().height(), signSize()) + 2 * padding));
+    return static_cast<int>(std::ceil(std::max(text.size().height(), signSize()) + 2 * bannerPadding));
 }
 
 QSize WarningBanner::sizeHint() const
@@ -76,7 +76,7 @@ QSize WarningBanner::sizeHint() const
 
 QSize WarningBanner::minimumSizeHint() const
 {
-    return { static_cast<int>(2 * padding + signSize() + spacing + 40),
+    return { static_cast<int>(2 * bannerPadding + signSize() + spacing + 40),
         heightForWidth(width() > 0 ? width() : 360) };
 }
 
@@ -93,7 +93,7 @@ void WarningBanner::paintEvent(QPaintEvent*)
     painter.strokePath(shape, QPen(Theme::sun(), 1));
 
     const double sign = signSize();
-    warningSign().paint(painter, QRectF(padding, padding, sign, sign), Theme::ink());
+    warningSign().paint(painter, QRectF(bannerPadding, bannerPadding, sign, sign), Theme::ink());
     const KitText text(bannerText, textFont(), textWidthFor(width()));
-    text.draw(painter, QPointF(padding + sign + spacing, padding), Theme::ink());
+    text.draw(painter, QPointF(bannerPadding + sign + spacing, bannerPadding), Theme::ink());
 }

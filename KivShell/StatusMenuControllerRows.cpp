@@ -1,3 +1,4 @@
+#include "KivKit/CallIfSet.h"
 #include "KivShell/StatusMenuController.h"
 
 #include "KivKit/Kiv.h"
@@ -14,12 +15,6 @@ constexpr int menuWidth = 300;
 QString text(const char* en, const char* vi)
 {
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
-
-template <typename... Args> void callIfSet(const std::function<void(Args...)>& f, Args... args)
-{
-    if (f)
-        f(args...);
 }
 
 } // namespace

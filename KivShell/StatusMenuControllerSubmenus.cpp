@@ -15,7 +15,7 @@ constexpr int recentWidth = 340;
 constexpr int recentShown = 8;
 constexpr int tooltipLength = 400;
 
-QString text(const char* en, const char* vi)
+QString submenuText(const char* en, const char* vi)
 {
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
 }
@@ -46,7 +46,7 @@ QString relativeAgeText(const QDateTime& date, const QDateTime& now)
     const qint64 s = std::max<qint64>(0, date.msecsTo(now) / 1000);
     const bool vietnamese = Lang::shared().current() == AppLanguage::vi;
     if (s < 60)
-        return text("now", "vừa xong");
+        return submenuText("now", "vừa xong");
     if (s < 3600)
         return QString::number(s / 60) + (vietnamese ? QStringLiteral(" ph") : QStringLiteral("m"));
     if (s < 86400)
@@ -69,12 +69,12 @@ StatusMenuController::Menu StatusMenuController::moreMenu()
     const QSize size(moreWidth, 30);
     QPointer<StatusMenuController> self(this);
 
-    menu.rows.append(caption(text("More › Capture modes", "Thêm › Cách chụp"), moreWidth));
-    Row repeat = hotkeyRow(text("Repeat last area", "Chụp lại vùng lần trước"),
+    menu.rows.append(caption(submenuText("More › Capture modes", "Thêm › Cách chụp"), moreWidth));
+    Row repeat = hotkeyRow(submenuText("Repeat last area", "Chụp lại vùng lần trước"),
         ShellIcons::arrowTriangle2Circlepath(), size, HotkeyAction::repeatArea);
     repeat.action = Row::startCapture(CaptureMode::repeatLast);
     menu.rows.append(repeat);
-    Row window = commandRow(text("Capture any window (pick)", "Chụp cửa sổ bất kỳ (chọn)"),
+    Row window = commandRow(submenuText("Capture any window (pick)", "Chụp cửa sổ bất kỳ (chọn)"),
         ShellIcons::macwindowOnRectangle(), size);
     window.action = Row::startCapture(CaptureMode::window);
     menu.rows.append(window);
@@ -85,16 +85,16 @@ StatusMenuController::Menu StatusMenuController::moreMenu()
     timer.trailing = Row::Trailing::triangle();
     timer.submenu = std::make_shared<Menu>(timerMenu());
     menu.rows.append(timer);
-    Row upwards
-        = commandRow(text("Scrolling capture upwards", "Chụp cuộn lên trên"), ShellIcons::chevronUp2(), size);
+    Row upwards = commandRow(
+        submenuText("Scrolling capture upwards", "Chụp cuộn lên trên"), ShellIcons::chevronUp2(), size);
     upwards.action = Row::startCapture(CaptureMode::scrollingReverse);
     menu.rows.append(upwards);
     Row sideways = commandRow(
-        text("Scrolling capture sideways", "Chụp cuộn ngang"), ShellIcons::chevronRight2(), size);
+        submenuText("Scrolling capture sideways", "Chụp cuộn ngang"), ShellIcons::chevronRight2(), size);
     sideways.action = Row::startCapture(CaptureMode::scrollingHorizontal);
     menu.rows.append(sideways);
-    Row picker = hotkeyRow(text("Pick colour on screen", "Chọn màu trên màn hình"), ShellIcons::eyedropper(),
-        size, HotkeyAction::colorPicker);
+    Row picker = hotkeyRow(submenuText("Pick colour on screen", "Chọn màu trên màn hình"),
+        ShellIcons::eyedropper(), size, HotkeyAction::colorPicker);
     picker.action = [] {
         const auto pick = Kiv::shared().startScreenColorPicker;
         if (pick)
@@ -103,8 +103,8 @@ StatusMenuController::Menu StatusMenuController::moreMenu()
     menu.rows.append(picker);
     menu.rows.append(Row::separator(moreWidth));
 
-    menu.rows.append(caption(text("Open image", "Mở ảnh"), moreWidth));
-    Row open = commandRow(text("Open file…", "Mở file…"), ShellIcons::doc(), size);
+    menu.rows.append(caption(submenuText("Open image", "Mở ảnh"), moreWidth));
+    Row open = commandRow(submenuText("Open file…", "Mở file…"), ShellIcons::doc(), size);
     const KeyEquivalent o = fixedEquivalent(u'o');
     open.key = o.key;
     open.trailing = o.trailing;
@@ -113,7 +113,7 @@ StatusMenuController::Menu StatusMenuController::moreMenu()
             self->openImagePanel();
     };
     menu.rows.append(open);
-    Row clipboard = hotkeyRow(text("Open image from clipboard", "Mở ảnh từ clipboard"),
+    Row clipboard = hotkeyRow(submenuText("Open image from clipboard", "Mở ảnh từ clipboard"),
         ShellIcons::docOnClipboard(), size, HotkeyAction::openClipboard);
     clipboard.action = [] {
         const auto openClipboard = Kiv::shared().openClipboardImage;
@@ -124,7 +124,7 @@ StatusMenuController::Menu StatusMenuController::moreMenu()
     menu.rows.append(Row::separator(moreWidth));
 
     menu.rows.append(caption(QStringLiteral("Kiv"), moreWidth));
-    Row steps = hotkeyRow(text("Record step-by-step guide", "Ghi hướng dẫn từng bước"),
+    Row steps = hotkeyRow(submenuText("Record step-by-step guide", "Ghi hướng dẫn từng bước"),
         ShellIcons::stepsRing(), size, HotkeyAction::stepsRecord);
     steps.redPieces = ShellIcons::stepsDot();
     steps.action = [] {
@@ -133,8 +133,8 @@ StatusMenuController::Menu StatusMenuController::moreMenu()
             toggle();
     };
     menu.rows.append(steps);
-    Row search = hotkeyRow(text("Find shots by text…", "Tìm ảnh theo chữ…"), ShellIcons::magnifyingglass(),
-        size, HotkeyAction::search);
+    Row search = hotkeyRow(submenuText("Find shots by text…", "Tìm ảnh theo chữ…"),
+        ShellIcons::magnifyingglass(), size, HotkeyAction::search);
     search.action = [self] {
         if (self && self->services.showSearch)
             self->services.showSearch(std::nullopt);
@@ -180,12 +180,12 @@ StatusMenuController::Menu StatusMenuController::recentTextMenu(const QList<Rece
     Menu menu;
     menu.minimumWidth = recentWidth;
     const QSize size(recentWidth, 28);
-    menu.rows.append(caption(text("Click to copy again", "Bấm để chép lại"), recentWidth));
+    menu.rows.append(caption(submenuText("Click to copy again", "Bấm để chép lại"), recentWidth));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const RecentTextItem& item : items.mid(0, recentShown)) {
         const QString title = item.title();
-        Row row
-            = commandRow(title.isEmpty() ? text("(empty)", "(trống)") : title, iconForKind(item.kind), size);
+        Row row = commandRow(
+            title.isEmpty() ? submenuText("(empty)", "(trống)") : title, iconForKind(item.kind), size);
         row.trailing = Row::Trailing::key(relativeAgeText(item.date, now));
         row.toolTip = FileNamer::firstCharacters(item.text, tooltipLength);
         row.action = [id = item.id] {
@@ -199,7 +199,7 @@ StatusMenuController::Menu StatusMenuController::recentTextMenu(const QList<Rece
     const qsizetype count = items.size();
     const QString c = QString::number(count);
     Row home = commandRow(count <= recentShown
-            ? text("Open in Home…", "Mở ở Trang chủ…")
+            ? submenuText("Open in Home…", "Mở ở Trang chủ…")
             : Lang::pick(QStringLiteral("Show all ") + c + QStringLiteral(" in Home…"),
                 QStringLiteral("Xem cả ") + c + QStringLiteral(" mục ở Trang chủ…")),
         ShellIcons::house(), size);

@@ -1,4 +1,5 @@
 #include "Vantle/AppDelegate.h"
+#include "KivKit/CallIfSet.h"
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
@@ -27,14 +28,6 @@ QPointer<AppDelegate>& currentDelegate()
 {
     static QPointer<AppDelegate> delegate;
     return delegate;
-}
-
-// Takes its own copy of the closure, so that the closure may replace the field it came from.
-template <typename F, typename... Args>
-void callIfPresent(F function, Args&&... args)
-{
-    if (function)
-        function(std::forward<Args>(args)...);
 }
 
 } // namespace
@@ -78,7 +71,7 @@ QList<AppDelegate::LaunchStep> AppDelegate::launchSteps()
         step("moveToApplications",
              [this] { return !(shell.moveToApplicationsIfNeeded && shell.moveToApplicationsIfNeeded()); }),
         step("declareNotSandboxed", [this] {
-            callIfPresent(shell.setSandboxed, false);
+            callIfSet(shell.setSandboxed, false);
             return true;
         }),
         step("wireHub", [this] {
@@ -99,7 +92,7 @@ QList<AppDelegate::LaunchStep> AppDelegate::launchSteps()
                 if (self)
                     self->runHotkeyAction(action);
             };
-            callIfPresent(shell.registerHotkeys);
+            callIfSet(shell.registerHotkeys);
             return true;
         }),
         call("syncLaunchAtLogin", shell.syncLaunchAtLogin),
@@ -130,7 +123,7 @@ QList<AppDelegate::LaunchStep> AppDelegate::launchSteps()
             return !launchedAtLogin();
         }),
         step("showHome", [this] {
-            callIfPresent(shell.showHome, std::nullopt);
+            callIfSet(shell.showHome, std::nullopt);
             return true;
         }),
     };
@@ -159,16 +152,16 @@ void AppDelegate::scheduleWarmups()
         if (!self)
             return;
         ShellServices& shell = self->shell;
-        callIfPresent(shell.editorWarmup);
+        callIfSet(shell.editorWarmup);
         MainQueue::afterSeconds(ocrWarmupDelaySeconds, [self] {
             if (self)
-                callIfPresent(self->shell.ocrWarmup);
+                callIfSet(self->shell.ocrWarmup);
         });
         MainQueue::afterSeconds(shellWarmupDelaySeconds, [self] {
             if (!self)
                 return;
-            callIfPresent(self->shell.shellWarmup);
-            callIfPresent(self->shell.scheduleMemoryTrim, memoryTrimDelaySeconds);
+            callIfSet(self->shell.shellWarmup);
+            callIfSet(self->shell.scheduleMemoryTrim, memoryTrimDelaySeconds);
         });
         // The recogniser loads its models on first use; a tiny white image gets that done early.
         if (const auto recognize = shell.recognizeText) {
@@ -199,7 +192,7 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
 void AppDelegate::openNow(const QUrl& url)
 {
     if (url.isLocalFile()) {
-        callIfPresent(Kiv::shared().openFile, url.toLocalFile());
+        callIfSet(Kiv::shared().openFile, url.toLocalFile());
     } else {
         URLSchemeRouter::handle(url);
     }
@@ -209,7 +202,7 @@ void AppDelegate::reopen()
 {
     if (!launched)
         return;
-    callIfPresent(shell.showHome, std::nullopt);
+    callIfSet(shell.showHome, std::nullopt);
 }
 
 void AppDelegate::receiveFrom(SingleInstance& instance)
@@ -226,7 +219,7 @@ void AppDelegate::receiveFrom(SingleInstance& instance)
 
 void AppDelegate::flushHistory()
 {
-    callIfPresent(shell.flushHistory);
+    callIfSet(shell.flushHistory);
 }
 
 bool AppDelegate::shouldTerminate()
@@ -273,44 +266,44 @@ void AppDelegate::runAfterCaptureAction(const ShotPtr& shot, std::optional<ThenA
     afterCapture->run(shot, then);
     // The frozen screens and the encoder's buffers go once the shot is delivered; the heap they
     // grew is given back after the last of a run of captures.
-    callIfPresent(shell.scheduleMemoryTrim, memoryTrimDelaySeconds);
+    callIfSet(shell.scheduleMemoryTrim, memoryTrimDelaySeconds);
 }
 
 void AppDelegate::runHotkeyAction(HotkeyAction action)
 {
     Kiv& hub = Kiv::shared();
     switch (action) {
-    case HotkeyAction::captureArea: return callIfPresent(hub.startCapture, CaptureMode::area, std::nullopt);
-    case HotkeyAction::captureFullscreen: return callIfPresent(hub.startCapture, CaptureMode::fullscreen, std::nullopt);
-    case HotkeyAction::captureWindow: return callIfPresent(hub.startCapture, CaptureMode::window, std::nullopt);
-    case HotkeyAction::captureScrolling: return callIfPresent(hub.startCapture, CaptureMode::scrolling, std::nullopt);
-    case HotkeyAction::repeatArea: return callIfPresent(hub.startCapture, CaptureMode::repeatLast, std::nullopt);
-    case HotkeyAction::ocr: return callIfPresent(hub.startOCR, OCRCaptureMode::area);
-    case HotkeyAction::openClipboard: return callIfPresent(hub.openClipboardImage);
+    case HotkeyAction::captureArea: return callIfSet(hub.startCapture, CaptureMode::area, std::nullopt);
+    case HotkeyAction::captureFullscreen: return callIfSet(hub.startCapture, CaptureMode::fullscreen, std::nullopt);
+    case HotkeyAction::captureWindow: return callIfSet(hub.startCapture, CaptureMode::window, std::nullopt);
+    case HotkeyAction::captureScrolling: return callIfSet(hub.startCapture, CaptureMode::scrolling, std::nullopt);
+    case HotkeyAction::repeatArea: return callIfSet(hub.startCapture, CaptureMode::repeatLast, std::nullopt);
+    case HotkeyAction::ocr: return callIfSet(hub.startOCR, OCRCaptureMode::area);
+    case HotkeyAction::openClipboard: return callIfSet(hub.openClipboardImage);
     case HotkeyAction::openLast: {
         // Only the newest shot counts: a missing file does not fall back to an older one.
         const QList<HistoryEntry> recent = shell.recentHistory ? shell.recentHistory() : QList<HistoryEntry> {};
         if (recent.isEmpty() || !recent.first().fileURL) {
-            callIfPresent(hub.toast, Lang::pick(QStringLiteral("No shots yet"), QStringLiteral("Chưa có ảnh nào")),
+            callIfSet(hub.toast, Lang::pick(QStringLiteral("No shots yet"), QStringLiteral("Chưa có ảnh nào")),
                           std::nullopt, KivMood::error);
             return;
         }
-        return callIfPresent(hub.openFile, *recent.first().fileURL);
+        return callIfSet(hub.openFile, *recent.first().fileURL);
     }
-    case HotkeyAction::colorPicker: return callIfPresent(hub.startScreenColorPicker);
-    case HotkeyAction::stepsRecord: return callIfPresent(hub.toggleStepsRecording);
-    case HotkeyAction::search: return callIfPresent(hub.showSearch);
+    case HotkeyAction::colorPicker: return callIfSet(hub.startScreenColorPicker);
+    case HotkeyAction::stepsRecord: return callIfSet(hub.toggleStepsRecording);
+    case HotkeyAction::search: return callIfSet(hub.showSearch);
     }
 }
 
 void AppDelegate::setCountdown(std::optional<int> seconds)
 {
     countdown = seconds;
-    callIfPresent(shell.setStatusState, countdown.has_value() || busy, countdown);
+    callIfSet(shell.setStatusState, countdown.has_value() || busy, countdown);
 }
 
 void AppDelegate::setBusy(bool isBusy)
 {
     busy = isBusy;
-    callIfPresent(shell.setStatusState, countdown.has_value() || busy, countdown);
+    callIfSet(shell.setStatusState, countdown.has_value() || busy, countdown);
 }

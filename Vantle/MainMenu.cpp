@@ -1,4 +1,5 @@
 #include "Vantle/MainMenu.h"
+#include "KivKit/CallIfSet.h"
 
 #include "BuildInfo.h"
 #include "KivKit/HotkeyCenter.h"
@@ -59,13 +60,6 @@ QString website(const char* path)
     if (base.isEmpty())
         return {};
     return base.endsWith(QLatin1Char('/')) ? base.chopped(1) + QLatin1String(path) : base + QLatin1String(path);
-}
-
-template <typename F, typename... Args>
-void callIfPresent(F function, Args&&... args)
-{
-    if (function)
-        function(std::forward<Args>(args)...);
 }
 
 // The seconds of a timed capture started from a menu, kept to the range a link may ask for.
@@ -329,43 +323,43 @@ bool MainMenu::installInto(QWidget* window)
 
 void MainMenu::about()
 {
-    callIfPresent(Kiv::shared().showSettings, QStringLiteral("about"));
+    callIfSet(Kiv::shared().showSettings, QStringLiteral("about"));
 }
 
 void MainMenu::settings()
 {
-    callIfPresent(Kiv::shared().showSettings, std::nullopt);
+    callIfSet(Kiv::shared().showSettings, std::nullopt);
 }
 
 void MainMenu::shortcuts()
 {
-    callIfPresent(Kiv::shared().showSettings, QStringLiteral("shortcut"));
+    callIfSet(Kiv::shared().showSettings, QStringLiteral("shortcut"));
 }
 
 void MainMenu::uploads()
 {
-    callIfPresent(Kiv::shared().showUploads);
+    callIfSet(Kiv::shared().showUploads);
 }
 
 void MainMenu::sharedLinks()
 {
-    callIfPresent(Kiv::shared().showSharedLinks);
+    callIfSet(Kiv::shared().showSharedLinks);
 }
 
 void MainMenu::tour()
 {
     if (AppDelegate* delegate = AppDelegate::current())
-        callIfPresent(delegate->services().showTour);
+        callIfSet(delegate->services().showTour);
 }
 
 void MainMenu::scrollSideways()
 {
-    callIfPresent(Kiv::shared().startCapture, CaptureMode::scrollingHorizontal, std::nullopt);
+    callIfSet(Kiv::shared().startCapture, CaptureMode::scrollingHorizontal, std::nullopt);
 }
 
 void MainMenu::timedCapture()
 {
-    callIfPresent(Kiv::shared().startTimedCapture, timerSeconds(), std::nullopt);
+    callIfSet(Kiv::shared().startTimedCapture, timerSeconds(), std::nullopt);
 }
 
 void MainMenu::toggleAnalytics()
@@ -373,7 +367,7 @@ void MainMenu::toggleAnalytics()
     const bool wasGranted = UsageGate::consent() == UsageConsent::granted;
     AppSettings::shared().setAnalyticsEnabled(!wasGranted);
     if (AppDelegate* delegate = AppDelegate::current())
-        callIfPresent(wasGranted ? delegate->services().discardPendingUsage : delegate->services().flushPendingUsage);
+        callIfSet(wasGranted ? delegate->services().discardPendingUsage : delegate->services().flushPendingUsage);
     // Every bar's check mark shows the new choice; rebuilt once this command has returned.
     QPointer<MainMenu> self(this);
     MainQueue::async([self] {

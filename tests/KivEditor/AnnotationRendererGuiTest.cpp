@@ -10,7 +10,7 @@ namespace {
 
 using namespace RenderFixtures;
 
-QImage render(const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options = {})
+QImage renderWith(const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options = {})
 {
     return AnnotationRenderer::renderImage(base, annotations, options);
 }
@@ -55,7 +55,7 @@ TEST(AnnotationRenderer, ArrowShaftsAndHeads)
     Annotation thin = normal;
     thin.points = { { 10, 90 }, { 190, 90 } };
     thin.stroke = StrokeKind::thin;
-    const QImage out = render(white, { normal, thin });
+    const QImage out = renderWith(white, { normal, thin });
     EXPECT_NEAR(columnCoverage(out, 60, 15, 45), 8, 0.3);
     EXPECT_NEAR(columnCoverage(out, 60, 75, 105), 3.6, 0.3);
     // The open V head of the thin arrow: max(10, 3.4 × 3.6) long, 0.55 of that either side.
@@ -70,7 +70,7 @@ TEST(AnnotationRenderer, ArrowShaftsAndHeads)
     Annotation curved = annotation(AnnotationKind::arrow, {}, { { 20, 100 }, { 120, 100 }, { 70, 20 } });
     curved.curved = true;
     curved.shadow = false;
-    const QImage bent = render(white, { curved });
+    const QImage bent = renderWith(white, { curved });
     EXPECT_TRUE(changed(bent, 106, 80)) << "head base along the tangent";
     EXPECT_FALSE(changed(bent, 93, 100)) << "no head along the chord";
 }
@@ -86,7 +86,7 @@ TEST(AnnotationRenderer, HighlighterMultipliesAndNeverShadows)
     marker.color = rgb(0xFF, 0xC9, 0x4D);
     marker.width = 14;
     marker.opacity = 0.2; // half strength whatever the opacity
-    const QImage out = render(base, { marker });
+    const QImage out = renderWith(base, { marker });
     EXPECT_EQ(out.pixel(50, 20), qRgb(0, 0, 0)) << "black text stays black";
     const QColor over = out.pixelColor(30, 20);
     EXPECT_NEAR(over.red(), 255, 1);
@@ -98,11 +98,11 @@ TEST(AnnotationRenderer, HighlighterMultipliesAndNeverShadows)
     // More points: round caps reach past them.
     Annotation freehand = marker;
     freehand.points = { { 20, 20 }, { 60, 21 }, { 100, 20 } };
-    EXPECT_NE(render(base, { freehand }).pixel(16, 20), qRgb(255, 255, 255));
+    EXPECT_NE(renderWith(base, { freehand }).pixel(16, 20), qRgb(255, 255, 255));
     // Shadow on or off, a highlighter (and a measure) draws the same.
     Annotation shadowless = marker;
     shadowless.shadow = false;
-    EXPECT_EQ(render(base, { marker }), render(base, { shadowless }));
+    EXPECT_EQ(renderWith(base, { marker }), renderWith(base, { shadowless }));
 }
 
 TEST(AnnotationRenderer, StrokeCacheSeesInteriorPoints)
@@ -112,10 +112,10 @@ TEST(AnnotationRenderer, StrokeCacheSeesInteriorPoints)
     pen.shadow = false;
     pen.width = 6;
     // The smoothed stroke passes halfway to its interior point, at (70, 55) once it has moved.
-    EXPECT_FALSE(changed(render(white, { pen }), 70, 55));
+    EXPECT_FALSE(changed(renderWith(white, { pen }), 70, 55));
     // The right-middle handle drags only the interior point: same id, ends and count.
     pen.points[1] = QPointF(100, 60);
-    const QImage moved = render(white, { pen });
+    const QImage moved = renderWith(white, { pen });
     EXPECT_TRUE(changed(moved, 70, 55)) << "the old shape was drawn from the cache";
 }
 
@@ -147,7 +147,7 @@ TEST(AnnotationRenderer, TextColoursAndEditing)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const QRect box = row.annotation.rect.toAlignedRect();
-        const QImage out = render(grey, { row.annotation });
+        const QImage out = renderWith(grey, { row.annotation });
         EXPECT_GT(countNear(out, box, row.glyphs), 40);
         EXPECT_EQ(countNear(out, box, row.absent), 0);
         // The measured box holds the drawn text.
@@ -164,7 +164,7 @@ TEST(AnnotationRenderer, TextColoursAndEditing)
         // While the text is edited in place, only a bubble stays.
         RenderOptions editing;
         editing.editingTextID = row.annotation.id;
-        const QImage edited = render(grey, { row.annotation }, editing);
+        const QImage edited = renderWith(grey, { row.annotation }, editing);
         EXPECT_EQ(countNear(edited, box, row.glyphs, 4),
             row.annotation.fill > 0.5 ? countNear(edited, box, row.glyphs, 4) : 0);
         if (row.annotation.fill > 0.5) {
@@ -204,14 +204,14 @@ TEST(AnnotationRenderer, BubbleTail)
     bubble.fill = 1;
     bubble.shadow = false;
     bubble.color = rgb(40, 40, 200);
-    const QImage untailed = render(white, { bubble });
+    const QImage untailed = renderWith(white, { bubble });
     // A tip within 2 px of the box makes no tail.
     Annotation near = bubble;
     near.points = { QPointF(58.5, 50) };
-    EXPECT_EQ(render(white, { near }), untailed);
+    EXPECT_EQ(renderWith(white, { near }), untailed);
     Annotation far = bubble;
     far.points = { QPointF(20, 50) };
-    const QImage tailed = render(white, { far });
+    const QImage tailed = renderWith(white, { far });
     EXPECT_TRUE(changed(tailed, 40, 50));
     EXPECT_FALSE(changed(untailed, 40, 50));
     EXPECT_FALSE(changed(tailed, 40, 38)) << "the tail narrows to its tip";
@@ -226,7 +226,7 @@ TEST(AnnotationRenderer, CounterNumbersContrastWithTheDisc)
     Annotation yellow = red;
     yellow.rect.moveLeft(70);
     yellow.color = rgb(255, 201, 77);
-    const QImage out = render(white, { red, yellow });
+    const QImage out = renderWith(white, { red, yellow });
     const QRect redDisc(20, 20, 20, 20);
     const QRect yellowDisc(80, 20, 20, 20);
     EXPECT_GT(countNear(out, redDisc, Qt::white), 15);
@@ -269,7 +269,7 @@ TEST(AnnotationRenderer, MeasureLabels)
     a.color = rgb(0, 0, 255);
     RenderOptions options;
     options.pointScale = 2; // a 3-pixel line
-    const QImage out = render(filled(300, 120, Qt::white), { a }, options);
+    const QImage out = renderWith(filled(300, 120, Qt::white), { a }, options);
     EXPECT_GE(countNear(out, QRect(25, 55, 40, 10), Theme::nsSun(), 8), 80);
     EXPECT_GT(countNear(out, QRect(110, 52, 80, 16), Theme::nsInk(), 60), 20);
     EXPECT_EQ(countNear(out, out.rect(), QColor(0, 0, 255), 60), 0);
