@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -29,6 +30,10 @@ std::unique_ptr<QMessageBox> EditorDrafts::makePrompt(int count)
     box->addButton(Lang::pick(QStringLiteral("Keep in History"), QStringLiteral("Chỉ giữ trong Lịch sử")),
         QMessageBox::RejectRole);
     box->setDefaultButton(restore);
+    // A message box sizes itself to its first line; the explanation reads better on fewer lines.
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
+            1, grid->columnCount());
     return box;
 }
 
