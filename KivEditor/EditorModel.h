@@ -3,6 +3,7 @@
 #include "KivEditor/EditorCanvasObserver.h"
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorTool.h"
+#include "KivEditor/PixelBuffer.h"
 #include "KivEditor/ToolStyle.h"
 #include "KivKit/RawEnum.h"
 #include "KivKit/RecognizedLine.h"
@@ -146,7 +147,10 @@ public:
     int displayLength(double pixels) const;
     QString imageSizeText() const;
 
-    // The colour of a base-image pixel, or none outside the image.
+    // The pixel copy of the base image, made once per base image (a failed copy is not retried).
+    std::shared_ptr<const KivEditor::PixelBuffer> pixelBuffer();
+    // The colour of a base-image pixel: from the pixel copy when one is made (clamped into the
+    // image), else from the image (none outside it). Never makes the copy itself.
     std::optional<QColor> colorAt(double x, double y) const;
     // The recognised lines of the base image: at once when known for this image (the completion
     // runs before returning), else none, with the completion called when they arrive. A request
@@ -185,6 +189,7 @@ private:
     int tickValue = 0;
     bool renamingValue = false;
     std::optional<std::pair<int, QList<RecognizedLine>>> ocrCache;
+    std::optional<std::pair<int, std::shared_ptr<const KivEditor::PixelBuffer>>> pixelCache;
     // Completions waiting for a recognition that runs, by the base version it reads.
     QHash<int, QList<std::function<void(const QList<RecognizedLine>&)>>> ocrWaiting;
 };

@@ -61,10 +61,23 @@ QString EditorModel::imageSizeText() const
         .arg(qint64(std::round(size.height() / scale)));
 }
 
+std::shared_ptr<const KivEditor::PixelBuffer> EditorModel::pixelBuffer()
+{
+    if (pixelCache && pixelCache->first == doc->baseVersion())
+        return pixelCache->second;
+    auto buffer = KivEditor::PixelBuffer::create(doc->base());
+    pixelCache = std::pair { doc->baseVersion(), buffer };
+    return buffer;
+}
+
 std::optional<QColor> EditorModel::colorAt(double x, double y) const
 {
-    const QImage& base = doc->base();
     const int px = static_cast<int>(std::trunc(x)), py = static_cast<int>(std::trunc(y));
+    if (pixelCache && pixelCache->first == doc->baseVersion() && pixelCache->second) {
+        const auto p = pixelCache->second->pixel(px, py);
+        return QColor::fromRgbF(p.r / 255.0f, p.g / 255.0f, p.b / 255.0f, p.a / 255.0f);
+    }
+    const QImage& base = doc->base();
     if (px < 0 || py < 0 || px >= base.width() || py >= base.height())
         return std::nullopt;
     return base.pixelColor(px, py).toRgb();

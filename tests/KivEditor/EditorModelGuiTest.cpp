@@ -228,7 +228,14 @@ TEST_F(EditorModelTest, Readouts)
     sized.setUnitPx(true);
     EXPECT_EQ(sized.imageSizeText(), QStringLiteral("1440 \u00D7 900 px"));
     EXPECT_EQ(sized.colorAt(3.9, 0.2), QColor(40, 120, 200));
-    EXPECT_FALSE(sized.colorAt(1440, 0));
+    EXPECT_FALSE(sized.colorAt(1440, 0)); // no pixel copy yet: outside the image is nothing
+    const auto buffer = sized.pixelBuffer();
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(sized.pixelBuffer(), buffer); // made once per base image
+    EXPECT_EQ(sized.colorAt(5000, -3), QColor(40, 120, 200)); // the copy clamps into the image
+    wide->rotate90(true);
+    EXPECT_FALSE(sized.colorAt(5000, 0)); // the copy belongs to the old base
+    EXPECT_NE(sized.pixelBuffer(), buffer);
 }
 
 TEST_F(EditorModelTest, ZoomAnnouncesOncePerTurn)
