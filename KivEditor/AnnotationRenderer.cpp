@@ -27,13 +27,30 @@ std::optional<ShadowStyle> shadowFor(const Annotation& a, const RenderOptions& o
     return ShadowStyle { 1.5 * k, 4 * k, 0.28 };
 }
 
-QImage snapshot(QPainter& painter, QImage& canvas)
+// A copy of part of what the bitmap holds so far (the painter is paused for it); the copy's
+// offset says where it lies in the bitmap.
+QImage snapshot(QPainter& painter, QImage& canvas, const QRect& area)
 {
     painter.end();
-    QImage copy = canvas.copy();
+    QImage copy = canvas.copy(area);
+    copy.setOffset(area.topLeft());
     painter.begin(&canvas);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     return copy;
+}
+
+// The part of the image the magnifiers show: the squares around their source circles.
+QRect magnifiedArea(const QList<Annotation>& annotations, const QRect& bounds)
+{
+    QRect area;
+    for (const Annotation& a : annotations) {
+        if (a.kind != AnnotationKind::magnifier)
+            continue;
+        const QRectF r = a.rect.normalized();
+        const double radius = std::max(r.width(), r.height()) / 2;
+        area |= QRectF(r.center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius)).toAlignedRect();
+    }
+    return area & bounds;
 }
 
 } // namespace AnnotationRendererLocal
@@ -61,16 +78,15 @@ QImage AnnotationRenderer::renderImage(
     if (std::any_of(
             annotations.begin(), annotations.end(), [](const Annotation& a) { return isEffect(a.kind); })) {
         // Tiles come from what the bitmap held before any effect: the base and the pasted images.
-        EffectCache cache(hasLayers ? snapshot(painter, canvas) : base);
+        EffectCache cache(hasLayers ? snapshot(painter, canvas, canvas.rect()) : base);
         drawEffects(annotations, painter, cache, {});
     }
 
     // The magnifier shows the base, the pasted images and the effects, but not the spotlight or
     // any annotation drawn after it.
     std::optional<QImage> magnifierSource;
-    if (std::any_of(annotations.begin(), annotations.end(),
-            [](const Annotation& a) { return a.kind == AnnotationKind::magnifier; }))
-        magnifierSource = snapshot(painter, canvas);
+    if (const QRect area = magnifiedArea(annotations, canvas.rect()); !area.isEmpty())
+        magnifierSource = snapshot(painter, canvas, area);
     drawSpotlight(annotations, painter, canvas.width(), canvas.height());
 
     for (const Annotation& annotation : annotations) {

@@ -32,7 +32,8 @@ public:
 
     // One annotation of a drawable kind (arrow, line, rect, ellipse, pen, highlighter, text,
     // counter, magnifier, measure) with its shadow and outline; the painter's state is kept.
-    // Effect, spotlight and image annotations draw nothing here.
+    // Effect, spotlight and image annotations draw nothing here. A magnifier shows
+    // `magnifierSource`, which may be a piece of the image placed at its offset().
     static void draw(const Annotation& annotation, QPainter& painter, const RenderOptions& options,
         const QImage* magnifierSource = nullptr);
 

@@ -105,9 +105,10 @@ void AnnotationRenderer::drawMagnifier(
     }
 
     if (source && !source->isNull()) {
+        // The source may be a piece of the image: its offset says where the piece lies.
+        const QRect sourceArea(source->offset(), source->size());
         const QRectF square(centre - QPointF(r, r), QSizeF(2 * r, 2 * r));
-        const QRect crop
-            = integralRect(square.intersected(QRectF(source->rect()))).intersected(source->rect());
+        const QRect crop = integralRect(square.intersected(QRectF(sourceArea))).intersected(sourceArea);
         if (!crop.isEmpty()) {
             const double k = 2 * lens / std::max(1.0, 2 * r);
             const QPointF origin
@@ -117,7 +118,8 @@ void AnnotationRenderer::drawMagnifier(
             clip.addEllipse(lensCentre, lens, lens);
             painter.setClipPath(clip, Qt::IntersectClip);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.drawImage(QRectF(origin, QSizeF(crop.size()) * k), *source, QRectF(crop));
+            painter.drawImage(QRectF(origin, QSizeF(crop.size()) * k), *source,
+                QRectF(crop.translated(-sourceArea.topLeft())));
             painter.restore();
         }
     }

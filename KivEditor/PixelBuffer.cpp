@@ -21,6 +21,15 @@ inline PixelBuffer::Px unpremultiply(const uchar* p)
     return { channel(p[0]), channel(p[1]), channel(p[2]), a };
 }
 
+// Whether a pixel's straight colour lies within `tolerance` (red + green + blue distance) of
+// the seed's.
+inline bool matches(const uchar* p, const PixelBuffer::Px& seed, int tolerance)
+{
+    // Opaque pixels (nearly all of a screenshot) need no division.
+    const PixelBuffer::Px c = p[3] == 255 ? PixelBuffer::Px { p[0], p[1], p[2], 255 } : unpremultiply(p);
+    return std::abs(c.r - seed.r) + std::abs(c.g - seed.g) + std::abs(c.b - seed.b) <= tolerance;
+}
+
 } // namespace PixelBufferLocal
 
 PixelBuffer::Px PixelBuffer::Px::fromUnit(double red, double green, double blue)
@@ -57,37 +66,101 @@ PixelBuffer::Px PixelBuffer::pixel(int x, int y) const
 
 std::optional<QRect> PixelBuffer::floodFillBounds(int x, int y, int tolerance, int maxPixels) const
 {
+    if (x < 0 || y < 0 || x >= width() || y >= height())
+        return std::nullopt;
+    // Run by runs first: when the whole area fits in the limit, the order of the visit does not
+    // matter and whole runs are far quicker. Only an area larger than the limit is walked pixel by
+    // pixel, depth first, so that the box holds exactly the first pixels that walk reaches.
+    if (const auto box = spanFillBounds(x, y, tolerance, maxPixels))
+        return box;
+    return depthFirstFillBounds(x, y, tolerance, maxPixels);
+}
+
+std::optional<QRect> PixelBuffer::spanFillBounds(int x, int y, int tolerance, int maxPixels) const
+{
     const int w = width();
     const int h = height();
-    if (x < 0 || y < 0 || x >= w || y >= h)
-        return std::nullopt;
-    const uchar* bytes = data();
     const Px seed = stored(x, y);
-    const auto matches = [&](qsizetype index) {
-        const uchar* p = bytes + index * 4;
-        // Opaque pixels (nearly all of a screenshot) need no division.
-        const Px c = p[3] == 255 ? Px { p[0], p[1], p[2], 255 } : PixelBufferLocal::unpremultiply(p);
-        return std::abs(c.r - seed.r) + std::abs(c.g - seed.g) + std::abs(c.b - seed.b) <= tolerance;
+    const uchar* bytes = data();
+    // One bit per pixel: a screen-sized fill touches little memory.
+    std::vector<quint64> taken((size_t(w) * size_t(h) + 63) / 64, 0);
+    const auto isTaken = [&](qsizetype i) { return (taken[size_t(i) >> 6] >> (i & 63)) & 1; };
+    const auto take = [&](qsizetype i) { taken[size_t(i) >> 6] |= quint64(1) << (i & 63); };
+    const auto fits = [&](int px, int py) {
+        const qsizetype i = qsizetype(py) * w + px;
+        return !isTaken(i) && PixelBufferLocal::matches(bytes + i * 4, seed, tolerance);
     };
 
-    std::vector<uchar> visited(size_t(w) * size_t(h), 0);
+    std::vector<QPoint> seeds { QPoint(x, y) };
+    qint64 count = 0;
+    int minX = x, maxX = x, minY = y, maxY = y;
+    bool first = true;
+    while (!seeds.empty()) {
+        const QPoint start = seeds.back();
+        seeds.pop_back();
+        const qsizetype startIndex = qsizetype(start.y()) * w + start.x();
+        if (isTaken(startIndex))
+            continue;
+        // The seed pixel belongs to its area whatever the tolerance; every other one must match.
+        if (!first && !PixelBufferLocal::matches(bytes + startIndex * 4, seed, tolerance))
+            continue;
+        first = false;
+        int left = start.x();
+        int right = start.x();
+        while (left > 0 && fits(left - 1, start.y()))
+            --left;
+        while (right + 1 < w && fits(right + 1, start.y()))
+            ++right;
+        for (int px = left; px <= right; ++px)
+            take(qsizetype(start.y()) * w + px);
+        count += right - left + 1;
+        if (count > maxPixels)
+            return std::nullopt;
+        minX = std::min(minX, left);
+        maxX = std::max(maxX, right);
+        minY = std::min(minY, start.y());
+        maxY = std::max(maxY, start.y());
+        for (int ny : { start.y() - 1, start.y() + 1 }) {
+            if (ny < 0 || ny >= h)
+                continue;
+            // One seed per run of fitting pixels next to this one.
+            for (int px = left; px <= right; ++px) {
+                if (!fits(px, ny))
+                    continue;
+                seeds.emplace_back(px, ny);
+                while (px + 1 <= right && fits(px + 1, ny))
+                    ++px;
+            }
+        }
+    }
+    return QRect(minX, minY, maxX - minX + 1, maxY - minY + 1);
+}
+
+std::optional<QRect> PixelBuffer::depthFirstFillBounds(int x, int y, int tolerance, int maxPixels) const
+{
+    const int w = width();
+    const int h = height();
+    const Px seed = stored(x, y);
+    const uchar* bytes = data();
+    std::vector<quint64> visited((size_t(w) * size_t(h) + 63) / 64, 0);
+    const auto markNew = [&](qsizetype i) {
+        quint64& word = visited[size_t(i) >> 6];
+        const quint64 bit = quint64(1) << (i & 63);
+        const bool fresh = !(word & bit);
+        word |= bit;
+        return fresh;
+    };
     std::vector<qsizetype> stack;
-    stack.reserve(4096);
     const qsizetype start = qsizetype(y) * w + x;
     stack.push_back(start);
-    visited[size_t(start)] = 1;
+    markNew(start);
     int minX = x, maxX = x, minY = y, maxY = y;
     qint64 popped = 0;
     const auto visit = [&](qsizetype index) {
-        if (visited[size_t(index)])
-            return;
-        visited[size_t(index)] = 1;
-        if (matches(index))
+        if (markNew(index) && PixelBufferLocal::matches(bytes + index * 4, seed, tolerance))
             stack.push_back(index);
     };
-    while (!stack.empty()) {
-        if (popped >= maxPixels)
-            break;
+    while (!stack.empty() && popped < maxPixels) {
         const qsizetype index = stack.back();
         stack.pop_back();
         ++popped;
@@ -97,6 +170,8 @@ std::optional<QRect> PixelBuffer::floodFillBounds(int x, int y, int tolerance, i
         maxX = std::max(maxX, px);
         minY = std::min(minY, py);
         maxY = std::max(maxY, py);
+        // Neighbours in a fixed order; each is compared with the seed, not with the pixel it was
+        // reached from, so a slow gradient does not leak.
         if (px + 1 < w)
             visit(index + 1);
         if (px > 0)

@@ -56,6 +56,9 @@ public:
 private:
     explicit PixelBuffer(QImage image);
     Px stored(int x, int y) const;
+    // The whole area's box, or none when it holds more than `maxPixels` pixels.
+    std::optional<QRect> spanFillBounds(int x, int y, int tolerance, int maxPixels) const;
+    std::optional<QRect> depthFirstFillBounds(int x, int y, int tolerance, int maxPixels) const;
 
     QImage m_image; // Format_RGBA8888_Premultiplied, sRGB
 };

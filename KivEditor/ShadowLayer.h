@@ -12,16 +12,17 @@ struct ShadowStyle {
     double alpha = 0; // of the black shadow under fully opaque content
 };
 
-// Draws content with a drop shadow: `paint` draws into an offscreen layer set up like the
-// target painter (same transform, antialiasing, pen and brush reset), the layer's alpha is blurred,
-// shifted and tinted black under it, and both are composited onto the target. Everything painted
-// through one layer casts one shadow, so overlapping parts (an outline and its stroke) never
-// darken each other's shadow. `bounds` (in the painter's coordinates) must hold all the content.
+// Draws content with a drop shadow under it. `paint` first draws the content's coverage into an
+// offscreen mask (at a reduced resolution when the blur is wide enough to hide it), whose blur is
+// shifted, tinted black and composited onto the target; then `paint` draws the content itself on
+// the target. Everything painted in one call casts one shadow, so overlapping parts (an outline
+// and its stroke) never darken each other's shadow. `bounds` (in the painter's coordinates) must
+// hold all the content; any thread, any transform.
 class ShadowLayer {
 public:
     static void draw(QPainter& target, const QRectF& bounds, const ShadowStyle& style,
         const std::function<void(QPainter&)>& paint);
 
-    // How far (in device pixels) the blur of deviation `sigma` spreads a shadow.
+    // How far (in pixels) a blur of deviation `sigma` spreads a shadow.
     static int extent(double sigma);
 };

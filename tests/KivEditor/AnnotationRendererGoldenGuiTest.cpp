@@ -190,6 +190,21 @@ QList<Scene> scenes()
         options.images.insert(id, picture);
         add("image", { pasted, pixelated }, options);
     }
+    {
+        // A shot of a high-density display: shadows twice as far and wide.
+        Annotation arrow = annotation(AnnotationKind::arrow, {}, { { 20, 110 }, { 110, 40 } });
+        arrow.width = 8;
+        Annotation counter = annotation(AnnotationKind::counter, QRectF(150, 30, 50, 50));
+        counter.number = 3;
+        Annotation bubble = annotation(AnnotationKind::text, QRectF(130, 95, 0, 0), { { 120, 70 } });
+        bubble.text = QStringLiteral("Lưu");
+        bubble.fill = 1;
+        bubble.color = rgb(0x2B, 0x7F, 0xFF);
+        bubble.rect.setSize(AnnotationRenderer::textSize(bubble));
+        RenderOptions retina;
+        retina.pointScale = 2;
+        add("shadows2x", { arrow, counter, bubble }, retina);
+    }
     return list;
 }
 

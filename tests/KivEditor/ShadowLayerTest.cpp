@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 QImage white(int width, int height)
@@ -77,6 +79,36 @@ TEST(ShadowLayer, BlurSpreadsSymmetricallyAndKeepsItsStrength)
     EXPECT_EQ(qRed(image.pixel(55, 140)), 255);
     EXPECT_EQ(qRed(image.pixel(100, 186)), 255);
     EXPECT_LT(qRed(image.pixel(100, 172)), 255) << "the blur reaches below the square's shadow";
+    // Smooth everywhere, across the pieces it is composited in.
+    for (int y = 100; y < 190; ++y) {
+        for (int x = 51; x < 150; ++x) {
+            ASSERT_LE(std::abs(qRed(image.pixel(x, y)) - qRed(image.pixel(x - 1, y))), 8) << x << "," << y;
+            ASSERT_LE(std::abs(qRed(image.pixel(x, y)) - qRed(image.pixel(x, y - 1))), 8) << x << "," << y;
+        }
+    }
+}
+
+TEST(ShadowLayer, NothingCarriesOverFromOneShadowToTheNext)
+{
+    const auto smallSquare = [] {
+        QImage image = white(120, 120);
+        QPainter painter(&image);
+        ShadowLayer::draw(painter, QRectF(80, 80, 10, 10), ShadowStyle { 4, 8, 0.5 },
+            [](QPainter& p) { p.fillRect(QRectF(80, 80, 10, 10), Qt::black); });
+        return image;
+    };
+    // Drawn first on a thread of its own, whose buffers have never held another shadow.
+    QImage alone;
+    std::thread([&] { alone = smallSquare(); }).join();
+
+    QImage big = white(120, 120);
+    {
+        QPainter painter(&big);
+        painter.setClipRect(QRect(30, 30, 60, 60)); // so the big shadow's pieces are dark throughout
+        ShadowLayer::draw(painter, QRectF(10, 10, 90, 90), ShadowStyle { 4, 8, 0.5 },
+            [](QPainter& p) { p.fillRect(QRectF(10, 10, 90, 90), Qt::black); });
+    }
+    EXPECT_EQ(smallSquare(), alone);
 }
 
 TEST(ShadowLayer, PaintsOnlyInsideTheClip)
