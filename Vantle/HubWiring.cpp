@@ -8,11 +8,15 @@
 #include "KivKit/ToastCenter.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/ShotFiles.h"
+#include "KivShell/Uploader.h"
+#include "KivShell/UploadsWindowController.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
 #include "Platform/UserDefaults.h"
 #include "Vantle/AppDelegate.h"
 #include "Vantle/KeptShots.h"
+#include "Vantle/ShareService.h"
+#include "Vantle/SharedLinksWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,6 +58,20 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
         = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::editor); };
     hub.showThumbnail
         = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::thumbnail); };
+    hub.upload = [](const QString& file, std::function<void(UploadResult)> completion) {
+        Uploader& uploader = Uploader::shared();
+        if (uploader.isConfigured()) {
+            uploader.upload(file, std::move(completion));
+            return;
+        }
+        const auto showSettings = Kiv::shared().showSettings;
+        showSettings(QStringLiteral("upload"));
+        if (completion)
+            completion(UploadResult::failure(UploadError::notConfigured()));
+    };
+    hub.showUploads = [] { UploadsWindowController::shared().show(); };
+    hub.shareLink = [](const ShotPtr& shot) { ShareService::shared().share(shot); };
+    hub.showSharedLinks = [] { SharedLinksWindow::shared().show(); };
 
     // --- The shell's own closures ---
     QPointer<AppDelegate> weakDelegate(&delegate);

@@ -21,6 +21,7 @@
 #include "KivOCR/TextEngine.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
+#include "KivShell/Uploader.h"
 #include "Vantle/MainMenu.h"
 #include "Vantle/PasteTarget.h"
 
@@ -72,8 +73,8 @@ void installOCRHubHooks()
 } // namespace ShellServicesLocal
 
 // The composition of this build. Not yet part of it, and so left empty: moving into the
-// applications folder, onboarding, the update checker and usage counts, the text-grab controller,
-// the extra tools, the editor (warm-up, quit check), the Home window, the uploader.
+// applications folder, onboarding, the update checker and usage counts, the text-grab controller
+// and recogniser, the extra tools, the editor (warm-up, quit check), the Home window, the uploader.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
@@ -109,6 +110,7 @@ ShellServices ShellServices::standard()
 
     // Follow-ups and shell services
     s.writeTemporary = &ShotFiles::writeTemporary;
+    s.uploadAndCopyLink = [](const QString& file) { Uploader::shared().uploadAndCopyLink(file); };
     s.recordHistory = [](const ShotPtr& shot) { HistoryStore::shared().record(shot); };
     s.historyCopyFile = [](const ShotPtr& shot) {
         return HistoryStore::shared().privateCopyFile(UuidText::text(shot->id));

@@ -1,0 +1,95 @@
+#include "Vantle/ServiceClient.h"
+
+#include "BuildInfo.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace ServiceClient {
+
+QUrl serviceBaseURL()
+{
+    static const QUrl base(QString::fromUtf8(BuildInfo::shareServiceURL).trimmed(), QUrl::StrictMode);
+    return base;
+}
+
+QNetworkAccessManager& serviceSession()
+{
+    // Lives for the process, like the requests that may still finish at its end.
+    static QNetworkAccessManager* const session = [] {
+        auto* manager = new QNetworkAccessManager;
+        manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        return manager;
+    }();
+    return *session;
+}
+
+void prepare(QNetworkRequest& request, int transferTimeoutMs)
+{
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+}
+
+void limit(QNetworkReply* reply, int totalTimeoutMs)
+{
+    QTimer::singleShot(totalTimeoutMs, reply, [reply] { reply->abort(); });
+}
+
+QUrl endpoint(const QUrl& base, const QString& path)
+{
+    QString text = base.toString(QUrl::FullyEncoded);
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    return QUrl::fromEncoded((text + path).toUtf8(), QUrl::StrictMode);
+}
+
+QString clientVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("0") : version;
+}
+
+QUrl supportPageURL()
+{
+    static const QUrl page = [] {
+        const QString site = QString::fromUtf8(BuildInfo::websiteURL).trimmed();
+        return site.isEmpty() ? QUrl() : endpoint(QUrl(site), QStringLiteral("/support/"));
+    }();
+    return page;
+}
+
+void sendServiceRequest(
+    const QString& method, const QString& path, const std::optional<QJsonObject>& body, Completion completion)
+{
+    const QUrl base = serviceBaseURL();
+    if (base.isEmpty()) {
+        QTimer::singleShot(0, [completion] { completion(0, std::nullopt); });
+        return;
+    }
+    QNetworkRequest request(endpoint(base, path));
+    prepare(request, 60'000);
+    QByteArray data;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        data = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    }
+    QNetworkReply* reply = serviceSession().sendCustomRequest(request, method.toLatin1(), data);
+    limit(reply);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        completion(
+            status, document.isObject() ? std::optional<QJsonObject>(document.object()) : std::nullopt);
+    });
+}
+
+} // namespace ServiceClient

@@ -1,0 +1,223 @@
+#include "Vantle/ShareService.h"
+
+#include "KivKit/Clipboard.h"
+#include "KivKit/Distribution.h"
+#include "KivKit/InternetDate.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/ToastCenter.h"
+#include "Platform/MainQueue.h"
+#include "Platform/UserDefaults.h"
+#include "Vantle/Growth.h"
+#include "Vantle/ServiceClient.h"
+#include "Vantle/ShareConsentDialog.h"
+#include "Vantle/ShareStore.h"
+#include "Vantle/SharedLinksWindow.h"
+#include "Vantle/UsageGate.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+ShareService& ShareService::shared()
+{
+    static ShareService* const service = new ShareService(UserDefaults::standard(), ShareStore::shared(),
+        ServiceClient::serviceBaseURL(), ServiceClient::serviceSession());
+    return *service;
+}
+
+ShareService::ShareService(
+    UserDefaults& defaults, ShareStore& store, QUrl baseURL, QNetworkAccessManager& session, QObject* parent)
+    : QObject(parent)
+    , d(defaults)
+    , store(store)
+    , base(std::move(baseURL))
+    , session(session)
+{
+    prompt = [this]() -> std::optional<int> { return ShareConsentDialog::run(base.host()); };
+    usageAllowed = [] { return UsageGate::consent() == UsageConsent::granted; };
+}
+
+int ShareService::expiryDays() const
+{
+    return static_cast<int>(d.integerValue(expiryKey).value_or(30));
+}
+
+bool ShareService::confirm()
+{
+    const std::optional<int> days = prompt ? prompt() : std::nullopt;
+    if (!days)
+        return false;
+    d.setInteger(expiryKey, *days);
+    d.setBool(confirmedKey, true);
+    return true;
+}
+
+QString ShareService::consentText(const QString& host)
+{
+    return Lang::pick(QStringLiteral("This image will be uploaded to ") + host
+            + QStringLiteral(". Anyone with the link can view it. You can delete it anytime from Shared "
+                             "Links, and it expires on its own."),
+        QStringLiteral("Ảnh này sẽ được tải lên ") + host
+            + QStringLiteral(". Ai có liên kết đều xem được. Bạn có thể xoá nó bất cứ lúc nào trong "
+                             "Liên kết đã chia sẻ, và nó tự hết hạn."));
+}
+
+void ShareService::share(const ShotPtr& shot)
+{
+    if (isBusy() || !shot)
+        return;
+    const auto toast = Kiv::shared().toast;
+    if (base.isEmpty()) {
+        toast(Lang::pick(QStringLiteral("Share links are not set up"),
+                  QStringLiteral("Chưa thiết lập liên kết chia sẻ")),
+            Lang::pick(QStringLiteral("This build of Vantle has no share service address."),
+                QStringLiteral("Bản Vantle này không có địa chỉ dịch vụ chia sẻ.")),
+            KivMood::error);
+        return;
+    }
+    if (!d.boolValue(confirmedKey).value_or(false) && !confirm())
+        return;
+
+    // Encoding a large shot takes longer than a frame: it runs on a worker, and a second share in
+    // the meantime does nothing, like one while the request runs.
+    encoding = true;
+    QPointer<ShareService> self(this);
+    const QImage image = shot->image;
+    const double scale = shot->scale;
+    const ShareEncoding::Codecs ladder = codecs;
+    GlobalQueue::async([self, image, scale, ladder] {
+        const std::optional<ShareEncoding::Encoded> encoded = ShareEncoding::encode(image, scale, ladder);
+        MainQueue::async([self, encoded] {
+            if (!self)
+                return;
+            self->encoding = false;
+            if (!encoded) {
+                const auto toast = Kiv::shared().toast;
+                toast(Lang::pick(QStringLiteral("Couldn't prepare the image"),
+                          QStringLiteral("Không chuẩn bị được ảnh")),
+                    std::nullopt, KivMood::error);
+                return;
+            }
+            self->send(*encoded);
+        });
+    });
+}
+
+void ShareService::send(const ShareEncoding::Encoded& encoded)
+{
+    busy = true;
+    const auto toast = Kiv::shared().toast;
+    toast(Lang::pick(QStringLiteral("Creating link…"), QStringLiteral("Đang tạo liên kết…")), std::nullopt,
+        KivMood::capturing);
+
+    const int expiry = expiryDays();
+    QNetworkRequest request(ServiceClient::endpoint(base, QStringLiteral("/api/share")));
+    ServiceClient::prepare(request, transferTimeoutMs);
+    request.setRawHeader("Content-Type", encoded.contentType.toLatin1());
+    // The installation id ties shares together: it goes only with the consent to usage counts.
+    if (usageAllowed && usageAllowed())
+        request.setRawHeader("X-Vantle-Install", Growth::installID(d).toLatin1());
+    request.setRawHeader("X-Vantle-Version", ServiceClient::clientVersion().toUtf8());
+    request.setRawHeader("X-Vantle-Channel", Distribution::isSandboxed() ? "appstore" : "web");
+    request.setRawHeader("X-Vantle-Expiry-Days", QByteArray::number(expiry));
+    QNetworkReply* reply = session.post(request, encoded.data);
+    ServiceClient::limit(reply);
+    QPointer<ShareService> self(this);
+    connect(reply, &QNetworkReply::finished, this, [self, reply, expiry] {
+        reply->deleteLater();
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = code.isValid() ? code.toInt() : 0;
+        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        const std::optional<QJsonObject> json
+            = document.isObject() ? std::optional<QJsonObject>(document.object()) : std::nullopt;
+        const std::optional<QString> transport = status == 0 && reply->error() != QNetworkReply::NoError
+            ? std::optional<QString>(reply->errorString())
+            : std::nullopt;
+        if (self)
+            self->finish(status, json, transport, expiry);
+    });
+}
+
+std::optional<SharedLink> ShareService::linkFromAnswer(const QJsonObject& json, const QDateTime& now)
+{
+    const QJsonValue id = json.value(QStringLiteral("id"));
+    const QJsonValue url = json.value(QStringLiteral("url"));
+    const QJsonValue token = json.value(QStringLiteral("deleteToken"));
+    if (!id.isString() || !url.isString() || !token.isString())
+        return std::nullopt;
+    const QJsonValue image = json.value(QStringLiteral("imageUrl"));
+    const QJsonValue expires = json.value(QStringLiteral("expiresAt"));
+    return SharedLink { id.toString(), url.toString(), image.isString() ? image.toString() : url.toString(),
+        token.toString(), now, expires.isString() ? InternetDate::parse(expires.toString()) : std::nullopt };
+}
+
+void ShareService::finish(int status, const std::optional<QJsonObject>& json,
+    const std::optional<QString>& transportError, int expiry)
+{
+    busy = false;
+    const auto toast = Kiv::shared().toast;
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    const std::optional<SharedLink> link
+        = status == 201 && json && !json->isEmpty() ? linkFromAnswer(*json, now) : std::nullopt;
+    if (!link) {
+        const QJsonValue error = json ? json->value(QStringLiteral("error")) : QJsonValue();
+        toast(
+            Lang::pick(QStringLiteral("Couldn't create the link"), QStringLiteral("Không tạo được liên kết")),
+            failureReason(status, error.isString() ? std::optional<QString>(error.toString()) : std::nullopt,
+                transportError),
+            KivMood::error);
+        return;
+    }
+    store.add(*link);
+    Clipboard::copyString(link->url);
+    ToastCenter::shared().show(
+        Lang::pick(QStringLiteral("Share link copied"), QStringLiteral("Đã chép liên kết chia sẻ")),
+        link->url, KivMood::saved, 5.0, Lang::pick(QStringLiteral("Manage"), QStringLiteral("Quản lý")),
+        [] { SharedLinksWindow::shared().show(); });
+    const auto track = Kiv::shared().track;
+    track(QStringLiteral("share_created"), { { QStringLiteral("expiry"), QString::number(expiry) } });
+}
+
+QString ShareService::failureReason(
+    int status, const std::optional<QString>& errorText, const std::optional<QString>& transportError)
+{
+    if (status == 413)
+        return Lang::pick(QStringLiteral("The image is too large (max 10 MB)."),
+            QStringLiteral("Ảnh quá lớn (tối đa 10 MB)."));
+    if (status == 429)
+        return Lang::pick(QStringLiteral("Daily limit reached (30 links a day). Try again tomorrow."),
+            QStringLiteral("Đã đạt giới hạn trong ngày (30 liên kết mỗi ngày). Hãy thử lại vào ngày mai."));
+    if (status != 0 && errorText)
+        return *errorText;
+    if (status != 0)
+        return QStringLiteral("HTTP ") + QString::number(status);
+    if (!transportError)
+        return Lang::pick(QStringLiteral("No connection."), QStringLiteral("Không có kết nối."));
+    return *transportError;
+}
+
+void ShareService::deleteLink(const SharedLink& link, std::function<void(bool)> completion)
+{
+    // The id is one path segment, whatever the service put in it.
+    QNetworkRequest request(ServiceClient::endpoint(
+        base, QStringLiteral("/api/share/") + QString::fromLatin1(QUrl::toPercentEncoding(link.id))));
+    ServiceClient::prepare(request, transferTimeoutMs);
+    request.setRawHeader("Authorization", "Bearer " + link.deleteToken.toUtf8());
+    QNetworkReply* reply = session.deleteResource(request);
+    ServiceClient::limit(reply);
+    QPointer<ShareService> self(this);
+    const QString id = link.id;
+    connect(reply, &QNetworkReply::finished, this, [self, reply, id, completion] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool deleted = status == 204 || status == 404 || status == 410;
+        if (deleted && self)
+            self->store.remove(id);
+        if (completion)
+            completion(deleted);
+    });
+}

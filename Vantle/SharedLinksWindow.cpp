@@ -1,0 +1,48 @@
+#include "Vantle/SharedLinksWindow.h"
+
+#include "KivKit/Lang.h"
+#include "KivKit/Notifications.h"
+#include "KivKit/WindowFrame.h"
+#include "Platform/NotificationCenter.h"
+#include "Vantle/ShareService.h"
+#include "Vantle/ShareStore.h"
+#include "Vantle/SharedLinksView.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+SharedLinksWindow& SharedLinksWindow::shared()
+{
+    static SharedLinksWindow* const instance = new SharedLinksWindow;
+    return *instance;
+}
+
+void SharedLinksWindow::show()
+{
+    if (!frame) {
+        frame = new QWidget(nullptr, Qt::Window);
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->setWindowTitle(
+            Lang::pick(QStringLiteral("Shared Links"), QStringLiteral("Liên kết đã chia sẻ")));
+        content = new SharedLinksView(ShareStore::shared(), ShareService::shared(), frame);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        frame->resize(620, 440);
+        frame->setMinimumSize(480, 300);
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            frame->move(screen->availableGeometry().center() - frame->rect().center());
+        WindowFrame::autosave(frame, QStringLiteral("KivSharedLinks"));
+        NotificationCenter::defaultCenter().observe(KivLanguageDidChange, frame, [this](const QVariant&) {
+            if (content)
+                content->rebuild();
+        });
+    } else if (content) {
+        content->rebuild();
+    }
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+}
