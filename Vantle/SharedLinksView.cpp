@@ -1,5 +1,6 @@
 #include "Vantle/SharedLinksView.h"
 
+#include "KivKit/Appearance.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
@@ -122,6 +123,7 @@ SharedLinksView::SharedLinksView(ShareStore& store, ShareService& service, QWidg
     connect(picker, &QComboBox::activated, this,
         [this](int index) { setExpiry(picker->itemData(index).toInt()); });
     connect(&store, &ShareStore::changed, this, &SharedLinksView::rebuild);
+    connect(&Appearance::shared(), &Appearance::changed, this, &SharedLinksView::rebuild);
     rebuild();
 }
 
@@ -162,6 +164,17 @@ void SharedLinksView::deleteLink(const SharedLink& link)
 
 void SharedLinksView::rebuild()
 {
+    // The window follows the app's appearance like the other windows, not only the system palette.
+    const bool dark = Appearance::isDark(this);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Window, dark ? Theme::night() : Theme::nsPaper());
+    colors.setColor(QPalette::Base, dark ? Theme::night() : Theme::nsPaper());
+    colors.setColor(QPalette::WindowText, dark ? Theme::snow() : Theme::ink());
+    colors.setColor(QPalette::Text, dark ? Theme::snow() : Theme::ink());
+    colors.setColor(QPalette::Button, dark ? Theme::navy() : Theme::mist());
+    colors.setColor(QPalette::ButtonText, dark ? Theme::snow() : Theme::ink());
+    setPalette(colors);
+    setAutoFillBackground(true);
     header->setText(
         Lang::pick(QStringLiteral("Links you shared with ") + SharedLinksViewLocal::shareShortcut()
                 + QStringLiteral(". Anyone with a link can view the image until it expires or you "
