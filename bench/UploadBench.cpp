@@ -46,7 +46,8 @@ const QByteArray& bigPng()
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 1800; x < 3700; ++x) {
                 const int base = (x + y) % 256;
-                line[x] = qRgb(base, (base + int(random.bounded(24))) % 256, (255 - base + int(random.bounded(24))) % 256);
+                line[x] = qRgb(base, (base + int(random.bounded(24))) % 256,
+                    (255 - base + int(random.bounded(24))) % 256);
             }
         }
         QByteArray png;
@@ -61,15 +62,16 @@ const QByteArray& bigPng()
 void BM_SigV4Sign(benchmark::State& state)
 {
     const SigV4::Headers headers { { QStringLiteral("Content-Type"), QStringLiteral("image/png") },
-                                   { QStringLiteral("Cache-Control"), QStringLiteral("public, max-age=31536000") } };
+        { QStringLiteral("Cache-Control"), QStringLiteral("public, max-age=31536000") } };
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString hash = SigV4::sha256Hex(QByteArrayLiteral("body"));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(SigV4::sign(QStringLiteral("PUT"), QStringLiteral("shots.s3.eu-west-1.amazonaws.com"),
-                                             QStringLiteral("/2025-01-02-030405-abcdef.png"), {}, headers, hash,
-                                             QStringLiteral("AKIAIOSFODNN7EXAMPLE"),
-                                             QStringLiteral("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"),
-                                             QStringLiteral("eu-west-1"), QStringLiteral("s3"), now));
+        benchmark::DoNotOptimize(
+            SigV4::sign(QStringLiteral("PUT"), QStringLiteral("shots.s3.eu-west-1.amazonaws.com"),
+                QStringLiteral("/2025-01-02-030405-abcdef.png"), {}, headers, hash,
+                QStringLiteral("AKIAIOSFODNN7EXAMPLE"),
+                QStringLiteral("wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY"), QStringLiteral("eu-west-1"),
+                QStringLiteral("s3"), now));
     }
 }
 BENCHMARK(BM_SigV4Sign)->Unit(benchmark::kMicrosecond);
@@ -119,8 +121,8 @@ void BM_AnswerToClipboard(benchmark::State& state)
     QJsonArray earlier;
     for (int i = 0; i < 200; ++i) {
         earlier.append(UploadRecord { QUuid::createUuid(), QUrl(QStringLiteral("https://cdn/x%1.png").arg(i)),
-                                      QStringLiteral("x.png"), QStringLiteral("b"), QString(), QStringLiteral("x.png"),
-                                      QDateTime::currentDateTimeUtc(), std::nullopt }
+            QStringLiteral("x.png"), QStringLiteral("b"), QString(), QStringLiteral("x.png"),
+            QDateTime::currentDateTimeUtc(), std::nullopt }
                            .toJson());
     }
     QFile list(dir.filePath(QStringLiteral("uploads.json")));
@@ -145,7 +147,8 @@ void BM_AnswerToClipboard(benchmark::State& state)
             if (end < 0)
                 return;
             const qsizetype at = seen->toLower().indexOf("content-length:");
-            const qsizetype length = at < 0 ? 0 : seen->mid(at + 15, seen->indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            const qsizetype length
+                = at < 0 ? 0 : seen->mid(at + 15, seen->indexOf('\r', at) - at - 15).trimmed().toLongLong();
             if (seen->size() < end + 4 + length)
                 return;
             seen->clear();
@@ -204,11 +207,12 @@ void BM_LoadThousandRecords(benchmark::State& state)
     QTemporaryDir dir;
     QJsonArray array;
     for (int i = 0; i < 1000; ++i) {
-        UploadRecord record { QUuid::createUuid(), QUrl(QStringLiteral("https://cdn.example.com/shots/2025-01-02-030405-abc%1.png").arg(i)),
-                              QStringLiteral("shots/2025-01-02-030405-abcdef.png"), QStringLiteral("shots"),
-                              QStringLiteral("https://s3.example.com"), QStringLiteral("Shot 2025-01-02 03.04.05.png"),
-                              QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), QTimeZone::utc()),
-                              dir.filePath(QStringLiteral("UploadThumbs/%1.jpg").arg(i)) };
+        UploadRecord record { QUuid::createUuid(),
+            QUrl(QStringLiteral("https://cdn.example.com/shots/2025-01-02-030405-abc%1.png").arg(i)),
+            QStringLiteral("shots/2025-01-02-030405-abcdef.png"), QStringLiteral("shots"),
+            QStringLiteral("https://s3.example.com"), QStringLiteral("Shot 2025-01-02 03.04.05.png"),
+            QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), QTimeZone::utc()),
+            dir.filePath(QStringLiteral("UploadThumbs/%1.jpg").arg(i)) };
         array.append(record.toJson());
     }
     QFile list(dir.filePath(QStringLiteral("uploads.json")));

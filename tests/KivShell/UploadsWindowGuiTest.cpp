@@ -51,16 +51,18 @@ protected:
 
     UploadRecord record(const QString& key, int minutesAgo) const
     {
-        return UploadRecord { QUuid::createUuid(), QUrl(QStringLiteral("https://cdn.example.com/") + key), key,
-                              config.bucket, config.endpoint, key, QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo)
-                                  .toTimeZone(QTimeZone::utc()), std::nullopt };
+        return UploadRecord { QUuid::createUuid(), QUrl(QStringLiteral("https://cdn.example.com/") + key),
+            key, config.bucket, config.endpoint, key,
+            QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo).toTimeZone(QTimeZone::utc()),
+            std::nullopt };
     }
     void open(const QList<UploadRecord>& records)
     {
         QJsonArray array;
         for (const UploadRecord& r : records)
             array.append(r.toJson());
-        TestSupport::writeFile(QDir(data.path()).filePath(QStringLiteral("uploads.json")), QJsonDocument(array).toJson());
+        TestSupport::writeFile(
+            QDir(data.path()).filePath(QStringLiteral("uploads.json")), QJsonDocument(array).toJson());
         uploader = std::make_unique<Uploader>(data.path(), [this] { return config; });
         controller = std::make_unique<UploadsWindowController>(*uploader);
         controller->show();
@@ -118,8 +120,9 @@ TEST_F(UploadsWindowGuiTest, RowsFollowTheUploaderAndRemoveFromListSendsNothing)
     uploader->upload(file, [&](UploadResult r) { result = r; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
     ASSERT_EQ(rows(), 3);
-    EXPECT_EQ(view().list()->model()->index(0, 0).data(UploadsModel::RecordRole).value<UploadRecord>().fileName,
-              QStringLiteral("fresh.png"));
+    EXPECT_EQ(
+        view().list()->model()->index(0, 0).data(UploadsModel::RecordRole).value<UploadRecord>().fileName,
+        QStringLiteral("fresh.png"));
 
     server.requests.clear();
     controller->model()->removeFromList(older);
@@ -183,10 +186,9 @@ TEST_F(UploadsWindowGuiTest, CopyButtonAnnouncesAndTheMenuCopiesSilently)
 
     // The buttons sit in the row, right-aligned, and each says what it does.
     const QRect row = list->visualRect(index);
-    EXPECT_EQ(UploadRowDelegate::buttonAt(row, UploadRowDelegate::buttonRect(row, UploadRowDelegate::Button::remove)
-                                                   .center()
-                                                   .toPoint()),
-              UploadRowDelegate::Button::remove);
+    EXPECT_EQ(UploadRowDelegate::buttonAt(row,
+                  UploadRowDelegate::buttonRect(row, UploadRowDelegate::Button::remove).center().toPoint()),
+        UploadRowDelegate::Button::remove);
     EXPECT_EQ(UploadRowDelegate::help(UploadRowDelegate::Button::open), QStringLiteral("Open in browser"));
 }
 

@@ -28,10 +28,12 @@ TEST(ShareEncodingTest, LadderAtTheCap)
     };
     const QList<Case> cases {
         { "PNG exactly at the cap", cap, {}, QStringLiteral("image/png"), 0, false },
-        { "one byte more goes to JPEG 0.9", cap + 1, { cap, 0, 0, 0 }, QStringLiteral("image/jpeg"), 0.9, false },
+        { "one byte more goes to JPEG 0.9", cap + 1, { cap, 0, 0, 0 }, QStringLiteral("image/jpeg"), 0.9,
+            false },
         { "JPEG 0.8", cap + 1, { cap + 1, 100, 0, 0 }, QStringLiteral("image/jpeg"), 0.8, false },
         { "JPEG 0.65", cap + 1, { cap + 1, cap + 1, 100, 0 }, QStringLiteral("image/jpeg"), 0.65, false },
-        { "half size at 0.8", cap + 1, { cap + 1, cap + 1, cap + 1, cap }, QStringLiteral("image/jpeg"), 0.8, true },
+        { "half size at 0.8", cap + 1, { cap + 1, cap + 1, cap + 1, cap }, QStringLiteral("image/jpeg"), 0.8,
+            true },
         { "nothing fits", cap + 1, { cap + 1, cap + 1, cap + 1, cap + 1 }, std::nullopt, 0, false },
         { "encoders fail", -1, { -1, -1, -1, -1 }, std::nullopt, 0, false },
     };
@@ -71,7 +73,9 @@ TEST(ShareEncodingTest, TransparentShotsFallingToJpegAreFlattenedOntoWhite)
     QImage image(64, 64, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     ShareEncoding::Codecs codecs = ShareEncoding::Codecs::standard();
-    codecs.png = [](const QImage&, double) { return std::optional<QByteArray>(QByteArray(ShareEncoding::cap + 1, 'p')); };
+    codecs.png = [](const QImage&, double) {
+        return std::optional<QByteArray>(QByteArray(ShareEncoding::cap + 1, 'p'));
+    };
     QImage seen;
     codecs.jpeg = [&](const QImage& flat, double, double) {
         seen = flat;
@@ -92,14 +96,14 @@ TEST(ShareEncodingTest, FailureReasonTable)
     };
     const QList<Case> cases {
         { "413 before the service's text", 413, QStringLiteral("x"), std::nullopt,
-          QStringLiteral("The image is too large (max 10 MB).") },
+            QStringLiteral("The image is too large (max 10 MB).") },
         { "429", 429, QStringLiteral("x"), std::nullopt,
-          QStringLiteral("Daily limit reached (30 links a day). Try again tomorrow.") },
+            QStringLiteral("Daily limit reached (30 links a day). Try again tomorrow.") },
         { "service's text", 500, QStringLiteral("boom"), std::nullopt, QStringLiteral("boom") },
         { "bare status", 502, std::nullopt, std::nullopt, QStringLiteral("HTTP 502") },
         { "no answer, no error", 0, std::nullopt, std::nullopt, QStringLiteral("No connection.") },
         { "transport error", 0, QStringLiteral("ignored"), QStringLiteral("Connection refused"),
-          QStringLiteral("Connection refused") },
+            QStringLiteral("Connection refused") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

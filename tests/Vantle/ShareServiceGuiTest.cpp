@@ -47,8 +47,8 @@ protected:
     {
         QImage image(width, height, QImage::Format_ARGB32);
         image.fill(QColor(200, 40, 40));
-        return std::make_shared<Shot>(image, 2.0, QDateTime::currentDateTime(), ShotContext {}, std::nullopt,
-                                      std::nullopt, false);
+        return std::make_shared<Shot>(
+            image, 2.0, QDateTime::currentDateTime(), ShotContext {}, std::nullopt, std::nullopt, false);
     }
 
     // Waits until the service has handled its answer (or never sent anything).
@@ -88,7 +88,8 @@ TEST_F(ShareServiceGuiTest, ConsentOnceThenHeadersAndBody)
     EXPECT_EQ(request.target, QByteArray("/api/share"));
     EXPECT_EQ(request.headers.value("content-type"), QByteArray("image/png"));
     EXPECT_TRUE(request.body.startsWith("\x89PNG")) << "the body is the encoded image, nothing else";
-    EXPECT_EQ(request.headers.value("x-vantle-expiry-days"), QByteArray("7")) << "the lifetime chosen for this share";
+    EXPECT_EQ(request.headers.value("x-vantle-expiry-days"), QByteArray("7"))
+        << "the lifetime chosen for this share";
     EXPECT_EQ(request.headers.value("x-vantle-channel"), QByteArray("web"));
     EXPECT_FALSE(request.headers.value("x-vantle-version").isEmpty());
     EXPECT_FALSE(request.headers.contains("x-vantle-install")) << "no installation id without usage consent";
@@ -122,8 +123,9 @@ TEST_F(ShareServiceGuiTest, NothingIsSentWithoutConsentOrAddress)
     settle(*unset);
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(prompts, 1) << "a build without a share service asks nothing";
-    EXPECT_EQ(toasts().last(), QStringLiteral("toast Share links are not set up | This build of Vantle has no share "
-                                              "service address. | error"));
+    EXPECT_EQ(toasts().last(),
+        QStringLiteral("toast Share links are not set up | This build of Vantle has no share "
+                       "service address. | error"));
 }
 
 TEST_F(ShareServiceGuiTest, OneShareAtATime)
@@ -142,7 +144,8 @@ TEST_F(ShareServiceGuiTest, OneShareAtATime)
     const int toastsWhileBusy = static_cast<int>(toasts().size());
     settle(*share);
     EXPECT_EQ(server.requests.size(), 1);
-    EXPECT_EQ(toastsWhileBusy, 1) << "only the first share says anything: " << calls.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(toastsWhileBusy, 1) << "only the first share says anything: "
+                                  << calls.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(store.links().size(), 1);
 }
 
@@ -157,11 +160,11 @@ TEST_F(ShareServiceGuiTest, CreatedLinkIsKeptCopiedAndAnnounced)
     const QList<Case> cases {
         { "no imageUrl, no expiry", created, QStringLiteral("https://s/a1"), std::nullopt },
         { "whole-second expiry and image",
-          R"({"id":"a1","url":"https://s/a1","deleteToken":"t","imageUrl":"https://s/i.png","expiresAt":"2030-01-01T00:00:00Z","x":1})",
-          QStringLiteral("https://s/i.png"), QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc()) },
+            R"({"id":"a1","url":"https://s/a1","deleteToken":"t","imageUrl":"https://s/i.png","expiresAt":"2030-01-01T00:00:00Z","x":1})",
+            QStringLiteral("https://s/i.png"), QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc()) },
         { "fractional seconds mean kept until deleted",
-          R"({"id":"a1","url":"https://s/a1","deleteToken":"t","imageUrl":5,"expiresAt":"2030-01-01T00:00:00.5Z"})",
-          QStringLiteral("https://s/a1"), std::nullopt },
+            R"({"id":"a1","url":"https://s/a1","deleteToken":"t","imageUrl":5,"expiresAt":"2030-01-01T00:00:00.5Z"})",
+            QStringLiteral("https://s/a1"), std::nullopt },
     };
     defaults.setBool(ShareService::confirmedKey, true);
     for (const Case& c : cases) {
@@ -202,13 +205,15 @@ TEST_F(ShareServiceGuiTest, FailuresSayWhy)
     };
     const QList<Case> cases {
         { "413 wins over the body's text", TestHttpServer::json(413, R"({"error":"x"})"),
-          QStringLiteral("The image is too large (max 10 MB).") },
-        { "429", TestHttpServer::json(429, "{}"), QStringLiteral("Daily limit reached (30 links a day). Try again tomorrow.") },
-        { "500 with the service's text", TestHttpServer::json(500, R"({"error":"boom"})"), QStringLiteral("boom") },
+            QStringLiteral("The image is too large (max 10 MB).") },
+        { "429", TestHttpServer::json(429, "{}"),
+            QStringLiteral("Daily limit reached (30 links a day). Try again tomorrow.") },
+        { "500 with the service's text", TestHttpServer::json(500, R"({"error":"boom"})"),
+            QStringLiteral("boom") },
         { "502 with HTML", { 502, { { "Content-Type", "text/html" } }, "<html>bad gateway</html>" },
-          QStringLiteral("HTTP 502") },
+            QStringLiteral("HTTP 502") },
         { "201 without a delete token", TestHttpServer::json(201, R"({"id":"a","url":"https://s/a"})"),
-          QStringLiteral("HTTP 201") },
+            QStringLiteral("HTTP 201") },
         { "201 with an empty object", TestHttpServer::json(201, "{}"), QStringLiteral("HTTP 201") },
         { "answer cut short", { 201, {}, created, 0, true }, QString() },
         { "server down", {}, QString(), true },
@@ -223,10 +228,13 @@ TEST_F(ShareServiceGuiTest, FailuresSayWhy)
         settle(*share);
         ASSERT_FALSE(toasts().isEmpty());
         const QString last = toasts().last();
-        EXPECT_TRUE(last.startsWith(QStringLiteral("toast Couldn't create the link | "))) << last.toStdString();
+        EXPECT_TRUE(last.startsWith(QStringLiteral("toast Couldn't create the link | ")))
+            << last.toStdString();
         EXPECT_TRUE(last.endsWith(QStringLiteral(" | error")));
         if (!c.subtitle.isEmpty()) {
-            EXPECT_EQ(last, QStringLiteral("toast Couldn't create the link | ") + c.subtitle + QStringLiteral(" | error"));
+            EXPECT_EQ(last,
+                QStringLiteral("toast Couldn't create the link | ") + c.subtitle
+                    + QStringLiteral(" | error"));
         }
         EXPECT_TRUE(store.links().isEmpty());
         EXPECT_FALSE(share->isBusy());
@@ -241,14 +249,16 @@ TEST_F(ShareServiceGuiTest, DeletionCountsOnlyGoneAnswers)
         bool deleted;
     };
     const QList<Case> cases { { "204", 204, true }, { "404", 404, true }, { "410", 410, true },
-                              { "200 is not a deletion", 200, false }, { "500", 500, false } };
+        { "200 is not a deletion", 200, false }, { "500", 500, false } };
     auto share = service();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.handler = [&](const TestHttpServer::Request&) { return TestHttpServer::Response { c.status }; };
+        server.handler
+            = [&](const TestHttpServer::Request&) { return TestHttpServer::Response { c.status }; };
         server.requests.clear();
-        const SharedLink link { QStringLiteral("a/b c"), QStringLiteral("https://s/x"), QStringLiteral("https://s/x"),
-                                QStringLiteral("tok"), QDateTime::currentDateTimeUtc(), std::nullopt };
+        const SharedLink link { QStringLiteral("a/b c"), QStringLiteral("https://s/x"),
+            QStringLiteral("https://s/x"), QStringLiteral("tok"), QDateTime::currentDateTimeUtc(),
+            std::nullopt };
         store.add(link);
         std::optional<bool> result;
         share->deleteLink(link, [&](bool deleted) { result = deleted; });
@@ -257,7 +267,8 @@ TEST_F(ShareServiceGuiTest, DeletionCountsOnlyGoneAnswers)
         EXPECT_EQ(store.links().isEmpty(), c.deleted);
         ASSERT_EQ(server.requests.size(), 1);
         EXPECT_EQ(server.requests.first().method, QByteArray("DELETE"));
-        EXPECT_EQ(server.requests.first().target, QByteArray("/api/share/a%2Fb%20c")) << "the id is one path segment";
+        EXPECT_EQ(server.requests.first().target, QByteArray("/api/share/a%2Fb%20c"))
+            << "the id is one path segment";
         EXPECT_EQ(server.requests.first().headers.value("authorization"), QByteArray("Bearer tok"));
         store.remove(link.id);
     }

@@ -1,7 +1,7 @@
 // The shared-links list on disk: what it writes, what it reads back, and that nothing it could
 // not read is lost.
-#include "TestSupport.h"
 #include "Vantle/ShareStore.h"
+#include "TestSupport.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -15,8 +15,9 @@ namespace ShareStoreTestLocal {
 
 SharedLink link(const QString& id, std::optional<QDateTime> expires)
 {
-    return SharedLink { id, QStringLiteral("https://s/") + id, QStringLiteral("https://s/i/") + id, QStringLiteral("tok-") + id,
-                        QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), QTimeZone::utc()), std::move(expires) };
+    return SharedLink { id, QStringLiteral("https://s/") + id, QStringLiteral("https://s/i/") + id,
+        QStringLiteral("tok-") + id, QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5), QTimeZone::utc()),
+        std::move(expires) };
 }
 
 TEST(ShareStoreTest, RoundTripKeepsTheKeysAndTheAbsentExpiry)
@@ -36,7 +37,8 @@ TEST(ShareStoreTest, RoundTripKeepsTheKeysAndTheAbsentExpiry)
     EXPECT_EQ(first.value(QStringLiteral("id")).toString(), QStringLiteral("new")) << "newest first";
     EXPECT_FALSE(first.contains(QStringLiteral("expiresAt")));
     EXPECT_EQ(first.value(QStringLiteral("createdAt")).toString(), QStringLiteral("2025-01-02T03:04:05Z"));
-    EXPECT_EQ(array.at(1).toObject().value(QStringLiteral("expiresAt")).toString(), QStringLiteral("2030-01-01T00:00:00Z"));
+    EXPECT_EQ(array.at(1).toObject().value(QStringLiteral("expiresAt")).toString(),
+        QStringLiteral("2030-01-01T00:00:00Z"));
     EXPECT_EQ(QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
         << "the delete tokens are the user's alone";
 
@@ -56,7 +58,8 @@ TEST(ShareStoreTest, UnreadableEntriesAreSkippedAndKeptAsBackup)
     QJsonObject badExpiry = link(QStringLiteral("c"), std::nullopt).toJson();
     badExpiry.insert(QStringLiteral("expiresAt"), QStringLiteral("soon"));
     const QByteArray original
-        = QJsonDocument(QJsonArray { link(QStringLiteral("a"), std::nullopt).toJson(), noToken, badExpiry }).toJson();
+        = QJsonDocument(QJsonArray { link(QStringLiteral("a"), std::nullopt).toJson(), noToken, badExpiry })
+              .toJson();
     TestSupport::writeFile(file, original);
 
     ShareStore store(file);

@@ -25,20 +25,27 @@
 
 namespace UploadEndToEndX11TestLocal {
 
-// Accepts the program's "Upload screenshot from link?" question (its default button uploads).
+// Accepts the program's "Upload screenshot from link?" question (its default button uploads) with
+// a real key press on the focused question.
 bool acceptLinkQuestion()
 {
     QProcess search;
     search.start(QStringLiteral("xdotool"),
-                 { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                   QStringLiteral("--name"), QStringLiteral("^Vantle$") });
+        { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+            QStringLiteral("--name"), QStringLiteral("^Vantle$") });
     if (!search.waitForFinished(20000) || search.exitCode() != 0)
         return false;
-    const QString window = QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n')).value(0);
-    return QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window })
-        == 0
-        && QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("--window"), window,
-                                                          QStringLiteral("Return") })
+    const QStringList windows
+        = QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (windows.isEmpty())
+        return false;
+    const QString window = windows.last();
+    QProcess::execute(
+        QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+    QProcess::execute(
+        QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    return QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") })
         == 0;
 }
 
@@ -60,7 +67,8 @@ TEST(UploadEndToEndX11Test, LinkUploadsTheShotAndTheWindowDeletesIt)
 {
     MotoS3 moto;
     ASSERT_TRUE(moto.error().isEmpty()) << "the S3 test server is needed: " << moto.error().toStdString();
-    const QString program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
+    const QString program
+        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the vantle target first";
 
     AppSettings& settings = AppSettings::shared();
@@ -125,7 +133,8 @@ TEST(UploadEndToEndX11Test, LinkUploadsTheShotAndTheWindowDeletesIt)
     ASSERT_EQ(windows.view()->list()->model()->rowCount(), 1);
     windows.view()->ask = [](const UploadRecord&) { return true; };
     windows.view()->confirmDelete(uploader.records().first());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return uploader.records().isEmpty(); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return uploader.records().isEmpty(); }, std::chrono::seconds(20)));
     EXPECT_EQ(windows.view()->list()->model()->rowCount(), 0);
     EXPECT_TRUE(moto.keys().isEmpty());
     EXPECT_TRUE(windows.view()->emptyState()->isVisible());

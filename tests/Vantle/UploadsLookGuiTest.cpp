@@ -59,9 +59,9 @@ struct Variant {
 QList<Variant> variants()
 {
     return { { AppLanguage::en, Appearance::Scheme::light, QStringLiteral("en-light") },
-             { AppLanguage::en, Appearance::Scheme::dark, QStringLiteral("en-dark") },
-             { AppLanguage::vi, Appearance::Scheme::light, QStringLiteral("vi-light") },
-             { AppLanguage::vi, Appearance::Scheme::dark, QStringLiteral("vi-dark") } };
+        { AppLanguage::en, Appearance::Scheme::dark, QStringLiteral("en-dark") },
+        { AppLanguage::vi, Appearance::Scheme::light, QStringLiteral("vi-light") },
+        { AppLanguage::vi, Appearance::Scheme::dark, QStringLiteral("vi-dark") } };
 }
 
 QImage thumbImage()
@@ -84,15 +84,16 @@ TEST(UploadsLookGuiTest, UploadsWindowStates)
     QJsonArray array;
     const auto add = [&](const QString& key, int minutesAgo, std::optional<QString> thumbPath) {
         array.append(UploadRecord { QUuid::createUuid(),
-                                    QUrl(QStringLiteral("https://shots.s3.eu-west-1.amazonaws.com/vantle/") + key),
-                                    QStringLiteral("vantle/") + key, QStringLiteral("shots"), QString(), key,
-                                    now.addSecs(-60 * minutesAgo), thumbPath }
+            QUrl(QStringLiteral("https://shots.s3.eu-west-1.amazonaws.com/vantle/") + key),
+            QStringLiteral("vantle/") + key, QStringLiteral("shots"), QString(), key,
+            now.addSecs(-60 * minutesAgo), thumbPath }
                          .toJson());
     };
     add(QStringLiteral("2025-06-01-101500-k3mz8q.png"), 2, thumb);
     add(QStringLiteral("2025-05-31-183012-p9xw2d.png"), 60 * 20, thumb);
     add(QStringLiteral("2025-05-28-090000-abcd23.png"), 60 * 24 * 4, std::nullopt);
-    TestSupport::writeFile(QDir(data.path()).filePath(QStringLiteral("uploads.json")), QJsonDocument(array).toJson());
+    TestSupport::writeFile(
+        QDir(data.path()).filePath(QStringLiteral("uploads.json")), QJsonDocument(array).toJson());
 
     S3Config config;
     config.bucket = QStringLiteral("shots");
@@ -118,7 +119,8 @@ TEST(UploadsLookGuiTest, UploadsWindowStates)
         config.secretKey = QStringLiteral("S");
         windows.view()->ask = [](const UploadRecord&) { return true; };
         windows.view()->confirmDelete(uploader.records().at(1));
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return windows.view()->banner()->isVisible(); }, std::chrono::seconds(10)));
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return windows.view()->banner()->isVisible(); }, std::chrono::seconds(10)));
         keep(windows.window(), QStringLiteral("uploads-banner-") + variant.name);
         config.secretKey.clear();
         config.endpoint.clear();
@@ -144,14 +146,13 @@ TEST(UploadsLookGuiTest, SharedLinksConsentAndToasts)
     ShareStore store(folder.filePath(QStringLiteral("shared-links.json")));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     store.add(SharedLink { QStringLiteral("old"), QStringLiteral("https://share.example.com/s/Qm3x9"),
-                           QStringLiteral("https://share.example.com/i/Qm3x9.png"), QStringLiteral("t"), now.addDays(-9),
-                           now.addDays(-2) });
+        QStringLiteral("https://share.example.com/i/Qm3x9.png"), QStringLiteral("t"), now.addDays(-9),
+        now.addDays(-2) });
     store.add(SharedLink { QStringLiteral("keep"), QStringLiteral("https://share.example.com/s/Zk2p7"),
-                           QStringLiteral("https://share.example.com/s/Zk2p7"), QStringLiteral("t"), now.addDays(-1),
-                           std::nullopt });
+        QStringLiteral("https://share.example.com/s/Zk2p7"), QStringLiteral("t"), now.addDays(-1),
+        std::nullopt });
     store.add(SharedLink { QStringLiteral("new"), QStringLiteral("https://share.example.com/s/a8Lr4TqWz"),
-                           QStringLiteral("https://share.example.com/s/a8Lr4TqWz"), QStringLiteral("t"), now,
-                           now.addDays(7) });
+        QStringLiteral("https://share.example.com/s/a8Lr4TqWz"), QStringLiteral("t"), now, now.addDays(7) });
     QNetworkAccessManager session;
     ShareService service(defaults, store, QUrl(QStringLiteral("https://share.example.com")), session);
     ShareStore emptyStore(folder.filePath(QStringLiteral("none.json")));
@@ -189,26 +190,33 @@ TEST(UploadsLookGuiTest, SharedLinksConsentAndToasts)
         keep(&consent, QStringLiteral("consent-") + variant.name);
 
         for (const auto& [title, subtitle, mood, action] :
-             QList<std::tuple<QString, QString, KivMood, QString>> {
-                 { Lang::pick(QStringLiteral("Share link copied"), QStringLiteral("Đã chép liên kết chia sẻ")),
-                   QStringLiteral("https://share.example.com/s/a8Lr4TqWz"), KivMood::saved,
-                   Lang::pick(QStringLiteral("Manage"), QStringLiteral("Quản lý")) },
-                 { Lang::pick(QStringLiteral("Uploaded"), QStringLiteral("Đã tải lên")),
-                   Lang::pick(QStringLiteral("Link copied: "), QStringLiteral("Đã chép liên kết: "))
-                       + QStringLiteral("https://shots.s3.eu-west-1.amazonaws.com/vantle/2025-06-01-101500-k3mz8q.png"),
-                   KivMood::saved, QString() },
-                 { Lang::pick(QStringLiteral("Upload failed"), QStringLiteral("Tải lên thất bại")),
-                   UploadError::http(403, QStringLiteral("SignatureDoesNotMatch"), std::nullopt).errorDescription(),
-                   KivMood::error, QString() },
-             }) {
+            QList<std::tuple<QString, QString, KivMood, QString>> {
+                { Lang::pick(QStringLiteral("Share link copied"), QStringLiteral("Đã chép liên kết chia sẻ")),
+                    QStringLiteral("https://share.example.com/s/a8Lr4TqWz"), KivMood::saved,
+                    Lang::pick(QStringLiteral("Manage"), QStringLiteral("Quản lý")) },
+                { Lang::pick(QStringLiteral("Uploaded"), QStringLiteral("Đã tải lên")),
+                    Lang::pick(QStringLiteral("Link copied: "), QStringLiteral("Đã chép liên kết: "))
+                        + QStringLiteral(
+                            "https://shots.s3.eu-west-1.amazonaws.com/vantle/2025-06-01-101500-k3mz8q.png"),
+                    KivMood::saved, QString() },
+                { Lang::pick(QStringLiteral("Upload failed"), QStringLiteral("Tải lên thất bại")),
+                    UploadError::http(403, QStringLiteral("SignatureDoesNotMatch"), std::nullopt)
+                        .errorDescription(),
+                    KivMood::error, QString() },
+            }) {
             ToastCenter::shared().show(title, subtitle, mood, 5.0,
-                                       action.isEmpty() ? std::nullopt : std::optional<QString>(action), [] {});
+                action.isEmpty() ? std::nullopt : std::optional<QString>(action), [] {});
             TestSupport::drainMainQueue();
             HUDPanel* panel = ToastCenter::shared().panel();
             ASSERT_NE(panel, nullptr);
-            keep(panel, QStringLiteral("toast-") + QString::number(static_cast<int>(mood)) + (action.isEmpty() ? QString() : QStringLiteral("-action"))
-                     + (subtitle.startsWith(QStringLiteral("Access")) || subtitle.startsWith(QStringLiteral("Bị")) ? QStringLiteral("-failed") : QString())
-                     + QLatin1Char('-') + variant.name);
+            keep(panel,
+                QStringLiteral("toast-") + QString::number(static_cast<int>(mood))
+                    + (action.isEmpty() ? QString() : QStringLiteral("-action"))
+                    + (subtitle.startsWith(QStringLiteral("Access"))
+                                || subtitle.startsWith(QStringLiteral("Bị"))
+                            ? QStringLiteral("-failed")
+                            : QString())
+                    + QLatin1Char('-') + variant.name);
             VantleTest::dismissToast();
         }
     }
