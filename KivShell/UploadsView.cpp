@@ -115,8 +115,14 @@ UploadsView::UploadsView(UploadsModel& model, QWidget* parent)
     emptyText->setFont(Theme::nsUIFont(12, QFont::Normal));
     emptyText->setWordWrap(true);
     emptyText->setAlignment(Qt::AlignCenter);
-    emptyText->setMaximumWidth(360);
+    emptyText->setFixedWidth(360);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
+    setUp = new KivButton(QString(), KivButtonKind::primary, std::nullopt, 30, empty);
+    connect(setUp, &QAbstractButton::clicked, this, [] {
+        const auto show = Kiv::shared().showSettings;
+        show(QStringLiteral("upload"));
+    });
+    emptyColumn->addWidget(setUp, 0, Qt::AlignHCenter);
     emptyColumn->addStretch();
 
     rows->setModel(&model);
@@ -176,6 +182,11 @@ UploadsView::UploadsView(UploadsModel& model, QWidget* parent)
     retranslate();
 }
 
+KivButton* UploadsView::setUpButton() const
+{
+    return setUp->isVisibleTo(this) ? setUp : nullptr;
+}
+
 bool UploadsView::isDark() const
 {
     return Appearance::isDark(this);
@@ -190,18 +201,18 @@ void UploadsView::retranslate()
             + QStringLiteral(" to upload to your own S3 store. The link is copied for you."),
         QStringLiteral("Trong trình chỉnh sửa, nhấn ") + UploadsViewLocal::uploadShortcuts()
             + QStringLiteral(" để tải lên kho S3 của bạn. Liên kết sẽ được chép sẵn cho bạn.")));
+    // Wrapped lines need their full height: the centred column would otherwise cut them.
+    emptyText->setMinimumHeight(emptyText->heightForWidth(emptyText->width()));
     UploadsViewLocal::setTextColor(emptyTitle, dark ? Theme::snow() : Theme::ink());
     UploadsViewLocal::setTextColor(emptyText, dark ? Theme::fog() : Theme::slate());
-    UploadsViewLocal::setTextColor(errorBanner, Theme::ink());
+    // Ink on the sun-tinted band; over the dark ground the band is dark too, so the text is light.
+    UploadsViewLocal::setTextColor(errorBanner, dark ? Theme::snow() : Theme::ink());
     QPalette banner = errorBanner->palette();
     QColor sun = Theme::sun();
     sun.setAlphaF(0.3);
     banner.setColor(QPalette::Window, sun);
     errorBanner->setPalette(banner);
-    if (setUp) {
-        setUp->deleteLater();
-        setUp = nullptr;
-    }
+    setUp->setText(Lang::pick(QStringLiteral("Set up upload…"), QStringLiteral("Thiết lập tải lên…")));
     refresh();
     update();
 }
@@ -213,20 +224,7 @@ void UploadsView::refresh()
     const bool none = model.records().isEmpty();
     stack->setCurrentWidget(none ? empty : static_cast<QWidget*>(rows));
     // The set-up button shows only while the store is not configured, checked when drawn.
-    const bool configured = model.uploader().isConfigured();
-    if (none && !configured && !setUp) {
-        setUp = new KivButton(
-            Lang::pick(QStringLiteral("Set up upload…"), QStringLiteral("Thiết lập tải lên…")),
-            KivButtonKind::primary, isDark(), 30, empty);
-        connect(setUp, &QAbstractButton::clicked, this, [] {
-            const auto show = Kiv::shared().showSettings;
-            show(QStringLiteral("upload"));
-        });
-        static_cast<QVBoxLayout*>(empty->layout())->insertWidget(4, setUp, 0, Qt::AlignHCenter);
-    } else if ((configured || !none) && setUp) {
-        setUp->deleteLater();
-        setUp = nullptr;
-    }
+    setUp->setVisible(none && !model.uploader().isConfigured());
     if (model.busy().isEmpty())
         spinner->stop();
     else if (!spinner->isActive())

@@ -21,7 +21,8 @@ public:
     QListView* list() const { return rows; }
     QLabel* banner() const { return errorBanner; }
     QWidget* emptyState() const { return empty; }
-    KivButton* setUpButton() const { return setUp; }
+    // The "Set up upload…" button, or null while it is not shown.
+    KivButton* setUpButton() const;
 
     // The row actions, as the buttons and the menu call them.
     void copyLink(const UploadRecord& record, bool announce);

@@ -34,8 +34,9 @@ ShareConsentDialog::ShareConsentDialog(const QString& host, QWidget* parent)
     expiry->setFixedSize(220, 26);
 
     auto* buttons = new QDialogButtonBox(this);
+    // "&" marks a keyboard accelerator in button titles; "&&" shows the character itself.
     QPushButton* go = buttons->addButton(
-        Lang::pick(QStringLiteral("Upload & Copy Link"), QStringLiteral("Tải lên & chép liên kết")),
+        Lang::pick(QStringLiteral("Upload && Copy Link"), QStringLiteral("Tải lên && chép liên kết")),
         QDialogButtonBox::AcceptRole);
     buttons->addButton(
         Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QDialogButtonBox::RejectRole);

@@ -23,11 +23,13 @@
 
 namespace SharedLinksViewLocal {
 
+// A one-point rule in the colour of the appearance (set by the view).
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
     return line;
 }
 
@@ -117,7 +119,8 @@ SharedLinksView::SharedLinksView(ShareStore& store, ShareService& service, QWidg
     errorLabel->setPalette(accent);
     footer->addWidget(footerTitle);
     footer->addWidget(picker);
-    footer->addWidget(errorLabel, 1);
+    footer->addWidget(errorLabel);
+    footer->addStretch(1);
     layout->addLayout(footer);
 
     connect(picker, &QComboBox::activated, this,
@@ -175,6 +178,11 @@ void SharedLinksView::rebuild()
     colors.setColor(QPalette::ButtonText, dark ? Theme::snow() : Theme::ink());
     setPalette(colors);
     setAutoFillBackground(true);
+    for (QFrame* line : findChildren<QFrame*>(QStringLiteral("divider"))) {
+        QPalette rule = line->palette();
+        rule.setColor(QPalette::Window, dark ? Theme::steel() : Theme::cloud());
+        line->setPalette(rule);
+    }
     header->setText(
         Lang::pick(QStringLiteral("Links you shared with ") + SharedLinksViewLocal::shareShortcut()
                 + QStringLiteral(". Anyone with a link can view the image until it expires or you "
