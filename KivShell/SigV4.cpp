@@ -39,6 +39,26 @@ QString collapseBlanks(const QString& value)
     return out;
 }
 
+// The signing key changes only with the day, the region, the service and the secret: derived once
+// for a run of requests on this thread instead of four HMACs for each of them.
+QByteArray cachedSigningKey(
+    const QString& secretKey, const QString& dateStamp, const QString& region, const QString& service)
+{
+    struct Derived {
+        QString secretKey;
+        QString dateStamp;
+        QString region;
+        QString service;
+        QByteArray key;
+    };
+    thread_local Derived last;
+    if (last.key.isEmpty() || last.dateStamp != dateStamp || last.region != region || last.service != service
+        || last.secretKey != secretKey)
+        last = Derived { secretKey, dateStamp, region, service,
+            signingKey(secretKey, dateStamp, region, service) };
+    return last.key;
+}
+
 } // namespace SigV4Local
 
 QString uriEncode(const QString& text, bool encodeSlash)

@@ -1,11 +1,11 @@
 #include "KivShell/UploaderAnswer.h"
 
 #include "KivKit/Lang.h"
+#include "KivShell/WebRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace UploaderAnswer {
 
@@ -26,12 +26,7 @@ QNetworkReply* start(QNetworkAccessManager& session, const QString& method, cons
     const SigV4::Headers& headers, const QByteArray& body, int transferTimeoutMs, int totalTimeoutMs)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    WebRequest::prepare(request, transferTimeoutMs);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
     // HEAD answers carry no body, which Qt knows only for its own HEAD operation.
@@ -44,10 +39,7 @@ QNetworkReply* start(QNetworkAccessManager& session, const QString& method, cons
         reply = session.put(request, body);
     else
         reply = session.sendCustomRequest(request, method.toLatin1(), body);
-    QTimer::singleShot(totalTimeoutMs, reply, [reply] {
-        reply->setProperty("vantleTimedOut", true);
-        reply->abort();
-    });
+    WebRequest::limit(reply, totalTimeoutMs);
     return reply;
 }
 

@@ -1,6 +1,7 @@
 #include "Vantle/ServiceClient.h"
 
 #include "BuildInfo.h"
+#include "KivShell/WebRequest.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -26,21 +27,6 @@ QNetworkAccessManager& serviceSession()
         return manager;
     }();
     return *session;
-}
-
-void prepare(QNetworkRequest& request, int transferTimeoutMs)
-{
-    request.setTransferTimeout(transferTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-}
-
-void limit(QNetworkReply* reply, int totalTimeoutMs)
-{
-    QTimer::singleShot(totalTimeoutMs, reply, [reply] { reply->abort(); });
 }
 
 QUrl endpoint(const QUrl& base, const QString& path)
@@ -75,14 +61,14 @@ void sendServiceRequest(
         return;
     }
     QNetworkRequest request(endpoint(base, path));
-    prepare(request, 60'000);
+    WebRequest::prepare(request, 60'000);
     QByteArray data;
     if (body) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         data = QJsonDocument(*body).toJson(QJsonDocument::Compact);
     }
     QNetworkReply* reply = serviceSession().sendCustomRequest(request, method.toLatin1(), data);
-    limit(reply);
+    WebRequest::limit(reply, totalTimeoutMs);
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, completion] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

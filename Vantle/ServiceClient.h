@@ -19,10 +19,8 @@ namespace ServiceClient {
 QUrl serviceBaseURL();
 // The service's session, created on first use: 30 s without progress, 90 s in all. Main thread.
 QNetworkAccessManager& serviceSession();
-// Applies the session's rules to a request (no cookies, no cache, redirects not followed).
-void prepare(QNetworkRequest& request, int transferTimeoutMs);
-// Starts the 90-second limit on a reply of the session.
-void limit(QNetworkReply* reply, int totalTimeoutMs = 90'000);
+// The session's limit on a request in all.
+inline constexpr int totalTimeoutMs = 90'000;
 
 // The base address with `path` appended.
 QUrl endpoint(const QUrl& base, const QString& path);

@@ -6,6 +6,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/ToastCenter.h"
+#include "KivShell/WebRequest.h"
 #include "Platform/MainQueue.h"
 #include "Platform/UserDefaults.h"
 #include "Vantle/Growth.h"
@@ -115,7 +116,7 @@ void ShareService::send(const ShareEncoding::Encoded& encoded)
 
     const int expiry = expiryDays();
     QNetworkRequest request(ServiceClient::endpoint(base, QStringLiteral("/api/share")));
-    ServiceClient::prepare(request, transferTimeoutMs);
+    WebRequest::prepare(request, transferTimeoutMs);
     request.setRawHeader("Content-Type", encoded.contentType.toLatin1());
     // The installation id ties shares together: it goes only with the consent to usage counts.
     if (usageAllowed && usageAllowed())
@@ -124,7 +125,7 @@ void ShareService::send(const ShareEncoding::Encoded& encoded)
     request.setRawHeader("X-Vantle-Channel", Distribution::isSandboxed() ? "appstore" : "web");
     request.setRawHeader("X-Vantle-Expiry-Days", QByteArray::number(expiry));
     QNetworkReply* reply = session.post(request, encoded.data);
-    ServiceClient::limit(reply);
+    WebRequest::limit(reply, ServiceClient::totalTimeoutMs);
     QPointer<ShareService> self(this);
     connect(reply, &QNetworkReply::finished, this, [self, reply, expiry] {
         reply->deleteLater();
@@ -205,10 +206,10 @@ void ShareService::deleteLink(const SharedLink& link, std::function<void(bool)> 
     // The id is one path segment, whatever the service put in it.
     QNetworkRequest request(ServiceClient::endpoint(
         base, QStringLiteral("/api/share/") + QString::fromLatin1(QUrl::toPercentEncoding(link.id))));
-    ServiceClient::prepare(request, transferTimeoutMs);
+    WebRequest::prepare(request, transferTimeoutMs);
     request.setRawHeader("Authorization", "Bearer " + link.deleteToken.toUtf8());
     QNetworkReply* reply = session.deleteResource(request);
-    ServiceClient::limit(reply);
+    WebRequest::limit(reply, ServiceClient::totalTimeoutMs);
     QPointer<ShareService> self(this);
     const QString id = link.id;
     connect(reply, &QNetworkReply::finished, this, [self, reply, id, completion] {

@@ -42,9 +42,9 @@ const QByteArray& bigPng()
     static const QByteArray bytes = [] {
         QImage image = uiScreen(3840, 2160);
         QRandomGenerator random(7);
-        for (int y = 200; y < 1500; ++y) {
+        for (int y = 200; y < 1600; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 1800; x < 3700; ++x) {
+            for (int x = 300; x < 3700; ++x) {
                 const int base = (x + y) % 256;
                 line[x] = qRgb(base, (base + int(random.bounded(24))) % 256,
                     (255 - base + int(random.bounded(24))) % 256);
