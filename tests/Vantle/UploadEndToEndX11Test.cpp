@@ -25,8 +25,8 @@
 
 namespace UploadEndToEndX11TestLocal {
 
-// Accepts the program's "Upload screenshot from link?" question (its default button uploads) with
-// a real key press on the focused question.
+// Accepts the program's "Upload screenshot from link?" question with real key presses: its default
+// is the safe Cancel, so the focus moves to the other of its two buttons, which is pressed.
 bool acceptLinkQuestion()
 {
     QProcess search;
@@ -103,7 +103,13 @@ TEST(UploadEndToEndX11Test, LinkUploadsTheShotAndTheWindowDeletesIt)
             return copied.startsWith(moto.endpoint);
         },
         std::chrono::seconds(40)))
-        << "no link on the clipboard";
+        << "no link on the clipboard; the program said:\n"
+        << QString::fromUtf8(TestSupport::readFile(log))
+               .split(QLatin1Char('\n'))
+               .filter(QStringLiteral("app.vantle"))
+               .join(QLatin1Char('\n'))
+               .right(3000)
+               .toStdString();
     vantle.terminate();
     ASSERT_TRUE(vantle.waitForFinished(10000));
 
