@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QListView>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,7 +46,11 @@ bool acceptLinkQuestion()
     QProcess::execute(
         QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-    return QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Return") })
+    // Its default is the safe Cancel: the focus moves to the other of its two buttons first.
+    if (QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Tab") }) != 0)
+        return false;
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    return QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("space") })
         == 0;
 }
 
