@@ -6,11 +6,11 @@
 
 namespace {
 
-using Kind = InfoItem::Kind;
+using ItemKind = InfoItem::Kind;
 using OCRTestSupport::LanguageScope;
 
 struct Seen {
-    Kind kind;
+    ItemKind kind;
     QString display;
     QString value;
     bool operator==(const Seen&) const = default;
@@ -51,7 +51,7 @@ TEST(InfoExtractorDates, DayOrMonthFirstByLanguageAndText)
         const QList<InfoItem> items = InfoExtractor::extract(QString::fromUtf8(row.text));
         ASSERT_EQ(items.isEmpty(), !row.date);
         if (row.date) {
-            EXPECT_EQ(items.first().kind, Kind::date);
+            EXPECT_EQ(items.first().kind, ItemKind::date);
             EXPECT_EQ(items.first().date->date(), *row.date);
             EXPECT_FALSE(items.first().hasTime);
         }
@@ -66,7 +66,7 @@ TEST(InfoExtractorDates, JoinsANearbyTimeOfDay)
     LanguageScope english(AppLanguage::en);
     const QList<InfoItem> items = InfoExtractor::extract(QStringLiteral("Giờ vào: 19h30 ngày 12/05/2024"));
     ASSERT_EQ(items.size(), 1);
-    EXPECT_EQ(items.first().kind, Kind::date);
+    EXPECT_EQ(items.first().kind, ItemKind::date);
     EXPECT_TRUE(items.first().hasTime);
     EXPECT_EQ(items.first().display, QStringLiteral("19:30 · 12/05/2024"));
     EXPECT_EQ(items.first().value, QStringLiteral("19:30 12/05/2024"));
@@ -88,20 +88,20 @@ TEST(InfoExtractorAmounts, MoneyItemsAndTheirTotal)
         QList<Seen> items;
     };
     const Row rows[] = {
-        { "thousand suffix", AppLanguage::en, "Giá 150k", { { Kind::money, "150k", "150000" } } },
+        { "thousand suffix", AppLanguage::en, "Giá 150k", { { ItemKind::money, "150k", "150000" } } },
         { "largest is the sum of the others", AppLanguage::en,
             "Phí: 100.000đ\nThuế: 200.000đ\nTổng: 300.000đ",
-            { { Kind::total, "300,000 ₫ (total of 3 amounts)", "300000" } } },
+            { { ItemKind::total, "300,000 ₫ (total of 3 amounts)", "300000" } } },
         { "Vietnamese total", AppLanguage::vi, "Phí: 100.000đ\nThuế: 200.000đ\nTổng: 300.000đ",
-            { { Kind::total, "300.000 ₫ (tổng 3 số)", "300000" } } },
+            { { ItemKind::total, "300.000 ₫ (tổng 3 số)", "300000" } } },
         { "plain sum", AppLanguage::en, "$5 and $7.50",
-            { { Kind::total, "$12.5 (total of 2 amounts)", "12.5" } } },
+            { { ItemKind::total, "$12.5 (total of 2 amounts)", "12.5" } } },
         { "two currencies, no total", AppLanguage::en, "$5 and 10.000đ",
-            { { Kind::money, "10.000đ", "10000" }, { Kind::money, "$5", "5" } } },
+            { { ItemKind::money, "10.000đ", "10000" }, { ItemKind::money, "$5", "5" } } },
         // Recorded once but counted twice: 50 + 50 makes the largest the sum of the others.
         { "same amount twice counts twice", AppLanguage::en, "50 USD, 50 USD",
-            { { Kind::total, "50 USD (total of 2 amounts)", "50" } } },
-        { "single amount", AppLanguage::en, "Total 12,5 EUR", { { Kind::money, "12,5 EUR", "12.5" } } },
+            { { ItemKind::total, "50 USD (total of 2 amounts)", "50" } } },
+        { "single amount", AppLanguage::en, "Total 12,5 EUR", { { ItemKind::money, "12,5 EUR", "12.5" } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -120,15 +120,15 @@ TEST(InfoExtractorCodes, LabelledAndDashedCodes)
     };
     const Row rows[] = {
         { "short numeric order is no code", "Order #12345", {} },
-        { "six-digit code after label", "mã OTP là 123456", { { Kind::code, "123456", "123456" } } },
-        { "booking reference", "Booking ref: AB12CD", { { Kind::code, "AB12CD", "AB12CD" } } },
+        { "six-digit code after label", "mã OTP là 123456", { { ItemKind::code, "123456", "123456" } } },
+        { "booking reference", "Booking ref: AB12CD", { { ItemKind::code, "AB12CD", "AB12CD" } } },
         { "dashed code inside a link", "https://shop.example.com/track/VN-2024-AB9",
-            { { Kind::code, "VN-2024-AB9", "VN-2024-AB9" },
-                { Kind::link, "shop.example.com/track/VN-2024-AB9",
+            { { ItemKind::code, "VN-2024-AB9", "VN-2024-AB9" },
+                { ItemKind::link, "shop.example.com/track/VN-2024-AB9",
                     "https://shop.example.com/track/VN-2024-AB9" } } },
         { "no code inside an e-mail address", "write to AB-12@example.com",
-            { { Kind::email, "AB-12@example.com", "AB-12@example.com" } } },
-        { "one code per value", "Order AB-1234, again AB-1234", { { Kind::code, "AB-1234", "AB-1234" } } },
+            { { ItemKind::email, "AB-12@example.com", "AB-12@example.com" } } },
+        { "one code per value", "Order AB-1234, again AB-1234", { { ItemKind::code, "AB-1234", "AB-1234" } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -147,22 +147,22 @@ TEST(InfoExtractorContacts, PhonesLinksMailsAndAddresses)
     ASSERT_EQ(plus.size(), 1);
     EXPECT_EQ(plus.first().url, QUrl(QStringLiteral("tel:+84912345678")));
     EXPECT_EQ(seen(QStringLiteral("Hotline 1900 6035")),
-        (QList<Seen> { { Kind::phone, "1900 6035", "1900 6035" } }));
+        (QList<Seen> { { ItemKind::phone, "1900 6035", "1900 6035" } }));
     // Twelve digits without a plus sign are no telephone number.
     EXPECT_TRUE(InfoExtractor::extract(QStringLiteral("ref 1234 5678 9012")).isEmpty());
 
     const QList<InfoItem> mail = InfoExtractor::extract(QStringLiteral("Mail hello@vantle.app please"));
     ASSERT_EQ(mail.size(), 1);
-    EXPECT_EQ(mail.first().kind, Kind::email);
+    EXPECT_EQ(mail.first().kind, ItemKind::email);
     EXPECT_EQ(mail.first().url, QUrl(QStringLiteral("mailto:hello@vantle.app")));
 
     EXPECT_EQ(seen(QStringLiteral("See https://www.example.com/docs.")),
-        (QList<Seen> { { Kind::link, "example.com/docs", "https://www.example.com/docs" } }));
+        (QList<Seen> { { ItemKind::link, "example.com/docs", "https://www.example.com/docs" } }));
 
     const QList<InfoItem> address
         = InfoExtractor::extract(QStringLiteral("Visit 221 Baker Street, London today"));
     ASSERT_EQ(address.size(), 1);
-    EXPECT_EQ(address.first().kind, Kind::address);
+    EXPECT_EQ(address.first().kind, ItemKind::address);
     EXPECT_EQ(address.first().url->scheme(), QStringLiteral("https"));
     // Text with a Vietnamese letter yields no address.
     EXPECT_TRUE(InfoExtractor::extract(QStringLiteral("Đến 221 Baker Street, London")).isEmpty());
@@ -173,11 +173,11 @@ TEST(InfoExtractorOrder, KindsComeInTheirFixedOrder)
     LanguageScope english(AppLanguage::en);
     const QList<InfoItem> items = InfoExtractor::extract(QStringLiteral(
         "Mail a@b.vn, pay 50 USD, call 0912345678 on 12/05/2024, code AB-1234, see www.example.org"));
-    QList<Kind> kinds;
+    QList<ItemKind> kinds;
     for (const InfoItem& item : items)
         kinds << item.kind;
     EXPECT_EQ(
-        kinds, (QList<Kind> { Kind::code, Kind::date, Kind::phone, Kind::link, Kind::email, Kind::money }));
+        kinds, (QList<ItemKind> { ItemKind::code, ItemKind::date, ItemKind::phone, ItemKind::link, ItemKind::email, ItemKind::money }));
     EXPECT_TRUE(InfoExtractor::extract(QString()).isEmpty());
 }
 

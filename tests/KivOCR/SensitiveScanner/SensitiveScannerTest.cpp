@@ -6,10 +6,10 @@
 
 namespace {
 
-using Kind = SensitiveHit::Kind;
+using HitKind = SensitiveHit::Kind;
 
 struct Found {
-    Kind kind;
+    HitKind kind;
     QString text;
     bool operator==(const Found&) const = default;
 };
@@ -42,44 +42,44 @@ TEST(SensitiveScannerMatches, FindsEachKindWithItsChecks)
     };
     const Row rows[] = {
         { "digit-only e-mail stays one e-mail", { "mail 0912345678@example.com now" },
-            { { Kind::email, "0912345678@example.com" } } },
-        { "card passing Luhn", { "Card 4111 1111 1111 1111" }, { { Kind::card, "4111 1111 1111 1111" } } },
+            { { HitKind::email, "0912345678@example.com" } } },
+        { "card passing Luhn", { "Card 4111 1111 1111 1111" }, { { HitKind::card, "4111 1111 1111 1111" } } },
         { "card failing Luhn", { "Card 4111 1111 1111 1112" }, {} },
         { "all zeros is no card", { "0000 0000 0000 0000" }, {} },
         { "IBAN with spaces", { "IBAN GB82 WEST 1234 5698 7654 32" },
-            { { Kind::bankAccount, "GB82 WEST 1234 5698 7654 32" } } },
+            { { HitKind::bankAccount, "GB82 WEST 1234 5698 7654 32" } } },
         { "IBAN with a wrong digit", { "IBAN GB82 WEST 1234 5698 7654 33" }, {} },
         { "national identity number", { "CCCD 001 099 012 345" },
-            { { Kind::nationalID, "001 099 012 345" } } },
-        { "mobile in groups", { "Gọi 0912 345 678" }, { { Kind::phone, "0912 345 678" } } },
-        { "+84 mobile", { "Call +84 912 345 678" }, { { Kind::phone, "+84 912 345 678" } } },
-        { "hotline", { "Hotline 1900 1234" }, { { Kind::phone, "1900 1234" } } },
-        { "international", { "Tel +44 20 7946 0958" }, { { Kind::phone, "+44 20 7946 0958" } } },
+            { { HitKind::nationalID, "001 099 012 345" } } },
+        { "mobile in groups", { "Gọi 0912 345 678" }, { { HitKind::phone, "0912 345 678" } } },
+        { "+84 mobile", { "Call +84 912 345 678" }, { { HitKind::phone, "+84 912 345 678" } } },
+        { "hotline", { "Hotline 1900 1234" }, { { HitKind::phone, "1900 1234" } } },
+        { "international", { "Tel +44 20 7946 0958" }, { { HitKind::phone, "+44 20 7946 0958" } } },
         { "international too short", { "Tel +1 234 56" }, {} },
         { "code after keyword in previous line", { "Mã xác thực của bạn", "482913" },
-            { { Kind::otp, "482913" } } },
+            { { HitKind::otp, "482913" } } },
         { "number without keyword", { "Hello", "482913" }, {} },
-        { "labelled code on its own line", { "Your OTP: 482913" }, { { Kind::otp, "482913" } } },
+        { "labelled code on its own line", { "Your OTP: 482913" }, { { HitKind::otp, "482913" } } },
         { "amount after keyword", { "OTP: 2500 đ" }, {} },
         { "measure after keyword", { "code 1234 kg" }, {} },
         { "lone k", { "code 5000 k" }, {} },
         { "percent", { "otp 1234%" }, {} },
         { "year after năm", { "Mã OTP", "năm 2024" }, {} },
         { "copyright year", { "Mã OTP", "© Vantle 2024" }, {} },
-        { "year right after OTP", { "OTP: 2024" }, { { Kind::otp, "2024" } } },
+        { "year right after OTP", { "OTP: 2024" }, { { HitKind::otp, "2024" } } },
         { "date year is no code", { "otp", "12/05/2024 and 12.05.2024 and 2024-05-12" }, {} },
-        { "account after STK", { "STK: 51234567" }, { { Kind::bankAccount, "51234567" } } },
+        { "account after STK", { "STK: 51234567" }, { { HitKind::bankAccount, "51234567" } } },
         { "account without keyword", { "Số 51234567" }, {} },
         { "long token", { "key a1b2c3d4e5f6g7h8i9j0k1l2m3" },
-            { { Kind::token, "a1b2c3d4e5f6g7h8i9j0k1l2m3" } } },
+            { { HitKind::token, "a1b2c3d4e5f6g7h8i9j0k1l2m3" } } },
         { "long run without digits", { "abcdefghijklmnopqrstuvwxyz12" }, {} },
-        { "service key", { "export KEY=AKIAIOSFODNN7EXAMPLE" }, { { Kind::token, "AKIAIOSFODNN7EXAMPLE" } } },
+        { "service key", { "export KEY=AKIAIOSFODNN7EXAMPLE" }, { { HitKind::token, "AKIAIOSFODNN7EXAMPLE" } } },
         { "web token", { "eyJhbGciOiJI.eyJzdWIiOiIx.SflKxwRJSMeK" },
-            { { Kind::token, "eyJhbGciOiJI.eyJzdWIiOiIx.SflKxwRJSMeK" } } },
+            { { HitKind::token, "eyJhbGciOiJI.eyJzdWIiOiIx.SflKxwRJSMeK" } } },
         { "ether address", { "0x52908400098527886E0F7030069857D2E4169EE7" },
-            { { Kind::crypto, "0x52908400098527886E0F7030069857D2E4169EE7" } } },
+            { { HitKind::crypto, "0x52908400098527886E0F7030069857D2E4169EE7" } } },
         { "hits sorted by position", { "0912345678 then a@b.vn" },
-            { { Kind::phone, "0912345678" }, { Kind::email, "a@b.vn" } } },
+            { { HitKind::phone, "0912345678" }, { HitKind::email, "a@b.vn" } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -93,7 +93,7 @@ TEST(SensitiveScannerMatches, RangesCountUserPerceivedCharacters)
     const QString line = QStringLiteral("Cafe\u0301 a@b.vn");
     const QList<SensitiveScanner::SensitiveMatch> matches = SensitiveScanner::matches(line, {});
     ASSERT_EQ(matches.size(), 1);
-    EXPECT_EQ(matches.first(), (SensitiveScanner::SensitiveMatch { Kind::email, 5, 11 }));
+    EXPECT_EQ(matches.first(), (SensitiveScanner::SensitiveMatch { HitKind::email, 5, 11 }));
     const QList<SensitiveHit> hits = SensitiveScanner::hits({ OCRTestSupport::line(line, 100, 10, 110, 20) });
     ASSERT_EQ(hits.size(), 1);
     // Eleven characters over 110 px: characters 5…11 span 50…110, grown by 2.
