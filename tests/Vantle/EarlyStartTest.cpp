@@ -107,6 +107,9 @@ TEST_F(EarlyStartTest, WithoutAnXServerItSaysWhyInTheUsersLanguageAndEnds)
         EXPECT_EQ(run.errors.trimmed(), text);
         EXPECT_FALSE(run.errors.contains(QStringLiteral("plugin"), Qt::CaseInsensitive));
         if (haveBus) {
+            // The notification may still be on the bus when the process has ended: read it here,
+            // or it lands in the next row's list.
+            TestSupport::waitUntil([&] { return !service.bodies.isEmpty(); }, std::chrono::seconds(5));
             EXPECT_EQ(service.bodies, QStringList { text });
         }
     }
