@@ -2,6 +2,7 @@
 
 #include "KivCapture/WindowShadow.h"
 #include "KivKit/ScreenGrabber.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11ScreenSource.h"
@@ -10,6 +11,7 @@
 
 #include <QColorSpace>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
@@ -345,6 +347,9 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
     // Windows that must never be captured are taken off the screen for the moment of the grab. A
     // throw-away image may show them: hiding them for it would only make them flicker.
     bool hid = false;
+    QElapsedTimer timer;
+    timer.start();
+    qint64 mainThreadNs = 0, settleNs = 0;
     if (!throwAwayOnly && !touched.isEmpty()) {
         std::chrono::milliseconds settle { 0 };
         MainQueue::sync([&] {
@@ -357,10 +362,13 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
         });
         // A window of ours that just left the screen (the overlay) uncovered windows that may not
         // have repainted yet.
+        mainThreadNs = timer.nsecsElapsed();
         settle = std::max(settle, X11OwnWindows::settleRemaining());
         if (settle.count() > 0)
             QThread::msleep(static_cast<unsigned long>(settle.count()));
+        settleNs = timer.nsecsElapsed() - mainThreadNs;
     }
+    const qint64 readFrom = timer.nsecsElapsed();
 
     for (size_t i = 0; i < requests.size(); ++i) {
         if (!areas[i] || areas[i]->isEmpty())
@@ -378,6 +386,15 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
         images[i] = image;
     }
 
+    if (!throwAwayOnly) {
+        // Where a slow grab spends its time: waiting for the main thread (busy with the interface),
+        // waiting for uncovered windows to repaint, or reading the pixels.
+        qCInfo(lcCapture).noquote() << QStringLiteral(
+            "grab: main thread %1 ms, repaint wait %2 ms, read %3 ms")
+                                           .arg(double(mainThreadNs) / 1e6, 0, 'f', 1)
+                                           .arg(double(settleNs) / 1e6, 0, 'f', 1)
+                                           .arg(double(timer.nsecsElapsed() - readFrom) / 1e6, 0, 'f', 1);
+    }
     if (!throwAwayOnly && !touched.isEmpty()) {
         MainQueue::async([hid] {
             if (hid)

@@ -11,7 +11,9 @@
 
 namespace {
 
-void freeze(benchmark::State& state, QSize size)
+// `onWorker`: as the running program freezes, on a worker thread while the main thread runs its
+// event loop (the grab asks the main thread which of our windows are in the way).
+void freeze(benchmark::State& state, QSize size, bool onWorker = false)
 {
     // The freeze logs two lines per run; they would drown the report.
     QLoggingCategory::setFilterRules(QStringLiteral("app.vantle.capture.info=false"));
@@ -33,7 +35,18 @@ void freeze(benchmark::State& state, QSize size)
         return;
     }
     for (auto _ : state) {
-        FrozenImages images = engine->freezeNow({ target }, true, {});
+        FrozenImages images;
+        if (onWorker) {
+            bool done = false;
+            engine->freeze({ target }, true, {}, [&](FrozenImages frozen) {
+                images = std::move(frozen);
+                done = true;
+            });
+            while (!done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        } else {
+            images = engine->freezeNow({ target }, true, {});
+        }
         if (images.isEmpty()) {
             state.SkipWithError("freeze failed");
             return;
@@ -50,8 +63,18 @@ void freeze3840x2160(benchmark::State& state)
 {
     freeze(state, QSize(3840, 2160));
 }
+void freezeOnWorker1920x1080(benchmark::State& state)
+{
+    freeze(state, QSize(1920, 1080), true);
+}
+void freezeOnWorker3840x2160(benchmark::State& state)
+{
+    freeze(state, QSize(3840, 2160), true);
+}
 
 } // namespace
 
 BENCHMARK(freeze1920x1080)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(freeze3840x2160)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(freezeOnWorker1920x1080)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(freezeOnWorker3840x2160)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

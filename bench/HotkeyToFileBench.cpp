@@ -2,7 +2,8 @@
 // instead: the real program, "After capture" set to save, a real Super+5 press (XTest) until a
 // complete PNG is in the save folder; and scrot writing the same screen in the same run. Screens:
 // a UI-like and a photo-like picture shown full screen by this process. Needs an X server in
-// DISPLAY with a 1920 × 1080 screen, the built program (../vantle beside bench/) and scrot.
+// DISPLAY with a 1920 × 1080 or a 3840 × 2160 screen, the built program (../vantle beside
+// bench/) and scrot.
 #include "BenchImages.h"
 #include "Platform/SyntheticInput.h"
 #include "Platform/UserDefaults.h"
@@ -190,8 +191,8 @@ RunningApp* app()
 bool screenFits(benchmark::State& state)
 {
     QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || screen->size() != QSize(1920, 1080)) {
-        state.SkipWithError("needs a 1920x1080 X screen");
+    if (!screen || (screen->size() != QSize(1920, 1080) && screen->size() != QSize(3840, 2160))) {
+        state.SkipWithError("needs a 1920x1080 or 3840x2160 X screen");
         return false;
     }
     return true;
@@ -202,7 +203,12 @@ void report(benchmark::State& state, std::vector<double>& times)
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
     state.counters["min_ms"] = times.empty() ? 0 : times.front() * 1000.0;
-    state.SetLabel(state.range(0) ? "photo" : "ui");
+    const QSize size = QGuiApplication::primaryScreen()->size();
+    state.SetLabel(QStringLiteral("%1 %2x%3")
+                       .arg(QLatin1String(state.range(0) ? "photo" : "ui"))
+                       .arg(size.width())
+                       .arg(size.height())
+                       .toStdString());
 }
 
 void vantleHotkeyToFile(benchmark::State& state)
