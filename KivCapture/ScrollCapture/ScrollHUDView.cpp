@@ -59,6 +59,8 @@ QLabel* label(const QFont& font, const QColor& color, QWidget* parent)
     text->setFont(font);
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, color);
+    // Inside a button a label draws with the button's text role.
+    palette.setColor(QPalette::ButtonText, color);
     text->setPalette(palette);
     return text;
 }

@@ -155,11 +155,7 @@ ControllerRig::ControllerRig()
     s.showToast
         = [this](const QString& title, const std::optional<QString>& subtitle, KivMood mood, double duration,
               const std::optional<QString>& actionTitle, std::function<void()> action) {
-              calls << QStringLiteral("toast %1 | %2 | %3 | %4 s | %5")
-                           .arg(title, subtitle.value_or(QString()),
-                               mood == KivMood::error ? QStringLiteral("error") : QStringLiteral("other"),
-                               Numbers::formatShortest(duration), actionTitle.value_or(QString()));
-              toastActions.push_back(std::move(action));
+              recordToast(title, subtitle, mood, duration, actionTitle, std::move(action));
           };
     s.dismissToast = [] {};
     s.showPermissionExplainer = [this] { calls << QStringLiteral("explainer"); };
@@ -189,6 +185,16 @@ ControllerRig::~ControllerRig()
     hub.onMissingScreenPermission = savedHub->onMissingScreenPermission;
 }
 
+void ControllerRig::recordToast(const QString& title, const std::optional<QString>& subtitle, KivMood mood,
+    double duration, const std::optional<QString>& actionTitle, std::function<void()> action)
+{
+    calls << QStringLiteral("toast %1 | %2 | %3 | %4 s | %5")
+                 .arg(title, subtitle.value_or(QString()),
+                     mood == KivMood::error ? QStringLiteral("error") : QStringLiteral("other"),
+                     Numbers::formatShortest(duration), actionTitle.value_or(QString()));
+    toastActions.push_back(std::move(action));
+}
+
 ScrollCaptureSession::Services ControllerRig::scrollServices()
 {
     ScrollCaptureSession::Services s;
@@ -200,11 +206,7 @@ ScrollCaptureSession::Services ControllerRig::scrollServices()
     s.showToast
         = [this](const QString& title, const std::optional<QString>& subtitle, KivMood mood, double duration,
               const std::optional<QString>& actionTitle, std::function<void()> action) {
-              calls << QStringLiteral("toast %1 | %2 | %3 | %4 s | %5")
-                           .arg(title, subtitle.value_or(QString()),
-                               mood == KivMood::error ? QStringLiteral("error") : QStringLiteral("other"),
-                               Numbers::formatShortest(duration), actionTitle.value_or(QString()));
-              toastActions.push_back(std::move(action));
+              recordToast(title, subtitle, mood, duration, actionTitle, std::move(action));
           };
     s.toast = [](const QString& title, const std::optional<QString>& subtitle, KivMood mood) {
         if (const auto toast = Kiv::shared().toast)

@@ -149,6 +149,9 @@ struct ControllerRig {
     std::unique_ptr<CaptureController> controller;
 
 private:
+    // Writes "toast Title | Subtitle | error | 6 s | Action" and keeps the action.
+    void recordToast(const QString& title, const std::optional<QString>& subtitle, KivMood mood,
+        double duration, const std::optional<QString>& actionTitle, std::function<void()> action);
     ScrollCaptureSession::Services scrollServices();
     struct SavedHub;
     std::unique_ptr<SavedHub> savedHub;
