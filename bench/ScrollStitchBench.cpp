@@ -1,7 +1,7 @@
 // The scrolling capture's own cost. One 1920 × 1080 frame stitched (signature, match and commit)
-// should take well under 5 ms; a 20-frame session should be bounded by its waits for the page to
-// settle, not by the code between them; and a 50-frame session at 1920 × 1080 should stay under
-// 600 MB at its peak (it keeps the stitched strips, never the frames).
+// should take well under 5 ms (3840 × 2160 is measured beside it); a 20-frame session should be bounded by
+// its waits for the page to settle, not by the code between them; and a 50-frame session at 1920 × 1080
+// should stay under 600 MB at its peak (it keeps the stitched strips, never the frames).
 //
 // The page is drawn on demand from its row numbers, so that the page itself takes no memory:
 // "ui" is dark pseudo-text on white lines, "photo" is noise over soft gradients. Waits pass on a
@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QSize>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -69,24 +70,24 @@ QImage pageRows(Look look, int width, int top, int height)
     return image;
 }
 
-// One frame added in the middle of a long capture: the signature, the search for the movement
-// and the commit of the new rows into the growing output, whose fresh memory is part of the cost.
-// `withPreparation`: also the preparation of the output's memory for the frame, which the capture
-// does while it waits for the page to settle.
-void stitchOneFrame(benchmark::State& state, Look look, bool noHint, bool withPreparation = false)
+// One frame (1920 × 1080 or 3840 × 2160) added in the middle of a long capture: the signature, the search for
+// the movement and the commit of the new rows into the growing output, whose fresh memory is part of the
+// cost. `withPreparation`: also the preparation of the output's memory for the frame, which the capture does
+// while it waits for the page to settle.
+void stitchOneFrame(benchmark::State& state, Look look, QSize size, bool noHint, bool withPreparation = false)
 {
-    const int shift = 648; // 0.6 of the frame's height
+    const int shift = size.height() * 6 / 10; // 0.6 of the frame's height, as an automatic step
     std::optional<Stitcher> stitcher;
     int frame = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!stitcher || stitcher->totalHeight() + shift >= stitcher->limit()) {
-            stitcher.emplace(1920, 200000);
+            stitcher.emplace(size.width(), 200000);
             frame = 0;
-            stitcher->add(pageRows(look, 1920, 0, 1080), 0, true);
+            stitcher->add(pageRows(look, size.width(), 0, size.height()), 0, true);
         }
         ++frame;
-        const QImage next = pageRows(look, 1920, frame * shift, 1080);
+        const QImage next = pageRows(look, size.width(), frame * shift, size.height());
         if (!withPreparation)
             stitcher->prepareNext();
         state.ResumeTiming();
@@ -215,21 +216,32 @@ void session50FramesMemory(benchmark::State& state)
     state.counters["peak_over_start_MB"] = static_cast<double>(peak - before) / 1024.0;
 }
 
+const QSize fullHD(1920, 1080);
+const QSize ultraHD(3840, 2160);
+
 void stitchOneFrameUI(benchmark::State& state)
 {
-    stitchOneFrame(state, Look::ui, false);
+    stitchOneFrame(state, Look::ui, fullHD, false);
 }
 void stitchOneFramePhoto(benchmark::State& state)
 {
-    stitchOneFrame(state, Look::photo, false);
+    stitchOneFrame(state, Look::photo, fullHD, false);
 }
 void stitchOneFrameUIByHand(benchmark::State& state)
 {
-    stitchOneFrame(state, Look::ui, true);
+    stitchOneFrame(state, Look::ui, fullHD, true);
 }
 void stitchOneFrameUIWithPreparation(benchmark::State& state)
 {
-    stitchOneFrame(state, Look::ui, false, true);
+    stitchOneFrame(state, Look::ui, fullHD, false, true);
+}
+void stitchOneFrameUI4K(benchmark::State& state)
+{
+    stitchOneFrame(state, Look::ui, ultraHD, false);
+}
+void stitchOneFramePhoto4K(benchmark::State& state)
+{
+    stitchOneFrame(state, Look::photo, ultraHD, false);
 }
 void session20FramesUI(benchmark::State& state)
 {
@@ -260,6 +272,16 @@ BENCHMARK(stitchOneFrameUIByHand)
 BENCHMARK(stitchOneFrameUIWithPreparation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(60)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(stitchOneFrameUI4K)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(stitchOneFramePhoto4K)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(session20FramesUI)
