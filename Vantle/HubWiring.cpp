@@ -1,6 +1,10 @@
 #include "Vantle/HubWiring.h"
 
 #include "KivCapture/CaptureController.h"
+#include "KivFloat/InspectorView/ScreenInspector.h"
+#include "KivFloat/PinWindow/PinManager.h"
+#include "KivFloat/ThumbnailCard/ThumbnailDragFile.h"
+#include "KivFloat/ThumbnailCard/ThumbnailToast.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
@@ -52,12 +56,20 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     };
     if (services->recordHistory)
         hub.recordHistory = services->recordHistory;
-    // Not in this build yet: a shot sent to the editor or the thumbnail is kept in the history
-    // and the user told where. The editor and the thumbnail replace these two lines.
+    // Not in this build yet: a shot sent to the editor is kept in the history and the user told
+    // where. The editor replaces this line.
     hub.openEditor
         = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::editor); };
-    hub.showThumbnail
-        = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::thumbnail); };
+    // The card's shot is in the history before the card shows, so closing it loses nothing.
+    hub.showThumbnail = [services](const ShotPtr& shot) {
+        if (!shot)
+            return;
+        if (services->recordHistory)
+            services->recordHistory(shot);
+        ThumbnailToast::show(shot);
+    };
+    hub.startScreenColorPicker = [] { ScreenInspector::shared().start(); };
+    hub.pin = [](const QImage& image, double scale) { PinManager::shared().pin(image, scale); };
     hub.upload = [](const QString& file, std::function<void(UploadResult)> completion) {
         Uploader& uploader = Uploader::shared();
         if (uploader.isConfigured()) {
@@ -133,6 +145,8 @@ void wireControllers(AppDelegate& delegate)
     // The capture controller starts here (its warm-up); the status item shows its countdown and
     // its scrolling captures.
     CaptureController& capture = CaptureController::shared();
+    // Drag-out copies of cards from earlier runs.
+    GlobalQueue::async([] { ThumbnailDragFile::sweep(std::chrono::hours(24)); });
     QPointer<AppDelegate> weakDelegate(&delegate);
     capture.onCountdown = [weakDelegate](std::optional<int> seconds) {
         if (weakDelegate)

@@ -16,9 +16,6 @@ QString titleFor(Road road)
     case Road::editor:
         return Lang::pick(QStringLiteral("No editor yet: kept in History"),
             QStringLiteral("Chưa có trình sửa ảnh: đã giữ trong Lịch sử"));
-    case Road::thumbnail:
-        return Lang::pick(QStringLiteral("No thumbnail yet: kept in History"),
-            QStringLiteral("Chưa có ảnh thu nhỏ: đã giữ trong Lịch sử"));
     case Road::upload:
         return Lang::pick(QStringLiteral("Uploads are not available: kept in History"),
             QStringLiteral("Chưa tải lên được: đã giữ trong Lịch sử"));

@@ -1,5 +1,7 @@
 #include "Vantle/HubWiring.h"
 
+#include "KivFloat/PinWindow/PinManager.h"
+#include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 #include "KivKit/KivButton.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Numbers.h"
@@ -372,4 +374,28 @@ TEST(HubWiringTest, BackgroundIndexRecognisesAccuratelyOffTheMainThreadOrWaitsWh
     unread(image, [&](std::optional<QString> text) { result = text; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(*result, std::nullopt);
+}
+
+TEST_F(WiredHub, ThumbnailRecordsTheShotThenShowsItsCardAndPinsOpenAPin)
+{
+    QList<ShotPtr> recorded;
+    services.recordHistory = [&](const ShotPtr& shot) { recorded << shot; };
+    wire();
+    const ShotPtr shot = makeShot();
+    Kiv::shared().showThumbnail(shot);
+    EXPECT_EQ(recorded, QList<ShotPtr> { shot });
+    const QList<ThumbnailItem*> cards = ThumbnailStack::shared().items();
+    ASSERT_EQ(cards.size(), 1);
+    EXPECT_EQ(cards.first()->model().shot, shot);
+    ThumbnailStack::shared().closeAll();
+
+    const int before = PinManager::shared().windows().size();
+    Kiv::shared().pin(shot->image, 2);
+    ASSERT_EQ(PinManager::shared().windows().size(), before + 1);
+    PinWindow* pin = PinManager::shared().windows().last();
+    EXPECT_EQ(pin->scale, 2);
+    EXPECT_EQ(pin->image, shot->image);
+    PinManager::shared().closeAll();
+    EXPECT_TRUE(TestSupport::waitUntil([] { return PinManager::shared().windows().isEmpty(); }));
+    EXPECT_TRUE(TestSupport::waitUntil([] { return ThumbnailStack::shared().items().isEmpty(); }));
 }

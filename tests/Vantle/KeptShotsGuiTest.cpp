@@ -36,8 +36,6 @@ TEST(KeptShotsGuiTest, CapturesWithoutTheirRoadAreKeptAndSaidWhere)
     const Row rows[] = {
         { "editor", [](const ShotPtr& shot) { Kiv::shared().openEditor(shot); },
             QStringLiteral("No editor yet: kept in History") },
-        { "thumbnail", [](const ShotPtr& shot) { Kiv::shared().showThumbnail(shot); },
-            QStringLiteral("No thumbnail yet: kept in History") },
         { "upload", [&](const ShotPtr& shot) { AfterCaptureAction(services).run(shot, ThenAction::upload); },
             QStringLiteral("Uploads are not available: kept in History") },
     };

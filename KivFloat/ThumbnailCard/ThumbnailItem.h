@@ -1,0 +1,79 @@
+#pragma once
+
+#include "KivFloat/ThumbnailCard/ThumbnailActions.h"
+#include "KivFloat/ThumbnailCard/ThumbnailCountdown.h"
+#include "KivFloat/ThumbnailCard/ThumbnailModel.h"
+#include "KivKit/KitClock.h"
+#include "KivKit/Shot.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class HUDPanel;
+
+// One thumbnail card: its model, its floating panel (level 25, never focused), its countdown and
+// its actions. It closes by fading out, then tells its stack and releases itself. Main thread.
+class ThumbnailItem : public QObject {
+    Q_OBJECT
+public:
+    // Time, the pointer and whether to animate, as the stack gives them.
+    struct Environment {
+        KitClock* clock = nullptr;
+        std::function<QPoint()> pointer;
+        // The visible frame (without panels) of the screen under the pointer.
+        std::function<QRect()> visibleFrame;
+        bool animate = true;
+    };
+
+    ThumbnailItem(ShotPtr shot, Environment environment);
+    ~ThumbnailItem() override;
+
+    ThumbnailModel& model() { return cardModel; }
+    HUDPanel* panel() const { return cardPanel.get(); }
+    ThumbnailActions actions();
+
+    // Slides in from 24 points to the right of `origin` (top-left, screen coordinates) while
+    // fading in, then starts counting.
+    void present(const QPoint& origin);
+    // Moves the card to `origin` (animated over 0.15 s).
+    void moveTo(const QPoint& origin);
+    QPoint targetOrigin() const { return target; }
+
+    void startTimer();
+    void tick();
+    void close();
+    // Shows a result, stops counting and closes `delay` seconds later.
+    void flash(const QString& text, double delay);
+    void refreshInfo();
+    std::optional<ThumbnailDragItem> makeDragItem();
+    void saveFinished(const std::optional<QString>& file);
+
+    bool isPaused() const { return paused; }
+    bool isClosed() const { return closed; }
+    bool isCounting() const { return timer.isPending(); }
+    const ThumbnailCountdown& countdown() const { return count; }
+
+    // Called once, when the card has faded out.
+    std::function<void(ThumbnailItem*)> onClose;
+
+private:
+    void stopTimer();
+    void animateOpacity(double to, double seconds);
+
+    ShotPtr shot;
+    Environment env;
+    ThumbnailModel cardModel;
+    std::unique_ptr<HUDPanel> cardPanel;
+    ThumbnailCountdown count;
+    KitClock::Task timer;
+    KitClock::Task work;
+    QPoint target;
+    bool paused = false;
+    bool closed = false;
+};
