@@ -88,17 +88,10 @@ double drawChip(QPainter& painter, double x, double y, const QString& text, Colo
     return chip.width();
 }
 
+// The white-text verdict takes the colours of the chips.
 QColor verdictColor(ColorHUDTexts::Level level)
 {
-    switch (level) {
-    case ColorHUDTexts::Level::good:
-        return Theme::green();
-    case ColorHUDTexts::Level::fair:
-        return Theme::sun();
-    case ColorHUDTexts::Level::poor:
-        break;
-    }
-    return Theme::red();
+    return chipFill(level);
 }
 
 void drawShadow(QPainter& painter, const QRectF& card)
