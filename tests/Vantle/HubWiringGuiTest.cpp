@@ -381,7 +381,9 @@ TEST_F(WiredHub, ThumbnailRecordsTheShotThenShowsItsCardAndPinsOpenAPin)
     QList<ShotPtr> recorded;
     services.recordHistory = [&](const ShotPtr& shot) { recorded << shot; };
     wire();
-    const ShotPtr shot = makeShot();
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const ShotPtr shot = std::make_shared<Shot>(image);
     Kiv::shared().showThumbnail(shot);
     EXPECT_EQ(recorded, QList<ShotPtr> { shot });
     const QList<ThumbnailItem*> cards = ThumbnailStack::shared().items();
