@@ -77,9 +77,26 @@ public:
         const auto keycode = KeyPositions::xKeycode(virtualKey);
         if (!keycode)
             return QString();
+        const QString name = symbolText(static_cast<xkb_keycode_t>(*keycode));
+        return name.toUpper();
+    }
+
+    std::optional<QString> levelZero(quint32 xKeycode)
+    {
+        QMutexLocker lock(&mutex);
+        if (keymapChanged.exchange(false))
+            keymap.reset();
+        if (!keymap && !load())
+            return std::nullopt;
+        return symbolText(static_cast<xkb_keycode_t>(xKeycode));
+    }
+
+private:
+    // The level-0 character of the key in the Latin layout; empty for none or a control character.
+    QString symbolText(xkb_keycode_t keycode) const
+    {
         const xkb_keysym_t* syms = nullptr;
-        const int count = xkb_keymap_key_get_syms_by_level(
-            keymap.get(), static_cast<xkb_keycode_t>(*keycode), latinLayout, 0, &syms);
+        const int count = xkb_keymap_key_get_syms_by_level(keymap.get(), keycode, latinLayout, 0, &syms);
         if (count <= 0 || !syms)
             return QString();
         char buffer[16] = {};
@@ -89,10 +106,9 @@ public:
         // Control characters (Return, Tab, Escape as characters) are no name.
         if (name.size() == 1 && name.at(0).category() == QChar::Other_Control)
             return QString();
-        return name.toUpper();
+        return name;
     }
 
-private:
     bool load()
     {
         xcb_connection_t* c = X11Connection::connection();
@@ -168,6 +184,11 @@ Layouts& layouts()
 std::optional<QString> keyText(quint32 virtualKey)
 {
     return layouts().text(virtualKey);
+}
+
+std::optional<QString> levelZeroText(quint32 xKeycode)
+{
+    return layouts().levelZero(xKeycode);
 }
 
 } // namespace KeyLayout

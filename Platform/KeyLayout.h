@@ -14,5 +14,9 @@ namespace KeyLayout {
 // modifiers, upper-cased; empty when the key types no character or has no place on a PC keyboard.
 // None when no layout data is available (no X server).
 std::optional<QString> keyText(quint32 virtualKey);
+// The level-0 symbol of an X keycode (a key event's native scan code) as text, as typed: the
+// character without Shift or any other level, in the first Latin layout; empty for keys that type
+// no character; none without layout data.
+std::optional<QString> levelZeroText(quint32 xKeycode);
 
 } // namespace KeyLayout

@@ -1,0 +1,192 @@
+#include "KivEditor/EditorWindow/EditorWindow.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivEditor/EditorWindow/ExportSizePreset.h"
+#include "KivKit/ImageCodec.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/AtomicFile.h"
+#include "Platform/MainQueue.h"
+#include "Platform/SerialQueue.h"
+#include "Platform/UserDefaults.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace EditorSaveAsLocal {
+
+void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
+{
+    const auto show = Kiv::shared().toast;
+    if (show)
+        show(title, std::move(subtitle), mood);
+}
+
+QString couldNotSave()
+{
+    return Lang::pick(QStringLiteral("Could not save"), QStringLiteral("Không lưu được"));
+}
+
+QString savedTitle()
+{
+    return Lang::pick(QStringLiteral("Saved"), QStringLiteral("Đã lưu"));
+}
+
+struct FormatChoice {
+    QString title;
+    QString filter;
+    QString suffix;
+};
+
+QList<FormatChoice> formatChoices()
+{
+    return {
+        { QStringLiteral("PNG"), QStringLiteral("PNG (*.png)"), QStringLiteral("png") },
+        { QStringLiteral("JPEG"), QStringLiteral("JPEG (*.jpg *.jpeg)"), QStringLiteral("jpg") },
+        { Lang::pick(QStringLiteral("Vantle document (editable)"),
+              QStringLiteral("Tài liệu Vantle (sửa tiếp được)")),
+            QStringLiteral("Vantle (*.vantle)"), QStringLiteral("vantle") },
+    };
+}
+
+// The name field's text with the extension of the chosen format.
+QString withSuffix(const QString& name, const QString& suffix)
+{
+    const QFileInfo info(name);
+    const QString known = info.suffix().toLower();
+    QString base = name;
+    if (known == QLatin1String("png") || known == QLatin1String("jpg") || known == QLatin1String("jpeg")
+        || known == QLatin1String("vantle"))
+        base.chop(info.suffix().size() + 1);
+    return base + QLatin1Char('.') + suffix;
+}
+
+} // namespace EditorSaveAsLocal
+
+int EditorWindowController::storedExportSizeIndex()
+{
+    const long long stored = UserDefaults::standard().integerValue(ExportSizePresets::storedKey).value_or(0);
+    return (stored >= 1 && stored <= 3) ? int(stored) : 0;
+}
+
+void EditorWindowController::saveAs()
+{
+    using namespace EditorSaveAsLocal;
+    auto* dialog = new QFileDialog(
+        editorWindow.get(), Lang::pick(QStringLiteral("Save As"), QStringLiteral("Lưu thành")));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDirectory(AppSettings::shared().saveFolderURL());
+    const QList<FormatChoice> formats = formatChoices();
+    dialog->setNameFilter(formats.first().filter);
+    dialog->setDefaultSuffix(formats.first().suffix);
+    dialog->selectFile(editorModel->suggestedName() + QStringLiteral(".png"));
+
+    auto* format = new QComboBox(dialog);
+    format->setObjectName(QStringLiteral("saveAsFormat"));
+    for (const FormatChoice& choice : formats)
+        format->addItem(choice.title);
+    auto* size = new QComboBox(dialog);
+    size->setObjectName(QStringLiteral("saveAsSize"));
+    const QSize pixels = document->shot()->image.size();
+    for (int index = 0; index < 4; ++index)
+        size->addItem(ExportSizePresets::label(ExportSizePresets::fromIndex(index), pixels));
+    size->setCurrentIndex(storedExportSizeIndex());
+    format->setMinimumWidth(260);
+    size->setMinimumWidth(260);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout())) {
+        const int row = grid->rowCount();
+        auto* formatLabel
+            = new QLabel(Lang::pick(QStringLiteral("Format:"), QStringLiteral("Định dạng:")), dialog);
+        auto* sizeLabel
+            = new QLabel(Lang::pick(QStringLiteral("Size:"), QStringLiteral("Kích thước:")), dialog);
+        grid->addWidget(formatLabel, row, 0, Qt::AlignRight);
+        grid->addWidget(format, row, 1);
+        grid->addWidget(sizeLabel, row + 1, 0, Qt::AlignRight);
+        grid->addWidget(size, row + 1, 1);
+    }
+    QObject::connect(
+        format, &QComboBox::currentIndexChanged, dialog, [dialog, format, size, formats](int index) {
+            if (index < 0 || index >= formats.size())
+                return;
+            dialog->setNameFilter(formats.at(index).filter);
+            dialog->setDefaultSuffix(formats.at(index).suffix);
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(withSuffix(name->text(), formats.at(index).suffix));
+            size->setEnabled(index != 2);
+            Q_UNUSED(format);
+        });
+    QPointer<EditorWindowController> self(this);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [self, dialog, format, size](int result) {
+        if (!self || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return;
+        self->finishSaveAs(
+            dialog->selectedFiles().constFirst(), format->currentIndex(), size->currentIndex());
+    });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void EditorWindowController::finishSaveAs(const QString& file, int format, int sizeIndex)
+{
+    using namespace EditorSaveAsLocal;
+    if (sizeIndex < 0 || sizeIndex > 3)
+        sizeIndex = 0;
+    QPointer<EditorWindowController> self(this);
+    if (format == 2) {
+        document->saveAsync(file, [self, file](std::optional<EditorDocument::FileError> error) {
+            if (!self)
+                return;
+            if (error) {
+                toast(couldNotSave(), error->description(), KivMood::error);
+                return;
+            }
+            self->delivered = self->editorModel->tick();
+            self->refreshTitle();
+            toast(savedTitle(), QFileInfo(file).fileName(), KivMood::saved);
+        });
+        return;
+    }
+    UserDefaults::standard().setInteger(ExportSizePresets::storedKey, sizeIndex);
+    const RenderSnapshot snapshot = makeRenderSnapshot();
+    const int tick = editorModel->tick();
+    const ExportSizePreset preset = ExportSizePresets::fromIndex(sizeIndex);
+    // A shot with transparency saved as JPEG is flattened onto white: the file is what its name says.
+    const bool jpeg = format == 1;
+    exportQueue().async([self, snapshot, preset, jpeg, file, tick] {
+        const QImage rendered = snapshot.render(ExportPurpose::save);
+        const QImage scaled = ExportSizePresets::resize(preset, rendered);
+        const double dpi = ExportSizePresets::dpi(scaled.width(), rendered.width(), snapshot.scale);
+        const std::optional<QByteArray> data
+            = jpeg ? ImageCodec::jpegData(scaled, 0.9, dpi) : ImageCodec::pngData(scaled, dpi);
+        if (!data) {
+            MainQueue::async([] { toast(couldNotSave(), std::nullopt, KivMood::error); });
+            return;
+        }
+        const int error = AtomicFile::writeChecked(file, *data);
+        MainQueue::async([self, snapshot, rendered, file, tick, error] {
+            if (error != 0) {
+                toast(couldNotSave(), qt_error_string(error), KivMood::error);
+                return;
+            }
+            const ShotPtr shot = snapshot.makeShot(rendered, file);
+            if (self) {
+                self->document->shot()->fileURL = file;
+                self->delivered = tick;
+            }
+            const auto record = Kiv::shared().recordHistory;
+            if (record)
+                record(shot);
+            if (self)
+                self->refreshTitle();
+            toast(savedTitle(), QFileInfo(file).fileName(), KivMood::saved);
+        });
+    });
+}

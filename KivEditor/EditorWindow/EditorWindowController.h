@@ -1,0 +1,192 @@
+#pragma once
+
+#include "KivEditor/EditorDocument.h"
+#include "KivEditor/EditorDraftWindow.h"
+#include "KivEditor/EditorModel.h"
+#include "KivEditor/EditorWindow/EditorKeyTable.h"
+#include "KivEditor/EditorWindow/EditorPromptAnswer.h"
+#include "KivEditor/EditorWindow/RenderSnapshot.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class EditorCanvasAccess;
+class EditorWindow;
+class QKeyEvent;
+class QMessageBox;
+class QPageSize;
+class QPrinter;
+class SerialQueue;
+
+// The controller of one editor window: one window per document, built around the document's
+// model and canvas; also the editor's front door (open a shot or a file, append a capture, quit)
+// and the keeper of the lists every editor shares. Main thread only.
+class EditorWindowController : public QObject, public EditorDraftWindow {
+    Q_OBJECT
+public:
+    // The window exists but is not shown; nothing is registered.
+    explicit EditorWindowController(EditorDocumentPtr document);
+    ~EditorWindowController() override;
+
+    // --- Front door ---
+    static EditorWindowController* openShot(const ShotPtr& shot);
+    // The editor that shows the file (brought forward), a new one, or none after a toast.
+    static EditorWindowController* openFile(const QString& path);
+    // True when an editor took the image.
+    static bool appendCapture(const ShotPtr& shot);
+    static EditorWindowController* present(
+        const EditorDocumentPtr& document, std::optional<double> openStartedAt = std::nullopt);
+    // False when the user cancelled the quit.
+    static bool confirmQuit();
+    // The process is being ended without asking (a termination signal): every undelivered shot
+    // goes to the history; edited packages keep their drafts for the restore offer.
+    static void recordForTermination();
+
+    // --- Lists every editor shares ---
+    static QList<EditorWindowController*> openEditors();
+    static const QList<ShotPtr>& recentShots();
+    static void rememberShot(const ShotPtr& shot);
+    static ShotPtr recentShot(const ShotPtr& before);
+    static QPointer<EditorWindowController> appendTarget;
+    // Forgets every list (tests).
+    static void resetShared();
+
+    // --- Rules, exposed for tests ---
+    // A path with "." and ".." resolved and links followed (the cleaned path when it does not exist).
+    static QString normalizedPath(const QString& path);
+    static QSizeF contentSize(const QSizeF& shotPoints, const QRectF& visible);
+    static QPointF centredOrigin(const QRectF& visible, const QSizeF& frame);
+
+    // The resize and expand sheets of the editor's chrome; empty where the chrome is not built.
+    static std::function<void(EditorWindowController&)> resizeSheet;
+    static std::function<void(EditorWindowController&)> expandSheet;
+
+    // The save prompts; replaceable so that tests answer them.
+    static std::function<EditorPromptAnswer(QMessageBox&)> runPrompt;
+    static std::unique_ptr<QMessageBox> makeWindowPrompt();
+    static std::unique_ptr<QMessageBox> makeQuitPrompt(int count);
+
+    // --- What other modules read ---
+    EditorDocumentPtr editorDocument() const override { return document; }
+    EditorModel& model() const { return *editorModel; }
+    EditorCanvasAccess& canvas() const { return *canvasAccess; }
+    EditorWindow* window() const { return editorWindow.get(); }
+    int modelTick() const override { return editorModel->tick(); }
+    std::optional<int> deliveredTick() const override { return delivered; }
+    void setDeliveredTick(std::optional<int> tick) { delivered = tick; }
+    // When opening began (KitClock::system() seconds); read and cleared by the first canvas draw.
+    std::optional<double> openStartedAt;
+
+    void refitCanvas();
+    void redrawCanvas();
+    bool beautifyOpen() const { return editorModel->beautifyOpen(); }
+    void setBeautifyOpen(bool open);
+    void bringToFront();
+    void applyWindowSettings();
+    // The window title follows the suggested name. Not an edit: the tick stays.
+    void refreshTitle();
+    // A text field or the canvas's text editor has the keyboard.
+    bool isTextActive() const;
+
+    // --- Keys ---
+    bool handleKeyEquivalent(QKeyEvent* event);
+    void perform(EditorKeyCommand command);
+    void performEscape();
+    void zoomBy(double factor);
+    void startAppendCapture();
+    void undo();
+    void redo();
+
+    // --- Closing ---
+    bool windowShouldClose();
+    void windowWillClose();
+    // What a closing or quitting editor records in the history, decided now.
+    struct HistoryJob {
+        RenderSnapshot snapshot;
+        QUuid id;
+        ShotPtr run() const;
+    };
+    std::optional<HistoryJob> makeHistoryJob() const;
+    // Waits for the history renders of windows closed before and hands them over (quit).
+    static void finishClosingJobs();
+
+    // --- Exports ---
+    RenderSnapshot makeRenderSnapshot();
+    void exportImage(ExportPurpose purpose, std::function<void(QImage, RenderSnapshot)> completion);
+    QImage renderedImage(ExportPurpose purpose);
+    ShotPtr renderedShot(ExportPurpose purpose);
+    void copyImage(bool toast, bool closePerSetting, bool closeNow);
+    void save(std::function<void(std::optional<QString>)> completion = {});
+    void saveAndClose();
+    void uploadAndCopyLink();
+    void copyShareLink();
+    std::optional<std::pair<QString, ShotPtr>> dragFileURL(ExportPurpose purpose);
+    static SerialQueue& exportQueue();
+    void saveAs();
+    // What Save As does with the chosen file: format 0 PNG, 1 JPEG, 2 the editable package;
+    // size index 0…3 (anything else original).
+    void finishSaveAs(const QString& file, int format, int sizeIndex);
+    // The stored size choice of Save As, 0 when absent or out of range.
+    static int storedExportSizeIndex();
+
+    // --- Window actions ---
+    void pinToScreen();
+    void rename(const QString& name);
+    void copyColor();
+    void mergeIntoImage();
+    void toggleBeautify();
+    void pasteImageOnTop();
+    void openPreviousShot();
+    void rotateClockwise();
+    void printImage();
+    // Prints into a PDF file on pages of that size instead of asking for a printer.
+    bool printTo(const QString& pdfFile, const QPageSize& pageSize);
+    // Where the image of that size in points stands on the first page: at its size, scaled down
+    // to the page's width when wider, centred across, at the top.
+    static QRectF printRect(const QSizeF& imagePoints, const QSizeF& page);
+    void closeWindow();
+    void duplicateSelection();
+    void selectTool(const QString& rawValue);
+
+signals:
+    void titleChanged();
+
+private:
+    // The open editors in opening order (the list owns them until their window closes) and the
+    // shots shown in editors, oldest first.
+    static QList<EditorWindowController*>& editorList();
+    static QList<ShotPtr>& recentList();
+    // Hands every undelivered shot of the open editors (and of windows closed just before) to the
+    // history, now.
+    static void recordOpenEditors();
+    static bool paintPages(QPrinter& printer, const QImage& image, double scale);
+    void writePackage(std::function<void(std::optional<EditorDocument::FileError>)> done);
+    void startPackageWrite();
+    // Runs `done` once no package write of this editor is running, with whether the last one worked.
+    void whenPackageIdle(std::function<void(bool written)> done);
+    void finishUpload(const QString& name, const QImage& checked);
+    void saveImageAs(const QString& file, int format, int sizeIndex);
+
+    EditorDocumentPtr document;
+    std::unique_ptr<EditorModel> editorModel;
+    std::unique_ptr<EditorWindow> editorWindow;
+    EditorCanvasAccess* canvasAccess = nullptr;
+    std::optional<int> delivered;
+    bool closing = false;
+    bool closed = false;
+    // Package writes of this editor run one at a time; a request during a write waits for one more.
+    bool packageWriting = false;
+    bool packageRewrite = false;
+    QList<std::function<void(std::optional<EditorDocument::FileError>)>> packageWaiters;
+    QList<std::function<void(bool)>> packageIdleWaiters;
+    bool lastPackageWriteFailed = false;
+};

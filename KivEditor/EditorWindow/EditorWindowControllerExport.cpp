@@ -1,0 +1,311 @@
+#include "KivEditor/EditorWindow/EditorCanvasAccess.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivEditor/EditorWindow/ExportFiles.h"
+#include "KivKit/Clipboard.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/MainQueue.h"
+#include "Platform/SerialQueue.h"
+
+namespace EditorExportLocal {
+
+void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
+{
+    const auto show = Kiv::shared().toast;
+    if (show)
+        show(title, std::move(subtitle), mood);
+}
+
+QString uploadFailedTitle()
+{
+    return Lang::pick(QStringLiteral("Upload failed"), QStringLiteral("Tải lên thất bại"));
+}
+
+QString uploadErrorText(const UploadError& error)
+{
+    switch (error.kind) {
+    case UploadError::Kind::notConfigured:
+        return Lang::pick(
+            QStringLiteral("Uploads are not set up yet."), QStringLiteral("Chưa thiết lập tải lên."));
+    }
+    return {};
+}
+
+} // namespace EditorExportLocal
+
+SerialQueue& EditorWindowController::exportQueue()
+{
+    static SerialQueue queue(QStringLiteral("app.olvenna.vantle.export"));
+    return queue;
+}
+
+RenderSnapshot EditorWindowController::makeRenderSnapshot()
+{
+    canvasAccess->endTextEditing();
+    return RenderSnapshot::capture(*document, editorModel->unitPx(), editorModel->region());
+}
+
+void EditorWindowController::exportImage(
+    ExportPurpose purpose, std::function<void(QImage, RenderSnapshot)> completion)
+{
+    RenderSnapshot snapshot = makeRenderSnapshot();
+    exportQueue().async([snapshot = std::move(snapshot), purpose, completion = std::move(completion)] {
+        QImage image = snapshot.render(purpose);
+        MainQueue::async([image = std::move(image), snapshot, completion] { completion(image, snapshot); });
+    });
+}
+
+QImage EditorWindowController::renderedImage(ExportPurpose purpose)
+{
+    return makeRenderSnapshot().render(purpose);
+}
+
+ShotPtr EditorWindowController::renderedShot(ExportPurpose purpose)
+{
+    const RenderSnapshot snapshot = makeRenderSnapshot();
+    return snapshot.makeShot(snapshot.render(purpose));
+}
+
+void EditorWindowController::copyImage(bool showToast, bool closePerSetting, bool closeNow)
+{
+    QPointer<EditorWindowController> self(this);
+    const int tick = editorModel->tick();
+    // The copy completes even when the window closes meanwhile: the shot counts as delivered only
+    // once it reaches the clipboard, and a window closed before then records it in the history.
+    exportImage(ExportPurpose::copy,
+        [self, tick, showToast, closePerSetting, closeNow](QImage image, RenderSnapshot snapshot) {
+            const auto copy = Kiv::shared().copy;
+            if (copy)
+                copy(snapshot.makeShot(image));
+            if (showToast)
+                EditorExportLocal::toast(Lang::pick(QStringLiteral("Copied to clipboard"),
+                                             QStringLiteral("Đã chép vào clipboard")),
+                    std::nullopt, KivMood::saved);
+            if (!self)
+                return;
+            self->delivered = tick;
+            if (closeNow) {
+                self->closeWindow();
+            } else if (closePerSetting && AppSettings::shared().closeAfterExport()) {
+                self->canvasAccess->endTextEditing();
+                self->closeWindow();
+            }
+        });
+}
+
+void EditorWindowController::save(std::function<void(std::optional<QString>)> completion)
+{
+    QPointer<EditorWindowController> self(this);
+    if (document->documentURL()) {
+        writePackage([](std::optional<EditorDocument::FileError> error) {
+            if (error)
+                EditorExportLocal::toast(Lang::pick(QStringLiteral("Could not save the document"),
+                                             QStringLiteral("Không lưu được tài liệu")),
+                    error->description(), KivMood::error);
+        });
+    }
+    const auto finish = [completion](std::optional<QString> file) {
+        if (completion)
+            completion(file);
+    };
+    exportImage(ExportPurpose::save, [self, finish](QImage image, RenderSnapshot snapshot) {
+        const auto saveAsync = Kiv::shared().saveAsync;
+        if (!self || !saveAsync) {
+            finish(std::nullopt);
+            return;
+        }
+        const ShotPtr shot = snapshot.makeShot(image);
+        saveAsync(shot, [self, shot, finish](std::optional<QString> file) {
+            if (!file || !self) {
+                finish(std::nullopt);
+                return;
+            }
+            self->document->shot()->fileURL = *file;
+            self->refreshTitle();
+            self->delivered = self->editorModel->tick();
+            const QString saved = *file;
+            const auto didSave = Kiv::shared().didSave;
+            if (didSave) {
+                didSave(shot, true, [self, saved](const QString& newFile) {
+                    if (!self || self->document->shot()->fileURL != saved)
+                        return;
+                    self->document->shot()->fileURL = newFile;
+                    self->refreshTitle();
+                });
+            }
+            finish(file);
+        });
+    });
+}
+
+void EditorWindowController::saveAndClose()
+{
+    QPointer<EditorWindowController> self(this);
+    save([self](std::optional<QString> file) {
+        if (!self || !file)
+            return;
+        // A package rewrite still running finishes first; the window closes after both writes.
+        self->whenPackageIdle([self](bool written) {
+            if (self && written)
+                self->closeWindow();
+        });
+    });
+}
+
+void EditorWindowController::uploadAndCopyLink()
+{
+    const QString name = editorModel->suggestedName();
+    QPointer<EditorWindowController> self(this);
+    exportImage(ExportPurpose::upload, [self, name](QImage image, RenderSnapshot) {
+        if (self)
+            self->finishUpload(name, image);
+    });
+}
+
+void EditorWindowController::finishUpload(const QString& name, const QImage& checked)
+{
+    QPointer<EditorWindowController> self(this);
+    const auto proceed = [self, name](bool approved) {
+        // The decision may come from any thread; the rest belongs to the main thread.
+        MainQueue::async([self, name, approved] {
+            if (!approved || !self)
+                return;
+            // Rendered again now, so that anything covered during the check stays covered.
+            const RenderSnapshot snapshot = self->makeRenderSnapshot();
+            const int tick = self->editorModel->tick();
+            exportQueue().async([self, snapshot, name, tick] {
+                const ShotPtr shot = snapshot.makeShot(snapshot.render(ExportPurpose::upload), std::nullopt);
+                const auto written = ExportFiles::writeTemporaryPNG(shot, name);
+                MainQueue::async([self, written, tick] {
+                    if (!written) {
+                        EditorExportLocal::toast(
+                            EditorExportLocal::uploadFailedTitle(), std::nullopt, KivMood::error);
+                        return;
+                    }
+                    EditorExportLocal::toast(
+                        Lang::pick(QStringLiteral("Uploading…"), QStringLiteral("Đang tải lên…")),
+                        std::nullopt, KivMood::capturing);
+                    const ShotPtr uploaded = written->second;
+                    const auto upload = Kiv::shared().upload;
+                    if (!upload)
+                        return;
+                    upload(written->first, [self, uploaded, tick](UploadResult result) {
+                        MainQueue::async([self, uploaded, tick, result] {
+                            if (!result.isSuccess()) {
+                                const std::optional<UploadError> error = result.error();
+                                EditorExportLocal::toast(EditorExportLocal::uploadFailedTitle(),
+                                    error ? std::optional(EditorExportLocal::uploadErrorText(*error))
+                                          : std::nullopt,
+                                    KivMood::error);
+                                return;
+                            }
+                            const QString link = result.link()->toString(QUrl::FullyEncoded);
+                            Clipboard::copyString(link);
+                            EditorExportLocal::toast(
+                                Lang::pick(QStringLiteral("Link copied"), QStringLiteral("Đã chép link")),
+                                link, KivMood::saved);
+                            const auto record = Kiv::shared().recordHistory;
+                            if (record)
+                                record(uploaded);
+                            if (!self)
+                                return;
+                            self->delivered = tick;
+                            if (AppSettings::shared().closeAfterExport()) {
+                                self->canvasAccess->endTextEditing();
+                                self->closeWindow();
+                            }
+                        });
+                    });
+                });
+            });
+        });
+    };
+    const auto check = EditorHooks::shared().beforeUpload;
+    if (!check) {
+        proceed(true);
+        return;
+    }
+    check(*this, checked, proceed);
+}
+
+void EditorWindowController::copyShareLink()
+{
+    QPointer<EditorWindowController> self(this);
+    exportImage(ExportPurpose::upload, [self](QImage image, RenderSnapshot) {
+        if (!self)
+            return;
+        const auto proceed = [self](bool approved) {
+            MainQueue::async([self, approved] {
+                if (!approved || !self)
+                    return;
+                QPointer<EditorWindowController> again = self;
+                self->exportImage(ExportPurpose::upload, [again](QImage fresh, RenderSnapshot snapshot) {
+                    if (!again)
+                        return;
+                    const auto share = Kiv::shared().shareLink;
+                    if (share)
+                        share(snapshot.makeShot(fresh));
+                });
+            });
+        };
+        const auto check = EditorHooks::shared().beforeUpload;
+        if (!check) {
+            proceed(true);
+            return;
+        }
+        check(*self, image, proceed);
+    });
+}
+
+std::optional<std::pair<QString, ShotPtr>> EditorWindowController::dragFileURL(ExportPurpose purpose)
+{
+    const RenderSnapshot snapshot = makeRenderSnapshot();
+    const ShotPtr shot = snapshot.makeShot(snapshot.render(purpose));
+    return ExportFiles::writeTemporaryPNG(shot, editorModel->suggestedName());
+}
+
+void EditorWindowController::writePackage(std::function<void(std::optional<EditorDocument::FileError>)> done)
+{
+    packageWaiters.append(std::move(done));
+    if (packageWriting) {
+        packageRewrite = true;
+        return;
+    }
+    startPackageWrite();
+}
+
+void EditorWindowController::startPackageWrite()
+{
+    if (!document->documentURL())
+        return;
+    packageWriting = true;
+    packageRewrite = false;
+    auto waiters = std::exchange(packageWaiters, {});
+    QPointer<EditorWindowController> self(this);
+    document->saveAsync(
+        *document->documentURL(), [self, waiters](std::optional<EditorDocument::FileError> error) {
+            if (self) {
+                self->packageWriting = false;
+                self->lastPackageWriteFailed = error.has_value();
+                if (self->packageRewrite)
+                    self->startPackageWrite();
+            }
+            for (const auto& waiter : waiters)
+                waiter(error);
+            if (self && !self->packageWriting) {
+                const auto idle = std::exchange(self->packageIdleWaiters, {});
+                for (const auto& waiter : idle)
+                    waiter(!self->lastPackageWriteFailed);
+            }
+        });
+}
+
+void EditorWindowController::whenPackageIdle(std::function<void(bool written)> done)
+{
+    if (!packageWriting) {
+        done(!lastPackageWriteFailed);
+        return;
+    }
+    packageIdleWaiters.append(std::move(done));
+}

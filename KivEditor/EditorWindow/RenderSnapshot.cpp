@@ -1,0 +1,73 @@
+#include "KivEditor/EditorWindow/RenderSnapshot.h"
+
+#include "KivEditor/AnnotationRenderer.h"
+#include "KivEditor/EditorDocument.h"
+#include "KivEditor/RenderOptions.h"
+
+RenderSnapshot RenderSnapshot::capture(
+    const EditorDocument& document, bool unitPx, const std::optional<QRectF>& region)
+{
+    const ShotPtr& shot = document.shot();
+    RenderSnapshot s;
+    s.base = shot->image;
+    s.annotations = document.annotations();
+    s.images = document.images();
+    s.scale = shot->scale;
+    s.date = shot->date;
+    s.context = shot->context;
+    s.sourceRect = shot->sourceRect;
+    s.fileURL = shot->fileURL;
+    s.hasAlpha = shot->hasAlpha;
+    s.unitPx = unitPx;
+    s.region = region;
+    s.filter = EditorHooks::shared().exportFilter;
+    s.shotRef = shot;
+    s.preferredName = shot->preferredName;
+    return s;
+}
+
+QImage RenderSnapshot::cropToRegion(const QImage& image, const std::optional<QRectF>& region)
+{
+    if (!region || image.isNull())
+        return image;
+    const QRect integral = region->normalized().toAlignedRect();
+    if (integral.width() < 2 || integral.height() < 2)
+        return image;
+    const QRect inside = integral.intersected(image.rect());
+    if (inside.isEmpty())
+        return image;
+    if (inside == image.rect())
+        return image;
+    const QImage cropped = image.copy(inside);
+    return cropped.isNull() ? image : cropped;
+}
+
+QImage RenderSnapshot::render(ExportPurpose purpose) const
+{
+    RenderOptions options;
+    options.pointScale = scale;
+    options.deviceScale = 1;
+    options.unitPx = unitPx;
+    options.showOverlays = true;
+    options.images = images;
+    QImage image = AnnotationRenderer::renderImage(base, annotations, options);
+    if (purpose == ExportPurpose::copy || purpose == ExportPurpose::drag)
+        image = cropToRegion(image, region);
+    if (filter)
+        image = filter(image, purpose, baseShot());
+    return image;
+}
+
+ShotPtr RenderSnapshot::baseShot() const
+{
+    return std::make_shared<Shot>(
+        base, scale, date, context, sourceRect, fileURL, hasAlpha, QUuid::createUuid());
+}
+
+ShotPtr RenderSnapshot::makeShot(const QImage& image, std::optional<QString> file) const
+{
+    auto shot = std::make_shared<Shot>(image, scale, date, context, sourceRect, file ? file : fileURL,
+        hasAlpha, shotRef ? shotRef->id : QUuid::createUuid());
+    shot->preferredName = preferredName;
+    return shot;
+}
