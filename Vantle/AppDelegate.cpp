@@ -246,8 +246,10 @@ void AppDelegate::terminateNow()
 
 void AppDelegate::finishPendingWrites()
 {
-    if (launched)
-        flushHistory();
+    if (!launched)
+        return;
+    callIfPresent(shell.recordOpenEditors);
+    flushHistory();
 }
 
 void AppDelegate::commitSessionData(QSessionManager& manager)

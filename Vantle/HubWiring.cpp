@@ -1,6 +1,9 @@
 #include "Vantle/HubWiring.h"
 
 #include "KivCapture/CaptureController.h"
+#include "KivEditor/EditorDrafts.h"
+#include "KivEditor/EditorHooks.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivFloat/InspectorView/ScreenInspector.h"
 #include "KivFloat/PinWindow/PinManager.h"
 #include "KivFloat/ThumbnailCard/ThumbnailDragFile.h"
@@ -56,10 +59,9 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     };
     if (services->recordHistory)
         hub.recordHistory = services->recordHistory;
-    // Not in this build yet: a shot sent to the editor is kept in the history and the user told
-    // where. The editor replaces this line.
-    hub.openEditor
-        = [services](const ShotPtr& shot) { KeptShots::keep(*services, shot, KeptShots::Road::editor); };
+    hub.openEditor = [](const ShotPtr& shot) { EditorWindowController::openShot(shot); };
+    hub.openFile = [](const QString& file) { EditorWindowController::openFile(file); };
+    wireEditor(services);
     // The card's shot is in the history before the card shows, so closing it loses nothing.
     hub.showThumbnail = [services](const ShotPtr& shot) {
         if (!shot)
@@ -120,6 +122,23 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     }
 }
 
+void wireEditor(std::shared_ptr<const ShellServices> services)
+{
+    EditorDrafts& drafts = EditorDrafts::shared();
+    drafts.openEditors = [] {
+        QList<EditorDraftWindow*> windows;
+        for (EditorWindowController* editor : EditorWindowController::openEditors())
+            windows.append(editor);
+        return windows;
+    };
+    drafts.present = [](const EditorDocumentPtr& document) { EditorWindowController::present(document); };
+    EditorHooks::shared().openPreviousFromHistory = [services](const ShotPtr& shot) {
+        if (!services->recentHistory)
+            return false;
+        return openPreviousFromHistory(shot, services->recentHistory(), services->openHistoryEntry);
+    };
+}
+
 void reportDamagedSettings(const ShellServices& services, const std::optional<QString>& damagedCopy)
 {
     if (!damagedCopy)
@@ -167,8 +186,11 @@ void wireControllers(AppDelegate& delegate)
         }
         recognize(image, [completion](QList<RecognizedLine> lines) { completion(std::move(lines), std::nullopt); });
     };
-    // No editor window takes appended shots in this build: they arrive as new captures.
+    // An appended shot joins the editor that asked for it (or the newest); with no editor open it
+    // is an ordinary capture.
     capture.onAppendCaptured = [](const ShotPtr& shot) {
+        if (EditorWindowController::appendCapture(shot))
+            return;
         const auto finished = Kiv::shared().captureFinished;
         if (finished)
             finished(shot, std::nullopt);

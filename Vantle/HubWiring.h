@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class AppDelegate;
@@ -26,6 +27,9 @@ namespace HubWiring {
 
 void wireHub(Kiv& hub, AppDelegate& delegate);
 void wireControllers(AppDelegate& delegate);
+// The editor's links to the shell: the drafts service's open windows and restore, and "previous
+// shot" from the history.
+void wireEditor(std::shared_ptr<const ShellServices> services);
 
 // The one notice that the settings file was damaged (defaults and the readable keys are in use),
 // naming where the old file is kept.

@@ -294,8 +294,11 @@ QMenuBar* MainMenu::menuBar(QWidget* window)
         fill(capture, captureMenu().items);
     });
     if (editorMenus) {
-        for (QMenu* menu : editorMenus(window))
+        for (QMenu* menu : editorMenus(window)) {
+            // The bar owns them: a rebuilt bar drops its menus with it.
+            menu->setParent(bar, menu->windowFlags());
             bar->addMenu(menu);
+        }
     }
     add(windowMenu(window));
     add(helpMenu());

@@ -1,6 +1,9 @@
 #include "Vantle/ShellServices.h"
 
 #include "KivEditor/EditorDrafts.h"
+#include "KivEditor/EditorWindow/EditorMenus.h"
+#include "KivEditor/EditorWindow/EditorWarmup.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
 #include "KivKit/HotkeyCenter.h"
@@ -74,7 +77,7 @@ void installOCRHubHooks()
 
 // The composition of this build. Not yet part of it, and so left empty: moving into the
 // applications folder, onboarding, the update checker and usage counts, the text-grab controller
-// and recogniser, the extra tools, the editor (warm-up, quit check), the Home window, the uploader.
+// and recogniser, the extra tools, the Home window, the uploader.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
@@ -90,7 +93,10 @@ ShellServices ShellServices::standard()
         URLSchemeRouter::windows().openStatusMenu = [] { StatusMenuController::shared().openMenu(); };
         ShellWarmup::shared().steps.prewarmStatusMenu = [] { StatusMenuController::shared().prewarm(); };
     };
-    s.installMainMenu = [] { MainMenu::shared().install(); };
+    s.installMainMenu = [] {
+        MainMenu::shared().editorMenus = [](QWidget* window) { return EditorMenus::menus(window); };
+        MainMenu::shared().install();
+    };
     s.registerHotkeys = [] { HotkeyCenter::shared().registerAll(); };
     s.syncLaunchAtLogin = &LaunchAtLogin::sync;
     s.hasPendingDrafts = [] { return !EditorDrafts::shared().pendingDrafts().isEmpty(); };
@@ -98,6 +104,7 @@ ShellServices ShellServices::standard()
     s.showHomeSetting = [] { return AppSettings::shared().showHome(); };
 
     // Warm-ups
+    s.editorWarmup = &EditorWarmup::run;
     s.shellWarmup = [] { ShellWarmup::shared().run(); };
     s.scheduleMemoryTrim = &MemoryTrim::schedule;
     s.recognizeText = [](const QImage& image, const QStringList& languages, bool fast,
@@ -106,6 +113,8 @@ ShellServices ShellServices::standard()
     };
 
     // Quit
+    s.confirmQuit = &EditorWindowController::confirmQuit;
+    s.recordOpenEditors = &EditorWindowController::recordForTermination;
     s.flushHistory = [] { HistoryStore::shared().flush(); };
 
     // Follow-ups and shell services

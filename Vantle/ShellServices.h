@@ -72,6 +72,9 @@ struct ShellServices {
     std::function<bool()> confirmQuit;
     // Waits until the history has written everything queued.
     std::function<void()> flushHistory;
+    // The process ends without asking (a termination signal, a session that allows no question):
+    // the open editors hand their undelivered shots to the history.
+    std::function<void()> recordOpenEditors;
 
     // --- Follow-ups and shell services ---
     std::function<void(const QString& label)> noteCapture;

@@ -72,6 +72,8 @@ protected:
 
 } // namespace
 
+QPointer<EditorWindow> EditorWindow::lastActive;
+
 EditorWindow::EditorWindow()
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -138,4 +140,11 @@ void EditorWindow::closeEvent(QCloseEvent* event)
     closeDecided = false;
     event->accept();
     controller->windowWillClose();
+}
+
+void EditorWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        lastActive = this;
+    QMainWindow::changeEvent(event);
 }

@@ -19,6 +19,9 @@ public:
     // Set by a close that was already decided (a save that finished): no second question.
     bool closeDecided = false;
 
+    // The editor window that was active last (commands act on it while a panel is active).
+    static QPointer<EditorWindow> lastActive;
+
     // The editor window that holds `widget`, or null.
     static EditorWindow* of(const QWidget* widget);
     // The level-0 symbol of the event's key, lower-cased: the character the key types without
@@ -31,4 +34,5 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 };

@@ -1,4 +1,4 @@
-// A shot sent on a road this build does not have yet (the editor, the thumbnail, the uploader) is
+// A shot sent on a road this build does not have yet (the thumbnail, the uploader) is
 // kept in the history and the user is told where it is; it once vanished without a word.
 #include "Vantle/KeptShots.h"
 
@@ -34,8 +34,6 @@ TEST(KeptShotsGuiTest, CapturesWithoutTheirRoadAreKeptAndSaidWhere)
         QString title;
     };
     const Row rows[] = {
-        { "editor", [](const ShotPtr& shot) { Kiv::shared().openEditor(shot); },
-            QStringLiteral("No editor yet: kept in History") },
         { "upload", [&](const ShotPtr& shot) { AfterCaptureAction(services).run(shot, ThenAction::upload); },
             QStringLiteral("Uploads are not available: kept in History") },
     };

@@ -1,0 +1,226 @@
+// The editor's menus: what they hold, and how the shared target validates, retitles and carries
+// out their items for the editor in front, or for a text field in any window.
+#include "KivEditor/EditorWindow/EditorMenus.h"
+
+#include "KivEditor/EditorHooks.h"
+#include "KivEditor/EditorWindow/EditorMenuCommand.h"
+#include "KivEditor/EditorWindow/EditorMenuTarget.h"
+#include "KivEditor/EditorWindow/EditorWindow.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "TestSupport.h"
+#include "tests/KivEditor/support/EditorFixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::optional<EditorMenuCommand> commandOf(const QAction* action)
+{
+    bool ok = false;
+    const int tag = action->data().toInt(&ok);
+    return ok ? EditorMenuCommands::fromTag(tag) : std::nullopt;
+}
+
+QAction* find(QMenu* menu, EditorMenuCommand command)
+{
+    for (QAction* action : menu->actions()) {
+        if (commandOf(action) == command)
+            return action;
+        if (action->menu()) {
+            if (QAction* inner = find(action->menu(), command))
+                return inner;
+        }
+    }
+    return nullptr;
+}
+
+EditorHookItem hookItem(const QString& id, std::function<void(EditorWindowController&)> action)
+{
+    return EditorHookItem { id, [id] { return id + QStringLiteral(" title"); },
+        [id] { return id + QStringLiteral(" tip"); }, SVGIcon {}, std::move(action) };
+}
+
+class EditorMenusTest : public ::testing::Test {
+protected:
+    QWidget host;
+
+    void SetUp() override { EditorHooks::shared() = EditorHooks {}; }
+
+    void TearDown() override
+    {
+        for (EditorWindowController* editor : EditorWindowController::openEditors()) {
+            editor->window()->closeDecided = true;
+            editor->window()->close();
+        }
+        EditorWindowController::finishClosingJobs();
+        TestSupport::drainMainQueue();
+        EditorWindowController::resetShared();
+        EditorHooks::shared() = EditorHooks {};
+    }
+};
+
+} // namespace
+
+TEST_F(EditorMenusTest, DrawMenuHoldsSeventeenToolsInFourGroupsWithDrawnShortcuts)
+{
+    std::unique_ptr<QMenu> menu(EditorMenus::drawMenu(&host));
+    int tools = 0;
+    int sections = 0;
+    int separators = 0;
+    QStringList letters;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            // Sections are separators with a title.
+            action->text().isEmpty() ? ++separators : ++sections;
+            continue;
+        }
+        if (commandOf(action) == EditorMenuCommand::tool) {
+            ++tools;
+            EXPECT_TRUE(action->shortcut().isEmpty()) << "a tool's letter is only drawn";
+            letters << action->text().section(QLatin1Char('\t'), 1);
+        }
+    }
+    EXPECT_EQ(tools, 17);
+    EXPECT_EQ(sections, 4);
+    EXPECT_EQ(separators, 4) << "three between the groups, one before the toggles";
+    EXPECT_EQ(letters.first(), QStringLiteral("V"));
+    EXPECT_EQ(letters.last(), QStringLiteral("Tab"));
+    EXPECT_TRUE(find(menu.get(), EditorMenuCommand::hideAnnotations)->shortcut().isEmpty());
+}
+
+TEST_F(EditorMenusTest, FamilyMenuFollowsTheHookListEachTimeItOpens)
+{
+    std::unique_ptr<QMenu> menu(EditorMenus::kivMenu(&host));
+    EXPECT_EQ(menu->title(), QStringLiteral("✦ Kiv"));
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(commandOf(menu->actions().first()), EditorMenuCommand::beautify);
+    EXPECT_EQ(menu->actions().first()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    QStringList ran;
+    EditorHooks::shared().kivMenu
+        = { hookItem(QStringLiteral("a"), [&](EditorWindowController&) { ran << "a"; }),
+              hookItem(QStringLiteral("b"), [&](EditorWindowController&) { ran << "b"; }),
+              hookItem(QStringLiteral("c"), [&](EditorWindowController&) { ran << "c"; }) };
+    EditorMenuTarget::shared().menuNeedsUpdate(menu.get());
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5);
+    EXPECT_TRUE(actions.at(1)->isSeparator());
+    EXPECT_EQ(actions.at(2)->text(), QStringLiteral("a title"));
+    EXPECT_EQ(actions.at(2)->toolTip(), QStringLiteral("a tip"));
+    EXPECT_EQ(actions.at(4)->property(EditorMenus::representedObjectProperty), QVariant(2));
+
+    // The list shrinks before the third item is chosen: choosing it does nothing.
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(20, 20));
+    EditorWindow::lastActive = editor->window();
+    QApplication::setActiveWindow(editor->window());
+    EditorHooks::shared().kivMenu.removeLast();
+    EditorMenuTarget::shared().perform(actions.at(4));
+    EditorMenuTarget::shared().perform(actions.at(3));
+    EXPECT_EQ(ran, QStringList { QStringLiteral("b") });
+}
+
+TEST_F(EditorMenusTest, WithoutAnEditorOnlyOpeningAndTextCommandsAreEnabled)
+{
+    std::unique_ptr<QMenu> image(EditorMenus::imageMenu(&host));
+    std::unique_ptr<QMenu> edit(EditorMenus::editMenu(&host));
+    // A settings-like window with a focused text field.
+    QWidget settings;
+    auto* layout = new QVBoxLayout(&settings);
+    auto* field = new QLineEdit(QStringLiteral("hello"), &settings);
+    layout->addWidget(field);
+    settings.show();
+    QApplication::setActiveWindow(&settings);
+    field->setFocus();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::focusWidget() == field; }));
+    EditorMenuTarget::shared().menuNeedsUpdate(image.get());
+    EditorMenuTarget::shared().menuNeedsUpdate(edit.get());
+    EXPECT_EQ(find(image.get(), EditorMenuCommand::copyImage)->text(), QStringLiteral("Copy"));
+    EXPECT_EQ(find(edit.get(), EditorMenuCommand::pasteImageOnTop)->text(), QStringLiteral("Paste"));
+    EXPECT_EQ(find(edit.get(), EditorMenuCommand::appendCapture)->text(), QStringLiteral("Select All"));
+    for (const EditorMenuCommand command : { EditorMenuCommand::copyImage, EditorMenuCommand::openImage,
+             EditorMenuCommand::openClipboardImage }) {
+        SCOPED_TRACE(static_cast<int>(command));
+        EXPECT_TRUE(find(image.get(), command)->isEnabled());
+    }
+    EXPECT_TRUE(find(edit.get(), EditorMenuCommand::undo)->isEnabled());
+    EXPECT_FALSE(find(image.get(), EditorMenuCommand::save)->isEnabled());
+    EXPECT_FALSE(find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
+    // Select All acts on the field.
+    EditorMenuTarget::shared().perform(find(edit.get(), EditorMenuCommand::appendCapture));
+    EXPECT_EQ(field->selectedText(), QStringLiteral("hello"));
+
+    // Once the field has no keyboard the editor titles come back, in the language they were built in.
+    field->clearFocus();
+    settings.setFocus();
+    Lang::shared().setCurrent(AppLanguage::vi);
+    EditorMenuTarget::shared().menuNeedsUpdate(image.get());
+    EXPECT_EQ(find(image.get(), EditorMenuCommand::copyImage)->text(), QStringLiteral("Copy Image"));
+    EXPECT_FALSE(find(image.get(), EditorMenuCommand::copyImage)->isEnabled());
+    // A menu built in Vietnamese keeps its Vietnamese titles.
+    std::unique_ptr<QMenu> vietnamese(EditorMenus::imageMenu(&host));
+    EditorMenuTarget::shared().menuNeedsUpdate(vietnamese.get());
+    EXPECT_EQ(find(vietnamese.get(), EditorMenuCommand::copyImage)->text(), QStringLiteral("Chép ảnh"));
+    Lang::shared().setCurrent(AppLanguage::en);
+}
+
+TEST_F(EditorMenusTest, WithAnEditorInFrontItemsFollowItsState)
+{
+    std::unique_ptr<QMenu> edit(EditorMenus::editMenu(&host));
+    std::unique_ptr<QMenu> draw(EditorMenus::drawMenu(&host));
+    std::unique_ptr<QMenu> image(EditorMenus::imageMenu(&host));
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(40, 40));
+    QApplication::setActiveWindow(editor->window());
+    EditorWindow::lastActive = editor->window();
+    ASSERT_EQ(EditorMenuTarget::frontEditor(), editor);
+    EditorMenuTarget::shared().menuNeedsUpdate(edit.get());
+    EXPECT_FALSE(find(edit.get(), EditorMenuCommand::undo)->isEnabled());
+    EXPECT_FALSE(find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
+    EXPECT_FALSE(find(edit.get(), EditorMenuCommand::mergeIntoImage)->isEnabled());
+    EXPECT_FALSE(EditorMenuTarget::shared().validate(find(image.get(), EditorMenuCommand::gifBeforeAfter)))
+        << "no GIF hook";
+
+    Annotation annotation;
+    annotation.id = QUuid::createUuid();
+    annotation.kind = AnnotationKind::rect;
+    annotation.rect = QRectF(2, 2, 10, 10);
+    editor->editorDocument()->add(annotation);
+    editor->model().setSelection({ annotation.id });
+    EditorMenuTarget::shared().menuNeedsUpdate(edit.get());
+    EXPECT_TRUE(find(edit.get(), EditorMenuCommand::undo)->isEnabled());
+    EXPECT_TRUE(find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
+    EXPECT_TRUE(find(edit.get(), EditorMenuCommand::mergeIntoImage)->isEnabled());
+    EditorMenuTarget::shared().perform(find(edit.get(), EditorMenuCommand::duplicate));
+    EXPECT_EQ(editor->editorDocument()->annotations().size(), 2);
+    EXPECT_EQ(editor->editorDocument()->annotations().last().rect, QRectF(12, 12, 10, 10));
+
+    // Exactly one tool is checked; choosing another moves the check.
+    EditorMenuTarget::shared().menuNeedsUpdate(draw.get());
+    int checked = 0;
+    QAction* crop = nullptr;
+    for (QAction* action : draw->actions()) {
+        if (commandOf(action) != EditorMenuCommand::tool)
+            continue;
+        checked += action->isChecked();
+        if (action->property(EditorMenus::representedObjectProperty) == QStringLiteral("crop"))
+            crop = action;
+    }
+    EXPECT_EQ(checked, 1);
+    ASSERT_TRUE(crop);
+    EditorMenuTarget::shared().perform(crop);
+    EXPECT_EQ(editor->model().tool(), EditorTool::crop);
+    EditorMenuTarget::shared().menuNeedsUpdate(draw.get());
+    EXPECT_TRUE(crop->isChecked());
+
+    // An editor window whose controller is gone is no front editor, even if another one exists.
+    editor->window()->controllerRef = nullptr;
+    EXPECT_EQ(EditorMenuTarget::frontEditor(), nullptr);
+    editor->window()->controllerRef = editor;
+}

@@ -1,0 +1,546 @@
+// One editor window from opening to closing and quitting: what each road in and out delivers, and
+// that no close or quit loses work.
+#include "KivEditor/EditorWindow/EditorWindowController.h"
+
+#include "KivEditor/EditorHooks.h"
+#include "KivEditor/EditorWindow/EditorCanvasAccess.h"
+#include "KivEditor/EditorWindow/EditorWindow.h"
+#include "KivEditor/EditorWindow/ExportSizePreset.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/UserDefaults.h"
+#include "TestSupport.h"
+#include "tests/KivEditor/support/EditorFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using EditorFixtures::makeShot;
+using EditorFixtures::solidImage;
+
+namespace {
+
+struct Toast {
+    QString title;
+    QString subtitle;
+    KivMood mood;
+};
+
+Annotation box(QRectF rect, QColor color = Qt::red)
+{
+    Annotation annotation;
+    annotation.id = QUuid::createUuid();
+    annotation.kind = AnnotationKind::rect;
+    annotation.rect = rect;
+    annotation.color = RGBA(color);
+    annotation.fill = 1;
+    annotation.shadow = false;
+    return annotation;
+}
+
+class EditorWindowControllerTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QList<ShotPtr> recorded;
+    QList<ShotPtr> copied;
+    QList<Toast> toasts;
+    QStringList prompts;
+    EditorPromptAnswer answer = EditorPromptAnswer::cancel;
+
+    void SetUp() override
+    {
+        Kiv& hub = Kiv::shared();
+        hub.toast = [this](const QString& title, std::optional<QString> subtitle, KivMood mood) {
+            toasts.append({ title, subtitle.value_or(QString()), mood });
+        };
+        hub.recordHistory = [this](const ShotPtr& shot) { recorded << shot; };
+        hub.copy = [this](const ShotPtr& shot) {
+            copied << shot;
+            recorded << shot;
+        };
+        hub.onEditorOpened = {};
+        EditorHooks::shared() = EditorHooks {};
+        EditorWindowController::runPrompt = [this](QMessageBox& box) {
+            prompts << box.text();
+            return answer;
+        };
+        AppSettings::shared().setCloseAfterExport(true);
+    }
+
+    void TearDown() override
+    {
+        for (EditorWindowController* editor : EditorWindowController::openEditors()) {
+            editor->window()->closeDecided = true;
+            editor->window()->close();
+        }
+        EditorWindowController::finishClosingJobs();
+        TestSupport::drainMainQueue();
+        EditorWindowController::resetShared();
+        EditorHooks::shared() = EditorHooks {};
+        Kiv::shared().toast = {};
+        Kiv::shared().recordHistory = {};
+        Kiv::shared().copy = {};
+    }
+
+    // Waits for the export queue and the main-queue completions after it.
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round) {
+            EditorWindowController::exportQueue().flush();
+            TestSupport::drainMainQueue();
+        }
+    }
+
+    QString writePackage(const QString& name, int annotations = 1)
+    {
+        EditorDocumentPtr document = EditorFixtures::makeDocument(120, 80, 2);
+        for (int i = 0; i < annotations; ++i)
+            document->add(box(QRectF(10 + i * 5, 10, 20, 20)));
+        const QString path = folder.filePath(name);
+        EXPECT_FALSE(EditorDocument::writePackage(document->makeSaveSnapshot(), path));
+        return path;
+    }
+};
+
+} // namespace
+
+TEST_F(EditorWindowControllerTest, HistoryJobRecordsOnlyWhatNeverLeftTheEditor)
+{
+    struct Row {
+        const char* name;
+        std::function<void(EditorWindowController&)> prepare;
+        // none: nothing recorded; true: under the shot's own id; false: under a new id.
+        std::optional<bool> ownID;
+    };
+    const Row rows[] = {
+        { "fresh capture", [](EditorWindowController&) {}, true },
+        { "copied", [](EditorWindowController& e) { e.setDeliveredTick(e.modelTick()); }, std::nullopt },
+        { "copied, then edited",
+            [](EditorWindowController& e) {
+                e.setDeliveredTick(e.modelTick());
+                e.editorDocument()->add(box({ 1, 1, 5, 5 }));
+            },
+            true },
+        { "saved, unedited",
+            [](EditorWindowController& e) {
+                e.editorDocument()->shot()->fileURL = QStringLiteral("/pics/a.png");
+            },
+            std::nullopt },
+        { "saved, then edited",
+            [](EditorWindowController& e) {
+                e.editorDocument()->shot()->fileURL = QStringLiteral("/pics/a.png");
+                e.editorDocument()->add(box({ 1, 1, 5, 5 }));
+            },
+            false },
+        { "a clean package",
+            [](EditorWindowController& e) {
+                e.editorDocument()->setDocumentURL(QStringLiteral("/d/a.vantle"));
+            },
+            std::nullopt },
+        { "an edited package",
+            [](EditorWindowController& e) {
+                e.editorDocument()->setDocumentURL(QStringLiteral("/d/a.vantle"));
+                e.editorDocument()->add(box({ 1, 1, 5, 5 }));
+            },
+            std::nullopt },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditorWindowController editor(EditorDocument::create(makeShot(40, 30)));
+        row.prepare(editor);
+        const auto job = editor.makeHistoryJob();
+        ASSERT_EQ(job.has_value(), row.ownID.has_value());
+        if (job)
+            EXPECT_EQ(job->id == editor.editorDocument()->shot()->id, *row.ownID);
+    }
+}
+
+TEST_F(EditorWindowControllerTest, ClosingAFreshCaptureRecordsItOnceThroughTheFilter)
+{
+    QList<QUuid> filterShots;
+    EditorHooks::shared().exportFilter
+        = [&](const QImage& image, ExportPurpose purpose, const ShotPtr& base) {
+              EXPECT_EQ(purpose, ExportPurpose::save);
+              filterShots << base->id;
+              QImage marked = image.copy();
+              marked.setPixelColor(0, 0, Qt::green);
+              return marked;
+          };
+    const ShotPtr shot = makeShot(40, 30);
+    EditorWindowController* editor = EditorWindowController::openShot(shot);
+    editor->editorDocument()->add(box({ 5, 5, 10, 10 }));
+    editor->window()->close();
+    EXPECT_TRUE(EditorWindowController::openEditors().isEmpty());
+    EditorWindowController::finishClosingJobs();
+    TestSupport::drainMainQueue();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.first()->id, shot->id);
+    EXPECT_FALSE(recorded.first()->fileURL);
+    EXPECT_EQ(recorded.first()->image.pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(recorded.first()->image.pixelColor(10, 10), QColor(Qt::red)) << "annotations are rendered";
+    ASSERT_EQ(filterShots.size(), 1);
+    EXPECT_NE(filterShots.first(), shot->id) << "the filter gets a shot of its own";
+    EXPECT_TRUE(EditorWindowController::recentShots().isEmpty());
+}
+
+TEST_F(EditorWindowControllerTest, CopyCropsToTheRegionKeepsTheIdAndClosesWithoutASecondRecord)
+{
+    const ShotPtr shot = makeShot(300, 200);
+    EditorWindowController* editor = EditorWindowController::openShot(shot);
+    QPointer<EditorWindow> window = editor->window();
+    editor->model().setRegion(QRectF(10.3, 5.5, 100.4, 50.6));
+    editor->copyImage(true, true, false);
+    settle();
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_EQ(copied.first()->id, shot->id);
+    EXPECT_EQ(copied.first()->image.size(), QSize(101, 52));
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.first().title, QStringLiteral("Copied to clipboard"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return EditorWindowController::openEditors().isEmpty(); }));
+    EditorWindowController::finishClosingJobs();
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(recorded.size(), 1) << "the copy was the only record";
+}
+
+TEST_F(EditorWindowControllerTest, CopyInFlightWhenTheWindowClosesStillCompletes)
+{
+    const ShotPtr shot = makeShot(64, 64);
+    EditorWindowController* editor = EditorWindowController::openShot(shot);
+    editor->copyImage(false, false, false);
+    editor->window()->close();
+    settle();
+    EditorWindowController::finishClosingJobs();
+    TestSupport::drainMainQueue();
+    ASSERT_EQ(copied.size(), 1) << "the image still reaches the clipboard";
+    // The close did not count the copy as delivered yet, so it kept the shot too, under the same id.
+    for (const ShotPtr& record : recorded)
+        EXPECT_EQ(record->id, shot->id);
+}
+
+TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWhatItCannotRead)
+{
+    QImage image = solidImage(50, 40);
+    ASSERT_TRUE(image.save(folder.filePath(QStringLiteral("shot.png"))));
+    QDir(folder.path()).mkdir(QStringLiteral("sub"));
+    QFile::link(folder.filePath(QStringLiteral("shot.png")), folder.filePath(QStringLiteral("link.png")));
+    EditorWindowController* first
+        = EditorWindowController::openFile(folder.filePath(QStringLiteral("shot.png")));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(EditorWindowController::openFile(folder.filePath(QStringLiteral("link.png"))), first);
+    EXPECT_EQ(EditorWindowController::openFile(folder.filePath(QStringLiteral("sub/../shot.png"))), first);
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 1);
+
+    const QString package = writePackage(QStringLiteral("Upper.VANTLE"));
+    EditorWindowController* document = EditorWindowController::openFile(package);
+    ASSERT_TRUE(document) << "an extension in capitals is still a package";
+    EXPECT_EQ(document->editorDocument()->annotations().size(), 1);
+    EXPECT_EQ(EditorWindowController::openFile(package), document) << "twice → one window";
+
+    TestSupport::writeFile(folder.filePath(QStringLiteral("notes.png")), "just text");
+    const QString noJSON = writePackage(QStringLiteral("broken.vantle"));
+    QFile::remove(noJSON + QStringLiteral("/document.json"));
+    const QString noImage = writePackage(QStringLiteral("noimage.vantle"));
+    QFile::remove(noImage + QStringLiteral("/base.png"));
+    // A PNG header that claims 100,000 × 100,000 pixels.
+    QByteArray huge = QByteArray::fromHex("89504E470D0A1A0A0000000D49484452000186A0000186A00806000000");
+    TestSupport::writeFile(folder.filePath(QStringLiteral("huge.png")), huge + QByteArray(16, '\0'));
+    struct Row {
+        const char* name;
+        QString file;
+        QString title;
+        QString subtitle;
+    };
+    const Row rows[] = {
+        { "text named .png", folder.filePath(QStringLiteral("notes.png")),
+            QStringLiteral("Could not open the image"), QStringLiteral("notes.png") },
+        { "huge header", folder.filePath(QStringLiteral("huge.png")),
+            QStringLiteral("Could not open the image"), QStringLiteral("huge.png") },
+        { "no document.json", noJSON, QStringLiteral("Could not open the document"),
+            QStringLiteral("This file is not an Vantle document.") },
+        { "no base.png", noImage, QStringLiteral("Could not open the document"),
+            QStringLiteral("The document's image is missing.") },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        toasts.clear();
+        EXPECT_FALSE(EditorWindowController::openFile(row.file));
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts.first().title, row.title);
+        EXPECT_EQ(toasts.first().subtitle, row.subtitle);
+        EXPECT_EQ(toasts.first().mood, KivMood::error);
+    }
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 2);
+}
+
+TEST_F(EditorWindowControllerTest, RecentShotsKeepThirtyAndAtMostTwoBeyondTheByteLimit)
+{
+    QList<ShotPtr> shots;
+    for (int i = 0; i < 31; ++i) {
+        shots << makeShot(4, 4);
+        EditorWindowController::rememberShot(shots.last());
+    }
+    EXPECT_EQ(EditorWindowController::recentShots().size(), 30);
+    EXPECT_FALSE(EditorWindowController::recentShots().contains(shots.first()));
+    EXPECT_EQ(EditorWindowController::recentShot(shots.at(5)), shots.at(4));
+    EXPECT_EQ(EditorWindowController::recentShot(shots.at(1)), shots.last())
+        << "the first gives the newest other";
+    EXPECT_EQ(EditorWindowController::recentShot(makeShot(2, 2)), shots.last());
+    EditorWindowController::resetShared();
+    // Three 6000 × 4000 shots, 96 MB each: only the newest two stay.
+    QList<ShotPtr> large;
+    for (int i = 0; i < 3; ++i) {
+        large << std::make_shared<Shot>(QImage(6000, 4000, QImage::Format_ARGB32_Premultiplied), 1.0);
+        EditorWindowController::rememberShot(large.last());
+    }
+    EXPECT_EQ(EditorWindowController::recentShots(), (QList<ShotPtr> { large.at(1), large.at(2) }));
+}
+
+TEST_F(EditorWindowControllerTest, EditedPackageAsksOnCloseCancelKeepsSaveWritesThenCloses)
+{
+    const QString package = writePackage(QStringLiteral("doc.vantle"), 0);
+    EditorWindowController* editor = EditorWindowController::openFile(package);
+    ASSERT_TRUE(editor);
+    editor->editorDocument()->add(box({ 5, 5, 20, 20 }));
+    answer = EditorPromptAnswer::cancel;
+    editor->perform(EditorKeyCommand::close);
+    EXPECT_EQ(prompts, QStringList { QStringLiteral("Save changes to this document?") });
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 1) << "Cancel keeps the window";
+    answer = EditorPromptAnswer::save;
+    editor->perform(EditorKeyCommand::close);
+    ASSERT_TRUE(TestSupport::waitUntil([] { return EditorWindowController::openEditors().isEmpty(); }));
+    auto reread = EditorDocument::readPackage(package);
+    ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(reread));
+    EXPECT_EQ(std::get<EditorDocumentPtr>(reread)->annotations().size(), 1);
+    EditorWindowController::finishClosingJobs();
+    TestSupport::drainMainQueue();
+    EXPECT_TRUE(recorded.isEmpty()) << "packages are never put in the history on close";
+}
+
+TEST_F(EditorWindowControllerTest, QuitAsksOnceForAllEditedPackagesAndRecordsEveryCapture)
+{
+    EditorWindowController* a = EditorWindowController::openFile(writePackage(QStringLiteral("a.vantle"), 0));
+    EditorWindowController* b = EditorWindowController::openFile(writePackage(QStringLiteral("b.vantle"), 0));
+    const ShotPtr capture = makeShot(30, 30);
+    EditorWindowController::openShot(capture);
+    a->editorDocument()->add(box({ 1, 1, 9, 9 }));
+    b->editorDocument()->add(box({ 1, 1, 9, 9 }));
+    answer = EditorPromptAnswer::cancel;
+    EXPECT_FALSE(EditorWindowController::confirmQuit());
+    EXPECT_EQ(prompts, QStringList { QStringLiteral("Save changes to 2 open documents before quitting?") });
+    EXPECT_TRUE(recorded.isEmpty()) << "a cancelled quit records nothing";
+    answer = EditorPromptAnswer::save;
+    EXPECT_TRUE(EditorWindowController::confirmQuit());
+    EXPECT_FALSE(a->editorDocument()->isDirty());
+    EXPECT_FALSE(b->editorDocument()->isDirty());
+    for (const QString& name : { QStringLiteral("a.vantle"), QStringLiteral("b.vantle") }) {
+        auto reread = EditorDocument::readPackage(folder.filePath(name));
+        ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(reread));
+        EXPECT_EQ(std::get<EditorDocumentPtr>(reread)->annotations().size(), 1);
+    }
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.first()->id, capture->id);
+}
+
+TEST_F(EditorWindowControllerTest, QuitWaitsForTheHistoryRenderOfAWindowClosedJustBefore)
+{
+    EditorWindowController* editor = EditorWindowController::openShot(makeShot(400, 300));
+    editor->window()->close();
+    // No turn of the event loop between the close and the quit.
+    EXPECT_TRUE(EditorWindowController::confirmQuit());
+    EXPECT_EQ(recorded.size(), 1);
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(recorded.size(), 1) << "handed over once";
+}
+
+TEST_F(EditorWindowControllerTest, SaveAsWritesRealFilesAtTheChosenSize)
+{
+    // 2880 × 1800 at scale 2, with transparency.
+    auto shot = std::make_shared<Shot>(solidImage(2880, 1800), 2.0, QDateTime::currentDateTime(),
+        ShotContext {}, std::nullopt, std::nullopt, true);
+    EditorWindowController* editor = EditorWindowController::openShot(shot);
+    struct Row {
+        const char* name;
+        QString file;
+        int format;
+        int size;
+        QByteArray magic;
+        QSize pixels;
+        double dpi;
+    };
+    const Row rows[] = {
+        { "PNG for the web", folder.filePath(QStringLiteral("web.png")), 0, 1, QByteArray("\x89PNG"),
+            { 1600, 1000 }, 80 },
+        { "PNG original", folder.filePath(QStringLiteral("full.png")), 0, 0, QByteArray("\x89PNG"),
+            { 2880, 1800 }, 144 },
+        // Transparency or not, a .jpg is JPEG (flattened onto white).
+        { "JPEG by email", folder.filePath(QStringLiteral("mail.jpg")), 1, 3, QByteArray("\xFF\xD8\xFF"),
+            { 1000, 625 }, 72 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        toasts.clear();
+        editor->finishSaveAs(row.file, row.format, row.size);
+        settle();
+        const QByteArray data = TestSupport::readFile(row.file);
+        EXPECT_TRUE(data.startsWith(row.magic));
+        const QImage read = QImageReader(row.file).read();
+        EXPECT_EQ(read.size(), row.pixels);
+        EXPECT_NEAR(read.dotsPerMeterX() * 0.0254, row.dpi, 0.5);
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts.first().title, QStringLiteral("Saved"));
+        EXPECT_EQ(toasts.first().subtitle, QFileInfo(row.file).fileName());
+        EXPECT_EQ(editor->editorDocument()->shot()->fileURL, row.file);
+        EXPECT_EQ(editor->window()->windowTitle(), QFileInfo(row.file).completeBaseName());
+        EXPECT_EQ(editor->deliveredTick(), editor->modelTick()) << "the retitle is no edit";
+    }
+    EXPECT_EQ(EditorWindowController::storedExportSizeIndex(), 3);
+    EXPECT_EQ(recorded.size(), 3);
+    for (const ShotPtr& record : recorded)
+        EXPECT_EQ(record->image.size(), QSize(2880, 1800)) << "the history keeps the full render";
+}
+
+TEST_F(EditorWindowControllerTest, SaveAsPackageReopensIdenticalAndAReadOnlyFolderSaysWhy)
+{
+    UserDefaults::standard().setInteger(ExportSizePresets::storedKey, 0);
+    EditorWindowController* editor = EditorWindowController::openShot(makeShot(80, 60, 2));
+    editor->editorDocument()->add(box({ 4, 4, 30, 20 }));
+    editor->editorDocument()->add(box({ 40, 10, 20, 20 }, Qt::blue));
+    const QString package = folder.filePath(QStringLiteral("kept.vantle"));
+    editor->finishSaveAs(package, 2, 1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return editor->editorDocument()->documentURL() == package; }));
+    EXPECT_EQ(EditorWindowController::storedExportSizeIndex(), 0) << "a package save keeps no size";
+    auto reread = EditorDocument::readPackage(package);
+    ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(reread));
+    EXPECT_EQ(std::get<EditorDocumentPtr>(reread)->annotations(), editor->editorDocument()->annotations());
+    EXPECT_TRUE(recorded.isEmpty());
+
+    // A folder that cannot be written to (a file stands where the folder would be: permissions
+    // do not stop the superuser).
+    TestSupport::writeFile(folder.filePath(QStringLiteral("locked")), "not a folder");
+    toasts.clear();
+    editor->finishSaveAs(folder.filePath(QStringLiteral("locked/a.png")), 0, 0);
+    settle();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first().title, QStringLiteral("Could not save"));
+    EXPECT_FALSE(toasts.first().subtitle.isEmpty());
+    EXPECT_EQ(toasts.first().mood, KivMood::error);
+}
+
+TEST_F(EditorWindowControllerTest, UploadSendsTheImageRenderedAfterTheCheckAndAFailureKeepsTheWindow)
+{
+    QList<QImage> sent;
+    std::optional<UploadResult> answerWith = UploadResult::failure(UploadError::notConfigured());
+    Kiv::shared().upload = [&](const QString& file, std::function<void(UploadResult)> done) {
+        sent << QImageReader(file).read();
+        done(*answerWith);
+    };
+    // The check covers the image's top-left corner before it says yes.
+    EditorHooks::shared().beforeUpload
+        = [](EditorWindowController& editor, const QImage&, std::function<void(bool)> decide) {
+              editor.editorDocument()->add(box({ 0, 0, 10, 10 }, Qt::black));
+              decide(true);
+          };
+    EditorWindowController* editor = EditorWindowController::openShot(makeShot(60, 40));
+    editor->perform(EditorKeyCommand::upload);
+    settle();
+    TestSupport::drainMainQueue();
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().pixelColor(2, 2), QColor(Qt::black))
+        << "what was covered during the check stays covered";
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.last().title, QStringLiteral("Upload failed"));
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 1);
+    EXPECT_NE(editor->deliveredTick(), editor->modelTick());
+
+    // A decision to stop sends nothing, silently.
+    EditorHooks::shared().beforeUpload
+        = [](EditorWindowController&, const QImage&, std::function<void(bool)> decide) { decide(false); };
+    toasts.clear();
+    editor->perform(EditorKeyCommand::upload);
+    settle();
+    EXPECT_EQ(sent.size(), 1);
+    EXPECT_TRUE(toasts.isEmpty());
+    Kiv::shared().upload = {};
+}
+
+TEST_F(EditorWindowControllerTest, RenamingAPackageNeverReplacesAnotherOne)
+{
+    const QString package = writePackage(QStringLiteral("Report.vantle"));
+    writePackage(QStringLiteral("Other.vantle"));
+    EditorWindowController* editor = EditorWindowController::openFile(package);
+    ASSERT_TRUE(editor);
+    editor->rename(QStringLiteral("Other"));
+    EXPECT_EQ(editor->editorDocument()->documentURL(), folder.filePath(QStringLiteral("Other 2.vantle")));
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("Other.vantle/document.json"))).exists());
+    // Only letters change: on this file system that is another name, and it is free.
+    editor->rename(QStringLiteral("other 2"));
+    EXPECT_EQ(editor->editorDocument()->documentURL(), folder.filePath(QStringLiteral("other 2.vantle")));
+    EXPECT_EQ(editor->window()->windowTitle(), QStringLiteral("other 2"));
+
+    EditorWindowController* capture = EditorWindowController::openShot(makeShot(10, 10));
+    capture->rename(QStringLiteral("  Report:1 "));
+    EXPECT_EQ(capture->editorDocument()->shot()->preferredName, QStringLiteral("Report-1"));
+    EXPECT_EQ(capture->window()->windowTitle(), QStringLiteral("Report-1"));
+}
+
+TEST_F(EditorWindowControllerTest, WithNoHooksFeaturesAreAbsentNotBroken)
+{
+    EditorWindowController* first = EditorWindowController::openShot(makeShot(20, 20));
+    first->toggleBeautify();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first().title, QStringLiteral("Beautify is not available"));
+    toasts.clear();
+    first->openPreviousShot();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first().title, QStringLiteral("No previous shot"));
+    EXPECT_EQ(toasts.first().mood, KivMood::ready);
+    EditorWindowController* second = EditorWindowController::openShot(makeShot(20, 20));
+    second->openPreviousShot();
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 2)
+        << "the open editor of the previous shot comes forward";
+    // With the other editor closed its shot is forgotten: the history's hook is the last source.
+    second->window()->closeDecided = true;
+    second->window()->close();
+    int asked = 0;
+    EditorHooks::shared().openPreviousFromHistory = [&](const ShotPtr&) { return ++asked > 0; };
+    toasts.clear();
+    first->openPreviousShot();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(EditorWindowControllerTest, AppendGoesToTheAskingEditorElseTheNewestElseNowhere)
+{
+    EXPECT_FALSE(EditorWindowController::appendCapture(makeShot(10, 10))) << "no editor: an ordinary capture";
+    EditorWindowController* asking = EditorWindowController::openShot(makeShot(40, 30));
+    EditorWindowController* newest = EditorWindowController::openShot(makeShot(50, 20));
+    CaptureMode started = CaptureMode::area;
+    Kiv::shared().startCapture = [&](CaptureMode mode, std::optional<ThenAction>) { started = mode; };
+    asking->perform(EditorKeyCommand::appendCapture);
+    EXPECT_EQ(started, CaptureMode::append);
+    EXPECT_TRUE(EditorWindowController::appendCapture(makeShot(40, 10)));
+    EXPECT_EQ(asking->editorDocument()->pixelSize(), QSizeF(40, 40));
+    asking->perform(EditorKeyCommand::appendCapture);
+    asking->window()->closeDecided = true;
+    asking->window()->close();
+    EXPECT_TRUE(EditorWindowController::appendCapture(makeShot(30, 10)));
+    EXPECT_EQ(newest->editorDocument()->pixelSize(), QSizeF(50, 30));
+    Kiv::shared().startCapture = {};
+}
+
+TEST_F(EditorWindowControllerTest, PrintPlacesTheImageAtItsPointSizeCentredAndFitsWideOnes)
+{
+    EXPECT_EQ(EditorWindowController::printRect({ 1440, 900 }, { 2000, 1200 }), QRectF(280, 0, 1440, 900));
+    EXPECT_EQ(EditorWindowController::printRect({ 1440, 900 }, { 720, 1000 }), QRectF(0, 0, 720, 450));
+    EditorWindowController* editor = EditorWindowController::openShot(makeShot(2880, 1800, 2));
+    const QString pdf = folder.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(editor->printTo(pdf, QPageSize(QSizeF(1440, 900), QPageSize::Point)));
+    const QByteArray data = TestSupport::readFile(pdf);
+    EXPECT_TRUE(data.startsWith("%PDF"));
+    EXPECT_TRUE(data.contains("/MediaBox [0 0 1440 900]"));
+}

@@ -1,0 +1,200 @@
+// The editor window's plain rules: keys, menu tags, Save As sizes and the names of export files.
+#include "KivEditor/EditorWindow/EditorKeyTable.h"
+#include "KivEditor/EditorWindow/EditorMenuCommand.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivEditor/EditorWindow/ExportFiles.h"
+#include "KivEditor/EditorWindow/ExportSizePreset.h"
+#include "KivKit/Lang.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Cmd = EditorKeyCommand;
+constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
+constexpr Qt::KeyboardModifiers altCtrl = Qt::AltModifier | Qt::ControlModifier;
+
+} // namespace
+
+TEST(EditorKeyTable, KeysMatchTheirExactModifiersAndLeaveTextKeysToTextFields)
+{
+    struct Row {
+        const char* name;
+        int key;
+        const char* text;
+        Qt::KeyboardModifiers modifiers;
+        bool textActive;
+        std::optional<Cmd> expected;
+    };
+    const Row rows[] = {
+        { "Ctrl+C copies and may close", Qt::Key_C, "c", ctrl, false, Cmd::copyAndClose },
+        { "Ctrl+Shift+C copies and keeps", Qt::Key_C, "c", shiftCtrl, false, Cmd::copyKeep },
+        // Super stands for the control key: never the editor's.
+        { "Super+Ctrl+C", Qt::Key_C, "c", ctrl | Qt::MetaModifier, false, std::nullopt },
+        { "F2 uploads", Qt::Key_F2, "", Qt::NoModifier, false, Cmd::upload },
+        { "Ctrl+F2 does nothing", Qt::Key_F2, "", ctrl, false, std::nullopt },
+        { "Shift+F2 does nothing", Qt::Key_F2, "", Qt::ShiftModifier, false, std::nullopt },
+        // The level-0 symbol of the key: Shift+= types "+" but is still the "=" key.
+        { "Ctrl+Shift+= zooms in", Qt::Key_Plus, "=", shiftCtrl, false, Cmd::zoomIn },
+        { "Ctrl+= zooms in", Qt::Key_Equal, "=", ctrl, false, Cmd::zoomIn },
+        { "Ctrl+keypad + zooms in", Qt::Key_Plus, "+", ctrl | Qt::KeypadModifier, false, Cmd::zoomIn },
+        { "Ctrl+Shift++ is not in the table", Qt::Key_Plus, "+", shiftCtrl, false, std::nullopt },
+        { "Ctrl+- zooms out", Qt::Key_Minus, "-", ctrl, false, Cmd::zoomOut },
+        { "Ctrl+Alt+S saves and closes", Qt::Key_S, "s", altCtrl, false, Cmd::saveAndClose },
+        { "Ctrl+Shift+S is Save As", Qt::Key_S, "s", shiftCtrl, false, Cmd::saveAs },
+        { "Ctrl+Alt+[ sends backward", Qt::Key_BracketLeft, "[", altCtrl, false, Cmd::sendBackward },
+        { "Ctrl+[ opens the previous shot", Qt::Key_BracketLeft, "[", ctrl, false, Cmd::previousShot },
+        { "Ctrl+Alt+I resizes", Qt::Key_I, "i", altCtrl, false, Cmd::resizeImage },
+        { "Ctrl+W closes", Qt::Key_W, "w", ctrl, false, Cmd::close },
+        { "a plain letter is the canvas's", Qt::Key_C, "c", Qt::NoModifier, false, std::nullopt },
+        { "upper-case key text still matches", Qt::Key_C, "C", shiftCtrl, false, Cmd::copyKeep },
+        // While text is edited, its own keys stay with it.
+        { "text: Ctrl+C", Qt::Key_C, "c", ctrl, true, std::nullopt },
+        { "text: Ctrl+V", Qt::Key_V, "v", ctrl, true, std::nullopt },
+        { "text: Ctrl+X", Qt::Key_X, "x", ctrl, true, std::nullopt },
+        { "text: Ctrl+A", Qt::Key_A, "a", ctrl, true, std::nullopt },
+        { "text: Ctrl+Z", Qt::Key_Z, "z", ctrl, true, std::nullopt },
+        { "text: Ctrl+Shift+Z", Qt::Key_Z, "z", shiftCtrl, true, std::nullopt },
+        { "text: Ctrl+Shift+C still copies the image", Qt::Key_C, "c", shiftCtrl, true, Cmd::copyKeep },
+        { "text: Ctrl+S still saves", Qt::Key_S, "s", ctrl, true, Cmd::save },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(
+            EditorKeyTable::command(row.key, QString::fromLatin1(row.text), row.modifiers, row.textActive),
+            row.expected);
+    }
+}
+
+TEST(EditorMenuCommand, TagsAreCommandsPlusOne)
+{
+    EXPECT_EQ(EditorMenuCommands::fromTag(1), EditorMenuCommand::copyImage);
+    EXPECT_EQ(EditorMenuCommands::fromTag(39), EditorMenuCommand::copyShareLink);
+    EXPECT_EQ(EditorMenuCommands::fromTag(26), EditorMenuCommand::tool);
+    for (const int tag : { 0, 40, -1 }) {
+        SCOPED_TRACE(tag);
+        EXPECT_FALSE(EditorMenuCommands::fromTag(tag));
+    }
+    EXPECT_FALSE(EditorMenuCommands::needsEditor(EditorMenuCommand::openImage));
+    EXPECT_FALSE(EditorMenuCommands::needsEditor(EditorMenuCommand::openClipboardImage));
+    EXPECT_TRUE(EditorMenuCommands::needsEditor(EditorMenuCommand::copyImage));
+    int standard = 0;
+    for (int tag = 1; tag <= 39; ++tag)
+        standard += EditorMenuCommands::standardCommand(*EditorMenuCommands::fromTag(tag)).has_value();
+    EXPECT_EQ(standard, 5);
+}
+
+TEST(ExportSizePreset, LabelsScaleTheLongestSideHalvesAwayFromZero)
+{
+    struct Row {
+        const char* name;
+        QSize size;
+        QStringList labels;
+    };
+    const Row rows[] = {
+        { "2880 × 1800", { 2880, 1800 },
+            { "Original · 2880 × 1800 px", "Web · 1600 × 1000 px", "Chat (Slack, Discord) · 1280 × 800 px",
+                "Email · 1000 × 625 px" } },
+        { "small images stay", { 800, 600 },
+            { "Original · 800 × 600 px", "Web · 800 × 600 px", "Chat (Slack, Discord) · 800 × 600 px",
+                "Email · 800 × 600 px" } },
+        // Never a side of 0 px.
+        { "3000 × 1", { 3000, 1 },
+            { "Original · 3000 × 1 px", "Web · 1600 × 1 px", "Chat (Slack, Discord) · 1280 × 1 px",
+                "Email · 1000 × 1 px" } },
+        // 1000 × 1600 ÷ 2001 = 799.6 → 800.
+        { "tall", { 1000, 2001 },
+            { "Original · 1000 × 2001 px", "Web · 800 × 1600 px", "Chat (Slack, Discord) · 640 × 1280 px",
+                "Email · 500 × 1000 px" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int index = 0; index < 4; ++index)
+            EXPECT_EQ(ExportSizePresets::label(ExportSizePresets::fromIndex(index), row.size),
+                row.labels.at(index));
+    }
+    EXPECT_EQ(ExportSizePresets::scaledSize(ExportSizePreset::web, { 3201, 1 }), QSize(1600, 1));
+    EXPECT_EQ(ExportSizePresets::scaledSize(ExportSizePreset::email, { 1999, 999 }), QSize(1000, 500));
+}
+
+TEST(ExportSizePreset, StoredIndexOutOfRangeIsOriginalAndDpiKeepsThePrintedSize)
+{
+    for (const long long index : { 7LL, -1LL, 0LL, 4LL }) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(ExportSizePresets::fromIndex(index), ExportSizePreset::original);
+    }
+    EXPECT_EQ(ExportSizePresets::fromIndex(3), ExportSizePreset::email);
+    EXPECT_DOUBLE_EQ(ExportSizePresets::dpi(1600, 2880, 2), 80);
+    EXPECT_DOUBLE_EQ(ExportSizePresets::dpi(2880, 2880, 2), 144);
+    // Never below 72 dpi, and a zero width does not divide by zero.
+    EXPECT_DOUBLE_EQ(ExportSizePresets::dpi(100, 2880, 1), 72);
+    EXPECT_DOUBLE_EQ(ExportSizePresets::dpi(10, 0, 1), 720);
+}
+
+TEST(ExportFiles, TemporaryPNGsGoIntoNewPrivateFoldersUnderCleanNames)
+{
+    struct Row {
+        const char* name;
+        QString input;
+        QString file;
+    };
+    const Row rows[] = {
+        { "a slash", QStringLiteral("a/b"), QStringLiteral("a-b.png") },
+        { "empty", QString(), QStringLiteral("Vantle.png") },
+        { "dots stay inside the folder", QStringLiteral("../x"), QStringLiteral("..-x.png") },
+    };
+    QTemporaryDir parent;
+    const QRegularExpression folderName(QStringLiteral("^KivEditor-[0-9A-F]{8}$"));
+    QSet<QString> folders;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ExportFiles::temporaryFileName(row.input), row.file);
+        QImage image(30, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        auto shot = std::make_shared<Shot>(image, 2.0);
+        const auto written = ExportFiles::writeTemporaryPNG(shot, row.input, parent.path());
+        ASSERT_TRUE(written);
+        const QFileInfo file(written->first);
+        EXPECT_EQ(file.fileName(), row.file);
+        EXPECT_TRUE(folderName.match(file.dir().dirName()).hasMatch()) << file.dir().dirName().toStdString();
+        EXPECT_EQ(QFileInfo(file.absolutePath()).absolutePath(), QFileInfo(parent.path()).absoluteFilePath());
+        EXPECT_EQ(written->second->fileURL, written->first);
+        folders.insert(file.absolutePath());
+        QImageReader reader(written->first);
+        const QImage read = reader.read();
+        EXPECT_EQ(read.size(), QSize(30, 20));
+        // 72 × scale 2 = 144 dpi.
+        EXPECT_NEAR(read.dotsPerMeterX() * 0.0254, 144, 0.1);
+        EXPECT_EQ(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+            QFile::Permissions());
+    }
+    EXPECT_EQ(folders.size(), 3) << "every export gets a folder of its own";
+}
+
+TEST(EditorWindowGeometry, ContentSizeAndCentring)
+{
+    const QRectF visible(0, 25, 1440, 875);
+    struct Row {
+        const char* name;
+        QSizeF shot;
+        QSizeF expected;
+    };
+    const Row rows[] = {
+        { "a small shot gets the smallest window", { 100, 80 }, { 900, 600 } },
+        { "a large shot stays within 90 % of the screen", { 3000, 2000 }, { 1296, 787.5 } },
+        { "a middle shot gets margins", { 800, 500 }, { 1160, 724 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(EditorWindowController::contentSize(row.shot, visible), row.expected);
+    }
+    // (720 − 450.5, 462.5 − 300.5) rounded half away from zero.
+    EXPECT_EQ(EditorWindowController::centredOrigin(visible, { 901, 601 }), QPointF(270, 162));
+}
