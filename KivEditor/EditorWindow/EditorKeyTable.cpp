@@ -2,9 +2,7 @@
 
 #include <array>
 
-namespace EditorKeyTable {
-
-namespace {
+namespace EditorKeyTableLocal {
 
 constexpr Qt::KeyboardModifiers keyTableModifiers
     = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
@@ -50,11 +48,14 @@ const std::array<KeyRow, 28> keyRows { {
     { "w", ctrl, EditorKeyCommand::close },
 } };
 
-} // namespace
+} // namespace EditorKeyTableLocal
+
+namespace EditorKeyTable {
 
 std::optional<EditorKeyCommand> command(
     int key, const QString& keyText, Qt::KeyboardModifiers modifiers, bool textActive)
 {
+    using namespace EditorKeyTableLocal;
     const Qt::KeyboardModifiers mods = modifiers & keyTableModifiers;
     if (key == Qt::Key_F2)
         return mods == Qt::NoModifier ? std::optional(EditorKeyCommand::upload) : std::nullopt;

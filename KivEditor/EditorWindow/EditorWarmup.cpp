@@ -6,7 +6,6 @@
 
 #include <QColorSpace>
 
-
 namespace EditorWarmupLocal {
 
 bool ran = false;

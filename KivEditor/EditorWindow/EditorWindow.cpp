@@ -13,7 +13,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace {
+namespace EditorWindowLocal {
 
 // Routes the keys of every editor window: the key table answers ShortcutOverride, so that a
 // menu shortcut never fires for a key the editor takes, and acts on the key press that follows;
@@ -70,7 +70,7 @@ protected:
     }
 };
 
-} // namespace
+} // namespace EditorWindowLocal
 
 QPointer<EditorWindow> EditorWindow::lastActive;
 
@@ -80,7 +80,7 @@ EditorWindow::EditorWindow()
     // Its menus and dialogs take the window's light or dark colours.
     setAttribute(Qt::WA_WindowPropagation);
     setMinimumSize(760, 480);
-    EditorKeyRouter::installOnce();
+    EditorWindowLocal::EditorKeyRouter::installOnce();
 }
 
 EditorWindow* EditorWindow::of(const QWidget* widget)

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace EditorMenusGuiTestLocal {
 
 std::optional<EditorMenuCommand> commandOf(const QAction* action)
 {
@@ -32,10 +32,10 @@ std::optional<EditorMenuCommand> commandOf(const QAction* action)
 QAction* find(QMenu* menu, EditorMenuCommand command)
 {
     for (QAction* action : menu->actions()) {
-        if (commandOf(action) == command)
+        if (EditorMenusGuiTestLocal::commandOf(action) == command)
             return action;
         if (action->menu()) {
-            if (QAction* inner = find(action->menu(), command))
+            if (QAction* inner = EditorMenusGuiTestLocal::find(action->menu(), command))
                 return inner;
         }
     }
@@ -67,7 +67,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace EditorMenusGuiTestLocal
+
+using EditorMenusGuiTestLocal::EditorMenusTest;
 
 TEST_F(EditorMenusTest, DrawMenuHoldsSeventeenToolsInFourGroupsWithDrawnShortcuts)
 {
@@ -82,7 +84,7 @@ TEST_F(EditorMenusTest, DrawMenuHoldsSeventeenToolsInFourGroupsWithDrawnShortcut
             action->text().isEmpty() ? ++separators : ++sections;
             continue;
         }
-        if (commandOf(action) == EditorMenuCommand::tool) {
+        if (EditorMenusGuiTestLocal::commandOf(action) == EditorMenuCommand::tool) {
             ++tools;
             EXPECT_TRUE(action->shortcut().isEmpty()) << "a tool's letter is only drawn";
             letters << action->text().section(QLatin1Char('\t'), 1);
@@ -93,7 +95,8 @@ TEST_F(EditorMenusTest, DrawMenuHoldsSeventeenToolsInFourGroupsWithDrawnShortcut
     EXPECT_EQ(separators, 4) << "three between the groups, one before the toggles";
     EXPECT_EQ(letters.first(), QStringLiteral("V"));
     EXPECT_EQ(letters.last(), QStringLiteral("Tab"));
-    EXPECT_TRUE(find(menu.get(), EditorMenuCommand::hideAnnotations)->shortcut().isEmpty());
+    EXPECT_TRUE(
+        EditorMenusGuiTestLocal::find(menu.get(), EditorMenuCommand::hideAnnotations)->shortcut().isEmpty());
 }
 
 TEST_F(EditorMenusTest, FamilyMenuFollowsTheHookListEachTimeItOpens)
@@ -101,14 +104,15 @@ TEST_F(EditorMenusTest, FamilyMenuFollowsTheHookListEachTimeItOpens)
     std::unique_ptr<QMenu> menu(EditorMenus::kivMenu(&host));
     EXPECT_EQ(menu->title(), QStringLiteral("✦ Kiv"));
     ASSERT_EQ(menu->actions().size(), 1);
-    EXPECT_EQ(commandOf(menu->actions().first()), EditorMenuCommand::beautify);
+    EXPECT_EQ(EditorMenusGuiTestLocal::commandOf(menu->actions().first()), EditorMenuCommand::beautify);
     EXPECT_EQ(menu->actions().first()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
 
     QStringList ran;
-    EditorHooks::shared().kivMenu
-        = { hookItem(QStringLiteral("a"), [&](EditorWindowController&) { ran << "a"; }),
-              hookItem(QStringLiteral("b"), [&](EditorWindowController&) { ran << "b"; }),
-              hookItem(QStringLiteral("c"), [&](EditorWindowController&) { ran << "c"; }) };
+    EditorHooks::shared().kivMenu = {
+        EditorMenusGuiTestLocal::hookItem(QStringLiteral("a"), [&](EditorWindowController&) { ran << "a"; }),
+        EditorMenusGuiTestLocal::hookItem(QStringLiteral("b"), [&](EditorWindowController&) { ran << "b"; }),
+        EditorMenusGuiTestLocal::hookItem(QStringLiteral("c"), [&](EditorWindowController&) { ran << "c"; })
+    };
     EditorMenuTarget::shared().menuNeedsUpdate(menu.get());
     const QList<QAction*> actions = menu->actions();
     ASSERT_EQ(actions.size(), 5);
@@ -142,19 +146,23 @@ TEST_F(EditorMenusTest, WithoutAnEditorOnlyOpeningAndTextCommandsAreEnabled)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::focusWidget() == field; }));
     EditorMenuTarget::shared().menuNeedsUpdate(image.get());
     EditorMenuTarget::shared().menuNeedsUpdate(edit.get());
-    EXPECT_EQ(find(image.get(), EditorMenuCommand::copyImage)->text(), QStringLiteral("Copy"));
-    EXPECT_EQ(find(edit.get(), EditorMenuCommand::pasteImageOnTop)->text(), QStringLiteral("Paste"));
-    EXPECT_EQ(find(edit.get(), EditorMenuCommand::appendCapture)->text(), QStringLiteral("Select All"));
+    EXPECT_EQ(EditorMenusGuiTestLocal::find(image.get(), EditorMenuCommand::copyImage)->text(),
+        QStringLiteral("Copy"));
+    EXPECT_EQ(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::pasteImageOnTop)->text(),
+        QStringLiteral("Paste"));
+    EXPECT_EQ(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::appendCapture)->text(),
+        QStringLiteral("Select All"));
     for (const EditorMenuCommand command : { EditorMenuCommand::copyImage, EditorMenuCommand::openImage,
              EditorMenuCommand::openClipboardImage }) {
         SCOPED_TRACE(static_cast<int>(command));
-        EXPECT_TRUE(find(image.get(), command)->isEnabled());
+        EXPECT_TRUE(EditorMenusGuiTestLocal::find(image.get(), command)->isEnabled());
     }
-    EXPECT_TRUE(find(edit.get(), EditorMenuCommand::undo)->isEnabled());
-    EXPECT_FALSE(find(image.get(), EditorMenuCommand::save)->isEnabled());
-    EXPECT_FALSE(find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
+    EXPECT_TRUE(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::undo)->isEnabled());
+    EXPECT_FALSE(EditorMenusGuiTestLocal::find(image.get(), EditorMenuCommand::save)->isEnabled());
+    EXPECT_FALSE(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
     // Select All acts on the field.
-    EditorMenuTarget::shared().perform(find(edit.get(), EditorMenuCommand::appendCapture));
+    EditorMenuTarget::shared().perform(
+        EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::appendCapture));
     EXPECT_EQ(field->selectedText(), QStringLiteral("hello"));
 
     // Once the field has no keyboard the editor titles come back, in the language they were built in.
@@ -162,12 +170,14 @@ TEST_F(EditorMenusTest, WithoutAnEditorOnlyOpeningAndTextCommandsAreEnabled)
     settings.setFocus();
     Lang::shared().setCurrent(AppLanguage::vi);
     EditorMenuTarget::shared().menuNeedsUpdate(image.get());
-    EXPECT_EQ(find(image.get(), EditorMenuCommand::copyImage)->text(), QStringLiteral("Copy Image"));
-    EXPECT_FALSE(find(image.get(), EditorMenuCommand::copyImage)->isEnabled());
+    EXPECT_EQ(EditorMenusGuiTestLocal::find(image.get(), EditorMenuCommand::copyImage)->text(),
+        QStringLiteral("Copy Image"));
+    EXPECT_FALSE(EditorMenusGuiTestLocal::find(image.get(), EditorMenuCommand::copyImage)->isEnabled());
     // A menu built in Vietnamese keeps its Vietnamese titles.
     std::unique_ptr<QMenu> vietnamese(EditorMenus::imageMenu(&host));
     EditorMenuTarget::shared().menuNeedsUpdate(vietnamese.get());
-    EXPECT_EQ(find(vietnamese.get(), EditorMenuCommand::copyImage)->text(), QStringLiteral("Chép ảnh"));
+    EXPECT_EQ(EditorMenusGuiTestLocal::find(vietnamese.get(), EditorMenuCommand::copyImage)->text(),
+        QStringLiteral("Chép ảnh"));
     Lang::shared().setCurrent(AppLanguage::en);
 }
 
@@ -181,23 +191,24 @@ TEST_F(EditorMenusTest, WithAnEditorInFrontItemsFollowItsState)
     EditorWindow::lastActive = editor->window();
     ASSERT_EQ(EditorMenuTarget::frontEditor(), editor);
     EditorMenuTarget::shared().menuNeedsUpdate(edit.get());
-    EXPECT_FALSE(find(edit.get(), EditorMenuCommand::undo)->isEnabled());
-    EXPECT_FALSE(find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
-    EXPECT_FALSE(find(edit.get(), EditorMenuCommand::mergeIntoImage)->isEnabled());
-    EXPECT_FALSE(EditorMenuTarget::shared().validate(find(image.get(), EditorMenuCommand::gifBeforeAfter)))
+    EXPECT_FALSE(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::undo)->isEnabled());
+    EXPECT_FALSE(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
+    EXPECT_FALSE(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::mergeIntoImage)->isEnabled());
+    EXPECT_FALSE(EditorMenuTarget::shared().validate(
+        EditorMenusGuiTestLocal::find(image.get(), EditorMenuCommand::gifBeforeAfter)))
         << "no GIF hook";
 
-    Annotation annotation;
+    Annotation annotation(AnnotationKind::rect);
     annotation.id = QUuid::createUuid();
-    annotation.kind = AnnotationKind::rect;
     annotation.rect = QRectF(2, 2, 10, 10);
     editor->editorDocument()->add(annotation);
     editor->model().setSelection({ annotation.id });
     EditorMenuTarget::shared().menuNeedsUpdate(edit.get());
-    EXPECT_TRUE(find(edit.get(), EditorMenuCommand::undo)->isEnabled());
-    EXPECT_TRUE(find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
-    EXPECT_TRUE(find(edit.get(), EditorMenuCommand::mergeIntoImage)->isEnabled());
-    EditorMenuTarget::shared().perform(find(edit.get(), EditorMenuCommand::duplicate));
+    EXPECT_TRUE(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::undo)->isEnabled());
+    EXPECT_TRUE(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::duplicate)->isEnabled());
+    EXPECT_TRUE(EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::mergeIntoImage)->isEnabled());
+    EditorMenuTarget::shared().perform(
+        EditorMenusGuiTestLocal::find(edit.get(), EditorMenuCommand::duplicate));
     EXPECT_EQ(editor->editorDocument()->annotations().size(), 2);
     EXPECT_EQ(editor->editorDocument()->annotations().last().rect, QRectF(12, 12, 10, 10));
 
@@ -206,7 +217,7 @@ TEST_F(EditorMenusTest, WithAnEditorInFrontItemsFollowItsState)
     int checked = 0;
     QAction* crop = nullptr;
     for (QAction* action : draw->actions()) {
-        if (commandOf(action) != EditorMenuCommand::tool)
+        if (EditorMenusGuiTestLocal::commandOf(action) != EditorMenuCommand::tool)
             continue;
         checked += action->isChecked();
         if (action->property(EditorMenus::representedObjectProperty) == QStringLiteral("crop"))

@@ -14,17 +14,18 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace EditorWindowRulesTestLocal {
 
 using Cmd = EditorKeyCommand;
 constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers shiftCtrl = Qt::ShiftModifier | Qt::ControlModifier;
 constexpr Qt::KeyboardModifiers altCtrl = Qt::AltModifier | Qt::ControlModifier;
 
-} // namespace
+} // namespace EditorWindowRulesTestLocal
 
 TEST(EditorKeyTable, KeysMatchTheirExactModifiersAndLeaveTextKeysToTextFields)
 {
+    using namespace EditorWindowRulesTestLocal;
     struct Row {
         const char* name;
         int key;
