@@ -248,7 +248,7 @@ void AppDelegate::finishPendingWrites()
 {
     if (!launched)
         return;
-    callIfPresent(shell.recordOpenEditors);
+    callIfSet(shell.recordOpenEditors);
     flushHistory();
 }
 

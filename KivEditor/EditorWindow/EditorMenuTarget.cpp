@@ -82,7 +82,12 @@ EditorMenuTarget::EditorMenuTarget(QObject* parent)
 
 void EditorMenuTarget::attach(QMenu* menu)
 {
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuNeedsUpdate(menu); });
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        // A menu of an editor window opens in that window's light or dark colours.
+        if (const EditorWindow* window = EditorWindow::of(menu->parentWidget()))
+            menu->setPalette(window->palette());
+        menuNeedsUpdate(menu);
+    });
 }
 
 void EditorMenuTarget::connectAction(QAction* action)
@@ -117,7 +122,8 @@ void EditorMenuTarget::refillKivMenu()
     if (!menu)
         return;
     menu->clear();
-    const auto add = [this, menu](const QString& title, EditorMenuCommand command) {
+    const auto add = [this, menu](QString title, EditorMenuCommand command) {
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* action = menu->addAction(title);
         action->setData(EditorMenuCommands::tag(command));
         action->setProperty(EditorMenus::editorTitleProperty, title);
@@ -297,9 +303,9 @@ void EditorMenuTarget::run(EditorMenuCommand command, QAction* action, EditorWin
     case EditorMenuCommand::gifBeforeAfter:
         if (const auto gif = EditorHooks::shared().gifBeforeAfter) {
             gif(editor);
-        } else if (const auto toast = Kiv::shared().toast) {
-            toast(Lang::pick(QStringLiteral("GIF before / after is not available"),
-                      QStringLiteral("Chưa có tính năng GIF trước / sau")),
+        } else {
+            EditorWindowController::toast(Lang::pick(QStringLiteral("GIF before / after is not available"),
+                                              QStringLiteral("Chưa có tính năng GIF trước / sau")),
                 std::nullopt, KivMood::error);
         }
         return;

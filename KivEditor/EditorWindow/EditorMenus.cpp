@@ -17,6 +17,13 @@ QString pick(const char* en, const char* vi)
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
 }
 
+// A title as menus show it: "&" is an ampersand, not the mark of a mnemonic.
+QString menuText(const QString& title)
+{
+    QString text = title;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 // A menu whose items the shared target validates and retitles each time it opens.
 QMenu* newMenu(const QString& title, QWidget* parent)
 {
@@ -29,9 +36,9 @@ QMenu* newMenu(const QString& title, QWidget* parent)
 QAction* item(QMenu* menu, const QString& title, EditorMenuCommand command, const QKeySequence& key = {},
     const char* symbol = nullptr)
 {
-    QAction* action = menu->addAction(title);
+    QAction* action = menu->addAction(menuText(title));
     action->setData(EditorMenuCommands::tag(command));
-    action->setProperty(EditorMenus::editorTitleProperty, title);
+    action->setProperty(EditorMenus::editorTitleProperty, menuText(title));
     if (!key.isEmpty()) {
         action->setShortcut(key);
         action->setShortcutContext(Qt::WindowShortcut);
@@ -59,7 +66,7 @@ using EditorMenusLocal::pick;
 void setTitleWithShortcut(QAction* action, const QString& title, const QString& shortcut)
 {
     // Qt draws the text after a tab in the shortcut column, where bound shortcuts stand too.
-    action->setText(title + QLatin1Char('\t') + shortcut);
+    action->setText(EditorMenusLocal::menuText(title) + QLatin1Char('\t') + shortcut);
 }
 
 QMenu* imageMenu(QWidget* parent)

@@ -11,6 +11,7 @@
 #include "Platform/UserDefaults.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -18,13 +19,6 @@
 #include <QLineEdit>
 
 namespace EditorSaveAsLocal {
-
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    const auto show = Kiv::shared().toast;
-    if (show)
-        show(title, std::move(subtitle), mood);
-}
 
 QString couldNotSave()
 {
@@ -82,7 +76,10 @@ void EditorWindowController::saveAs()
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setDirectory(AppSettings::shared().saveFolderURL());
+    // The save folder, made when missing, so that the dialog does not open somewhere else.
+    const QString saveFolder = AppSettings::shared().saveFolderURL();
+    QDir().mkpath(saveFolder);
+    dialog->setDirectory(saveFolder);
     const QList<FormatChoice> formats = formatChoices();
     dialog->setNameFilter(formats.first().filter);
     dialog->setDefaultSuffix(formats.first().suffix);
@@ -145,12 +142,12 @@ void EditorWindowController::finishSaveAs(const QString& file, int format, int s
             if (!self)
                 return;
             if (error) {
-                toast(couldNotSave(), error->description(), KivMood::error);
+                EditorWindowController::toast(couldNotSave(), error->description(), KivMood::error);
                 return;
             }
             self->delivered = self->editorModel->tick();
             self->refreshTitle();
-            toast(savedTitle(), QFileInfo(file).fileName(), KivMood::saved);
+            EditorWindowController::toast(savedTitle(), QFileInfo(file).fileName(), KivMood::saved);
         });
         return;
     }
@@ -167,13 +164,14 @@ void EditorWindowController::finishSaveAs(const QString& file, int format, int s
         const std::optional<QByteArray> data
             = jpeg ? ImageCodec::jpegData(scaled, 0.9, dpi) : ImageCodec::pngData(scaled, dpi);
         if (!data) {
-            MainQueue::async([] { toast(couldNotSave(), std::nullopt, KivMood::error); });
+            MainQueue::async(
+                [] { EditorWindowController::toast(couldNotSave(), std::nullopt, KivMood::error); });
             return;
         }
         const int error = AtomicFile::writeChecked(file, *data);
         MainQueue::async([self, snapshot, rendered, file, tick, error] {
             if (error != 0) {
-                toast(couldNotSave(), qt_error_string(error), KivMood::error);
+                EditorWindowController::toast(couldNotSave(), qt_error_string(error), KivMood::error);
                 return;
             }
             const ShotPtr shot = snapshot.makeShot(rendered, file);
@@ -186,7 +184,7 @@ void EditorWindowController::finishSaveAs(const QString& file, int format, int s
                 record(shot);
             if (self)
                 self->refreshTitle();
-            toast(savedTitle(), QFileInfo(file).fileName(), KivMood::saved);
+            EditorWindowController::toast(savedTitle(), QFileInfo(file).fileName(), KivMood::saved);
         });
     });
 }

@@ -59,10 +59,10 @@ EditorWindowController::EditorWindowController(EditorDocumentPtr doc)
 {
     editorWindow->controllerRef = this;
     editorModel->controller = this;
-    auto* placeholder = new EditorCanvasPlaceholder(*this, editorWindow.get());
-    canvasAccess = placeholder;
-    editorWindow->setCentralWidget(placeholder);
-    editorWindow->keyTarget = placeholder;
+    auto placeholder = std::make_unique<EditorCanvasPlaceholder>(*this, editorWindow.get());
+    editorWindow->setCentralWidget(placeholder.get());
+    editorWindow->keyTarget = placeholder.get();
+    canvasAccess = std::move(placeholder);
 
     // The screen under the pointer, else the main one.
     QRectF visible(0, 0, 1440, 900);
@@ -151,23 +151,20 @@ EditorWindowController* EditorWindowController::openFile(const QString& path)
         }
     }
     const double start = KitClock::system().now();
-    const auto toast = Kiv::shared().toast;
     if (QFileInfo(path).suffix().toLower() == QLatin1String("vantle")) {
         auto read = EditorDocument::readPackage(path);
         if (const auto* error = std::get_if<EditorDocument::FileError>(&read)) {
-            if (toast)
-                toast(Lang::pick(QStringLiteral("Could not open the document"),
-                          QStringLiteral("Không mở được tài liệu")),
-                    error->description(), KivMood::error);
+            toast(Lang::pick(QStringLiteral("Could not open the document"),
+                      QStringLiteral("Không mở được tài liệu")),
+                error->description(), KivMood::error);
             return nullptr;
         }
         return present(std::get<EditorDocumentPtr>(read), start);
     }
     const ShotPtr shot = EditorDocument::shotFromImageFile(path);
     if (!shot) {
-        if (toast)
-            toast(Lang::pick(QStringLiteral("Could not open the image"), QStringLiteral("Không mở được ảnh")),
-                QFileInfo(path).fileName(), KivMood::error);
+        toast(Lang::pick(QStringLiteral("Could not open the image"), QStringLiteral("Không mở được ảnh")),
+            QFileInfo(path).fileName(), KivMood::error);
         return nullptr;
     }
     return present(EditorDocument::create(shot), start);
@@ -308,4 +305,11 @@ bool EditorWindowController::isTextActive() const
     if (focus == canvasAccess->textEditor())
         return true;
     return EditorWindow::isTextWidget(focus);
+}
+
+void EditorWindowController::toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
+{
+    const auto show = Kiv::shared().toast;
+    if (show)
+        show(title, std::move(subtitle), mood);
 }

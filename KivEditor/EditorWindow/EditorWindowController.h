@@ -6,6 +6,7 @@
 #include "KivEditor/EditorWindow/EditorKeyTable.h"
 #include "KivEditor/EditorWindow/EditorPromptAnswer.h"
 #include "KivEditor/EditorWindow/RenderSnapshot.h"
+#include "KivKit/CaptureEnums.h"
 
 #include <QImage>
 #include <QList>
@@ -83,6 +84,7 @@ public:
     int modelTick() const override { return editorModel->tick(); }
     std::optional<int> deliveredTick() const override { return delivered; }
     void setDeliveredTick(std::optional<int> tick) { delivered = tick; }
+
     // When opening began (KitClock::system() seconds); read and cleared by the first canvas draw.
     std::optional<double> openStartedAt;
 
@@ -157,6 +159,9 @@ public:
     void duplicateSelection();
     void selectTool(const QString& rawValue);
 
+    // A toast through the hub, when the hub shows toasts.
+    static void toast(const QString& title, std::optional<QString> subtitle, KivMood mood);
+
 signals:
     void titleChanged();
 
@@ -179,7 +184,8 @@ private:
     EditorDocumentPtr document;
     std::unique_ptr<EditorModel> editorModel;
     std::unique_ptr<EditorWindow> editorWindow;
-    EditorCanvasAccess* canvasAccess = nullptr;
+    // Declared after the window: it goes first, while the window that shows the canvas still exists.
+    std::unique_ptr<EditorCanvasAccess> canvasAccess;
     std::optional<int> delivered;
     bool closing = false;
     bool closed = false;

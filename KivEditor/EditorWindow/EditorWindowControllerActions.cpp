@@ -17,17 +17,6 @@
 #include <QPrinter>
 #include <QPropertyAnimation>
 
-namespace EditorActionsLocal {
-
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    const auto show = Kiv::shared().toast;
-    if (show)
-        show(title, std::move(subtitle), mood);
-}
-
-} // namespace EditorActionsLocal
-
 void EditorWindowController::pinToScreen()
 {
     const RenderSnapshot snapshot = makeRenderSnapshot();
@@ -83,7 +72,7 @@ void EditorWindowController::rename(const QString& name)
     if (const int error = FileMove::moveWithoutReplacing(current, target); error == 0) {
         document->setDocumentURL(target);
     } else {
-        EditorActionsLocal::toast(
+        EditorWindowController::toast(
             Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
             qt_error_string(error), KivMood::error);
     }
@@ -95,7 +84,7 @@ void EditorWindowController::copyColor()
     QColor color = editorModel->readouts().hoverColor().value_or(editorModel->currentStyle().color.color());
     const QString text = colorCopyText(color, AppSettings::shared().colorCopyFormat());
     Clipboard::copyString(text);
-    EditorActionsLocal::toast(
+    EditorWindowController::toast(
         Lang::pick(QStringLiteral("Colour copied"), QStringLiteral("Đã chép mã màu")), text, KivMood::saved);
 }
 
@@ -123,7 +112,7 @@ void EditorWindowController::toggleBeautify()
         editorModel->setBeautifyOpen(true);
         return;
     }
-    EditorActionsLocal::toast(
+    EditorWindowController::toast(
         Lang::pick(QStringLiteral("Beautify is not available"), QStringLiteral("Chưa có tính năng Làm đẹp")),
         std::nullopt, KivMood::error);
 }
@@ -132,7 +121,7 @@ void EditorWindowController::pasteImageOnTop()
 {
     const std::optional<QImage> image = Clipboard::readImage();
     if (!image || image->isNull()) {
-        EditorActionsLocal::toast(
+        EditorWindowController::toast(
             Lang::pick(QStringLiteral("No image on the clipboard"), QStringLiteral("Clipboard không có ảnh")),
             std::nullopt, KivMood::error);
         return;
@@ -154,7 +143,7 @@ void EditorWindowController::openPreviousShot()
         const auto fromHistory = EditorHooks::shared().openPreviousFromHistory;
         if (fromHistory && fromHistory(current))
             return;
-        EditorActionsLocal::toast(
+        EditorWindowController::toast(
             Lang::pick(QStringLiteral("No previous shot"), QStringLiteral("Không có ảnh trước đó")),
             std::nullopt, KivMood::ready);
         return;

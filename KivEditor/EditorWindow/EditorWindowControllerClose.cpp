@@ -44,13 +44,6 @@ void handOver(const std::shared_ptr<ClosingJob>& job)
         record(job->shot);
 }
 
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    const auto show = Kiv::shared().toast;
-    if (show)
-        show(title, std::move(subtitle), mood);
-}
-
 QString saveFailedTitle()
 {
     return Lang::pick(
@@ -141,7 +134,7 @@ bool EditorWindowController::windowShouldClose()
         if (!self || !self->editorWindow)
             return;
         if (error) {
-            EditorCloseLocal::toast(
+            EditorWindowController::toast(
                 EditorCloseLocal::saveFailedTitle(), error->description(), KivMood::error);
             return;
         }
@@ -245,7 +238,7 @@ bool EditorWindowController::confirmQuit()
                 const std::optional<EditorDocument::FileError> error
                     = EditorDocument::writePackage(doc->makeSaveSnapshot(), url);
                 if (error) {
-                    EditorCloseLocal::toast(
+                    EditorWindowController::toast(
                         EditorCloseLocal::saveFailedTitle(), error->description(), KivMood::error);
                     return false;
                 }

@@ -10,26 +10,9 @@
 
 namespace EditorExportLocal {
 
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    const auto show = Kiv::shared().toast;
-    if (show)
-        show(title, std::move(subtitle), mood);
-}
-
 QString uploadFailedTitle()
 {
     return Lang::pick(QStringLiteral("Upload failed"), QStringLiteral("Tải lên thất bại"));
-}
-
-QString uploadErrorText(const UploadError& error)
-{
-    switch (error.kind) {
-    case UploadError::Kind::notConfigured:
-        return Lang::pick(
-            QStringLiteral("Uploads are not set up yet."), QStringLiteral("Chưa thiết lập tải lên."));
-    }
-    return {};
 }
 
 } // namespace EditorExportLocal
@@ -79,8 +62,8 @@ void EditorWindowController::copyImage(bool showToast, bool closePerSetting, boo
             if (copy)
                 copy(snapshot.makeShot(image));
             if (showToast)
-                EditorExportLocal::toast(Lang::pick(QStringLiteral("Copied to clipboard"),
-                                             QStringLiteral("Đã chép vào clipboard")),
+                EditorWindowController::toast(Lang::pick(QStringLiteral("Copied to clipboard"),
+                                                  QStringLiteral("Đã chép vào clipboard")),
                     std::nullopt, KivMood::saved);
             if (!self)
                 return;
@@ -100,8 +83,8 @@ void EditorWindowController::save(std::function<void(std::optional<QString>)> co
     if (document->documentURL()) {
         writePackage([](std::optional<EditorDocument::FileError> error) {
             if (error)
-                EditorExportLocal::toast(Lang::pick(QStringLiteral("Could not save the document"),
-                                             QStringLiteral("Không lưu được tài liệu")),
+                EditorWindowController::toast(Lang::pick(QStringLiteral("Could not save the document"),
+                                                  QStringLiteral("Không lưu được tài liệu")),
                     error->description(), KivMood::error);
         });
     }
@@ -179,11 +162,11 @@ void EditorWindowController::finishUpload(const QString& name, const QImage& che
                 const auto written = ExportFiles::writeTemporaryPNG(shot, name);
                 MainQueue::async([self, written, tick] {
                     if (!written) {
-                        EditorExportLocal::toast(
+                        EditorWindowController::toast(
                             EditorExportLocal::uploadFailedTitle(), std::nullopt, KivMood::error);
                         return;
                     }
-                    EditorExportLocal::toast(
+                    EditorWindowController::toast(
                         Lang::pick(QStringLiteral("Uploading…"), QStringLiteral("Đang tải lên…")),
                         std::nullopt, KivMood::capturing);
                     const ShotPtr uploaded = written->second;
@@ -194,15 +177,14 @@ void EditorWindowController::finishUpload(const QString& name, const QImage& che
                         MainQueue::async([self, uploaded, tick, result] {
                             if (!result.isSuccess()) {
                                 const std::optional<UploadError> error = result.error();
-                                EditorExportLocal::toast(EditorExportLocal::uploadFailedTitle(),
-                                    error ? std::optional(EditorExportLocal::uploadErrorText(*error))
-                                          : std::nullopt,
+                                EditorWindowController::toast(EditorExportLocal::uploadFailedTitle(),
+                                    error ? std::optional(error->errorDescription()) : std::nullopt,
                                     KivMood::error);
                                 return;
                             }
                             const QString link = result.link()->toString(QUrl::FullyEncoded);
                             Clipboard::copyString(link);
-                            EditorExportLocal::toast(
+                            EditorWindowController::toast(
                                 Lang::pick(QStringLiteral("Link copied"), QStringLiteral("Đã chép link")),
                                 link, KivMood::saved);
                             const auto record = Kiv::shared().recordHistory;

@@ -11,6 +11,7 @@
 #include "KivKit/Lang.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
+#include "tests/KivEditor/support/EditorWindowHarness.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,17 +55,7 @@ protected:
 
     void SetUp() override { EditorHooks::shared() = EditorHooks {}; }
 
-    void TearDown() override
-    {
-        for (EditorWindowController* editor : EditorWindowController::openEditors()) {
-            editor->window()->closeDecided = true;
-            editor->window()->close();
-        }
-        EditorWindowController::finishClosingJobs();
-        TestSupport::drainMainQueue();
-        EditorWindowController::resetShared();
-        EditorHooks::shared() = EditorHooks {};
-    }
+    void TearDown() override { EditorWindowHarness::closeAllEditors(); }
 };
 
 } // namespace EditorMenusGuiTestLocal

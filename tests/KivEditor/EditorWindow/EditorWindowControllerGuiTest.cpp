@@ -12,6 +12,7 @@
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
+#include "tests/KivEditor/support/EditorWindowHarness.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,14 +73,7 @@ protected:
 
     void TearDown() override
     {
-        for (EditorWindowController* editor : EditorWindowController::openEditors()) {
-            editor->window()->closeDecided = true;
-            editor->window()->close();
-        }
-        EditorWindowController::finishClosingJobs();
-        TestSupport::drainMainQueue();
-        EditorWindowController::resetShared();
-        EditorHooks::shared() = EditorHooks {};
+        EditorWindowHarness::closeAllEditors();
         Kiv::shared().toast = {};
         Kiv::shared().recordHistory = {};
         Kiv::shared().copy = {};

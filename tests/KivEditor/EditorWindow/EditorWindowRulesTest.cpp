@@ -4,6 +4,7 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivEditor/EditorWindow/ExportFiles.h"
 #include "KivEditor/EditorWindow/ExportSizePreset.h"
+#include "KivEditor/EditorWindow/RenderSnapshot.h"
 #include "KivKit/Lang.h"
 
 #include <QDir>
@@ -198,4 +199,69 @@ TEST(EditorWindowGeometry, ContentSizeAndCentring)
     }
     // (720 − 450.5, 462.5 − 300.5) rounded half away from zero.
     EXPECT_EQ(EditorWindowController::centredOrigin(visible, { 901, 601 }), QPointF(270, 162));
+}
+
+TEST(RenderSnapshot, CopyAndDragCropToTheIntegralRegionSaveAndUploadNever)
+{
+    QImage base(300, 200, QImage::Format_ARGB32_Premultiplied);
+    base.fill(Qt::white);
+    // Every pixel tells where it came from.
+    for (int y = 0; y < base.height(); ++y)
+        for (int x = 0; x < base.width(); ++x)
+            base.setPixel(x, y, qRgb(x % 256, y % 256, x / 256));
+    struct Row {
+        const char* name;
+        std::optional<QRectF> region;
+        QRect expected;
+    };
+    const Row rows[] = {
+        { "no region", std::nullopt, QRect(0, 0, 300, 200) },
+        { "outward to whole pixels", QRectF(10.3, 5.5, 100.4, 50.6), QRect(10, 5, 101, 52) },
+        { "one pixel wide is no crop", QRectF(20, 0, 1, 200), QRect(0, 0, 300, 200) },
+        { "sticking out is clipped", QRectF(250, 150, 100, 100), QRect(250, 150, 50, 50) },
+        { "wholly outside is no crop", QRectF(400, 400, 50, 50), QRect(0, 0, 300, 200) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderSnapshot snapshot;
+        snapshot.base = base;
+        snapshot.region = row.region;
+        const QImage copy = snapshot.render(ExportPurpose::copy);
+        EXPECT_EQ(copy.size(), row.expected.size());
+        EXPECT_EQ(copy.pixel(0, 0), base.pixel(row.expected.topLeft()));
+        EXPECT_EQ(snapshot.render(ExportPurpose::drag).size(), row.expected.size());
+        EXPECT_EQ(snapshot.render(ExportPurpose::save).size(), base.size());
+        EXPECT_EQ(snapshot.render(ExportPurpose::upload).size(), base.size());
+    }
+}
+
+TEST(RenderSnapshot, TheFilterSeesAFreshShotOfTheBaseAndExportsKeepTheEditorsId)
+{
+    QImage base(40, 30, QImage::Format_ARGB32_Premultiplied);
+    base.fill(Qt::blue);
+    auto editorShot = std::make_shared<Shot>(base, 2.0);
+    editorShot->preferredName = QStringLiteral("Report");
+    RenderSnapshot snapshot;
+    snapshot.base = base;
+    snapshot.scale = 2;
+    snapshot.shotRef = editorShot;
+    snapshot.preferredName = editorShot->preferredName;
+    snapshot.fileURL = QStringLiteral("/pics/a.png");
+    QList<ShotPtr> seen;
+    snapshot.filter = [&](const QImage& image, ExportPurpose, const ShotPtr& shot) {
+        seen << shot;
+        return image.scaled(10, 10);
+    };
+    const QImage rendered = snapshot.render(ExportPurpose::save);
+    EXPECT_EQ(rendered.size(), QSize(10, 10)) << "the filter's image is the result";
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_NE(seen.first()->id, editorShot->id);
+    EXPECT_FALSE(seen.first()->preferredName);
+    EXPECT_EQ(seen.first()->image.size(), QSize(40, 30));
+    const ShotPtr exported = snapshot.makeShot(rendered);
+    EXPECT_EQ(exported->id, editorShot->id);
+    EXPECT_EQ(exported->preferredName, QStringLiteral("Report"));
+    EXPECT_EQ(exported->fileURL, QStringLiteral("/pics/a.png"));
+    EXPECT_EQ(
+        snapshot.makeShot(rendered, QStringLiteral("/tmp/x.png"))->fileURL, QStringLiteral("/tmp/x.png"));
 }

@@ -1,0 +1,197 @@
+// The editor window's roads in and out on a 3840 × 2160 shot with 200 annotations: opening to the
+// first canvas frame, the main-thread cost of starting an export, Ctrl+C to the clipboard, the
+// drag-out file, closing an undelivered editor and quitting with five open.
+#include "KivEditor/EditorWindow/EditorWindow.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivKit/Clipboard.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/SerialQueue.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace EditorWindowBenchLocal {
+
+QImage screenImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(246, 247, 249));
+    QPainter painter(&image);
+    for (int y = 40; y < height; y += 28)
+        painter.fillRect(QRect(40, y, width / 2 + (y * 7) % (width / 3), 12), QColor(40, 44, 52));
+    return image;
+}
+
+EditorDocumentPtr annotatedDocument()
+{
+    auto shot = std::make_shared<Shot>(screenImage(3840, 2160), 2.0);
+    std::mt19937 random(7);
+    QList<Annotation> annotations;
+    const AnnotationKind kinds[] = { AnnotationKind::arrow, AnnotationKind::rect, AnnotationKind::ellipse,
+        AnnotationKind::line, AnnotationKind::counter, AnnotationKind::highlighter };
+    for (int i = 0; i < 200; ++i) {
+        Annotation a(kinds[i % 6]);
+        a.points = { QPointF(random() % 3840, random() % 2160), QPointF(random() % 3840, random() % 2160) };
+        a.rect = QRectF(random() % 3700, random() % 2000, 120, 80);
+        annotations.append(a);
+    }
+    return EditorDocument::create(shot, annotations);
+}
+
+void closeAll()
+{
+    for (EditorWindowController* editor : EditorWindowController::openEditors()) {
+        editor->setDeliveredTick(editor->modelTick());
+        editor->window()->closeDecided = true;
+        editor->window()->close();
+    }
+    EditorWindowController::finishClosingJobs();
+    QCoreApplication::processEvents();
+}
+
+void quietHub()
+{
+    Kiv& hub = Kiv::shared();
+    hub.toast = [](const QString&, std::optional<QString>, KivMood) {};
+    hub.recordHistory = [](const ShotPtr&) {};
+    AppSettings::shared().setCloseAfterExport(false);
+}
+
+} // namespace EditorWindowBenchLocal
+
+// Open to the first frame of the canvas (the "editor-open" log line).
+static void BM_EditorOpen(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const ShotPtr shot = std::make_shared<Shot>(screenImage(3840, 2160), 2.0);
+        state.ResumeTiming();
+        EditorWindowController* editor = EditorWindowController::openShot(shot);
+        while (editor->openStartedAt)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        state.PauseTiming();
+        closeAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditorOpen)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// What an export costs the GUI thread: the snapshot and the hand-over to the export queue.
+static void BM_ExportStartOnGuiThread(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    for (auto _ : state) {
+        editor->exportImage(ExportPurpose::save, [](QImage, RenderSnapshot) {});
+        state.PauseTiming();
+        EditorWindowController::exportQueue().flush();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    closeAll();
+}
+BENCHMARK(BM_ExportStartOnGuiThread)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Ctrl+C until the image is on the clipboard.
+static void BM_CopyToClipboard(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    bool copied = false;
+    Kiv::shared().copy = [&copied](const ShotPtr& shot) {
+        Clipboard::copyImage(shot->image, shot->scale);
+        copied = true;
+    };
+    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    for (auto _ : state) {
+        copied = false;
+        editor->perform(EditorKeyCommand::copyKeep);
+        while (!copied)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    closeAll();
+    Kiv::shared().copy = {};
+}
+BENCHMARK(BM_CopyToClipboard)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The file a drag out of the title bar hands over.
+static void BM_DragOutFile(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(editor->dragFileURL(ExportPurpose::drag));
+    closeAll();
+}
+BENCHMARK(BM_DragOutFile)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Closing an editor whose shot was never delivered (the history render runs in the background).
+static void BM_CloseUndelivered(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    for (auto _ : state) {
+        state.PauseTiming();
+        EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        editor->window()->close();
+        state.PauseTiming();
+        EditorWindowController::finishClosingJobs();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CloseUndelivered)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Quitting with five undelivered editors: every shot is rendered and handed to the history.
+static void BM_QuitWithFive(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 5; ++i)
+            EditorWindowController::present(annotatedDocument());
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EditorWindowController::confirmQuit());
+        state.PauseTiming();
+        closeAll();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_QuitWithFive)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
