@@ -154,6 +154,8 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
         VantleTest::recordHubCalls(log);
         bool wiredBeforeStatusItem = false;
         bool launchedWhenOpening = false;
+        // Files are recorded, not opened in editors; the wiring points the hub at the editor first.
+        std::function<void(const QString&)> recordOpen;
 
         ShellServices s;
         s.moveToApplicationsIfNeeded = [&] {
@@ -163,6 +165,10 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
         s.setSandboxed = [&](bool sandboxed) { log << QStringLiteral("setSandboxed %1").arg(sandboxed); };
         s.installOCRHubHooks = [&] {
             log << QStringLiteral("installOCRHubHooks");
+            Kiv::shared().openFile = [&](const QString& file) {
+                if (recordOpen)
+                    recordOpen(file);
+            };
             // The wiring points the hub's capture at the real controller; a link that opens after
             // the launch sequence is recorded instead of capturing the test machine's screen.
             Kiv::shared().startCapture = [&](CaptureMode mode, std::optional<ThenAction>) {
@@ -204,10 +210,11 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
         EXPECT_EQ(delegate.launchedAtLogin(), scenario.atLogin);
         EXPECT_TRUE(qEnvironmentVariableIsEmpty(LaunchAtLogin::markerVariable));
         delegate.openURLs(scenario.pending);
-        Kiv::shared().openFile = [&](const QString& file) {
+        recordOpen = [&](const QString& file) {
             launchedWhenOpening = delegate.launched;
             log << QStringLiteral("openFile ") + file;
         };
+        Kiv::shared().openFile = recordOpen;
         delegate.finishLaunching();
         EXPECT_EQ(log, scenario.expected);
         EXPECT_EQ(delegate.launched, !scenario.move);
