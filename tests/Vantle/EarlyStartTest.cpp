@@ -107,10 +107,12 @@ TEST_F(EarlyStartTest, WithoutAnXServerItSaysWhyInTheUsersLanguageAndEnds)
         EXPECT_EQ(run.errors.trimmed(), text);
         EXPECT_FALSE(run.errors.contains(QStringLiteral("plugin"), Qt::CaseInsensitive));
         if (haveBus) {
-            // The notification may still be on the bus when the process has ended: read it here,
-            // or it lands in the next row's list.
-            TestSupport::waitUntil([&] { return !service.bodies.isEmpty(); }, std::chrono::seconds(5));
-            EXPECT_EQ(service.bodies, QStringList { text });
+            // The notification may still be on the bus when the process has ended. Other tests of
+            // this program start it without a display too and their notifications reach this
+            // service as well, so look for this run's text among what arrived.
+            EXPECT_TRUE(TestSupport::waitUntil(
+                [&] { return service.bodies.contains(text); }, std::chrono::seconds(5)))
+                << service.bodies.join(QLatin1Char('\n')).toStdString();
         }
     }
     EXPECT_NE(EarlyStart::noDisplayText(AppLanguage::en), EarlyStart::noDisplayText(AppLanguage::vi));
