@@ -5,6 +5,8 @@
 
 #include "KivKit/ImageCodec.h"
 
+#include "BenchImages.h"
+
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -14,21 +16,11 @@
 
 namespace {
 
-QImage screenImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(246, 247, 249));
-    QPainter painter(&image);
-    for (int y = 40; y < height; y += 28)
-        painter.fillRect(QRect(40, y, width / 2 + (y * 7) % (width / 3), 12), QColor(40, 44, 52));
-    painter.fillRect(QRect(width - 300, 60, 240, 160), QColor(255, 107, 61));
-    return image;
-}
-
 // 200 annotations of every kind and a full 200-step history.
 EditorDocumentPtr fullDocument()
 {
-    auto shot = std::make_shared<Shot>(screenImage(3840, 2160), 2.0);
+    auto shot
+        = std::make_shared<Shot>(BenchImages::uiLike(3840, 2160, QImage::Format_ARGB32_Premultiplied), 2.0);
     std::mt19937 random(1);
     QList<Annotation> annotations;
     const auto kinds = allCases<AnnotationKind>();
@@ -135,7 +127,7 @@ BENCHMARK(BM_SaveSnapshot)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repor
 
 void BM_BasePNGEncode(benchmark::State& state)
 {
-    const QImage image = screenImage(3840, 2160);
+    const QImage image = BenchImages::uiLike(3840, 2160, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
         benchmark::DoNotOptimize(ImageCodec::pngData(image, 144));
 }

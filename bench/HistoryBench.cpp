@@ -9,6 +9,8 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Numbers.h"
 
+#include "BenchImages.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,24 +28,13 @@ namespace {
 
 // --- Recording ---
 
-QImage captureImage(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(246, 247, 249));
-    QPainter painter(&image);
-    for (int y = 40; y < height; y += 28)
-        painter.fillRect(QRect(40, y, width / 2 + (y * 7) % (width / 3), 12), QColor(40, 44, 52));
-    painter.fillRect(QRect(width - 300, 60, 240, 160), QColor(255, 107, 61));
-    return image;
-}
-
 struct RecordingFixture {
     QTemporaryDir dir;
     std::unique_ptr<HistoryStore> store;
     QImage image;
 
     RecordingFixture(int width, int height)
-        : image(captureImage(width, height))
+        : image(BenchImages::uiLike(width, height))
     {
         HistoryStore::Options options;
         options.dir = dir.filePath(QStringLiteral("data"));

@@ -7,6 +7,8 @@
 #include "Platform/Digest.h"
 #include "Vantle/ShareEncoding.h"
 
+#include "BenchImages.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -24,23 +26,11 @@
 
 namespace UploadBenchLocal {
 
-// A screen of flat colours and text-like bars, as most shots are.
-QImage uiScreen(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(246, 247, 249));
-    QPainter painter(&image);
-    for (int y = 40; y < height; y += 28)
-        painter.fillRect(QRect(40, y, width / 2 + (y * 7) % (width / 3), 12), QColor(40, 44, 52));
-    painter.fillRect(QRect(width - 300, 60, 240, 160), QColor(255, 107, 61));
-    return image;
-}
-
 // A 3840×2160 shot whose PNG is about 8 MB: flat areas with a noisy photo in part of it.
 const QByteArray& bigPng()
 {
     static const QByteArray bytes = [] {
-        QImage image = uiScreen(3840, 2160);
+        QImage image = BenchImages::uiLike(3840, 2160);
         QRandomGenerator random(7);
         for (int y = 200; y < 1600; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -196,7 +186,7 @@ BENCHMARK(BM_Thumbnail_4K)->Unit(benchmark::kMillisecond);
 
 void BM_ShareEncoding_4K(benchmark::State& state)
 {
-    const QImage screen = uiScreen(3840, 2160);
+    const QImage screen = BenchImages::uiLike(3840, 2160);
     for (auto _ : state)
         benchmark::DoNotOptimize(ShareEncoding::encode(screen, 2.0));
 }

@@ -1,5 +1,6 @@
 #include "BenchImages.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -25,6 +26,17 @@ QImage photoLike(int width, int height, quint32 seed)
                 std::clamp(int(90 + 140 * (1 - hill)) + grain, 0, 255));
         }
     }
+    return image;
+}
+
+QImage uiLike(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    image.fill(QColor(246, 247, 249));
+    QPainter painter(&image);
+    for (int y = 40; y < height; y += 28)
+        painter.fillRect(QRect(40, y, width / 2 + (y * 7) % (width / 3), 12), QColor(40, 44, 52));
+    painter.fillRect(QRect(width - 300, 60, 240, 160), QColor(255, 107, 61));
     return image;
 }
 
