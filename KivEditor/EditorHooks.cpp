@@ -1,0 +1,7 @@
+#include "KivEditor/EditorHooks.h"
+
+EditorHooks& EditorHooks::shared()
+{
+    static EditorHooks hooks;
+    return hooks;
+}
