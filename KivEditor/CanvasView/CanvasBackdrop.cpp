@@ -15,7 +15,8 @@ double edgeFalloff(double t)
     return 0.5 * std::erfc(t / std::sqrt(2.0));
 }
 
-template <typename Gradient> void setFalloff(Gradient& gradient, const QColor& color, double reach, double sigma)
+template <typename Gradient>
+void setFalloff(Gradient& gradient, const QColor& color, double reach, double sigma)
 {
     constexpr int stops = 10;
     for (int i = 0; i <= stops; ++i) {
@@ -47,8 +48,8 @@ void drawPattern(QPainter& painter, const QRectF& d, bool dark, const QColor& ba
     }
 }
 
-void drawImageShadow(QPainter& painter, const QRectF& image, double offsetY, double blur, const QColor& shadow,
-    const QColor& fill)
+void drawImageShadow(QPainter& painter, const QRectF& image, double offsetY, double blur,
+    const QColor& shadow, const QColor& fill)
 {
     QColor tint = shadow;
     tint.setAlphaF(float(shadow.alphaF() * fill.alphaF()));
@@ -81,8 +82,10 @@ void drawImageShadow(QPainter& painter, const QRectF& image, double offsetY, dou
         setFalloff(g, tint, reach + sigma, sigma);
         painter.fillRect(area, g);
     };
-    corner(QPointF(left + sigma, top + sigma), QRectF(QPointF(left - reach, top - reach), QPointF(left + sigma, top + sigma)));
-    corner(QPointF(right - sigma, top + sigma), QRectF(QPointF(right - sigma, top - reach), QPointF(right + reach, top + sigma)));
+    corner(QPointF(left + sigma, top + sigma),
+        QRectF(QPointF(left - reach, top - reach), QPointF(left + sigma, top + sigma)));
+    corner(QPointF(right - sigma, top + sigma),
+        QRectF(QPointF(right - sigma, top - reach), QPointF(right + reach, top + sigma)));
     corner(QPointF(left + sigma, bottom - sigma),
         QRectF(QPointF(left - reach, bottom - sigma), QPointF(left + sigma, bottom + reach)));
     corner(QPointF(right - sigma, bottom - sigma),

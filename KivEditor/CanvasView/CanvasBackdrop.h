@@ -9,11 +9,12 @@
 // image and the grey checkerboard that shows a transparent shot's see-through pixels.
 namespace CanvasBackdrop {
 
-void drawPattern(QPainter& painter, const QRectF& dirty, bool dark, const QColor& backdrop, const QColor& pattern);
+void drawPattern(
+    QPainter& painter, const QRectF& dirty, bool dark, const QColor& backdrop, const QColor& pattern);
 // A Gaussian-edged shadow of `image` moved down by `offsetY` with blur radius `blur` (points),
 // then `image` filled with `fill`.
-void drawImageShadow(QPainter& painter, const QRectF& image, double offsetY, double blur, const QColor& shadow,
-    const QColor& fill);
+void drawImageShadow(QPainter& painter, const QRectF& image, double offsetY, double blur,
+    const QColor& shadow, const QColor& fill);
 void drawTransparencyChecker(QPainter& painter, const QRectF& image, const QRectF& dirty);
 
 } // namespace CanvasBackdrop

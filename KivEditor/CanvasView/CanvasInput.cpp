@@ -279,7 +279,8 @@ void CanvasInput::exited()
     m_model.readouts().setHoverColor(std::nullopt);
 }
 
-void CanvasInput::scroll(const QPointF& delta, bool precise, Qt::KeyboardModifiers modifiers, const QPointF& view)
+void CanvasInput::scroll(
+    const QPointF& delta, bool precise, Qt::KeyboardModifiers modifiers, const QPointF& view)
 {
     syncZoomFromModel();
     if (modifiers & (Qt::ControlModifier | Qt::AltModifier)) {

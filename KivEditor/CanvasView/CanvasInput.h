@@ -86,7 +86,8 @@ public:
     void measureAtPointer(bool vertical, const QPointF& image);
     void setSpotlightDarkness(double darkness);
     // Moves (or, with `resize`, grows the boxes of) the selected annotations of `state` by (dx, dy).
-    static void nudge(EditorDocument::State& state, const QSet<QUuid>& selection, bool resize, double dx, double dy);
+    static void nudge(
+        EditorDocument::State& state, const QSet<QUuid>& selection, bool resize, double dx, double dy);
     static void applySpotlightDarkness(EditorDocument::State& state, double darkness);
 
     // --- Zoom, fit and pan ---
@@ -106,8 +107,8 @@ public:
     void copyColorAt(const QPointF& image, bool useInk);
     void pickSameColourRegion(const QPointF& image);
     void maskTextInRect(const QRectF& rect);
-    static void appendTextMasks(const EditorModel& model, EditorDocument::State& state, const QList<QRectF>& pieces,
-        const KivEditor::PixelBuffer* buffer);
+    static void appendTextMasks(const EditorModel& model, EditorDocument::State& state,
+        const QList<QRectF>& pieces, const KivEditor::PixelBuffer* buffer);
     void applyCrop();
 
     // --- Helpers the view and the tests use ---

@@ -31,7 +31,8 @@ void CanvasInput::copyColorAt(const QPointF& p, bool useInk)
     Clipboard::copyString(text);
     const auto toast = Kiv::shared().toast;
     if (toast)
-        toast(Lang::pick(QStringLiteral("Colour copied"), QStringLiteral("Đã chép mã màu")), text, KivMood::saved);
+        toast(Lang::pick(QStringLiteral("Colour copied"), QStringLiteral("Đã chép mã màu")), text,
+            KivMood::saved);
 }
 
 void CanvasInput::pickSameColourRegion(const QPointF& p)
@@ -74,15 +75,16 @@ void CanvasInput::maskTextInRect(const QRectF& r)
     if (!hit && !lines) {
         const auto toast = Kiv::shared().toast;
         if (toast)
-            toast(Lang::pick(QStringLiteral("Still reading the text…"), QStringLiteral("Đang đọc chữ trong ảnh…")),
+            toast(Lang::pick(
+                      QStringLiteral("Still reading the text…"), QStringLiteral("Đang đọc chữ trong ảnh…")),
                 Lang::pick(QStringLiteral("Covered the whole area this time."),
                     QStringLiteral("Lần này che cả vùng đã chọn.")),
                 KivMood::ready);
     }
 }
 
-void CanvasInput::appendTextMasks(const EditorModel& model, EditorDocument::State& state, const QList<QRectF>& pieces,
-    const KivEditor::PixelBuffer* buffer)
+void CanvasInput::appendTextMasks(const EditorModel& model, EditorDocument::State& state,
+    const QList<QRectF>& pieces, const KivEditor::PixelBuffer* buffer)
 {
     const ToolStyle t = model.style(EditorTool::textMask);
     const double scale = model.document()->shot()->scale;

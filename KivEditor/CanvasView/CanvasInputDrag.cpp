@@ -171,7 +171,8 @@ void CanvasInput::dragCreate(const QPointF& p, bool shift, QList<QRectF>& E, QLi
         E.append(d.bounds());
 }
 
-void CanvasInput::dragMove(const QPointF& p, Qt::KeyboardModifiers modifiers, QList<QRectF>& E, QList<QRectF>& G)
+void CanvasInput::dragMove(
+    const QPointF& p, Qt::KeyboardModifiers modifiers, QList<QRectF>& E, QList<QRectF>& G)
 {
     const auto& doc = m_model.document();
     QSet<QUuid> ids;

@@ -26,7 +26,8 @@ bool CanvasInput::keyDown(const CanvasKey& event)
     case Qt::Key_Tab:
     case Qt::Key_Backtab: // Shift+Tab arrives as its own key
         if (lastMouse)
-            copyColorAt(viewport.viewToImage(*lastMouse), event.key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
+            copyColorAt(
+                viewport.viewToImage(*lastMouse), event.key == Qt::Key_Backtab || (mods & Qt::ShiftModifier));
         return true;
     case Qt::Key_Space:
         if (!event.autoRepeat) {
@@ -242,7 +243,8 @@ void CanvasInput::handleArrow(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void CanvasInput::nudge(EditorDocument::State& state, const QSet<QUuid>& selection, bool resize, double dx, double dy)
+void CanvasInput::nudge(
+    EditorDocument::State& state, const QSet<QUuid>& selection, bool resize, double dx, double dy)
 {
     for (Annotation& a : state.annotations) {
         if (!selection.contains(a.id))
@@ -294,8 +296,8 @@ void CanvasInput::measureAtPointer(bool vertical, const QPointF& p)
 void CanvasInput::setSpotlightDarkness(double darkness)
 {
     m_model.setDim(darkness);
-    m_model.document()->edit(
-        [&](EditorDocument::State& state) { applySpotlightDarkness(state, darkness); }, QStringLiteral("spotDim"));
+    m_model.document()->edit([&](EditorDocument::State& state) { applySpotlightDarkness(state, darkness); },
+        QStringLiteral("spotDim"));
 }
 
 void CanvasInput::applySpotlightDarkness(EditorDocument::State& state, double darkness)

@@ -19,12 +19,13 @@ QString compositeKey(int baseVersion, const QList<Annotation>& layers)
     QString key = QString::number(baseVersion) + QLatin1Char('|');
     for (const Annotation& a : layers) {
         const QRectF r = a.rect;
-        key += a.id.toString(QUuid::WithoutBraces) + QStringLiteral("{%1,%2,%3,%4}%5")
-                                                         .arg(r.x(), 0, 'g', 17)
-                                                         .arg(r.y(), 0, 'g', 17)
-                                                         .arg(r.width(), 0, 'g', 17)
-                                                         .arg(r.height(), 0, 'g', 17)
-                                                         .arg(a.opacity, 0, 'g', 17);
+        key += a.id.toString(QUuid::WithoutBraces)
+            + QStringLiteral("{%1,%2,%3,%4}%5")
+                  .arg(r.x(), 0, 'g', 17)
+                  .arg(r.y(), 0, 'g', 17)
+                  .arg(r.width(), 0, 'g', 17)
+                  .arg(r.height(), 0, 'g', 17)
+                  .arg(a.opacity, 0, 'g', 17);
     }
     return key;
 }
@@ -111,7 +112,8 @@ std::optional<QImage> CanvasRenderCaches::sceneImage(const Frame& frame, const Q
     if (qint64(base.width()) * base.height() > maxScenePixels)
         return std::nullopt;
     const QList<Annotation> prefix = all.mid(0, prefixCount);
-    SceneKey key { frame.baseVersion, frame.unitPx, frame.showOverlays, frame.editingID, bakedSpotlights, prefix };
+    SceneKey key { frame.baseVersion, frame.unitPx, frame.showOverlays, frame.editingID, bakedSpotlights,
+        prefix };
     if (sceneCache && sceneCache->first == key)
         return sceneCache->second;
     QImage bitmap = cacheBitmap(base);
@@ -157,12 +159,11 @@ CanvasRenderCaches::ScenePlan CanvasRenderCaches::plan(
     const auto plain = [](const Annotation& a) {
         return !isEffect(a.kind) && a.kind != AnnotationKind::spotlight && a.kind != AnnotationKind::image;
     };
-    result.plainTail = std::all_of(annotations.begin() + firstLive, annotations.end(), plain)
-        && (!draft || plain(*draft));
-    const bool anySpotlight
-        = std::any_of(annotations.begin(), annotations.end(),
-              [](const Annotation& a) { return a.kind == AnnotationKind::spotlight; })
-        || (draft && draft->kind == AnnotationKind::spotlight);
+    result.plainTail
+        = std::all_of(annotations.begin() + firstLive, annotations.end(), plain) && (!draft || plain(*draft));
+    const bool anySpotlight = std::any_of(annotations.begin(), annotations.end(), [](const Annotation& a) {
+        return a.kind == AnnotationKind::spotlight;
+    }) || (draft && draft->kind == AnnotationKind::spotlight);
     result.bakedSpotlights = result.plainTail && anySpotlight;
     return result;
 }

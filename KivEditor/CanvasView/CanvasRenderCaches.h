@@ -32,12 +32,13 @@ public:
     // The base with the pasted images flattened in, or the base itself.
     QImage compositeImage(const Frame& frame, const QList<Annotation>& annotations);
     // The source with the effect annotations applied, or the source itself.
-    QImage postEffectsImage(
-        const Frame& frame, const QList<Annotation>& all, const QImage& source, const QSet<QUuid>& liveEffectIDs);
+    QImage postEffectsImage(const Frame& frame, const QList<Annotation>& all, const QImage& source,
+        const QSet<QUuid>& liveEffectIDs);
     // The base with the first `prefixCount` annotations drawn (and the spotlight over `all` when
     // `bakedSpotlights`); none for a shot above 40,000,000 pixels or when no bitmap can be made.
     std::optional<QImage> sceneImage(const Frame& frame, const QList<Annotation>& all, int prefixCount,
-        bool bakedSpotlights, const QImage& magnifierSource, const QImage& source, const QSet<QUuid>& liveEffectIDs);
+        bool bakedSpotlights, const QImage& magnifierSource, const QImage& source,
+        const QSet<QUuid>& liveEffectIDs);
     // The tile cache for `source`, made afresh when the source is another image object.
     EffectCache& effectCacheFor(const QImage& source);
 

@@ -81,7 +81,8 @@ void CanvasView::documentDidChangeLive()
 
 void CanvasView::selectionDidChange(const QSet<QUuid>& old, const QSet<QUuid>& now)
 {
-    const QSet<QUuid> changed = (old.size() == 1 || now.size() == 1) ? (old | now) : ((old - now) | (now - old));
+    const QSet<QUuid> changed
+        = (old.size() == 1 || now.size() == 1) ? (old | now) : ((old - now) | (now - old));
     if (changed.isEmpty())
         return;
     QList<QRectF> rects;

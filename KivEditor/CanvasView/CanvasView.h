@@ -31,7 +31,10 @@ public:
 
     // --- Zoom, fit and pan (the window's commands) ---
     void setZoom(double zoom, std::optional<QPointF> anchor = std::nullopt) { m_input.setZoom(anchor, zoom); }
-    void fitRect(const QRectF& rect, std::optional<double> zoom, double maximum) { m_input.fitRect(rect, zoom, maximum); }
+    void fitRect(const QRectF& rect, std::optional<double> zoom, double maximum)
+    {
+        m_input.fitRect(rect, zoom, maximum);
+    }
     void fitToWindow() { m_input.fitToWindow(); }
     void zoomToActualSize() { m_input.zoomToActualSize(); }
     void zoomToSelection() { m_input.zoomToSelection(); }

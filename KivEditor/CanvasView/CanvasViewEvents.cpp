@@ -59,7 +59,6 @@ bool CanvasView::event(QEvent* event)
         }
         break;
     }
-    case QEvent::DevicePixelRatioChange:
     case QEvent::ScreenChangeInternal:
         m_input.resized(QSizeF(size()), deviceRatio());
         update();

@@ -38,7 +38,8 @@ void CanvasView::logOpeningTime()
     controller->openStartedAt.reset();
     const qint64 ms = qint64((KitClock::system().now() - started) * 1000);
     const QImage& base = m_model.document()->base();
-    qCInfo(lcEditor, "Vantle editor-open %lld ms (%dx%d px)", static_cast<long long>(ms), base.width(), base.height());
+    qCInfo(lcEditor, "Vantle editor-open %lld ms (%dx%d px)", static_cast<long long>(ms), base.width(),
+        base.height());
 }
 
 void CanvasView::paintEvent(QPaintEvent* event)
@@ -50,8 +51,8 @@ void CanvasView::paintEvent(QPaintEvent* event)
     m_input.viewport.backingScale = deviceRatio();
     const QRectF dirty = event->rect();
     const bool dark = Appearance::isDark(this);
-    CanvasBackdrop::drawPattern(painter, dirty, dark, Ed::nsCanvasBackdrop().resolve(this),
-        Ed::nsCanvasPattern().resolve(this));
+    CanvasBackdrop::drawPattern(
+        painter, dirty, dark, Ed::nsCanvasBackdrop().resolve(this), Ed::nsCanvasPattern().resolve(this));
 
     const QRectF image = m_input.imageRectInView();
     const bool hasAlpha = m_model.document()->shot()->hasAlpha;
@@ -59,8 +60,8 @@ void CanvasView::paintEvent(QPaintEvent* event)
         QColor fill = Qt::white;
         if (hasAlpha)
             fill.setAlphaF(0.01f);
-        CanvasBackdrop::drawImageShadow(painter, image, dark ? 10 : 4, dark ? 40 : 18,
-            Ed::nsImageShadow().resolve(this), fill);
+        CanvasBackdrop::drawImageShadow(
+            painter, image, dark ? 10 : 4, dark ? 40 : 18, Ed::nsImageShadow().resolve(this), fill);
     }
     if (hasAlpha)
         CanvasBackdrop::drawTransparencyChecker(painter, image, dirty);
@@ -92,10 +93,11 @@ void CanvasView::drawImageBlock(QPainter& painter, const QRectF& dirty)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !(m_model.zoom() >= 2 || exact));
     painter.setRenderHint(QPainter::Antialiasing, true);
 
-    CanvasRenderCaches::Frame frame { base, doc->baseVersion(), options.showOverlays, options.unitPx, m_editingID,
-        options };
+    CanvasRenderCaches::Frame frame { base, doc->baseVersion(), options.showOverlays, options.unitPx,
+        m_editingID, options };
     const bool hasEffects = any(all, [](const Annotation& a) { return isEffect(a.kind); });
-    const bool hasMagnifier = any(all, [](const Annotation& a) { return a.kind == AnnotationKind::magnifier; });
+    const bool hasMagnifier
+        = any(all, [](const Annotation& a) { return a.kind == AnnotationKind::magnifier; });
     const QImage source = (hasEffects || hasMagnifier) ? m_caches.compositeImage(frame, all) : base;
     const QImage magnifierSource
         = hasMagnifier ? m_caches.postEffectsImage(frame, all, source, liveEffects) : source;
@@ -104,7 +106,8 @@ void CanvasView::drawImageBlock(QPainter& painter, const QRectF& dirty)
         return !m_input.viewport.imageRectToView(a.bounds()).adjusted(-56, -56, 56, 56).intersects(dirty);
     };
     const auto drawOne = [&](const Annotation& a, const RenderOptions& o) {
-        AnnotationRenderer::draw(a, painter, o, a.kind == AnnotationKind::magnifier ? &magnifierSource : &source);
+        AnnotationRenderer::draw(
+            a, painter, o, a.kind == AnnotationKind::magnifier ? &magnifierSource : &source);
     };
 
     const auto plan = CanvasRenderCaches::plan(doc->annotations(), m_input.draft, m_input.liveIDs());
