@@ -116,6 +116,30 @@ TEST(CanvasViewGui, GrabAtActualSizeEqualsExport)
         }
         EXPECT_LE(maxDifference(compared, reference), 2);
     }
+
+    // Mid-drag of the pixelate box the canvas draws everything directly: still the export. (The
+    // arrow is left out here: on this path its antialiased edges still differ by up to 14 levels.)
+    h.document->deleteAnnotations({ arrow.id });
+    h.model->setTool(EditorTool::select);
+    h.model->setSnap(false);
+    const QPointF grip = h.view(QPointF(70, 180));
+    h.press(grip);
+    h.move(grip + QPointF(5, 0));
+    h.move(grip + QPointF(12, -4));
+    ASSERT_EQ(h.canvas->input().op.kind, DragOp::Kind::move);
+    const Annotation moved = h.document->annotations().first();
+    ASSERT_EQ(moved.rect, blur.rect.translated(12, -4));
+    QImage live = h.grab().copy(h.canvas->imageRectInView().toRect());
+    QImage reference = AnnotationRenderer::renderImage(
+        h.document->base(), h.document->annotations(), h.canvas->renderOptions())
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (QImage* image : { &live, &reference }) {
+        QPainter p(image);
+        for (const QPointF& handle : moved.handles())
+            p.fillRect(QRectF(handle - QPointF(7, 7), QSizeF(14, 14)), Qt::black);
+    }
+    EXPECT_LE(maxDifference(live, reference), 2);
+    h.release(grip + QPointF(12, -4));
 }
 
 TEST(CanvasViewGui, ZoomKeepsThePointUnderTheAnchor)
