@@ -117,9 +117,7 @@ TEST(CanvasViewGui, GrabAtActualSizeEqualsExport)
         EXPECT_LE(maxDifference(compared, reference), 2);
     }
 
-    // Mid-drag of the pixelate box the canvas draws everything directly: still the export. (The
-    // arrow is left out here: on this path its antialiased edges still differ by up to 14 levels.)
-    h.document->deleteAnnotations({ arrow.id });
+    // Mid-drag of the pixelate box the canvas draws everything directly: still the export.
     h.model->setTool(EditorTool::select);
     h.model->setSnap(false);
     const QPointF grip = h.view(QPointF(70, 180));
