@@ -13,7 +13,7 @@
 
 namespace {
 
-class CanvasHost {
+class CanvasHostProcess {
 public:
     QProcess process;
     QPointF origin;
@@ -49,7 +49,7 @@ public:
     QPoint screen(QPointF image) const { return (origin + image * k).toPoint(); }
 };
 
-void xdotool(const QStringList& arguments)
+void runXdotool(const QStringList& arguments)
 {
     QProcess tool;
     tool.start(QStringLiteral("xdotool"), arguments);
@@ -57,7 +57,7 @@ void xdotool(const QStringList& arguments)
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 
-void drag(const CanvasHost& host, QPointF from, QPointF to)
+void hostDrag(const CanvasHostProcess& host, QPointF from, QPointF to)
 {
     const QPoint a = host.screen(from);
     QStringList args { "mousemove", QString::number(a.x()), QString::number(a.y()), "sleep", "0.05",
@@ -74,10 +74,10 @@ void drag(const CanvasHost& host, QPointF from, QPointF to)
          << "1"
          << "sleep"
          << "0.1";
-    xdotool(args);
+    runXdotool(args);
 }
 
-const Annotation* find(const QList<Annotation>& all, AnnotationKind kind)
+const Annotation* firstOfKind(const QList<Annotation>& all, AnnotationKind kind)
 {
     for (const Annotation& a : all) {
         if (a.kind == kind)
@@ -97,37 +97,37 @@ TEST(CanvasHostX11, DrawsMovesAndTypesWhereTheUserDragged)
     const QImage original = RenderFixtures::screen(800, 500);
     ASSERT_TRUE(original.save(image));
 
-    CanvasHost host;
+    CanvasHostProcess host;
     ASSERT_TRUE(host.start({ image, render, package }));
     ASSERT_NEAR(host.k, 1, 1e-9);
 
     ASSERT_TRUE(host.command("tool arrow"));
-    drag(host, { 100, 100 }, { 300, 200 });
+    hostDrag(host, { 100, 100 }, { 300, 200 });
     ASSERT_TRUE(host.command("tool rect"));
-    drag(host, { 400, 100 }, { 550, 200 });
+    hostDrag(host, { 400, 100 }, { 550, 200 });
     ASSERT_TRUE(host.command("tool pixelate"));
-    drag(host, { 100, 300 }, { 300, 420 });
+    hostDrag(host, { 100, 300 }, { 300, 420 });
     // Dragged by the rectangle's edge until its left edge is 3 pixels from the pixelate box's right.
     ASSERT_TRUE(host.command("tool select"));
     ASSERT_TRUE(host.command("snap 1"));
-    drag(host, { 400, 150 }, { 303, 250 });
+    hostDrag(host, { 400, 150 }, { 303, 250 });
     ASSERT_TRUE(host.command("tool text"));
     const QPoint textAt = host.screen({ 600, 420 });
     // (xdotool's type takes every word after it as text: the keys go in calls of their own.)
-    xdotool({ "mousemove", QString::number(textAt.x()), QString::number(textAt.y()), "click", "1", "sleep",
+    runXdotool({ "mousemove", QString::number(textAt.x()), QString::number(textAt.y()), "click", "1", "sleep",
         "0.3" });
-    xdotool({ "type", "--delay", "30", "Hi" });
-    xdotool({ "key", "Return", "sleep", "0.2" });
+    runXdotool({ "type", "--delay", "30", "Hi" });
+    runXdotool({ "key", "Return", "sleep", "0.2" });
     host.process.write("quit\n");
     ASSERT_TRUE(host.process.waitForFinished(10000));
 
     auto read = EditorDocument::readPackage(package);
     ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(read));
     const QList<Annotation> all = std::get<EditorDocumentPtr>(read)->annotations();
-    const Annotation* arrow = find(all, AnnotationKind::arrow);
-    const Annotation* rect = find(all, AnnotationKind::rect);
-    const Annotation* pixelate = find(all, AnnotationKind::pixelate);
-    const Annotation* text = find(all, AnnotationKind::text);
+    const Annotation* arrow = firstOfKind(all, AnnotationKind::arrow);
+    const Annotation* rect = firstOfKind(all, AnnotationKind::rect);
+    const Annotation* pixelate = firstOfKind(all, AnnotationKind::pixelate);
+    const Annotation* text = firstOfKind(all, AnnotationKind::text);
     ASSERT_TRUE(arrow && rect && pixelate && text);
     EXPECT_NEAR(arrow->points.first().x(), 100, 2);
     EXPECT_NEAR(arrow->points.last().y(), 200, 2);

@@ -14,7 +14,7 @@
 namespace {
 
 // White paper with a black bar (text) and a flat blue panel.
-QImage paper()
+QImage actionsPaper()
 {
     QImage image = RenderFixtures::filled(400, 300, Qt::white);
     QPainter p(&image);
@@ -25,7 +25,7 @@ QImage paper()
 
 class CanvasInputActionsTest : public ::testing::Test {
 protected:
-    CanvasHarness h { paper(), QSize(800, 600) };
+    CanvasHarness h { actionsPaper(), QSize(800, 600) };
     QStringList toasts;
     decltype(Kiv::shared().toast) previousToast = Kiv::shared().toast;
     decltype(Kiv::shared().recognizeText) previousRecognizer = Kiv::shared().recognizeText;

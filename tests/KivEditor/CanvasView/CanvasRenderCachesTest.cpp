@@ -6,7 +6,7 @@
 
 namespace {
 
-Annotation of(AnnotationKind kind)
+Annotation planned(AnnotationKind kind)
 {
     Annotation a(kind);
     a.rect = QRectF(10, 10, 40, 40);
@@ -17,11 +17,11 @@ Annotation of(AnnotationKind kind)
 
 TEST(CanvasRenderCaches, PlanSplitsAtTheFirstLiveAnnotation)
 {
-    const Annotation blur = of(AnnotationKind::pixelate);
-    const Annotation box = of(AnnotationKind::rect);
-    const Annotation arrow = of(AnnotationKind::arrow);
-    const Annotation spot = of(AnnotationKind::spotlight);
-    const Annotation text = of(AnnotationKind::text);
+    const Annotation blur = planned(AnnotationKind::pixelate);
+    const Annotation box = planned(AnnotationKind::rect);
+    const Annotation arrow = planned(AnnotationKind::arrow);
+    const Annotation spot = planned(AnnotationKind::spotlight);
+    const Annotation text = planned(AnnotationKind::text);
     struct Row {
         const char* name;
         QList<Annotation> annotations;
@@ -38,9 +38,9 @@ TEST(CanvasRenderCaches, PlanSplitsAtTheFirstLiveAnnotation)
             false },
         { "a settled arrow above a live box is tail", { box, arrow, text }, std::nullopt, { box.id }, 0, true,
             false },
-        { "an effect draft", { box, arrow }, of(AnnotationKind::erase), {}, 2, false, false },
-        { "a plain draft with a spotlight bakes it", { spot, box }, of(AnnotationKind::arrow), {}, 2, true,
-            true },
+        { "an effect draft", { box, arrow }, planned(AnnotationKind::erase), {}, 2, false, false },
+        { "a plain draft with a spotlight bakes it", { spot, box }, planned(AnnotationKind::arrow), {}, 2,
+            true, true },
         { "a spotlight in the tail", { box, spot }, std::nullopt, { box.id }, 0, false, false },
     };
     for (const Row& row : rows) {

@@ -5,7 +5,7 @@
 
 namespace {
 
-Annotation box(const QRectF& rect)
+Annotation snapBox(const QRectF& rect)
 {
     Annotation a(AnnotationKind::rect);
     a.rect = rect;
@@ -16,7 +16,7 @@ Annotation box(const QRectF& rect)
 
 TEST(CanvasSnapping, MoveSnapsToTheNearestEdgeOrCentre)
 {
-    const Annotation other = box(QRectF(300, 300, 100, 100));
+    const Annotation other = snapBox(QRectF(300, 300, 100, 100));
     const QSizeF image(1000, 800);
     struct Row {
         const char* name;
@@ -34,7 +34,7 @@ TEST(CanvasSnapping, MoveSnapsToTheNearestEdgeOrCentre)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const Annotation moving = box(row.moving);
+        const Annotation moving = snapBox(row.moving);
         const auto snap = CanvasSnapping::snapMove({ moving }, row.delta, { other, moving }, image, 6);
         EXPECT_NEAR(snap.delta.x(), row.expected.x(), 1e-9);
         EXPECT_NEAR(snap.delta.y(), row.expected.y(), 1e-9);
@@ -45,8 +45,8 @@ TEST(CanvasSnapping, MoveSnapsToTheNearestEdgeOrCentre)
 TEST(CanvasSnapping, MovedAnnotationsAreNotTheirOwnTargets)
 {
     // Two moved boxes: neither pulls the group towards itself.
-    const Annotation a = box(QRectF(100, 100, 40, 40));
-    const Annotation b = box(QRectF(200, 100, 40, 40));
+    const Annotation a = snapBox(QRectF(100, 100, 40, 40));
+    const Annotation b = snapBox(QRectF(200, 100, 40, 40));
     const auto snap = CanvasSnapping::snapMove({ a, b }, QPointF(3, 0), { a, b }, QSizeF(5000, 5000), 6);
     EXPECT_EQ(snap.delta, QPointF(3, 0));
     EXPECT_TRUE(snap.guides.isEmpty());

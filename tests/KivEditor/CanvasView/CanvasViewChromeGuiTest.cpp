@@ -10,7 +10,7 @@
 
 namespace {
 
-bool near(QColor a, QColor b, int tolerance = 40)
+bool chromeNear(QColor a, QColor b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue())
         <= tolerance;
@@ -18,7 +18,7 @@ bool near(QColor a, QColor b, int tolerance = 40)
 
 // How many pixels of `image` inside `area` are tinted with the accent, antialiased ones included
 // (neither the gray image nor a red stroke is).
-int accentPixels(const QImage& image, const QRect& area)
+int chromeAccentPixels(const QImage& image, const QRect& area)
 {
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -50,21 +50,21 @@ TEST_F(CanvasViewChromeTest, HandlesByKindAndCount)
     // The eight square markers: blue rim, white inside, at the corners and edge middles.
     for (const QPointF& p : box.handles()) {
         const QPoint v = h.view(p).toPoint();
-        EXPECT_TRUE(near(shot.pixelColor(v), Qt::white)) << v.x() << "," << v.y();
-        EXPECT_GT(accentPixels(shot, QRect(v - QPoint(5, 5), QSize(11, 11))), 12);
+        EXPECT_TRUE(chromeNear(shot.pixelColor(v), Qt::white)) << v.x() << "," << v.y();
+        EXPECT_GT(chromeAccentPixels(shot, QRect(v - QPoint(5, 5), QSize(11, 11))), 12);
     }
     // No dashed outline just outside a lone rectangle (looked for between the corner marker and
     // the edge-middle one).
     const QPoint outside = h.view(QPointF(118, 100)).toPoint() - QPoint(0, 5);
     const QRect band(outside - QPoint(10, 4), QSize(20, 9));
-    EXPECT_EQ(accentPixels(shot, band), 0);
+    EXPECT_EQ(chromeAccentPixels(shot, band), 0);
 
     // Two selected: dashed outlines only, no handle markers.
     h.model->setSelection({ box.id, pen.id });
     shot = h.grab();
-    EXPECT_GT(accentPixels(shot, band), 6);
+    EXPECT_GT(chromeAccentPixels(shot, band), 6);
     const QPoint corner = h.view(QPointF(180, 160)).toPoint();
-    EXPECT_FALSE(near(shot.pixelColor(corner), Qt::white));
+    EXPECT_FALSE(chromeNear(shot.pixelColor(corner), Qt::white));
 }
 
 TEST_F(CanvasViewChromeTest, CropRegionDimsOutsideAndShowsItsSize)

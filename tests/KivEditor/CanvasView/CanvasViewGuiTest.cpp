@@ -11,7 +11,7 @@
 namespace {
 
 // The largest channel difference between two same-sized images.
-int maxDifference(const QImage& a, const QImage& b)
+int canvasMaxDifference(const QImage& a, const QImage& b)
 {
     int worst = 0;
     for (int y = 0; y < a.height(); ++y) {
@@ -114,7 +114,7 @@ TEST(CanvasViewGui, GrabAtActualSizeEqualsExport)
                 p.fillRect(text.bounds().adjusted(-12, -12, 12, 12), Qt::black);
             }
         }
-        EXPECT_LE(maxDifference(compared, reference), 2);
+        EXPECT_LE(canvasMaxDifference(compared, reference), 2);
     }
 
     // Mid-drag of the pixelate box the canvas draws everything directly: still the export.
@@ -136,7 +136,7 @@ TEST(CanvasViewGui, GrabAtActualSizeEqualsExport)
         for (const QPointF& handle : moved.handles())
             p.fillRect(QRectF(handle - QPointF(7, 7), QSizeF(14, 14)), Qt::black);
     }
-    EXPECT_LE(maxDifference(live, reference), 2);
+    EXPECT_LE(canvasMaxDifference(live, reference), 2);
     h.release(grip + QPointF(12, -4));
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-CanvasViewport viewport(QSizeF image, QSizeF bounds, double scale = 1, double backing = 1)
+CanvasViewport makeViewport(QSizeF image, QSizeF bounds, double scale = 1, double backing = 1)
 {
     CanvasViewport v;
     v.imageSize = image;
@@ -36,14 +36,14 @@ TEST(CanvasViewport, FitsWithMarginsNeverEnlarging)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        CanvasViewport v = viewport(row.image, row.bounds, row.scale);
+        CanvasViewport v = makeViewport(row.image, row.bounds, row.scale);
         ASSERT_TRUE(v.fitRect(QRectF(QPointF(), row.image), std::nullopt, 1));
         EXPECT_NEAR(v.zoom, row.zoom, 1e-9);
         const QPointF centre = v.imageRectInView().center();
         EXPECT_NEAR(centre.x(), row.bounds.width() / 2, 0.5);
         EXPECT_NEAR(centre.y(), row.bounds.height() / 2, 0.5);
     }
-    CanvasViewport tiny = viewport({ 400, 300 }, { 10, 300 });
+    CanvasViewport tiny = makeViewport({ 400, 300 }, { 10, 300 });
     tiny.zoom = 3;
     EXPECT_FALSE(tiny.fitRect(QRectF(0, 0, 400, 300), std::nullopt, 1));
     EXPECT_EQ(tiny.zoom, 3);
@@ -51,7 +51,7 @@ TEST(CanvasViewport, FitsWithMarginsNeverEnlarging)
 
 TEST(CanvasViewport, ZoomClampsAndKeepsTheAnchoredPixel)
 {
-    CanvasViewport v = viewport({ 2000, 1500 }, { 800, 600 });
+    CanvasViewport v = makeViewport({ 2000, 1500 }, { 800, 600 });
     v.fitRect(QRectF(0, 0, 2000, 1500), std::nullopt, 1);
     const QPointF anchor(300, 200);
     const QPointF under = v.viewToImage(anchor);
@@ -67,7 +67,7 @@ TEST(CanvasViewport, ZoomClampsAndKeepsTheAnchoredPixel)
 
 TEST(CanvasViewport, ClampKeepsSixtyPointsInSight)
 {
-    CanvasViewport v = viewport({ 1000, 1000 }, { 800, 600 });
+    CanvasViewport v = makeViewport({ 1000, 1000 }, { 800, 600 });
     for (const QPointF offset : { QPointF(5000, 5000), QPointF(-5000, -5000) }) {
         SCOPED_TRACE(offset.x());
         v.offset = offset;
@@ -80,7 +80,7 @@ TEST(CanvasViewport, ClampKeepsSixtyPointsInSight)
 
 TEST(CanvasViewport, OffsetsLieOnDevicePixels)
 {
-    CanvasViewport v = viewport({ 333, 211 }, { 777, 555 }, 1, 2);
+    CanvasViewport v = makeViewport({ 333, 211 }, { 777, 555 }, 1, 2);
     v.fitRect(QRectF(0, 0, 333, 211), std::nullopt, 1);
     v.setZoom(QPointF(123.3, 77.7), 1.37);
     for (const double c : { v.offset.x(), v.offset.y() })
@@ -93,7 +93,7 @@ TEST(CanvasViewport, OffsetsLieOnDevicePixels)
 
 TEST(CanvasViewport, DirtyRectGrowsWithZoomAndStaysInTheView)
 {
-    CanvasViewport v = viewport({ 1000, 1000 }, { 800, 600 });
+    CanvasViewport v = makeViewport({ 1000, 1000 }, { 800, 600 });
     v.offset = QPointF(0, 0);
     EXPECT_EQ(v.dirtyRect({ QRectF(200, 200, 10, 10) }, {}), QRect(136, 136, 138, 138));
     v.zoom = 2;
