@@ -117,10 +117,7 @@ TEST(CanvasViewGui, GrabAtActualSizeEqualsExport)
         EXPECT_LE(canvasMaxDifference(compared, reference), 2);
     }
 
-    // Mid-drag of the pixelate box the canvas draws everything directly: still the export. (The
-    // arrow is left out here: near the image's top edge its shadow still lands up to 5 levels
-    // apart on this path, where the shot does not start at the device's origin.)
-    h.document->deleteAnnotations({ arrow.id });
+    // Mid-drag of the pixelate box the canvas draws everything directly: still the export.
     h.model->setTool(EditorTool::select);
     h.model->setSnap(false);
     const QPointF grip = h.view(QPointF(70, 180));
