@@ -157,6 +157,14 @@ void EditorDocument::applyLive(const State& state)
         onLiveChange();
 }
 
+void EditorDocument::cancelLive(const State& before, bool wasDirty)
+{
+    install(before);
+    dirty = wasDirty;
+    if (onLiveChange)
+        onLiveChange();
+}
+
 void EditorDocument::setAnnotationsLive(const QList<Annotation>& annotations)
 {
     annotationList = annotations;

@@ -114,6 +114,9 @@ public:
     void commit(const State& before, const std::optional<QString>& coalesceKey = std::nullopt);
     void applyLive(const State& state);
     void setAnnotationsLive(const QList<Annotation>& annotations);
+    // Puts back the State from before a live drag, with the unsaved-changes flag it had then, so
+    // a cancelled drag leaves nothing to save.
+    void cancelLive(const State& before, bool wasDirty);
     void renumberCounters();
     // The edit pattern around `change`: nothing happens when the changed copy is the same.
     // Returns whether a change was applied.

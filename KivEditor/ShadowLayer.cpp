@@ -305,9 +305,15 @@ void ShadowLayer::draw(QPainter& target, const QRectF& bounds, const ShadowStyle
     if (target.hasClipping())
         visible &= toDevice.mapRect(target.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
     const QRect reach = visible.adjusted(-margin, -margin - shift, margin, margin + shift);
-    const QRect area = toDevice.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1) & reach;
+    const QRect full = toDevice.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    QRect area = full & reach;
     if (area.isEmpty())
         return;
+    // The coarse mask keeps its grid on the content however the view cuts the area: cut at another
+    // phase, it would sample the content differently, and a shot drawn away from the device's
+    // origin (the canvas) would get other shadows than the export.
+    area.setLeft(full.left() + (area.left() - full.left()) / step * step);
+    area.setTop(full.top() + (area.top() - full.top()) / step * step);
 
     if (style.alpha > 0) {
         Scratch& s = scratch();

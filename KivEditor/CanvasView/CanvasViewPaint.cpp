@@ -1,0 +1,147 @@
+#include "KivEditor/CanvasView/CanvasView.h"
+
+#include "KivEditor/AnnotationRenderer.h"
+#include "KivEditor/CanvasView/CanvasBackdrop.h"
+#include "KivEditor/CanvasView/EditorCanvasController.h"
+#include "KivEditor/EditorHooks.h"
+#include "KivEditor/EditorModel.h"
+#include "KivKit/Appearance.h"
+#include "KivKit/EditorTokens.h"
+#include "KivKit/KitClock.h"
+#include "Platform/Log.h"
+
+#include <QPaintEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace CanvasViewPaintLocal {
+
+bool isDrawable(AnnotationKind kind)
+{
+    return !isEffect(kind) && kind != AnnotationKind::spotlight && kind != AnnotationKind::image;
+}
+
+bool any(const QList<Annotation>& all, bool (*test)(const Annotation&))
+{
+    return std::any_of(all.begin(), all.end(), test);
+}
+
+} // namespace CanvasViewPaintLocal
+
+void CanvasView::logOpeningTime()
+{
+    auto* controller = dynamic_cast<EditorCanvasController*>(m_model.controller.data());
+    if (!controller || !controller->openStartedAt)
+        return;
+    const double started = *controller->openStartedAt;
+    controller->openStartedAt.reset();
+    const qint64 ms = qint64((KitClock::system().now() - started) * 1000);
+    const QImage& base = m_model.document()->base();
+    qCInfo(lcEditor, "Vantle editor-open %lld ms (%dx%d px)", static_cast<long long>(ms), base.width(),
+        base.height());
+}
+
+void CanvasView::paintEvent(QPaintEvent* event)
+{
+    logOpeningTime();
+    QPainter painter(this);
+    if (!painter.isActive())
+        return;
+    m_input.viewport.backingScale = deviceRatio();
+    const QRectF dirty = event->rect();
+    const bool dark = Appearance::isDark(this);
+    CanvasBackdrop::drawPattern(
+        painter, dirty, dark, Ed::nsCanvasBackdrop().resolve(this), Ed::nsCanvasPattern().resolve(this));
+
+    const QRectF image = m_input.imageRectInView();
+    const bool hasAlpha = m_model.document()->shot()->hasAlpha;
+    if (image.adjusted(-50, -50, 50, 50).intersects(dirty)) {
+        QColor fill = Qt::white;
+        if (hasAlpha)
+            fill.setAlphaF(0.01f);
+        CanvasBackdrop::drawImageShadow(
+            painter, image, dark ? 10 : 4, dark ? 40 : 18, Ed::nsImageShadow().resolve(this), fill);
+    }
+    if (hasAlpha)
+        CanvasBackdrop::drawTransparencyChecker(painter, image, dirty);
+    drawImageBlock(painter, dirty);
+    drawOverlays(painter);
+}
+
+void CanvasView::drawImageBlock(QPainter& painter, const QRectF& dirty)
+{
+    using namespace CanvasViewPaintLocal;
+    const auto& doc = m_model.document();
+    const QImage& base = doc->base();
+    QList<Annotation> all = doc->annotations();
+    if (m_input.draft)
+        all.append(*m_input.draft);
+    const QRectF image = m_input.imageRectInView();
+    if (!image.intersects(dirty) && all.isEmpty())
+        return;
+    const RenderOptions options = renderOptions();
+    const QSet<QUuid> liveEffects = m_input.liveEffectIDs();
+    const double z = m_input.viewport.k();
+    const double ratio = deviceRatio();
+
+    painter.save();
+    painter.setClipRect(dirty);
+    painter.translate(m_input.viewport.offset);
+    painter.scale(z, z);
+    const bool exact = std::abs(z * ratio - 1) < 0.001;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !(m_model.zoom() >= 2 || exact));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    CanvasRenderCaches::Frame frame { base, doc->baseVersion(), options.showOverlays, options.unitPx,
+        m_editingID, options };
+    const bool hasEffects = any(all, [](const Annotation& a) { return isEffect(a.kind); });
+    const bool hasMagnifier
+        = any(all, [](const Annotation& a) { return a.kind == AnnotationKind::magnifier; });
+    const QImage source = (hasEffects || hasMagnifier) ? m_caches.compositeImage(frame, all) : base;
+    const QImage magnifierSource
+        = hasMagnifier ? m_caches.postEffectsImage(frame, all, source, liveEffects) : source;
+    const QRectF whole(0, 0, base.width(), base.height());
+    const auto culled = [&](const Annotation& a) {
+        return !m_input.viewport.imageRectToView(a.bounds()).adjusted(-56, -56, 56, 56).intersects(dirty);
+    };
+    const auto drawOne = [&](const Annotation& a, const RenderOptions& o) {
+        AnnotationRenderer::draw(
+            a, painter, o, a.kind == AnnotationKind::magnifier ? &magnifierSource : &source);
+    };
+
+    const auto plan = CanvasRenderCaches::plan(doc->annotations(), m_input.draft, m_input.liveIDs());
+    std::optional<QImage> scene;
+    if (plan.plainTail && plan.prefixCount > 0)
+        scene = m_caches.sceneImage(
+            frame, all, plan.prefixCount, plan.bakedSpotlights, magnifierSource, source, liveEffects);
+    if (scene) {
+        painter.drawImage(whole, *scene);
+        for (int i = plan.prefixCount; i < all.size(); ++i) {
+            if (!culled(all[i]))
+                drawOne(all[i], options);
+        }
+    } else {
+        painter.drawImage(whole, base);
+        AnnotationRenderer::drawLayers(all, painter, options);
+        if (hasEffects)
+            AnnotationRenderer::drawEffects(all, painter, m_caches.effectCacheFor(source), liveEffects);
+        painter.save();
+        painter.setClipRect(whole, Qt::IntersectClip);
+        AnnotationRenderer::drawSpotlight(all, painter, base.width(), base.height());
+        painter.restore();
+        for (const Annotation& a : all) {
+            if (isDrawable(a.kind) && !culled(a))
+                drawOne(a, options);
+        }
+    }
+    drawSpotlightOutlines(painter, all);
+    if (!m_model.overlaysHidden()) {
+        const auto hook = EditorHooks::shared().canvasOverlay;
+        if (hook) {
+            if (const auto overlay = hook(*doc))
+                painter.drawImage(whole, *overlay);
+        }
+    }
+    painter.restore();
+}

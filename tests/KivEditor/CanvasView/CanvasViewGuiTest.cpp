@@ -1,0 +1,154 @@
+// The canvas widget end to end on the offscreen platform: what it shows, how it zooms, and the
+// gestures that create and change annotations, one undo step each.
+#include "KivEditor/CanvasView/CanvasView.h"
+
+#include "KivEditor/AnnotationRenderer.h"
+#include "tests/KivEditor/support/CanvasHarness.h"
+#include "tests/KivEditor/support/RenderFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The largest channel difference between two same-sized images.
+int canvasMaxDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            worst = std::max({ worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)) });
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST(CanvasViewGui, OpensFittedAndCentred)
+{
+    CanvasHarness h(RenderFixtures::screen(1600, 1000), QSize(800, 600));
+    const QRectF shown = h.canvas->imageRectInView();
+    // 48 points of margin on the tighter axis, centred on the other.
+    EXPECT_NEAR(shown.left(), 48, 1);
+    EXPECT_NEAR(shown.right(), 752, 1);
+    EXPECT_NEAR(shown.center().y(), 300, 1);
+    EXPECT_NEAR(h.model->zoom(), 704.0 / 1600, 0.01);
+}
+
+TEST(CanvasViewGui, SmallShotOpensAtActualSize)
+{
+    CanvasHarness h(RenderFixtures::screen(300, 200), QSize(800, 600));
+    EXPECT_DOUBLE_EQ(h.model->zoom(), 1);
+    EXPECT_EQ(h.canvas->imageRectInView(), QRectF(250, 200, 300, 200));
+}
+
+TEST(CanvasViewGui, ArrowDragIsOneUndoStepAtEveryZoom)
+{
+    for (const double zoom : { 0.25, 1.0, 4.0 }) {
+        SCOPED_TRACE(zoom);
+        CanvasHarness h(RenderFixtures::screen(400, 300), QSize(800, 600));
+        h.zoomTo(zoom);
+        h.model->setTool(EditorTool::arrow);
+        const QPointF from = h.view(QPointF(200, 150));
+        const QPointF to = from + QPointF(40, 30);
+        const qsizetype steps = h.document->undoStack().size();
+        h.drag(from, to);
+        ASSERT_EQ(h.document->annotations().size(), 1);
+        const Annotation arrow = h.document->annotations().first();
+        EXPECT_EQ(arrow.kind, AnnotationKind::arrow);
+        ASSERT_EQ(arrow.points.size(), 2);
+        EXPECT_NEAR(arrow.points[0].x(), 200, 0.01);
+        EXPECT_NEAR(arrow.points[1].x(), 200 + 40 / zoom, 0.01);
+        EXPECT_NEAR(arrow.points[1].y(), 150 + 30 / zoom, 0.01);
+        EXPECT_EQ(h.document->undoStack().size(), steps + 1);
+        EXPECT_TRUE(h.document->isDirty());
+        h.document->undo();
+        EXPECT_TRUE(h.document->annotations().isEmpty());
+    }
+}
+
+TEST(CanvasViewGui, TinyArrowIsDropped)
+{
+    CanvasHarness h(RenderFixtures::screen(400, 300));
+    h.model->setTool(EditorTool::arrow);
+    const QPointF from = h.view(QPointF(100, 100));
+    h.drag(from, from + QPointF(4, 3));
+    EXPECT_TRUE(h.document->annotations().isEmpty());
+    EXPECT_TRUE(h.document->undoStack().isEmpty());
+}
+
+// At one image pixel per device pixel the canvas shows exactly what an export holds, both when it
+// draws every annotation and when it draws a cached scene of the settled ones.
+TEST(CanvasViewGui, GrabAtActualSizeEqualsExport)
+{
+    CanvasHarness h(RenderFixtures::screen(360, 240), QSize(600, 400));
+    ASSERT_DOUBLE_EQ(h.model->zoom(), 1);
+    QList<Annotation> all;
+    Annotation arrow = RenderFixtures::annotation(AnnotationKind::arrow, {}, { { 30, 30 }, { 200, 120 } });
+    Annotation box = RenderFixtures::annotation(AnnotationKind::rect, QRectF(150, 60, 120, 90));
+    Annotation blur = RenderFixtures::annotation(AnnotationKind::pixelate, QRectF(20, 150, 100, 60));
+    Annotation text = RenderFixtures::annotation(AnnotationKind::text, QRectF(220, 170, 120, 40));
+    text.text = "Hello";
+    for (const Annotation& a : { blur, box, arrow, text })
+        h.document->add(a);
+    const QImage expected = AnnotationRenderer::renderImage(
+        h.document->base(), h.document->annotations(), h.canvas->renderOptions());
+    for (const bool selectLast : { false, true }) {
+        SCOPED_TRACE(selectLast);
+        // Selecting the last one leaves a settled prefix: the scene path.
+        h.model->setSelection(selectLast ? QSet<QUuid> { text.id } : QSet<QUuid> {});
+        h.model->setOverlaysHidden(false);
+        const QImage shot = h.grab();
+        const QRect area = h.canvas->imageRectInView().toRect();
+        ASSERT_EQ(area.size(), expected.size());
+        const QImage shown = shot.copy(area);
+        // Chrome of the selection stays out of the comparison.
+        QImage compared = shown;
+        QImage reference = expected.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (selectLast) {
+            for (QImage* image : { &compared, &reference }) {
+                QPainter p(image);
+                p.fillRect(text.bounds().adjusted(-12, -12, 12, 12), Qt::black);
+            }
+        }
+        EXPECT_LE(canvasMaxDifference(compared, reference), 2);
+    }
+
+    // Mid-drag of the pixelate box the canvas draws everything directly: still the export.
+    h.model->setTool(EditorTool::select);
+    h.model->setSnap(false);
+    const QPointF grip = h.view(QPointF(70, 180));
+    h.press(grip);
+    h.move(grip + QPointF(5, 0));
+    h.move(grip + QPointF(12, -4));
+    ASSERT_EQ(h.canvas->input().op.kind, DragOp::Kind::move);
+    const Annotation moved = h.document->annotations().first();
+    ASSERT_EQ(moved.rect, blur.rect.translated(12, -4));
+    QImage live = h.grab().copy(h.canvas->imageRectInView().toRect());
+    QImage reference = AnnotationRenderer::renderImage(
+        h.document->base(), h.document->annotations(), h.canvas->renderOptions())
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (QImage* image : { &live, &reference }) {
+        QPainter p(image);
+        for (const QPointF& handle : moved.handles())
+            p.fillRect(QRectF(handle - QPointF(7, 7), QSizeF(14, 14)), Qt::black);
+    }
+    EXPECT_LE(canvasMaxDifference(live, reference), 2);
+    h.release(grip + QPointF(12, -4));
+}
+
+TEST(CanvasViewGui, ZoomKeepsThePointUnderTheAnchor)
+{
+    CanvasHarness h(RenderFixtures::screen(1600, 1000), QSize(800, 600));
+    const QPointF anchor(500, 200);
+    const QPointF under = h.canvas->viewToImage(anchor);
+    h.canvas->setZoom(2, anchor);
+    EXPECT_DOUBLE_EQ(h.model->zoom(), 2);
+    const QPointF after = h.canvas->imageToView(under);
+    EXPECT_NEAR(after.x(), anchor.x(), 0.5);
+    EXPECT_NEAR(after.y(), anchor.y(), 0.5);
+    EXPECT_TRUE(h.canvas->userZoomed());
+}

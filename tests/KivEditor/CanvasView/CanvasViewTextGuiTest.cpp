@@ -1,0 +1,130 @@
+// Typing a text annotation in place: the floating editor, its keys, input-method text, and one
+// undo step per edit.
+#include "KivEditor/CanvasView/CanvasView.h"
+
+#include "tests/KivEditor/support/CanvasHarness.h"
+#include "tests/KivEditor/support/RenderFixtures.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CanvasViewTextTest : public ::testing::Test {
+protected:
+    CanvasHarness h { RenderFixtures::screen(400, 300), QSize(800, 600) };
+
+    QPlainTextEdit* editor() const { return qobject_cast<QPlainTextEdit*>(h.canvas->textEditor()); }
+    void type(const QString& text, Qt::KeyboardModifiers modifiers = {})
+    {
+        for (const QChar c : text) {
+            QKeyEvent event(QEvent::KeyPress, 0, modifiers, QString(c));
+            QApplication::sendEvent(editor(), &event);
+        }
+    }
+    void press(int key, Qt::KeyboardModifiers modifiers = {})
+    {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(editor(), &event);
+    }
+    void startNewText()
+    {
+        h.model->setTool(EditorTool::text);
+        h.click(h.view(QPointF(100, 100)));
+    }
+};
+
+} // namespace
+
+TEST_F(CanvasViewTextTest, NewTextIsOneUndoStepAndItsBoxFitsTheText)
+{
+    startNewText();
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_EQ(h.document->annotations().size(), 1);
+    const double emptyWidth = h.document->annotations().first().rect.width();
+    type("Hello");
+    press(Qt::Key_Return, Qt::ShiftModifier);
+    type("world");
+    const Annotation live = h.document->annotations().first();
+    EXPECT_EQ(live.text, "Hello\nworld");
+    EXPECT_GT(live.rect.width(), emptyWidth);
+    EXPECT_TRUE(h.document->undoStack().isEmpty()); // nothing recorded while typing
+    press(Qt::Key_Return);
+    EXPECT_EQ(editor(), nullptr);
+    ASSERT_EQ(h.document->annotations().size(), 1);
+    EXPECT_EQ(h.document->annotations().first().text, "Hello\nworld");
+    EXPECT_EQ(h.document->undoStack().size(), 1);
+    h.document->undo();
+    EXPECT_TRUE(h.document->annotations().isEmpty());
+}
+
+TEST_F(CanvasViewTextTest, EscOnAnEmptyNewTextLeavesNothing)
+{
+    h.document->markClean();
+    startNewText();
+    ASSERT_NE(editor(), nullptr);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_TRUE(h.document->annotations().isEmpty());
+    EXPECT_TRUE(h.document->undoStack().isEmpty());
+    EXPECT_FALSE(h.document->isDirty());
+    EXPECT_TRUE(h.model->selection().isEmpty());
+}
+
+TEST_F(CanvasViewTextTest, InputMethodTextArrives)
+{
+    startNewText();
+    ASSERT_NE(editor(), nullptr);
+    QInputMethodEvent preedit(QStringLiteral("Tiê"), {});
+    QApplication::sendEvent(editor(), &preedit);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("Tiếng Việt"));
+    QApplication::sendEvent(editor(), &commit);
+    press(Qt::Key_Return);
+    ASSERT_EQ(h.document->annotations().size(), 1);
+    EXPECT_EQ(h.document->annotations().first().text, QStringLiteral("Tiếng Việt"));
+}
+
+TEST_F(CanvasViewTextTest, EditingAnExistingTextAndClearingItRemovesIt)
+{
+    Annotation text = RenderFixtures::annotation(AnnotationKind::text, QRectF(50, 50, 120, 40));
+    text.text = "Draft";
+    h.document->add(text);
+    h.model->setSelection({ text.id });
+    h.key(Qt::Key_Return);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->toPlainText(), "Draft");
+    EXPECT_EQ(h.canvas->editingID(), text.id);
+    press(Qt::Key_Backspace); // the whole text starts selected
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(h.document->annotations().isEmpty());
+    EXPECT_EQ(h.document->undoStack().size(), 2);
+    h.document->undo();
+    EXPECT_EQ(h.document->annotations().first().text, "Draft");
+}
+
+TEST_F(CanvasViewTextTest, PressingElsewhereEndsTheEdit)
+{
+    startNewText();
+    type("Note");
+    h.model->setTool(EditorTool::select);
+    h.click(h.view(QPointF(350, 250)));
+    EXPECT_EQ(editor(), nullptr);
+    ASSERT_EQ(h.document->annotations().size(), 1);
+    EXPECT_EQ(h.document->annotations().first().text, "Note");
+    EXPECT_EQ(h.document->undoStack().size(), 1);
+}
+
+TEST_F(CanvasViewTextTest, EditorFollowsTheZoom)
+{
+    startNewText();
+    type("Zoom");
+    const QRect before = editor()->geometry();
+    h.canvas->setZoom(2, h.view(QPointF(100, 100)));
+    const QRect after = editor()->geometry();
+    EXPECT_NEAR(after.width(), before.width() * 2, 8);
+}
