@@ -21,9 +21,9 @@ std::optional<QString> dominantLanguage(const QString& text)
     int textBytes = 0;
     // Not trusted as valid UTF-8 by design: the checked entry stops at the first bad byte.
     int validPrefix = 0;
-    const CLD2::Language language = CLD2::ExtDetectLanguageSummaryCheckUTF8(utf8.constData(),
-        static_cast<int>(utf8.size()), true, nullptr, 0, languages, percents, scores, nullptr, &textBytes, &reliable,
-        &validPrefix);
+    const CLD2::Language language
+        = CLD2::ExtDetectLanguageSummaryCheckUTF8(utf8.constData(), static_cast<int>(utf8.size()), true,
+            nullptr, 0, languages, percents, scores, nullptr, &textBytes, &reliable, &validPrefix);
     if (language == CLD2::UNKNOWN_LANGUAGE || language == CLD2::TG_UNKNOWN_LANGUAGE)
         return std::nullopt;
     const char* code = CLD2::LanguageCode(language);

@@ -1,7 +1,7 @@
 #include "Platform/Translator.h"
 
-#include <QMetaObject>
 #include <QCoreApplication>
+#include <QMetaObject>
 
 namespace {
 

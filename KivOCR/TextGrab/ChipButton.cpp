@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-ChipButton::ChipButton(const QString& title, bool primary, std::optional<bool> on, bool small, QWidget* parent)
+ChipButton::ChipButton(
+    const QString& title, bool primary, std::optional<bool> on, bool small, QWidget* parent)
     : QAbstractButton(parent)
     , chipTitle(title)
     , primaryChip(primary)

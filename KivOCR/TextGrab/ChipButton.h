@@ -9,7 +9,8 @@
 class ChipButton : public QAbstractButton {
     Q_OBJECT
 public:
-    ChipButton(const QString& title, bool primary, std::optional<bool> on, bool small, QWidget* parent = nullptr);
+    ChipButton(
+        const QString& title, bool primary, std::optional<bool> on, bool small, QWidget* parent = nullptr);
 
     void setTitle(const QString& title);
     void setPrimary(bool primary);

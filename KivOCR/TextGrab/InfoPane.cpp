@@ -16,15 +16,23 @@ InfoPane::Action InfoPane::actionFor(const InfoItem& item)
 {
     const Action copy { Lang::pick(QStringLiteral("Copy"), QStringLiteral("Chép")), false };
     switch (item.kind) {
-    case InfoItem::Kind::code: return copy;
+    case InfoItem::Kind::code:
+        return copy;
     case InfoItem::Kind::date:
-        return item.date ? Action { Lang::pick(QStringLiteral("Add to Calendar"), QStringLiteral("Thêm vào Lịch")), true } : copy;
-    case InfoItem::Kind::phone: return item.url ? Action { Lang::pick(QStringLiteral("Call"), QStringLiteral("Gọi")), true } : copy;
-    case InfoItem::Kind::link: return { Lang::pick(QStringLiteral("Open"), QStringLiteral("Mở")), true };
-    case InfoItem::Kind::email: return { Lang::pick(QStringLiteral("Compose"), QStringLiteral("Soạn thư")), true };
-    case InfoItem::Kind::address: return { Lang::pick(QStringLiteral("Map"), QStringLiteral("Bản đồ")), true };
+        return item.date
+            ? Action { Lang::pick(QStringLiteral("Add to Calendar"), QStringLiteral("Thêm vào Lịch")), true }
+            : copy;
+    case InfoItem::Kind::phone:
+        return item.url ? Action { Lang::pick(QStringLiteral("Call"), QStringLiteral("Gọi")), true } : copy;
+    case InfoItem::Kind::link:
+        return { Lang::pick(QStringLiteral("Open"), QStringLiteral("Mở")), true };
+    case InfoItem::Kind::email:
+        return { Lang::pick(QStringLiteral("Compose"), QStringLiteral("Soạn thư")), true };
+    case InfoItem::Kind::address:
+        return { Lang::pick(QStringLiteral("Map"), QStringLiteral("Bản đồ")), true };
     case InfoItem::Kind::money:
-    case InfoItem::Kind::total: return { Lang::pick(QStringLiteral("Copy number"), QStringLiteral("Chép số")), false };
+    case InfoItem::Kind::total:
+        return { Lang::pick(QStringLiteral("Copy number"), QStringLiteral("Chép số")), false };
     }
     return copy;
 }
@@ -62,7 +70,8 @@ void InfoPane::refresh()
         delete row;
     shownRows.clear();
     if (session->info.isEmpty()) {
-        auto* empty = new PaneLabel(emptyText(session->infoPending), Theme::nsUIFont(13, Theme::Weight::regular), true, this);
+        auto* empty = new PaneLabel(
+            emptyText(session->infoPending), Theme::nsUIFont(13, Theme::Weight::regular), true, this);
         empty->setContentsMargins(0, 6, 0, 6);
         empty->setWordWrap(true);
         column->addWidget(empty);

@@ -9,7 +9,8 @@ LanguagePairChip::LanguagePairChip(OCRSession* s, QWidget* parent)
     : ChipButton(QString(), false, std::nullopt, false, parent)
     , session(s)
 {
-    setToolTip(Lang::pick(QStringLiteral("Click to change the target language"), QStringLiteral("Bấm để đổi ngôn ngữ đích")));
+    setToolTip(Lang::pick(
+        QStringLiteral("Click to change the target language"), QStringLiteral("Bấm để đổi ngôn ngữ đích")));
     if (s)
         sourceLabel = TranslationRules::sourceLabel(TranslationRules::detectSourceLanguage(s->text));
     connect(this, &QAbstractButton::clicked, this, &LanguagePairChip::cycleTarget);

@@ -41,7 +41,8 @@ OCRController& OCRController::shared()
 {
     static OCRController* controller = [] {
         const std::optional<QString> folder = AppSettings::appSupportDirectory();
-        const QString file = QDir(folder.value_or(QDir::tempPath())).filePath(QStringLiteral("ocr-history.json"));
+        const QString file
+            = QDir(folder.value_or(QDir::tempPath())).filePath(QStringLiteral("ocr-history.json"));
         return new OCRController(Services::standard(), std::make_unique<OCRHistoryStore>(file));
     }();
     return *controller;
@@ -93,31 +94,33 @@ void OCRController::installHubHooks()
     hub.recognizeText = [copy](const QImage& image, std::function<void(QList<RecognizedLine>)> completion) {
         const QStringList languages = accurateLanguages();
         copy.background([copy, image, languages, completion] {
-            QList<RecognizedLine> lines = copy.recognize(image, languages, false).value_or(QList<RecognizedLine> {});
+            QList<RecognizedLine> lines
+                = copy.recognize(image, languages, false).value_or(QList<RecognizedLine> {});
             MainQueue::async([completion, lines = std::move(lines)] {
                 if (completion)
                     completion(lines);
             });
         });
     };
-    hub.detectSensitive = [](const QImage& image, std::function<void(std::optional<QList<SensitiveHit>>)> completion) {
-        SensitiveScanner::scan(image, [completion](SensitiveScanner::ScanResult result) {
-            std::optional<QList<SensitiveHit>> hits;
-            if (result.recognized)
-                hits = result.hits;
-            MainQueue::async([completion, hits] {
-                if (completion)
-                    completion(hits);
-            });
-        });
-    };
+    hub.detectSensitive
+        = [](const QImage& image, std::function<void(std::optional<QList<SensitiveHit>>)> completion) {
+              SensitiveScanner::scan(image, [completion](SensitiveScanner::ScanResult result) {
+                  std::optional<QList<SensitiveHit>> hits;
+                  if (result.recognized)
+                      hits = result.hits;
+                  MainQueue::async([completion, hits] {
+                      if (completion)
+                          completion(hits);
+                  });
+              });
+          };
 }
 
 void OCRController::start(OCRCaptureMode mode)
 {
     if (!selectRegion) {
-        grabServices().toast(
-            Lang::pick(QStringLiteral("Text capture is not available"), QStringLiteral("Chưa dùng được chụp lấy chữ")));
+        grabServices().toast(Lang::pick(
+            QStringLiteral("Text capture is not available"), QStringLiteral("Chưa dùng được chụp lấy chữ")));
         return;
     }
     panel->close();
@@ -178,7 +181,8 @@ QList<OCRHistoryItem> OCRController::filteredHistoryItems(const QString& query) 
     const QString folded = OCRText::fold(trimmed);
     QList<OCRHistoryItem> found;
     for (const OCRHistoryItem& item : historyStore->items)
-        if (OCRText::fold(item.text).contains(folded) || (item.appName && OCRText::fold(*item.appName).contains(folded)))
+        if (OCRText::fold(item.text).contains(folded)
+            || (item.appName && OCRText::fold(*item.appName).contains(folded)))
             found.append(item);
     return found;
 }
@@ -190,7 +194,8 @@ void OCRController::copyHistoryItem(const OCRHistoryItem& item)
         grab.putOnClipboard(item.text, std::nullopt);
     const auto toast = Kiv::shared().toast;
     if (toast)
-        toast(Lang::pick(QStringLiteral("Copied"), QStringLiteral("Đã chép")), item.preview(), KivMood::saved);
+        toast(
+            Lang::pick(QStringLiteral("Copied"), QStringLiteral("Đã chép")), item.preview(), KivMood::saved);
 }
 
 void OCRController::removeHistoryItem(const QUuid& id)
@@ -226,11 +231,13 @@ void OCRController::rebuildHistoryMenu(QMenu* menu)
     menu->clear();
     const QList<OCRHistoryItem>& items = historyStore->items;
     if (items.isEmpty()) {
-        menu->addAction(Lang::pick(QStringLiteral("No text captured yet"), QStringLiteral("Chưa lấy chữ lần nào")))
+        menu->addAction(
+                Lang::pick(QStringLiteral("No text captured yet"), QStringLiteral("Chưa lấy chữ lần nào")))
             ->setEnabled(false);
         return;
     }
-    const QLocale locale(Lang::shared().current() == AppLanguage::vi ? QStringLiteral("vi_VN") : QStringLiteral("en_US"));
+    const QLocale locale(
+        Lang::shared().current() == AppLanguage::vi ? QStringLiteral("vi_VN") : QStringLiteral("en_US"));
     QPointer<OCRController> self(this);
     for (const OCRHistoryItem& item : items) {
         QAction* row = menu->addAction(item.preview());
@@ -253,7 +260,8 @@ void OCRController::rebuildHistoryMenu(QMenu* menu)
         });
     }
     menu->addSeparator();
-    QAction* clear = menu->addAction(Lang::pick(QStringLiteral("Clear text history"), QStringLiteral("Xoá lịch sử lấy chữ")));
+    QAction* clear = menu->addAction(
+        Lang::pick(QStringLiteral("Clear text history"), QStringLiteral("Xoá lịch sử lấy chữ")));
     QObject::connect(clear, &QAction::triggered, clear, [self] {
         if (self)
             self->clearHistory();

@@ -2,8 +2,8 @@
 
 #include "KivKit/RecognizedLine.h"
 #include "KivKit/RegionGrab.h"
-#include "KivKit/Shot.h"
 #include "KivKit/Settings/SettingsEnums.h"
+#include "KivKit/Shot.h"
 #include "KivOCR/InfoExtractor/InfoItem.h"
 #include "KivOCR/TextGrab/OCRHistoryStore.h"
 #include "KivOCR/TextGrab/OCRSession.h"
@@ -38,7 +38,8 @@ public:
     // The recogniser and what else the road calls; standard() is the real set.
     struct Services {
         // Blocking work, run off the main thread. None: recognition could not run.
-        std::function<std::optional<QList<RecognizedLine>>(const QImage&, const QStringList&, bool fast)> recognize;
+        std::function<std::optional<QList<RecognizedLine>>(const QImage&, const QStringList&, bool fast)>
+            recognize;
         std::function<QStringList(const QImage&)> barcodes;
         std::function<OCRTable(const OCRTable&, const QImage&, const QStringList&)> refillEmptyCells;
         std::function<QList<InfoItem>(const QString&)> extractInfo;
@@ -113,8 +114,8 @@ public:
     };
     // Runs on the calling thread; `early` receives the text for the early copy, at most once,
     // before the result is returned.
-    static PipelineResult runPipeline(
-        const PipelineInput& input, const Services& services, const std::function<void(const QString&)>& early);
+    static PipelineResult runPipeline(const PipelineInput& input, const Services& services,
+        const std::function<void(const QString&)>& early);
 
 signals:
     // The session of a delivered grab (after its copy, before the panel).
@@ -126,9 +127,11 @@ private:
     void showResult(const RegionGrab& grab, PipelineResult result, const QStringList& languages);
     void present(const std::shared_ptr<OCRSession>& session, const RegionGrab& grab,
         const std::optional<QString>& earlyText);
-    void recordCopy(const QString& text, OCRHistoryKind kind, const std::optional<QString>& appName, int lineCount);
+    void recordCopy(
+        const QString& text, OCRHistoryKind kind, const std::optional<QString>& appName, int lineCount);
     void runLive(const QImage& image, LiveCompletion completion);
-    void finishLiveText(const LiveCompletion& completion, QList<RecognizedLine> lines, std::optional<QString> hint);
+    void finishLiveText(
+        const LiveCompletion& completion, QList<RecognizedLine> lines, std::optional<QString> hint);
     void reportUnreadableHistory();
 
     Services services;

@@ -61,6 +61,7 @@ QString OCRController::tableHint(const OCRTable& table)
     const QString columns = QString::number(table.columnCount());
     const QString rows = QString::number(table.rows.size());
     return Lang::pick(QStringLiteral("Table detected: ") + columns + QStringLiteral(" columns × ") + rows
-                          + QStringLiteral(" rows"),
-        QStringLiteral("Nhận ra bảng ") + columns + QStringLiteral(" cột × ") + rows + QStringLiteral(" dòng"));
+            + QStringLiteral(" rows"),
+        QStringLiteral("Nhận ra bảng ") + columns + QStringLiteral(" cột × ") + rows
+            + QStringLiteral(" dòng"));
 }

@@ -31,11 +31,13 @@ OCRController::PipelineResult OCRController::runPipeline(
     if (input.recognise) {
         // One region after the other: they share the recogniser.
         for (const QImage& image : grab.images)
-            result.regions.append(services.recognize(image, input.languages, false).value_or(QList<RecognizedLine> {}));
+            result.regions.append(
+                services.recognize(image, input.languages, false).value_or(QList<RecognizedLine> {}));
     }
     const QString joined = OCRSession::joinedText(result.regions, input.joinLines, input.keepLayout);
     const bool hasText = !OCRText::trimAll(joined).isEmpty();
-    if (input.recognise && hasText && grab.mode != OCRCaptureMode::table && input.lastMode == OCRResultMode::text) {
+    if (input.recognise && hasText && grab.mode != OCRCaptureMode::table
+        && input.lastMode == OCRResultMode::text) {
         result.earlyText = joined;
         if (early)
             early(joined);
@@ -53,8 +55,8 @@ OCRController::PipelineResult OCRController::runPipeline(
         result.table = OCRSession::tableForRegions(result.regions);
     if (result.regions.size() == 1 && result.table && grab.images.size() == 1 && services.refillEmptyCells)
         result.table = services.refillEmptyCells(*result.table, grab.images.first(), input.languages);
-    result.composed = OCRSession::composeText(
-        result.regions, result.table, input.languages, input.joinLines, input.keepLayout, input.fixVietnamese);
+    result.composed = OCRSession::composeText(result.regions, result.table, input.languages, input.joinLines,
+        input.keepLayout, input.fixVietnamese);
     result.target = services.translationTarget ? services.translationTarget(result.composed.text) : QString();
     result.elapsed = services.now() - input.start;
     const double end = services.now();
@@ -68,7 +70,8 @@ OCRController::PipelineResult OCRController::runPipeline(
     return result;
 }
 
-void OCRController::copyEarly(const QString& text, const std::optional<QImage>& image, double scale, double start)
+void OCRController::copyEarly(
+    const QString& text, const std::optional<QImage>& image, double scale, double start)
 {
     if (services.hideScanIndicator)
         services.hideScanIndicator();
@@ -114,13 +117,14 @@ void OCRController::showResult(const RegionGrab& grab, PipelineResult result, co
     session->infoPending = true;
 
     if (session->isQR && result.payloads.isEmpty()) {
-        grabServices().toast(
-            Lang::pick(QStringLiteral("No QR code or barcode found"), QStringLiteral("Không thấy mã QR hay mã vạch")));
+        grabServices().toast(Lang::pick(
+            QStringLiteral("No QR code or barcode found"), QStringLiteral("Không thấy mã QR hay mã vạch")));
         return;
     }
     if (!session->isQR && OCRText::trimAll(session->text).isEmpty()) {
         if (result.payloads.isEmpty()) {
-            grabServices().toast(Lang::pick(QStringLiteral("No text found"), QStringLiteral("Không thấy chữ nào")),
+            grabServices().toast(
+                Lang::pick(QStringLiteral("No text found"), QStringLiteral("Không thấy chữ nào")),
                 Lang::pick(QStringLiteral("Try a larger area or press L to change the language."),
                     QStringLiteral("Thử vùng lớn hơn hoặc bấm L để đổi ngôn ngữ.")));
             return;
@@ -141,7 +145,8 @@ void OCRController::showResult(const RegionGrab& grab, PipelineResult result, co
         qr->fixVietnamese = session->fixVietnamese;
         qr->tableFormat = session->tableFormat;
         qr->mode = settings.ocrLastMode();
-        qr->info = services.extractInfo ? services.extractInfo(result.payloads.join(u'\n')) : QList<InfoItem> {};
+        qr->info
+            = services.extractInfo ? services.extractInfo(result.payloads.join(u'\n')) : QList<InfoItem> {};
         qr->infoPending = false;
         present(qr, qrGrab, std::nullopt);
         return;
@@ -155,12 +160,13 @@ void OCRController::showResult(const RegionGrab& grab, PipelineResult result, co
     GlobalQueue::async([extract, session, fullText = result.fullText]() mutable {
         QList<InfoItem> items = extract(fullText);
         // The session is a main-thread object: its last reference goes there too.
-        MainQueue::async([session = std::move(session), items = std::move(items)] { session->setInfo(items); });
+        MainQueue::async(
+            [session = std::move(session), items = std::move(items)] { session->setInfo(items); });
     });
 }
 
-void OCRController::present(
-    const std::shared_ptr<OCRSession>& session, const RegionGrab& grab, const std::optional<QString>& earlyText)
+void OCRController::present(const std::shared_ptr<OCRSession>& session, const RegionGrab& grab,
+    const std::optional<QString>& earlyText)
 {
     const std::optional<QString> appName = grab.context.appName;
     const int lineCount = session->lineCount();
@@ -178,15 +184,16 @@ void OCRController::present(
         copied = session->copy(true);
     }
     if (copied && !OCRText::trimAll(*copied).isEmpty()) {
-        const auto completed = services.onOCRCompleted ? services.onOCRCompleted : Kiv::shared().onOCRCompleted;
+        const auto completed
+            = services.onOCRCompleted ? services.onOCRCompleted : Kiv::shared().onOCRCompleted;
         if (completed)
             completed(*copied);
     }
     if (grab.keepImage && !grab.images.isEmpty()) {
         const auto record = services.recordHistory ? services.recordHistory : Kiv::shared().recordHistory;
         if (record)
-            record(std::make_shared<Shot>(grab.images.first(), grab.scale, QDateTime::currentDateTime(), grab.context,
-                std::optional<QRectF>(grab.rect), std::nullopt, false));
+            record(std::make_shared<Shot>(grab.images.first(), grab.scale, QDateTime::currentDateTime(),
+                grab.context, std::optional<QRectF>(grab.rect), std::nullopt, false));
     }
     emit delivered(session.get());
     TextGrabServices& grabbing = grabServices();

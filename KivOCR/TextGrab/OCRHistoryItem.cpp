@@ -13,7 +13,8 @@ bool OCRHistoryItem::operator==(const OCRHistoryItem& other) const
 
 QString OCRHistoryItem::preview() const
 {
-    static const QRegularExpression breaks(QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression breaks(
+        QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
     const QStringList pieces = text.split(breaks, Qt::SkipEmptyParts);
     QString first = pieces.isEmpty() ? text : pieces.first();
     int start = 0;

@@ -11,8 +11,7 @@
 OCRSession::OCRSession(TextGrabServices* services, QObject* parent)
     : QObject(parent)
     , ownServices(services)
-{
-}
+{ }
 
 TextGrabServices& OCRSession::services() const
 {
@@ -88,9 +87,15 @@ void OCRSession::toggle(Option option)
     if (onInteraction)
         onInteraction();
     switch (option) {
-    case Option::joinLines: joinLines = !joinLines; break;
-    case Option::keepLayout: keepLayout = !keepLayout; break;
-    case Option::fixVietnamese: fixVietnamese = !fixVietnamese; break;
+    case Option::joinLines:
+        joinLines = !joinLines;
+        break;
+    case Option::keepLayout:
+        keepLayout = !keepLayout;
+        break;
+    case Option::fixVietnamese:
+        fixVietnamese = !fixVietnamese;
+        break;
     }
     AppSettings& settings = AppSettings::shared();
     settings.setOcrJoinLines(joinLines);
@@ -156,7 +161,8 @@ void OCRSession::showFlash(const QString& message)
 
 void OCRSession::rebuild()
 {
-    const Composed composed = composeText(regions, detectedTable, languages, joinLines, keepLayout, fixVietnamese);
+    const Composed composed
+        = composeText(regions, detectedTable, languages, joinLines, keepLayout, fixVietnamese);
     text = composed.text;
     preview = composed.preview;
     emit changed();
@@ -206,15 +212,16 @@ void OCRSession::postPasteKeys(TextGrabServices& services, bool reactivated)
         if (services.showToast)
             services.showToast(Lang::pick(QStringLiteral("Copied. Allow input control to paste directly"),
                                    QStringLiteral("Đã chép. Cần quyền điều khiển nhập liệu để dán thẳng")),
-                std::nullopt, KivMood::error, 5.0, Lang::pick(QStringLiteral("Allow"), QStringLiteral("Cho phép")),
-                [prompt] {
+                std::nullopt, KivMood::error, 5.0,
+                Lang::pick(QStringLiteral("Allow"), QStringLiteral("Cho phép")), [prompt] {
                     if (prompt)
                         prompt();
                 });
         return;
     }
     // Keys sent to any other window would paste the text wherever the focus happens to be.
-    if (reactivated && services.previousWindowIsActive && services.previousWindowIsActive() && services.sendPasteKeys) {
+    if (reactivated && services.previousWindowIsActive && services.previousWindowIsActive()
+        && services.sendPasteKeys) {
         services.sendPasteKeys();
         return;
     }

@@ -69,8 +69,9 @@ public:
     bool infoPending = false;
     Preview preview;
 
-    std::function<void()> onInteraction = [] { };
-    std::function<void(const QString& text, OCRHistoryKind kind)> onCopied = [](const QString&, OCRHistoryKind) { };
+    std::function<void()> onInteraction = [] {};
+    std::function<void(const QString& text, OCRHistoryKind kind)> onCopied
+        = [](const QString&, OCRHistoryKind) {};
 
     // --- Operations ---
     std::optional<CopyContent> copyContent() const;

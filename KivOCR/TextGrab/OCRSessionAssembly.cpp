@@ -14,8 +14,8 @@ namespace OCRSessionAssemblyLocal {
 // Letters only Vietnamese writes: one of them is reason enough to repair the text.
 const QRegularExpression& vietnameseOnlyLetter()
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "[ăâđêôơưĂÂĐÊÔƠƯạảấầẩẫậắằẳẵặẹẻẽếềểễệỉịọỏốồổỗộớờởỡợụủứừửữựỳỵỷỹ]"));
+    static const QRegularExpression pattern(
+        QStringLiteral("[ăâđêôơưĂÂĐÊÔƠƯạảấầẩẫậắằẳẵặẹẻẽếềểễệỉịọỏốồổỗộớờởỡợụủứừửữựỳỵỷỹ]"));
     return pattern;
 }
 
@@ -43,7 +43,8 @@ OCRSession::Composed OCRSession::composeText(const Regions& regions, const std::
     QString full = joinedText(regions, joinLines, keepLayout);
     bool repaired = false;
     if (fixVietnamese
-        && (VietnameseFix::isVietnamese(languages) || OCRSessionAssemblyLocal::vietnameseOnlyLetter().match(full).hasMatch())) {
+        && (VietnameseFix::isVietnamese(languages)
+            || OCRSessionAssemblyLocal::vietnameseOnlyLetter().match(full).hasMatch())) {
         full = VietnameseFix::fix(full);
         repaired = true;
     }

@@ -124,7 +124,11 @@ void OCRTextBox::relayout()
         int shown = 0;
         for (QLabel* label : { body, tailLabel })
             if (!label->isHidden()) {
-                h += label->heightForWidth(innerWidth);
+                const QFontMetrics metrics(label->font());
+                h += metrics
+                         .boundingRect(QRect(0, 0, innerWidth, 1 << 24), Qt::TextWordWrap | Qt::AlignLeft,
+                             label->text())
+                         .height();
                 ++shown;
             }
         if (shown == 2)

@@ -8,8 +8,7 @@
 PaneRow::PaneRow(QWidget* parent, double radius)
     : QWidget(parent)
     , radius(radius)
-{
-}
+{ }
 
 void PaneRow::paintEvent(QPaintEvent*)
 {

@@ -13,7 +13,8 @@ QRNote::QRNote(OCRSession* s, QWidget* parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
-    setToolTip(Lang::pick(QStringLiteral("Click to copy the QR content"), QStringLiteral("Bấm để chép nội dung mã QR")));
+    setToolTip(Lang::pick(
+        QStringLiteral("Click to copy the QR content"), QStringLiteral("Bấm để chép nội dung mã QR")));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setMaximumWidth(260);
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -26,7 +27,8 @@ QString QRNote::label(const QStringList& payloads)
 {
     const QString count = QString::number(payloads.size());
     const QString first = payloads.value(0);
-    return Lang::pick(count + QStringLiteral(" QR code: ") + first, count + QStringLiteral(" mã QR: ") + first);
+    return Lang::pick(
+        count + QStringLiteral(" QR code: ") + first, count + QStringLiteral(" mã QR: ") + first);
 }
 
 QSize QRNote::sizeHint() const

@@ -34,7 +34,8 @@ QRPane::QRPane(OCRSession* s, int width, QWidget* parent)
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(10, 6, 10, 6);
         line->setSpacing(8);
-        auto* tag = new PaneLabel(QStringLiteral("QR"), Theme::nsUIFont(13, Theme::Weight::regular), true, row);
+        auto* tag
+            = new PaneLabel(QStringLiteral("QR"), Theme::nsUIFont(13, Theme::Weight::regular), true, row);
         tag->setFixedWidth(40);
         line->addWidget(tag);
         auto* text = new PaneLabel(payload, Theme::nsUIFont(13, Theme::Weight::regular), false, row);
@@ -44,7 +45,8 @@ QRPane::QRPane(OCRSession* s, int width, QWidget* parent)
         text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         line->addWidget(text, 1);
         if (canOpen(payload)) {
-            auto* open = new ChipButton(Lang::pick(QStringLiteral("Open"), QStringLiteral("Mở")), false, std::nullopt, true, row);
+            auto* open = new ChipButton(
+                Lang::pick(QStringLiteral("Open"), QStringLiteral("Mở")), false, std::nullopt, true, row);
             connect(open, &QAbstractButton::clicked, this, [this, payload] {
                 if (!session)
                     return;
@@ -56,7 +58,8 @@ QRPane::QRPane(OCRSession* s, int width, QWidget* parent)
             });
             line->addWidget(open);
         }
-        auto* copy = new ChipButton(Lang::pick(QStringLiteral("Copy"), QStringLiteral("Chép")), false, std::nullopt, true, row);
+        auto* copy = new ChipButton(
+            Lang::pick(QStringLiteral("Copy"), QStringLiteral("Chép")), false, std::nullopt, true, row);
         connect(copy, &QAbstractButton::clicked, this, [this, payload] {
             if (session)
                 session->copyItem(payload, OCRHistoryKind::qr);

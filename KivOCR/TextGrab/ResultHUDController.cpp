@@ -55,8 +55,7 @@ bool hasSelection(const QWidget* widget)
 ResultHUDController::ResultHUDController(TextGrabServices* services, QObject* parent)
     : QObject(parent)
     , ownServices(services)
-{
-}
+{ }
 
 ResultHUDController::~ResultHUDController()
 {
@@ -72,8 +71,8 @@ void ResultHUDController::show(std::shared_ptr<OCRSession> session, const std::o
 {
     close();
     current = std::move(session);
-    const ResultPanelGeometry::PanelSize size
-        = ResultPanelGeometry::panelSize(current->preview.main, selection, ResultHUDControllerLocal::visibleUnderMouse());
+    const ResultPanelGeometry::PanelSize size = ResultPanelGeometry::panelSize(
+        current->preview.main, selection, ResultHUDControllerLocal::visibleUnderMouse());
     ResultHUDView::Setup setup;
     setup.width = size.width;
     setup.textMaxHeight = size.textMaxHeight;
@@ -82,7 +81,12 @@ void ResultHUDController::show(std::shared_ptr<OCRSession> session, const std::o
     auto* view = new ResultHUDView(current.get(), setup, [self] {
         // After the click handler has returned: closing deletes the button being clicked.
         QMetaObject::invokeMethod(
-            qApp, [self] { if (self) self->close(); }, Qt::QueuedConnection);
+            qApp,
+            [self] {
+                if (self)
+                    self->close();
+            },
+            Qt::QueuedConnection);
     });
     rootView = view;
     auto* hud = new HUDPanel(view, level, true);
@@ -232,9 +236,9 @@ void ResultHUDController::prewarm()
     session.tableFormat = settings.tableFormat();
     session.mode = settings.ocrLastMode();
     session.targetLanguage = QStringLiteral("en");
-    const OCRSession::Composed composed = OCRSession::composeText(
-        session.regions, OCRSession::tableForRegions(session.regions), {}, session.joinLines, session.keepLayout,
-        session.fixVietnamese);
+    const OCRSession::Composed composed
+        = OCRSession::composeText(session.regions, OCRSession::tableForRegions(session.regions), {},
+            session.joinLines, session.keepLayout, session.fixVietnamese);
     session.text = composed.text;
     session.preview = composed.preview;
     ResultHUDView::Setup setup;

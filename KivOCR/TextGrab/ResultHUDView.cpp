@@ -34,13 +34,15 @@ public:
         setText(title);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
-        setToolTip(title + Lang::pick(QStringLiteral(" · Tab to switch"), QStringLiteral(" · Tab để chuyển")));
+        setToolTip(
+            title + Lang::pick(QStringLiteral(" · Tab to switch"), QStringLiteral(" · Tab để chuyển")));
         setCheckable(true);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override
     {
-        return { QFontMetrics(Theme::nsUIFont(11, Theme::Weight::semibold)).horizontalAdvance(text()) + 20, 24 };
+        return { QFontMetrics(Theme::nsUIFont(11, Theme::Weight::semibold)).horizontalAdvance(text()) + 20,
+            24 };
     }
 
 protected:
@@ -90,7 +92,7 @@ QString ResultHUDView::summaryText(
     bool isQR, int payloadCount, int lineCount, int tableCount, double elapsed, AppLanguage language)
 {
     const bool vi = language == AppLanguage::vi;
-    QString seconds = QString::asprintf("%.1f", elapsed);
+    QString seconds = QString::number(elapsed, 'f', 1);
     if (vi)
         seconds.replace(u'.', u',');
     const QString time = seconds + QStringLiteral(" s");
@@ -98,11 +100,13 @@ QString ResultHUDView::summaryText(
         const QString n = QString::number(payloadCount);
         if (vi)
             return n + QStringLiteral(" mã · ") + time;
-        return n + (payloadCount == 1 ? QStringLiteral(" code") : QStringLiteral(" codes")) + QStringLiteral(" · ") + time;
+        return n + (payloadCount == 1 ? QStringLiteral(" code") : QStringLiteral(" codes"))
+            + QStringLiteral(" · ") + time;
     }
     QStringList parts;
     const QString lines = QString::number(lineCount);
-    parts.append(vi ? lines + QStringLiteral(" dòng") : lines + (lineCount == 1 ? QStringLiteral(" line") : QStringLiteral(" lines")));
+    parts.append(vi ? lines + QStringLiteral(" dòng")
+                    : lines + (lineCount == 1 ? QStringLiteral(" line") : QStringLiteral(" lines")));
     if (tableCount > 0)
         parts.append(QString::number(tableCount) + (vi ? QStringLiteral(" bảng") : QStringLiteral(" table")));
     parts.append(time);
@@ -138,7 +142,8 @@ ResultHUDView::ResultHUDView(OCRSession* s, const Setup& setup, std::function<vo
             Lang::pick(QStringLiteral("Table"), QStringLiteral("Bảng")),
             Lang::pick(QStringLiteral("Info"), QStringLiteral("Thông tin")),
             Lang::pick(QStringLiteral("Translate"), QStringLiteral("Dịch")) };
-        const OCRResultMode modes[4] = { OCRResultMode::text, OCRResultMode::table, OCRResultMode::info, OCRResultMode::translate };
+        const OCRResultMode modes[4]
+            = { OCRResultMode::text, OCRResultMode::table, OCRResultMode::info, OCRResultMode::translate };
         for (int i = 0; i < 4; ++i) {
             tabs[i] = new ResultHUDViewLocal::ModeTab(titles[i], bar);
             const OCRResultMode mode = modes[i];
@@ -187,8 +192,10 @@ ResultHUDView::ResultHUDView(OCRSession* s, const Setup& setup, std::function<vo
     if (!setup.sandboxed)
         hints.append({ QStringLiteral("Ctrl+Return"), QStringLiteral("Paste straight into the open app"),
             QStringLiteral("Dán thẳng vào app đang mở") });
-    hints.append({ QStringLiteral("Shift"), QStringLiteral("Add regions to join"), QStringLiteral("Chọn thêm vùng để nối") });
-    hints.append({ QStringLiteral("Alt"), QStringLiteral("Keep source image"), QStringLiteral("Giữ kèm ảnh gốc") });
+    hints.append({ QStringLiteral("Shift"), QStringLiteral("Add regions to join"),
+        QStringLiteral("Chọn thêm vùng để nối") });
+    hints.append(
+        { QStringLiteral("Alt"), QStringLiteral("Keep source image"), QStringLiteral("Giữ kèm ảnh gốc") });
     for (int i = 0; i < hints.size(); ++i) {
         if (i > 0)
             footer->addSpacing(8);
@@ -237,11 +244,18 @@ void ResultHUDView::buildPane()
         currentPane = new QRPane(session, width, this);
     } else {
         switch (mode) {
-        case OCRResultMode::text: currentPane = new TextPane(session, width, setup.textMaxHeight, this); break;
-        case OCRResultMode::table: currentPane = new TablePane(session, width, this); break;
-        case OCRResultMode::info: currentPane = new InfoPane(session, width, this); break;
+        case OCRResultMode::text:
+            currentPane = new TextPane(session, width, setup.textMaxHeight, this);
+            break;
+        case OCRResultMode::table:
+            currentPane = new TablePane(session, width, this);
+            break;
+        case OCRResultMode::info:
+            currentPane = new InfoPane(session, width, this);
+            break;
         case OCRResultMode::translate:
-            currentPane = new TranslatePane(session, width, setup.translator ? *setup.translator : Translator::shared(), this);
+            currentPane = new TranslatePane(
+                session, width, setup.translator ? *setup.translator : Translator::shared(), this);
             break;
         }
         if (!session->qrPayloads.isEmpty() && mode != OCRResultMode::text)

@@ -27,11 +27,12 @@ public:
         bool sandboxed = false;
         Translator* translator = nullptr;
     };
-    ResultHUDView(OCRSession* session, const Setup& setup, std::function<void()> close, QWidget* parent = nullptr);
+    ResultHUDView(
+        OCRSession* session, const Setup& setup, std::function<void()> close, QWidget* parent = nullptr);
 
     // "12 lines · 1 table · 0.8 s"; the decimal comma in Vietnamese.
-    static QString summaryText(bool isQR, int payloadCount, int lineCount, int tableCount, double elapsed,
-        AppLanguage language);
+    static QString summaryText(
+        bool isQR, int payloadCount, int lineCount, int tableCount, double elapsed, AppLanguage language);
     QString summary() const;
     QString title() const;
     // The pane on show, and the mode it was built for.

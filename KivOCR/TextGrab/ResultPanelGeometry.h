@@ -17,7 +17,8 @@ struct PanelSize {
     double textMaxHeight = 420;
 };
 // `visible`: the available area of the screen under the pointer.
-PanelSize panelSize(const QString& previewMain, const std::optional<QRectF>& selection, const QRectF& visible);
+PanelSize panelSize(
+    const QString& previewMain, const std::optional<QRectF>& selection, const QRectF& visible);
 
 struct Screen {
     QRectF frame;

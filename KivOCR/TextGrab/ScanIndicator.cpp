@@ -18,8 +18,8 @@ class ScanFrame final : public QWidget {
 public:
     explicit ScanFrame(const QRectF& frame)
         : QWidget(nullptr,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
-                  | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
+            Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
+                | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint)
         , band(ScanIndicator::bandHeight(frame.height()))
     {
         setAttribute(Qt::WA_TranslucentBackground);
@@ -85,8 +85,7 @@ ScanIndicator& ScanIndicator::shared()
 
 ScanIndicator::ScanIndicator(KitClock& clock)
     : clock(clock)
-{
-}
+{ }
 
 ScanIndicator::~ScanIndicator()
 {

@@ -35,7 +35,8 @@ TablePane::Cells TablePane::cells(const OCRTable& table)
 QString TablePane::moreText(int hiddenRows)
 {
     const QString n = QString::number(hiddenRows);
-    return Lang::pick(QStringLiteral("+ ") + n + QStringLiteral(" more rows"), QStringLiteral("+ ") + n + QStringLiteral(" dòng nữa"));
+    return Lang::pick(QStringLiteral("+ ") + n + QStringLiteral(" more rows"),
+        QStringLiteral("+ ") + n + QStringLiteral(" dòng nữa"));
 }
 
 TablePane::TablePane(OCRSession* s, int width, QWidget* parent)
@@ -61,8 +62,8 @@ TablePane::TablePane(OCRSession* s, int width, QWidget* parent)
 
     auto* formats = new QHBoxLayout;
     formats->setSpacing(6);
-    const QString titles[3] = {
-        Lang::pick(QStringLiteral("Paste into Excel / Sheets (TSV)"), QStringLiteral("Dán vào Excel / Sheets (TSV)")),
+    const QString titles[3] = { Lang::pick(QStringLiteral("Paste into Excel / Sheets (TSV)"),
+                                    QStringLiteral("Dán vào Excel / Sheets (TSV)")),
         QStringLiteral("Markdown"), QStringLiteral("CSV") };
     const QString codes[3] = { QStringLiteral("tsv"), QStringLiteral("markdown"), QStringLiteral("csv") };
     for (int i = 0; i < 3; ++i) {
@@ -92,9 +93,10 @@ void TablePane::refresh()
     chips[0]->setPrimary(!markdown && !csv);
     chips[1]->setPrimary(markdown);
     chips[2]->setPrimary(csv);
-    hint->setText(session->detectedTable
-            ? Lang::pick(QStringLiteral("Amounts without separators and ₫"), QStringLiteral("Số tiền đã bỏ dấu chấm và ₫"))
-            : Lang::pick(QStringLiteral("No grid found, one row per line"), QStringLiteral("Không thấy lưới, mỗi dòng một hàng")));
+    hint->setText(session->detectedTable ? Lang::pick(QStringLiteral("Amounts without separators and ₫"),
+                      QStringLiteral("Số tiền đã bỏ dấu chấm và ₫"))
+                                         : Lang::pick(QStringLiteral("No grid found, one row per line"),
+                                             QStringLiteral("Không thấy lưới, mỗi dòng một hàng")));
     const Cells next = cells(session->displayTable());
     if (next.rows == current.rows && next.hiddenRows == current.hiddenRows && grid->count() > 0)
         return;
@@ -110,7 +112,8 @@ void TablePane::refresh()
     for (int r = 0; r < current.rows.size(); ++r)
         for (int c = 0; c < current.rows[r].size(); ++c) {
             const QString& cell = current.rows[r][c];
-            auto* label = new PaneLabel(metrics.elidedText(cell, Qt::ElideRight, cellWidth), mono, false, this);
+            auto* label
+                = new PaneLabel(metrics.elidedText(cell, Qt::ElideRight, cellWidth), mono, false, this);
             label->setColorOpacity(0.85);
             label->setToolTip(cell == label->text() ? QString() : cell);
             label->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -23,10 +23,11 @@ TextGrabServices TextGrabServices::standard()
 {
     TextGrabServices s;
     s.putOnClipboard = &Clipboard::copyText;
-    s.showToast = [](const QString& title, const std::optional<QString>& subtitle, KivMood mood, double duration,
-                      const std::optional<QString>& actionTitle, std::function<void()> action) {
-        ToastCenter::shared().show(title, subtitle, mood, duration, actionTitle, std::move(action));
-    };
+    s.showToast
+        = [](const QString& title, const std::optional<QString>& subtitle, KivMood mood, double duration,
+              const std::optional<QString>& actionTitle, std::function<void()> action) {
+              ToastCenter::shared().show(title, subtitle, mood, duration, actionTitle, std::move(action));
+          };
     s.isSandboxed = &Distribution::isSandboxed;
     s.canPaste = &ScreenPermission::canPaste;
     s.promptPastePermission = &ScreenPermission::promptAccessibility;

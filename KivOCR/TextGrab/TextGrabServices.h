@@ -18,8 +18,8 @@ struct TextGrabServices {
     KitClock* clock = nullptr;
     // Puts text, and PNG data when given, on the clipboard in one offer.
     std::function<void(const QString& text, const std::optional<QByteArray>& png)> putOnClipboard;
-    std::function<void(const QString& title, const std::optional<QString>& subtitle, KivMood mood, double duration,
-        const std::optional<QString>& actionTitle, std::function<void()> action)>
+    std::function<void(const QString& title, const std::optional<QString>& subtitle, KivMood mood,
+        double duration, const std::optional<QString>& actionTitle, std::function<void()> action)>
         showToast;
     std::function<bool()> isSandboxed;
 

@@ -22,9 +22,11 @@ QString TranslatePane::unavailableNote()
 
 QString TranslatePane::failureText()
 {
-    return Lang::pick(QStringLiteral("Translation unavailable for this language pair. Install the language for "
-                                     "the on-device translator in the system settings."),
-        QStringLiteral("Chưa dịch được cặp ngôn ngữ này. Hãy cài ngôn ngữ cho bộ dịch trên máy trong cài đặt hệ thống."));
+    return Lang::pick(
+        QStringLiteral("Translation unavailable for this language pair. Install the language for "
+                       "the on-device translator in the system settings."),
+        QStringLiteral("Chưa dịch được cặp ngôn ngữ này. Hãy cài ngôn ngữ cho bộ dịch trên máy trong cài đặt "
+                       "hệ thống."));
 }
 
 TranslatePane::TranslatePane(OCRSession* s, int width, Translator& translator, QWidget* parent)
@@ -46,7 +48,8 @@ TranslatePane::TranslatePane(OCRSession* s, int width, Translator& translator, Q
         column->setSpacing(8);
         source = new OCRTextBox(style, width, this);
         column->addWidget(source);
-        auto* note = new PaneLabel(unavailableNote(), Theme::nsUIFont(11, Theme::Weight::regular), true, this);
+        auto* note
+            = new PaneLabel(unavailableNote(), Theme::nsUIFont(11, Theme::Weight::regular), true, this);
         note->setWordWrap(true);
         column->addWidget(note);
         refresh();
@@ -66,8 +69,8 @@ TranslatePane::TranslatePane(OCRSession* s, int width, Translator& translator, Q
     controls->setSpacing(6);
     pairChip = new LanguagePairChip(s, this);
     controls->addWidget(pairChip);
-    copyChip = new ChipButton(
-        Lang::pick(QStringLiteral("Copy translation"), QStringLiteral("Chép bản dịch")), true, std::nullopt, false, this);
+    copyChip = new ChipButton(Lang::pick(QStringLiteral("Copy translation"), QStringLiteral("Chép bản dịch")),
+        true, std::nullopt, false, this);
     connect(copyChip, &QAbstractButton::clicked, this, &TranslatePane::copyTranslation);
     controls->addWidget(copyChip);
     auto* note = new PaneLabel(Lang::pick(QStringLiteral("Translated on this computer, sent nowhere"),
@@ -76,8 +79,10 @@ TranslatePane::TranslatePane(OCRSession* s, int width, Translator& translator, Q
     note->setWordWrap(true);
     controls->addWidget(note, 1);
     column->addLayout(controls);
+    // A new target from the chip asks again.
+    connect(s, &OCRSession::changed, this, &TranslatePane::refresh);
+    // The first refresh asks for the translation.
     refresh();
-    start();
 }
 
 void TranslatePane::refresh()
@@ -111,8 +116,8 @@ void TranslatePane::start()
     startedTarget = session->targetLanguage;
     const int id = ++request;
     QPointer<TranslatePane> self(this);
-    translator.translate(session->text, TranslationRules::detectSourceLanguage(session->text), session->targetLanguage,
-        [self, id](std::optional<QString> translated) {
+    translator.translate(session->text, TranslationRules::detectSourceLanguage(session->text),
+        session->targetLanguage, [self, id](std::optional<QString> translated) {
             // An answer for a target the user has since moved away from is dropped.
             if (!self || id != self->request || !self->session)
                 return;

@@ -8,7 +8,8 @@ namespace TranslationRules {
 const QStringList& targets()
 {
     static const QStringList list { QStringLiteral("en"), QStringLiteral("vi"), QStringLiteral("zh-Hans"),
-        QStringLiteral("ja"), QStringLiteral("ko"), QStringLiteral("fr"), QStringLiteral("de"), QStringLiteral("es") };
+        QStringLiteral("ja"), QStringLiteral("ko"), QStringLiteral("fr"), QStringLiteral("de"),
+        QStringLiteral("es") };
     return list;
 }
 

@@ -1,5 +1,5 @@
-#include "KivKit/Notifications.h"
 #include "KivOCR/TextGrab/OCRHistoryStore.h"
+#include "KivKit/Notifications.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@ OCRHistoryItem makeItem(const QString& text, OCRHistoryKind kind = OCRHistoryKin
 {
     OCRHistoryItem item;
     item.id = QUuid::createUuid();
-    item.date = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), QTimeZone::UTC);
+    item.date = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
     item.text = text;
     item.kind = kind;
     item.lineCount = 2;
@@ -59,7 +59,8 @@ TEST_F(OCRHistoryStoreTest, WritesTheExactCompactJSONOwnerOnly)
                        "{\"appName\":\"Files\",\"date\":\"2026-03-04T05:06:07Z\","
                        "\"id\":\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"kind\":\"text\",\"lineCount\":2,"
                        "\"text\":\"Hello\"}]"));
-    EXPECT_EQ(QFile::permissions(file()), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(file()),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     OCRHistoryStore reloaded(file());
     EXPECT_EQ(reloaded.items, store.items);
@@ -71,7 +72,8 @@ TEST_F(OCRHistoryStoreTest, AddingMasksDeduplicatesAndKeepsFifty)
     OCRHistoryStore store(file());
     int notified = 0;
     QObject context;
-    NotificationCenter::defaultCenter().observe(KivOCRHistoryDidChange, &context, [&](const QVariant&) { ++notified; });
+    NotificationCenter::defaultCenter().observe(
+        KivOCRHistoryDidChange, &context, [&](const QVariant&) { ++notified; });
 
     store.add(makeItem(QStringLiteral(" \n\t \n")));
     EXPECT_TRUE(store.items.isEmpty()) << "blank texts are not kept";
@@ -156,9 +158,11 @@ TEST(OCRHistoryItemTest, PreviewIsTheFirstLineCutAtSixty)
     };
     const QString sixty(60, u'a');
     const Row rows[] = {
-        { "first non-empty line, blanks trimmed", QStringLiteral("\n\n \t Hello world \t\nsecond"), QStringLiteral("Hello world") },
+        { "first non-empty line, blanks trimmed", QStringLiteral("\n\n \t Hello world \t\nsecond"),
+            QStringLiteral("Hello world") },
         { "exactly 60 stays whole", sixty + QStringLiteral("\nx"), sixty },
-        { "61 is cut to 59 and an ellipsis", sixty + QStringLiteral("b"), QString(59, u'a') + QStringLiteral("…") },
+        { "61 is cut to 59 and an ellipsis", sixty + QStringLiteral("b"),
+            QString(59, u'a') + QStringLiteral("…") },
         { "a paragraph separator breaks too", QStringLiteral("one\u2029two"), QStringLiteral("one") },
         { "a letter with combining marks counts once", QStringLiteral("e\u0323\u0302") + QString(60, u'x'),
             QStringLiteral("e\u0323\u0302") + QString(58, u'x') + QStringLiteral("…") },

@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/OCRSession.h"
 
-#include "OCRTestSupport.h"
+#include "tests/KivOCR/support/OCRTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,8 +38,8 @@ TEST(OCRSessionAssemblyTest, RegionsJoinWithABlankLineOnlyWhenJoiningLines)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto composed = OCRSession::composeText(regions, std::nullopt, { QStringLiteral("en-US") }, row.joinLines,
-            false, false);
+        const auto composed = OCRSession::composeText(
+            regions, std::nullopt, { QStringLiteral("en-US") }, row.joinLines, false, false);
         EXPECT_EQ(composed.text, row.text) << "an empty region adds no separator";
         EXPECT_EQ(composed.preview.main, row.text);
         EXPECT_FALSE(composed.preview.tableSummary);
@@ -63,7 +63,8 @@ TEST(OCRSessionAssemblyTest, VietnameseRepairRunsForVietnameseLettersOrLanguages
             QStringLiteral("Tiêng") },
         { "letters other languages write do not", QStringLiteral("Tiëng"), { QStringLiteral("en-US") }, true,
             QStringLiteral("Tiëng") },
-        { "off means off", QStringLiteral("hòạt"), { QStringLiteral("vi-VT") }, false, QStringLiteral("hòạt") },
+        { "off means off", QStringLiteral("hòạt"), { QStringLiteral("vi-VT") }, false,
+            QStringLiteral("hòạt") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -90,7 +91,8 @@ TEST(OCRSessionAssemblyTest, PreviewLeavesTheTableOutAndSummarisesItsHeader)
     table.rows = { { QStringLiteral("Name"), QString(), QStringLiteral("Qty"), QStringLiteral("Price") },
         { QStringLiteral("Tea"), QString(), QStringLiteral("2"), QStringLiteral("30") } };
     table.rect = QRectF(10, 100, 480, 50);
-    const auto composed = OCRSession::composeText({ lines }, table, { QStringLiteral("en-US") }, false, false, false);
+    const auto composed
+        = OCRSession::composeText({ lines }, table, { QStringLiteral("en-US") }, false, false, false);
     EXPECT_TRUE(composed.text.contains(QStringLiteral("Tea"))) << "the full text keeps the table";
     EXPECT_EQ(composed.preview.main, QStringLiteral("Invoice 42\nThanks"));
     EXPECT_EQ(composed.preview.tableSummary, QStringLiteral("Name · Qty · Price …"));
@@ -127,7 +129,8 @@ TEST(OCRSessionAssemblyTest, SeveralRegionsMergeSideBySideOrStack)
     // Side by side: the shorter tables' missing rows are empty cells of their width.
     const auto merged = OCRSession::tableForRegions({ gridLines(5, 2), gridLines(6, 2) });
     ASSERT_TRUE(merged);
-    EXPECT_EQ(merged->rows[5], (QStringList { QString(), QString(), QStringLiteral("r5c0"), QStringLiteral("r5c1") }));
+    EXPECT_EQ(merged->rows[5],
+        (QStringList { QString(), QString(), QStringLiteral("r5c0"), QStringLiteral("r5c1") }));
 }
 
 TEST(OCRSessionAssemblyTest, ASingleColumnIsNoTable)
@@ -148,7 +151,8 @@ TEST(OCRSessionAssemblyTest, DisplayTableFallsBackToOneRowPerLine)
     const OCRSession::Regions regions = { { line(QStringLiteral("Hello there"), 0, 0, 200, 20),
         line(QStringLiteral("General"), 0, 40, 200, 20) } };
     const OCRTable shown = OCRSession::displayTable(std::nullopt, regions);
-    EXPECT_EQ(shown.rows, (QList<QStringList> { { QStringLiteral("Hello there") }, { QStringLiteral("General") } }));
+    EXPECT_EQ(shown.rows,
+        (QList<QStringList> { { QStringLiteral("Hello there") }, { QStringLiteral("General") } }));
     EXPECT_TRUE(shown.rect.isNull());
     EXPECT_TRUE(OCRSession::displayTable(std::nullopt, {}).rows.isEmpty());
 }

@@ -33,7 +33,8 @@ TEST(ResultPanelGeometryTest, WidthFollowsTheSelectionAndLongLines)
         { "no selection: 600", QStringLiteral("short"), std::nullopt, visibleArea, 600 },
         { "a line over 90 characters: at least 720", longLine, QRectF(0, 0, 400, 50), visibleArea, 720 },
         { "90 characters are not long", QString(90, u'x'), QRectF(0, 0, 400, 50), visibleArea, 600 },
-        { "a narrow screen: its width less 40", QStringLiteral("short"), QRectF(0, 0, 400, 50), QRectF(0, 0, 700, 800), 660 },
+        { "a narrow screen: its width less 40", QStringLiteral("short"), QRectF(0, 0, 1000, 50),
+            QRectF(0, 0, 700, 800), 660 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -83,7 +84,8 @@ TEST(ResultPanelGeometryTest, APanelWiderThanTheScreenKeepsItsRightMargin)
 
 TEST(ResultPanelGeometryTest, ThePanelGoesToTheScreenOfTheSelection)
 {
-    const QList<Screen> screens = { { screenFrame, visibleArea }, { QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080) } };
+    const QList<Screen> screens
+        = { { screenFrame, visibleArea }, { QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080) } };
     // The selection is on the second screen, near its bottom; the first screen would put it below.
     const QPointF at = place(QRectF(2000, 900, 400, 100), QSizeF(600, 300), screens, visibleArea);
     EXPECT_EQ(at, QPointF(1800, 592));

@@ -13,12 +13,15 @@ TEST(TranslationRulesTest, TargetAvoidsTheTextsOwnLanguage)
         QString target;
     };
     const Row rows[] = {
-        { "Vietnamese text, setting vi: English", QStringLiteral("vi"), QStringLiteral("vi"), QStringLiteral("en") },
-        { "English text, setting en: Vietnamese", QStringLiteral("en"), QStringLiteral("en"), QStringLiteral("vi") },
-        { "French text, setting vi: the setting", QStringLiteral("fr"), QStringLiteral("vi"), QStringLiteral("vi") },
-        { "nothing detected: the setting", std::nullopt, QStringLiteral("ja"), QStringLiteral("ja") },
-        { "traditional and simplified Chinese share a base", QStringLiteral("zh-Hant"), QStringLiteral("zh-Hans"),
+        { "Vietnamese text, setting vi: English", QStringLiteral("vi"), QStringLiteral("vi"),
             QStringLiteral("en") },
+        { "English text, setting en: Vietnamese", QStringLiteral("en"), QStringLiteral("en"),
+            QStringLiteral("vi") },
+        { "French text, setting vi: the setting", QStringLiteral("fr"), QStringLiteral("vi"),
+            QStringLiteral("vi") },
+        { "nothing detected: the setting", std::nullopt, QStringLiteral("ja"), QStringLiteral("ja") },
+        { "traditional and simplified Chinese share a base", QStringLiteral("zh-Hant"),
+            QStringLiteral("zh-Hans"), QStringLiteral("en") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -29,8 +32,10 @@ TEST(TranslationRulesTest, TargetAvoidsTheTextsOwnLanguage)
 TEST(TranslationRulesTest, ChipStepsThroughTheTargetsWithoutTheSource)
 {
     EXPECT_EQ(nextTarget(QStringLiteral("vi"), QStringLiteral("en")), QStringLiteral("zh-Hans"));
-    EXPECT_EQ(nextTarget(QStringLiteral("es"), QStringLiteral("en")), QStringLiteral("vi")) << "wraps past the source";
-    EXPECT_EQ(nextTarget(QStringLiteral("pt"), QStringLiteral("en")), QStringLiteral("vi")) << "a stored stray goes first";
+    EXPECT_EQ(nextTarget(QStringLiteral("es"), QStringLiteral("en")), QStringLiteral("vi"))
+        << "wraps past the source";
+    EXPECT_EQ(nextTarget(QStringLiteral("pt"), QStringLiteral("en")), QStringLiteral("vi"))
+        << "a stored stray goes first";
     EXPECT_EQ(nextTarget(QStringLiteral("es"), QStringLiteral("auto")), QStringLiteral("en"));
     EXPECT_EQ(nextTarget(QStringLiteral("ja"), QStringLiteral("zh")), QStringLiteral("ko"));
     EXPECT_EQ(pairTitle(sourceLabel(std::nullopt), QStringLiteral("zh-Hans")), QStringLiteral("auto → zh"));
