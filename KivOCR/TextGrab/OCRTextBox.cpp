@@ -44,9 +44,16 @@ OCRTextBox::OCRTextBox(const Style& style, int width, QWidget* parent)
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setWidgetResizable(false);
+    // The box paints its own ground; the scroll area and its viewport stay see-through.
+    QPalette clear = scroller->palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    clear.setColor(QPalette::Base, Qt::transparent);
+    scroller->setPalette(clear);
+    scroller->setAutoFillBackground(false);
+    scroller->viewport()->setPalette(clear);
     scroller->viewport()->setAutoFillBackground(false);
-    scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     content = new QWidget;
+    content->setPalette(clear);
     content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(content);
     const int pad = static_cast<int>(style.padding);

@@ -105,10 +105,11 @@ void ResultHUDController::show(std::shared_ptr<OCRSession> session, const std::o
 
     hud->setWindowOpacity(0.0);
     hud->show();
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
-        hud->raise();
-        hud->activateWindow();
-    }
+    // The selection overlay had the keyboard a moment ago, and the window manager has since given
+    // it back to the window below: the panel takes it, so that Tab and Ctrl+C reach it. A paste
+    // goes back to the window noted when the grab started.
+    hud->raise();
+    hud->activateWindow();
     auto* fade = new QPropertyAnimation(hud, "windowOpacity", hud);
     fade->setDuration(150);
     fade->setStartValue(0.0);

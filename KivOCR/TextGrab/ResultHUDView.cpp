@@ -196,17 +196,35 @@ ResultHUDView::ResultHUDView(OCRSession* s, const Setup& setup, std::function<vo
         QStringLiteral("Chọn thêm vùng để nối") });
     hints.append(
         { QStringLiteral("Alt"), QStringLiteral("Keep source image"), QStringLiteral("Giữ kèm ảnh gốc") });
+    int hintsWidth = 0;
     for (int i = 0; i < hints.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             footer->addSpacing(8);
-        footer->addWidget(new FooterKbd(hints[i].keys, footerHost));
-        footer->addWidget(new PaneLabel(Lang::pick(hints[i].en, hints[i].vi), hintFont, true, footerHost));
+            hintsWidth += 8;
+        }
+        auto* keys = new FooterKbd(hints[i].keys, footerHost);
+        auto* label = new PaneLabel(Lang::pick(hints[i].en, hints[i].vi), hintFont, true, footerHost);
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        footer->addWidget(keys);
+        footer->addWidget(label);
+        hintsWidth += keys->sizeHint().width() + label->sizeHint().width() + 2 * footer->spacing();
     }
     footer->addStretch(1);
-    footer->addSpacing(8);
     summaryLabel = new PaneLabel(QString(), hintFont, true, footerHost);
-    footer->addWidget(summaryLabel);
     footerColumn->addLayout(footer);
+    // Linux key names are longer than key symbols: when the hints leave no room, the summary
+    // takes a line of its own, right-aligned, instead of cutting a hint short.
+    const int summaryWidth
+        = QFontMetrics(hintFont).horizontalAdvance(QStringLiteral("000 lines · 0 table · 00.0 s"));
+    if (hintsWidth + 8 + summaryWidth > width - 24) {
+        auto* second = new QHBoxLayout;
+        second->addStretch(1);
+        second->addWidget(summaryLabel);
+        footerColumn->addLayout(second);
+    } else {
+        footer->addSpacing(8);
+        footer->addWidget(summaryLabel);
+    }
     column->addWidget(footerHost);
 
     if (s)
