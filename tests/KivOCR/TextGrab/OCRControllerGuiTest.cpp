@@ -24,12 +24,10 @@
 #include <ZXing/MultiFormatWriter.h>
 #undef ZX_USE_UTF8
 
-using OCRTestSupport::line;
-
 namespace {
 
 // An image whose width names the lines the recogniser double reads in it.
-QImage keyed(int key)
+QImage keyedImage(int key)
 {
     QImage image(key, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -126,7 +124,7 @@ protected:
     {
         RegionGrab grab;
         for (int key : keys)
-            grab.images.append(keyed(key));
+            grab.images.append(keyedImage(key));
         grab.scale = 2;
         grab.rect = QRectF(100, 100, 300, 60);
         grab.mode = mode;
@@ -154,7 +152,7 @@ protected:
 
 TEST_F(OCRControllerTest, TextReachesTheClipboardEarlyAndOnlyOnce)
 {
-    regionLines[300] = { line(QStringLiteral("Hello world"), 0, 0, 200, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("Hello world"), 0, 0, 200, 20) };
     controller->handleGrab(grabOf({ 300 }));
     ASSERT_EQ(scans.size(), 1);
     drain();
@@ -177,10 +175,12 @@ TEST_F(OCRControllerTest, TextReachesTheClipboardEarlyAndOnlyOnce)
 TEST_F(OCRControllerTest, TableModeCopiesTheTableOnce)
 {
     AppSettings::shared().setOcrLastMode(OCRResultMode::table);
-    regionLines[300]
-        = { line(QStringLiteral("Item"), 0, 0, 80, 20), line(QStringLiteral("Qty"), 200, 0, 80, 20),
-              line(QStringLiteral("Tea"), 0, 30, 80, 20), line(QStringLiteral("2"), 200, 30, 80, 20),
-              line(QStringLiteral("Rice"), 0, 60, 80, 20), line(QStringLiteral("5"), 200, 60, 80, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("Item"), 0, 0, 80, 20),
+        OCRTestSupport::line(QStringLiteral("Qty"), 200, 0, 80, 20),
+        OCRTestSupport::line(QStringLiteral("Tea"), 0, 30, 80, 20),
+        OCRTestSupport::line(QStringLiteral("2"), 200, 30, 80, 20),
+        OCRTestSupport::line(QStringLiteral("Rice"), 0, 60, 80, 20),
+        OCRTestSupport::line(QStringLiteral("5"), 200, 60, 80, 20) };
     controller->handleGrab(grabOf({ 300 }));
     drain();
     ASSERT_EQ(doubles.copies.size(), 1) << "no early copy in table mode";
@@ -193,7 +193,7 @@ TEST_F(OCRControllerTest, TableModeCopiesTheTableOnce)
 TEST_F(OCRControllerTest, ARepairedTextIsCopiedAgain)
 {
     AppSettings::shared().setOcrFixVietnamese(true);
-    regionLines[300] = { line(QStringLiteral("hòạt"), 0, 0, 100, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("hòạt"), 0, 0, 100, 20) };
     controller->handleGrab(grabOf({ 300 }));
     drain();
     ASSERT_EQ(doubles.copies.size(), 2);
@@ -205,9 +205,9 @@ TEST_F(OCRControllerTest, ARepairedTextIsCopiedAgain)
 
 TEST_F(OCRControllerTest, RegionsJoinAsTheSettingSays)
 {
-    regionLines[300] = { line(QStringLiteral("First"), 0, 0, 100, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("First"), 0, 0, 100, 20) };
     regionLines[301] = {};
-    regionLines[302] = { line(QStringLiteral("Second"), 0, 0, 100, 20) };
+    regionLines[302] = { OCRTestSupport::line(QStringLiteral("Second"), 0, 0, 100, 20) };
     struct Row {
         const char* name;
         bool join;
@@ -260,7 +260,7 @@ TEST_F(OCRControllerTest, NothingFoundIsSaidAndNothingIsKept)
         { "text grab over an empty area", OCRCaptureMode::area, QStringLiteral("No text found"),
             QStringLiteral("Try a larger area or press L to change the language."), 1, 1 },
     };
-    regionLines[300] = { line(QStringLiteral("   "), 0, 0, 100, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("   "), 0, 0, 100, 20) };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         doubles.toasts.clear();
@@ -281,8 +281,8 @@ TEST_F(OCRControllerTest, NothingFoundIsSaidAndNothingIsKept)
 
 TEST_F(OCRControllerTest, AKeptImageGoesWithTheTextAndIntoTheHistoryOnce)
 {
-    regionLines[300] = { line(QStringLiteral("With image"), 0, 0, 100, 20) };
-    regionLines[301] = { line(QStringLiteral("Second"), 0, 0, 100, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("With image"), 0, 0, 100, 20) };
+    regionLines[301] = { OCRTestSupport::line(QStringLiteral("Second"), 0, 0, 100, 20) };
     RegionGrab grab = grabOf({ 300, 301 });
     grab.keepImage = true;
     controller->handleGrab(grab);
@@ -297,8 +297,8 @@ TEST_F(OCRControllerTest, AKeptImageGoesWithTheTextAndIntoTheHistoryOnce)
 
 TEST_F(OCRControllerTest, AGrabWhileOneRunsIsDropped)
 {
-    regionLines[300] = { line(QStringLiteral("First"), 0, 0, 100, 20) };
-    regionLines[301] = { line(QStringLiteral("Second"), 0, 0, 100, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("First"), 0, 0, 100, 20) };
+    regionLines[301] = { OCRTestSupport::line(QStringLiteral("Second"), 0, 0, 100, 20) };
     controller->handleGrab(grabOf({ 300 }));
     controller->handleGrab(grabOf({ 301 }));
     EXPECT_EQ(scans.size(), 1) << "the dropped grab shows no indicator";
@@ -312,7 +312,7 @@ TEST_F(OCRControllerTest, AGrabWhileOneRunsIsDropped)
 
 TEST_F(OCRControllerTest, PastingDirectlyShowsNoPanel)
 {
-    regionLines[300] = { line(QStringLiteral("Paste me"), 0, 0, 100, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("Paste me"), 0, 0, 100, 20) };
     RegionGrab grab = grabOf({ 300 });
     grab.pasteDirectly = true;
     controller->handleGrab(grab);
@@ -330,13 +330,13 @@ TEST_F(OCRControllerTest, PastingDirectlyShowsNoPanel)
 
 TEST_F(OCRControllerTest, LiveTextRunsOneAndKeepsOnlyTheNewestWaiting)
 {
-    regionLines[10] = { line(QStringLiteral("A"), 0, 0, 10, 10) };
-    regionLines[11] = { line(QStringLiteral("B"), 0, 0, 10, 10) };
-    regionLines[12] = { line(QStringLiteral("C"), 0, 0, 10, 10) };
+    regionLines[10] = { OCRTestSupport::line(QStringLiteral("A"), 0, 0, 10, 10) };
+    regionLines[11] = { OCRTestSupport::line(QStringLiteral("B"), 0, 0, 10, 10) };
+    regionLines[12] = { OCRTestSupport::line(QStringLiteral("C"), 0, 0, 10, 10) };
     QStringList answered;
     const auto request = [&](int key) {
         controller->liveText(
-            keyed(key), [&answered](QList<RecognizedLine> lines, std::optional<QString> hint) {
+            keyedImage(key), [&answered](QList<RecognizedLine> lines, std::optional<QString> hint) {
                 answered.append(lines.value(0).text);
                 EXPECT_FALSE(hint);
             });
@@ -370,7 +370,7 @@ TEST_F(OCRControllerTest, TableHintNamesColumnsAndRows)
 
 TEST_F(OCRControllerTest, StartingNeedsARegionSourceAndClosesTheOldPanel)
 {
-    regionLines[300] = { line(QStringLiteral("Old"), 0, 0, 100, 20) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("Old"), 0, 0, 100, 20) };
     controller->handleGrab(grabOf({ 300 }));
     drain();
     ASSERT_TRUE(controller->hud().isShown());

@@ -11,7 +11,7 @@
 
 namespace {
 
-OCRHistoryItem makeItem(const QString& text, OCRHistoryKind kind = OCRHistoryKind::text)
+OCRHistoryItem historyItemOf(const QString& text, OCRHistoryKind kind = OCRHistoryKind::text)
 {
     OCRHistoryItem item;
     item.id = QUuid::createUuid();
@@ -22,13 +22,13 @@ OCRHistoryItem makeItem(const QString& text, OCRHistoryKind kind = OCRHistoryKin
     return item;
 }
 
-QByteArray readAll(const QString& file)
+QByteArray historyFileBytes(const QString& file)
 {
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
 }
 
-void writeAll(const QString& file, const QByteArray& data)
+void writeHistoryFile(const QString& file, const QByteArray& data)
 {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -46,14 +46,14 @@ protected:
 TEST_F(OCRHistoryStoreTest, WritesTheExactCompactJSONOwnerOnly)
 {
     OCRHistoryStore store(file());
-    OCRHistoryItem item = makeItem(QStringLiteral("Hello"));
+    OCRHistoryItem item = historyItemOf(QStringLiteral("Hello"));
     item.id = QUuid(QStringLiteral("{0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0}"));
     item.appName = QStringLiteral("Files");
-    OCRHistoryItem bare = makeItem(QStringLiteral("Second"), OCRHistoryKind::table);
+    OCRHistoryItem bare = historyItemOf(QStringLiteral("Second"), OCRHistoryKind::table);
     bare.id = QUuid(QStringLiteral("{00000000-0000-0000-0000-0000000000AB}"));
     store.add(item);
     store.add(bare);
-    EXPECT_EQ(QString::fromUtf8(readAll(file())),
+    EXPECT_EQ(QString::fromUtf8(historyFileBytes(file())),
         QStringLiteral("[{\"date\":\"2026-03-04T05:06:07Z\",\"id\":\"00000000-0000-0000-0000-0000000000AB\","
                        "\"kind\":\"table\",\"lineCount\":2,\"text\":\"Second\"},"
                        "{\"appName\":\"Files\",\"date\":\"2026-03-04T05:06:07Z\","
@@ -75,19 +75,19 @@ TEST_F(OCRHistoryStoreTest, AddingMasksDeduplicatesAndKeepsFifty)
     NotificationCenter::defaultCenter().observe(
         KivOCRHistoryDidChange, &context, [&](const QVariant&) { ++notified; });
 
-    store.add(makeItem(QStringLiteral(" \n\t \n")));
+    store.add(historyItemOf(QStringLiteral(" \n\t \n")));
     EXPECT_TRUE(store.items.isEmpty()) << "blank texts are not kept";
     EXPECT_EQ(notified, 0);
 
-    store.add(makeItem(QStringLiteral("Card 4111 1111 1111 1111 ok")));
+    store.add(historyItemOf(QStringLiteral("Card 4111 1111 1111 1111 ok")));
     ASSERT_EQ(store.items.size(), 1);
     EXPECT_FALSE(store.items[0].text.contains(QStringLiteral("4111"))) << store.items[0].text.toStdString();
     EXPECT_TRUE(store.items[0].text.contains(QStringLiteral("••••")));
-    EXPECT_FALSE(readAll(file()).contains("4111"));
+    EXPECT_FALSE(historyFileBytes(file()).contains("4111"));
 
-    store.add(makeItem(QStringLiteral("alpha")));
+    store.add(historyItemOf(QStringLiteral("alpha")));
     const QUuid newer = QUuid::createUuid();
-    OCRHistoryItem again = makeItem(QStringLiteral("alpha"), OCRHistoryKind::qr);
+    OCRHistoryItem again = historyItemOf(QStringLiteral("alpha"), OCRHistoryKind::qr);
     again.id = newer;
     store.add(again);
     ASSERT_EQ(store.items.size(), 2) << "older copies of the same text go, whatever their kind";
@@ -95,7 +95,7 @@ TEST_F(OCRHistoryStoreTest, AddingMasksDeduplicatesAndKeepsFifty)
     EXPECT_EQ(store.items[0].kind, OCRHistoryKind::qr);
 
     for (int i = 0; i < 60; ++i)
-        store.add(makeItem(QStringLiteral("text %1").arg(i)));
+        store.add(historyItemOf(QStringLiteral("text %1").arg(i)));
     ASSERT_EQ(store.items.size(), OCRHistoryStore::limit);
     EXPECT_EQ(store.items.first().text, QStringLiteral("text 59"));
     EXPECT_EQ(store.items.last().text, QStringLiteral("text 10"));
@@ -105,13 +105,13 @@ TEST_F(OCRHistoryStoreTest, AddingMasksDeduplicatesAndKeepsFifty)
 TEST_F(OCRHistoryStoreTest, LoadMasksAndRewritesUnmaskedValues)
 {
     QDir().mkpath(QFileInfo(file()).absolutePath());
-    writeAll(file(),
+    writeHistoryFile(file(),
         "[{\"id\":\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"date\":\"2026-03-04T05:06:07Z\","
         "\"text\":\"pay 4111 1111 1111 1111\",\"kind\":\"text\",\"lineCount\":1}]");
     OCRHistoryStore store(file());
     ASSERT_EQ(store.items.size(), 1);
     EXPECT_TRUE(store.items[0].text.contains(QStringLiteral("••••")));
-    EXPECT_FALSE(readAll(file()).contains("4111")) << "the masked list is written back at once";
+    EXPECT_FALSE(historyFileBytes(file()).contains("4111")) << "the masked list is written back at once";
 }
 
 TEST_F(OCRHistoryStoreTest, UnreadableEntriesAreSkippedAndTheOldFileKeptOnce)
@@ -125,7 +125,7 @@ TEST_F(OCRHistoryStoreTest, UnreadableEntriesAreSkippedAndTheOldFileKeptOnce)
           "{\"date\":\"2026-03-04T05:06:07Z\",\"text\":\"no id\",\"kind\":\"text\",\"lineCount\":1},"
           "{\"id\":\"2F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"date\":\"2026-03-04T05:06:07Z\","
           "\"text\":\"also kept\",\"kind\":\"qr\",\"lineCount\":3,\"appName\":\"Viewer\"}]";
-    writeAll(file(), original);
+    writeHistoryFile(file(), original);
     OCRHistoryStore store(file());
     EXPECT_EQ(store.unreadableAtLoad(), 2);
     ASSERT_EQ(store.items.size(), 2);
@@ -133,20 +133,20 @@ TEST_F(OCRHistoryStoreTest, UnreadableEntriesAreSkippedAndTheOldFileKeptOnce)
     EXPECT_EQ(store.items[1].appName, QStringLiteral("Viewer"));
     EXPECT_FALSE(QFile::exists(store.backupFile())) << "nothing is written before a change";
 
-    store.add(makeItem(QStringLiteral("new")));
-    EXPECT_EQ(readAll(store.backupFile()), original) << "the entries the save drops are kept aside";
+    store.add(historyItemOf(QStringLiteral("new")));
+    EXPECT_EQ(historyFileBytes(store.backupFile()), original) << "the entries the save drops are kept aside";
     EXPECT_EQ(OCRHistoryStore(file()).items.size(), 3);
 }
 
 TEST_F(OCRHistoryStoreTest, NotJSONStartsEmptyAndKeepsTheFile)
 {
     QDir().mkpath(QFileInfo(file()).absolutePath());
-    writeAll(file(), "{ not json");
+    writeHistoryFile(file(), "{ not json");
     OCRHistoryStore store(file());
     EXPECT_TRUE(store.items.isEmpty());
     EXPECT_EQ(store.unreadableAtLoad(), 1);
-    store.add(makeItem(QStringLiteral("first")));
-    EXPECT_EQ(readAll(store.backupFile()), QByteArray("{ not json"));
+    store.add(historyItemOf(QStringLiteral("first")));
+    EXPECT_EQ(historyFileBytes(store.backupFile()), QByteArray("{ not json"));
 }
 
 TEST(OCRHistoryItemTest, PreviewIsTheFirstLineCutAtSixty)

@@ -4,17 +4,16 @@
 
 #include <gtest/gtest.h>
 
-using OCRTestSupport::line;
-
 namespace {
 
 // A table of `rows` rows and `columns` columns laid out as recognised lines, 30 px per row.
-QList<RecognizedLine> gridLines(int rows, int columns, double top = 0)
+QList<RecognizedLine> assemblyGridLines(int rows, int columns, double top = 0)
 {
     QList<RecognizedLine> lines;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
-            lines.append(line(QStringLiteral("r%1c%2").arg(r).arg(c), 10 + 200 * c, top + 30 * r, 80, 20));
+            lines.append(OCRTestSupport::line(
+                QStringLiteral("r%1c%2").arg(r).arg(c), 10 + 200 * c, top + 30 * r, 80, 20));
     return lines;
 }
 
@@ -23,9 +22,9 @@ QList<RecognizedLine> gridLines(int rows, int columns, double top = 0)
 TEST(OCRSessionAssemblyTest, RegionsJoinWithABlankLineOnlyWhenJoiningLines)
 {
     const OCRSession::Regions regions = {
-        { line(QStringLiteral("First region"), 0, 0, 200, 20) },
+        { OCRTestSupport::line(QStringLiteral("First region"), 0, 0, 200, 20) },
         {},
-        { line(QStringLiteral("Second region"), 0, 0, 200, 20) },
+        { OCRTestSupport::line(QStringLiteral("Second region"), 0, 0, 200, 20) },
     };
     struct Row {
         const char* name;
@@ -68,8 +67,8 @@ TEST(OCRSessionAssemblyTest, VietnameseRepairRunsForVietnameseLettersOrLanguages
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto composed = OCRSession::composeText(
-            { { line(row.text, 0, 0, 200, 20) } }, std::nullopt, row.languages, true, false, row.fix);
+        const auto composed = OCRSession::composeText({ { OCRTestSupport::line(row.text, 0, 0, 200, 20) } },
+            std::nullopt, row.languages, true, false, row.fix);
         EXPECT_EQ(composed.text, row.expected);
         EXPECT_EQ(composed.preview.main, row.expected);
     }
@@ -77,16 +76,16 @@ TEST(OCRSessionAssemblyTest, VietnameseRepairRunsForVietnameseLettersOrLanguages
 
 TEST(OCRSessionAssemblyTest, PreviewLeavesTheTableOutAndSummarisesItsHeader)
 {
-    QList<RecognizedLine> lines = { line(QStringLiteral("Invoice 42"), 10, 0, 200, 20) };
-    lines.append(line(QStringLiteral("Name"), 10, 100, 80, 20));
-    lines.append(line(QStringLiteral("Qty"), 210, 100, 80, 20));
-    lines.append(line(QStringLiteral("Price"), 410, 100, 80, 20));
-    lines.append(line(QStringLiteral("Tea"), 10, 130, 80, 20));
-    lines.append(line(QStringLiteral("2"), 210, 130, 80, 20));
-    lines.append(line(QStringLiteral("30"), 410, 130, 80, 20));
+    QList<RecognizedLine> lines = { OCRTestSupport::line(QStringLiteral("Invoice 42"), 10, 0, 200, 20) };
+    lines.append(OCRTestSupport::line(QStringLiteral("Name"), 10, 100, 80, 20));
+    lines.append(OCRTestSupport::line(QStringLiteral("Qty"), 210, 100, 80, 20));
+    lines.append(OCRTestSupport::line(QStringLiteral("Price"), 410, 100, 80, 20));
+    lines.append(OCRTestSupport::line(QStringLiteral("Tea"), 10, 130, 80, 20));
+    lines.append(OCRTestSupport::line(QStringLiteral("2"), 210, 130, 80, 20));
+    lines.append(OCRTestSupport::line(QStringLiteral("30"), 410, 130, 80, 20));
     // Its centre lies 1 px outside the table's right edge: within the 2 px it counts as inside.
-    lines.append(line(QStringLiteral("edge"), 480, 131, 22, 18));
-    lines.append(line(QStringLiteral("Thanks"), 10, 300, 200, 20));
+    lines.append(OCRTestSupport::line(QStringLiteral("edge"), 480, 131, 22, 18));
+    lines.append(OCRTestSupport::line(QStringLiteral("Thanks"), 10, 300, 200, 20));
     OCRTable table;
     table.rows = { { QStringLiteral("Name"), QString(), QStringLiteral("Qty"), QStringLiteral("Price") },
         { QStringLiteral("Tea"), QString(), QStringLiteral("2"), QStringLiteral("30") } };
@@ -118,7 +117,7 @@ TEST(OCRSessionAssemblyTest, SeveralRegionsMergeSideBySideOrStack)
         SCOPED_TRACE(row.name);
         OCRSession::Regions regions;
         for (int count : row.rowCounts)
-            regions.append(gridLines(count, 2));
+            regions.append(assemblyGridLines(count, 2));
         const std::optional<OCRTable> table = OCRSession::tableForRegions(regions);
         ASSERT_TRUE(table);
         EXPECT_EQ(table->rows.size(), row.mergedRows);
@@ -127,7 +126,7 @@ TEST(OCRSessionAssemblyTest, SeveralRegionsMergeSideBySideOrStack)
         EXPECT_TRUE(table->columnSpans.isEmpty());
     }
     // Side by side: the shorter tables' missing rows are empty cells of their width.
-    const auto merged = OCRSession::tableForRegions({ gridLines(5, 2), gridLines(6, 2) });
+    const auto merged = OCRSession::tableForRegions({ assemblyGridLines(5, 2), assemblyGridLines(6, 2) });
     ASSERT_TRUE(merged);
     EXPECT_EQ(merged->rows[5],
         (QStringList { QString(), QString(), QStringLiteral("r5c0"), QStringLiteral("r5c1") }));
@@ -137,7 +136,7 @@ TEST(OCRSessionAssemblyTest, ASingleColumnIsNoTable)
 {
     QList<RecognizedLine> column;
     for (int r = 0; r < 4; ++r)
-        column.append(line(QStringLiteral("item %1").arg(r), 10, 30 * r, 100, 20));
+        column.append(OCRTestSupport::line(QStringLiteral("item %1").arg(r), 10, 30 * r, 100, 20));
     EXPECT_FALSE(OCRSession::tableForRegions({ column }));
     EXPECT_FALSE(OCRSession::tableForRegions({}));
 }
@@ -148,8 +147,9 @@ TEST(OCRSessionAssemblyTest, DisplayTableFallsBackToOneRowPerLine)
     detected.rows = { { QStringLiteral("a"), QStringLiteral("b") } };
     EXPECT_EQ(OCRSession::displayTable(detected, {}).rows, detected.rows);
 
-    const OCRSession::Regions regions = { { line(QStringLiteral("Hello there"), 0, 0, 200, 20),
-        line(QStringLiteral("General"), 0, 40, 200, 20) } };
+    const OCRSession::Regions regions
+        = { { OCRTestSupport::line(QStringLiteral("Hello there"), 0, 0, 200, 20),
+            OCRTestSupport::line(QStringLiteral("General"), 0, 40, 200, 20) } };
     const OCRTable shown = OCRSession::displayTable(std::nullopt, regions);
     EXPECT_EQ(shown.rows,
         (QList<QStringList> { { QStringLiteral("Hello there") }, { QStringLiteral("General") } }));

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using OCRTestSupport::line;
-
 namespace {
 
 class OCRSessionTest : public ::testing::Test {
@@ -18,10 +16,10 @@ protected:
         AppSettings::shared().setTableFormat(QStringLiteral("tsv"));
         session = std::make_unique<OCRSession>(&doubles.services);
         session->regions = { {
-            line(QStringLiteral("Name"), 10, 0, 80, 20),
-            line(QStringLiteral("Price"), 210, 0, 80, 20),
-            line(QStringLiteral("Tea"), 10, 30, 80, 20),
-            line(QStringLiteral("1.500 ₫"), 210, 30, 80, 20),
+            OCRTestSupport::line(QStringLiteral("Name"), 10, 0, 80, 20),
+            OCRTestSupport::line(QStringLiteral("Price"), 210, 0, 80, 20),
+            OCRTestSupport::line(QStringLiteral("Tea"), 10, 30, 80, 20),
+            OCRTestSupport::line(QStringLiteral("1.500 ₫"), 210, 30, 80, 20),
         } };
         session->languages = { QStringLiteral("en-US") };
         session->fixVietnamese = false;

@@ -24,16 +24,15 @@
 
 #include <gtest/gtest.h>
 
-using OCRTestSupport::line;
-
 namespace {
 
-std::shared_ptr<OCRSession> sessionWithLines(TextGrabDoubles& doubles, int lines)
+std::shared_ptr<OCRSession> panelSessionWithLines(TextGrabDoubles& doubles, int lines)
 {
     auto session = std::make_shared<OCRSession>(&doubles.services);
     QList<RecognizedLine> region;
     for (int i = 0; i < lines; ++i)
-        region.append(line(QStringLiteral("Line number %1 of the grab").arg(i), 0, 30 * i, 300, 20));
+        region.append(
+            OCRTestSupport::line(QStringLiteral("Line number %1 of the grab").arg(i), 0, 30 * i, 300, 20));
     session->regions = { region };
     session->joinLines = false;
     session->fixVietnamese = false;
@@ -139,7 +138,7 @@ TEST(ResultHUDViewTest, InfoItemsOfferTheirAction)
     EXPECT_EQ(InfoPane::emptyText(true), QStringLiteral("…"));
 
     TextGrabDoubles doubles;
-    auto session = sessionWithLines(doubles, 1);
+    auto session = panelSessionWithLines(doubles, 1);
     session->infoPending = false;
     for (int i = 0; i < 12; ++i) {
         InfoItem item;
@@ -190,7 +189,7 @@ TEST(ResultHUDViewTest, TheViewShowsThePaneOfTheModeAndTheQRNoteOnce)
 {
     OCRTestSupport::LanguageScope english(AppLanguage::en);
     TextGrabDoubles doubles;
-    auto session = sessionWithLines(doubles, 3);
+    auto session = panelSessionWithLines(doubles, 3);
     session->qrPayloads = { QStringLiteral("https://example.org") };
     ResultHUDView::Setup setup;
     ResultHUDView view(session.get(), setup, {});
@@ -227,7 +226,7 @@ TEST(ResultHUDViewTest, WithoutATranslatorTheTextAndANoteShow)
 {
     OCRTestSupport::LanguageScope vietnamese(AppLanguage::vi);
     TextGrabDoubles doubles;
-    auto session = sessionWithLines(doubles, 2);
+    auto session = panelSessionWithLines(doubles, 2);
     TranslatePane pane(session.get(), 560, Translator::shared());
     EXPECT_FALSE(pane.copyButton());
     EXPECT_EQ(TranslatePane::unavailableNote(), QStringLiteral("Dịch trên máy chưa có trên hệ thống này."));
@@ -237,7 +236,7 @@ TEST(ResultHUDViewTest, TheInlineTranslationFollowsTheChipAndCopies)
 {
     OCRTestSupport::LanguageScope english(AppLanguage::en);
     TextGrabDoubles doubles;
-    auto session = sessionWithLines(doubles, 2);
+    auto session = panelSessionWithLines(doubles, 2);
     session->targetLanguage = QStringLiteral("vi");
     session->mode = OCRResultMode::translate;
     ScriptedTranslator translator;
@@ -267,7 +266,7 @@ TEST(ResultHUDViewTest, PanelKeysCycleCopyAndClose)
     AppSettings::shared().setTableFormat(QStringLiteral("tsv"));
     TextGrabDoubles doubles;
     ResultHUDController hud(&doubles.services);
-    auto session = sessionWithLines(doubles, 200);
+    auto session = panelSessionWithLines(doubles, 200);
     const int escapeOwners = HotkeyCenter::shared().escapeOwnerCount();
     hud.show(session, QRectF(100, 100, 300, 50));
     ASSERT_TRUE(hud.isShown());
@@ -285,7 +284,7 @@ TEST(ResultHUDViewTest, PanelKeysCycleCopyAndClose)
     EXPECT_EQ(session->flash, QStringLiteral("Copied"));
     EXPECT_FALSE(press(Qt::Key_C)) << "C alone is typing";
 
-    hud.show(sessionWithLines(doubles, 2), std::nullopt);
+    hud.show(panelSessionWithLines(doubles, 2), std::nullopt);
     EXPECT_TRUE(hud.isShown()) << "a second result replaces the first";
     EXPECT_EQ(HotkeyCenter::shared().escapeOwnerCount(), escapeOwners + 1)
         << "without leaving an Esc holder behind";
@@ -295,7 +294,7 @@ TEST(ResultHUDViewTest, PanelKeysCycleCopyAndClose)
     doubles.clock.advance(OCRSession::pasteDelaySeconds);
     EXPECT_EQ(doubles.pastes, 1);
 
-    hud.show(sessionWithLines(doubles, 2), std::nullopt);
+    hud.show(panelSessionWithLines(doubles, 2), std::nullopt);
     EXPECT_TRUE(press(Qt::Key_Escape));
     EXPECT_FALSE(hud.isShown());
     EXPECT_EQ(HotkeyCenter::shared().escapeOwnerCount(), escapeOwners);
@@ -305,7 +304,7 @@ TEST(ResultHUDViewTest, ThePanelKeepsItsTopEdgeWhenItsContentGrows)
 {
     TextGrabDoubles doubles;
     ResultHUDController hud(&doubles.services);
-    auto session = sessionWithLines(doubles, 2);
+    auto session = panelSessionWithLines(doubles, 2);
     hud.show(session, QRectF(100, 50, 300, 40));
     QApplication::processEvents();
     const int top = hud.panel()->y();

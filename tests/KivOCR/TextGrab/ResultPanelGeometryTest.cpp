@@ -2,17 +2,15 @@
 
 #include <gtest/gtest.h>
 
-using namespace ResultPanelGeometry;
-
 namespace {
 
-const QRectF screenFrame(0, 0, 1440, 900);
+const QRectF geometryScreenFrame(0, 0, 1440, 900);
 // A panel along the top edge of the screen takes 30 points.
-const QRectF visibleArea(0, 30, 1440, 870);
+const QRectF geometryVisibleArea(0, 30, 1440, 870);
 
-QList<Screen> oneScreen()
+QList<ResultPanelGeometry::Screen> geometryOneScreen()
 {
-    return { { screenFrame, visibleArea } };
+    return { { geometryScreenFrame, geometryVisibleArea } };
 }
 
 } // namespace
@@ -28,17 +26,20 @@ TEST(ResultPanelGeometryTest, WidthFollowsTheSelectionAndLongLines)
         double width;
     };
     const Row rows[] = {
-        { "narrow selection: 600", QStringLiteral("short"), QRectF(0, 0, 400, 50), visibleArea, 600 },
-        { "wide selection: at most 820", QStringLiteral("short"), QRectF(0, 0, 1000, 50), visibleArea, 820 },
-        { "no selection: 600", QStringLiteral("short"), std::nullopt, visibleArea, 600 },
-        { "a line over 90 characters: at least 720", longLine, QRectF(0, 0, 400, 50), visibleArea, 720 },
-        { "90 characters are not long", QString(90, u'x'), QRectF(0, 0, 400, 50), visibleArea, 600 },
+        { "narrow selection: 600", QStringLiteral("short"), QRectF(0, 0, 400, 50), geometryVisibleArea, 600 },
+        { "wide selection: at most 820", QStringLiteral("short"), QRectF(0, 0, 1000, 50), geometryVisibleArea,
+            820 },
+        { "no selection: 600", QStringLiteral("short"), std::nullopt, geometryVisibleArea, 600 },
+        { "a line over 90 characters: at least 720", longLine, QRectF(0, 0, 400, 50), geometryVisibleArea,
+            720 },
+        { "90 characters are not long", QString(90, u'x'), QRectF(0, 0, 400, 50), geometryVisibleArea, 600 },
         { "a narrow screen: its width less 40", QStringLiteral("short"), QRectF(0, 0, 1000, 50),
             QRectF(0, 0, 700, 800), 660 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_DOUBLE_EQ(panelSize(row.text, row.selection, row.visible).width, row.width);
+        EXPECT_DOUBLE_EQ(
+            ResultPanelGeometry::panelSize(row.text, row.selection, row.visible).width, row.width);
     }
 }
 
@@ -47,7 +48,9 @@ TEST(ResultPanelGeometryTest, TextHeightIsPartOfTheScreenHeight)
     const std::pair<double, double> rows[] = { { 400, 260 }, { 1200, 560 }, { 800, 440 } };
     for (const auto& [height, text] : rows) {
         SCOPED_TRACE(height);
-        EXPECT_DOUBLE_EQ(panelSize(QString(), std::nullopt, QRectF(0, 0, 1000, height)).textMaxHeight, text);
+        EXPECT_DOUBLE_EQ(
+            ResultPanelGeometry::panelSize(QString(), std::nullopt, QRectF(0, 0, 1000, height)).textMaxHeight,
+            text);
     }
 }
 
@@ -72,30 +75,33 @@ TEST(ResultPanelGeometryTest, PlacementBelowAboveOrOverTheSelection)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(place(row.selection, panel, oneScreen(), visibleArea), row.topLeft);
+        EXPECT_EQ(ResultPanelGeometry::place(row.selection, panel, geometryOneScreen(), geometryVisibleArea),
+            row.topLeft);
     }
 }
 
 TEST(ResultPanelGeometryTest, APanelWiderThanTheScreenKeepsItsRightMargin)
 {
-    const QPointF at = place(QRectF(100, 100, 200, 100), QSizeF(1500, 200), oneScreen(), visibleArea);
+    const QPointF at = ResultPanelGeometry::place(
+        QRectF(100, 100, 200, 100), QSizeF(1500, 200), geometryOneScreen(), geometryVisibleArea);
     EXPECT_DOUBLE_EQ(at.x(), 1440 - 1500 - 8);
 }
 
 TEST(ResultPanelGeometryTest, ThePanelGoesToTheScreenOfTheSelection)
 {
-    const QList<Screen> screens
-        = { { screenFrame, visibleArea }, { QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080) } };
+    const QList<ResultPanelGeometry::Screen> screens = { { geometryScreenFrame, geometryVisibleArea },
+        { QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1080) } };
     // The selection is on the second screen, near its bottom; the first screen would put it below.
-    const QPointF at = place(QRectF(2000, 900, 400, 100), QSizeF(600, 300), screens, visibleArea);
+    const QPointF at = ResultPanelGeometry::place(
+        QRectF(2000, 900, 400, 100), QSizeF(600, 300), screens, geometryVisibleArea);
     EXPECT_EQ(at, QPointF(1800, 592));
 }
 
 TEST(ResultPanelGeometryTest, GrowingKeepsTheTopUntilTheBottomMargin)
 {
     const QRectF visible(0, 0, 1000, 800);
-    EXPECT_DOUBLE_EQ(resizedTop(100, 400, visible), 100);
-    EXPECT_DOUBLE_EQ(resizedTop(100, 692, visible), 100);
-    EXPECT_DOUBLE_EQ(resizedTop(100, 750, visible), 42) << "then it moves up";
-    EXPECT_DOUBLE_EQ(resizedTop(100, 750, std::nullopt), 100) << "no screen, no clamp";
+    EXPECT_DOUBLE_EQ(ResultPanelGeometry::resizedTop(100, 400, visible), 100);
+    EXPECT_DOUBLE_EQ(ResultPanelGeometry::resizedTop(100, 692, visible), 100);
+    EXPECT_DOUBLE_EQ(ResultPanelGeometry::resizedTop(100, 750, visible), 42) << "then it moves up";
+    EXPECT_DOUBLE_EQ(ResultPanelGeometry::resizedTop(100, 750, std::nullopt), 100) << "no screen, no clamp";
 }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace TranslationRules;
-
 TEST(TranslationRulesTest, TargetAvoidsTheTextsOwnLanguage)
 {
     struct Row {
@@ -25,31 +23,35 @@ TEST(TranslationRulesTest, TargetAvoidsTheTextsOwnLanguage)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(translationTarget(row.detected, row.setting), row.target);
+        EXPECT_EQ(TranslationRules::translationTarget(row.detected, row.setting), row.target);
     }
 }
 
 TEST(TranslationRulesTest, ChipStepsThroughTheTargetsWithoutTheSource)
 {
-    EXPECT_EQ(nextTarget(QStringLiteral("vi"), QStringLiteral("en")), QStringLiteral("zh-Hans"));
-    EXPECT_EQ(nextTarget(QStringLiteral("es"), QStringLiteral("en")), QStringLiteral("vi"))
+    EXPECT_EQ(
+        TranslationRules::nextTarget(QStringLiteral("vi"), QStringLiteral("en")), QStringLiteral("zh-Hans"));
+    EXPECT_EQ(TranslationRules::nextTarget(QStringLiteral("es"), QStringLiteral("en")), QStringLiteral("vi"))
         << "wraps past the source";
-    EXPECT_EQ(nextTarget(QStringLiteral("pt"), QStringLiteral("en")), QStringLiteral("vi"))
+    EXPECT_EQ(TranslationRules::nextTarget(QStringLiteral("pt"), QStringLiteral("en")), QStringLiteral("vi"))
         << "a stored stray goes first";
-    EXPECT_EQ(nextTarget(QStringLiteral("es"), QStringLiteral("auto")), QStringLiteral("en"));
-    EXPECT_EQ(nextTarget(QStringLiteral("ja"), QStringLiteral("zh")), QStringLiteral("ko"));
-    EXPECT_EQ(pairTitle(sourceLabel(std::nullopt), QStringLiteral("zh-Hans")), QStringLiteral("auto → zh"));
-    EXPECT_EQ(languageBase(QStringLiteral("EN-us")), QStringLiteral("en"));
-    EXPECT_EQ(languageBase(QStringLiteral("-vi-")), QStringLiteral("vi"));
+    EXPECT_EQ(
+        TranslationRules::nextTarget(QStringLiteral("es"), QStringLiteral("auto")), QStringLiteral("en"));
+    EXPECT_EQ(TranslationRules::nextTarget(QStringLiteral("ja"), QStringLiteral("zh")), QStringLiteral("ko"));
+    EXPECT_EQ(
+        TranslationRules::pairTitle(TranslationRules::sourceLabel(std::nullopt), QStringLiteral("zh-Hans")),
+        QStringLiteral("auto → zh"));
+    EXPECT_EQ(TranslationRules::languageBase(QStringLiteral("EN-us")), QStringLiteral("en"));
+    EXPECT_EQ(TranslationRules::languageBase(QStringLiteral("-vi-")), QStringLiteral("vi"));
 }
 
 TEST(TranslationRulesTest, DetectsTheLanguageOfRealText)
 {
-    EXPECT_EQ(detectSourceLanguage(QStringLiteral(
+    EXPECT_EQ(TranslationRules::detectSourceLanguage(QStringLiteral(
                   "The quick brown fox jumps over the lazy dog while the children watch from the window.")),
         QStringLiteral("en"));
-    EXPECT_EQ(detectSourceLanguage(QStringLiteral(
+    EXPECT_EQ(TranslationRules::detectSourceLanguage(QStringLiteral(
                   "Hôm nay trời đẹp, chúng tôi đi dạo trong công viên và ăn kem cùng các bạn nhỏ.")),
         QStringLiteral("vi"));
-    EXPECT_EQ(detectSourceLanguage(QStringLiteral("  \n ")), std::nullopt);
+    EXPECT_EQ(TranslationRules::detectSourceLanguage(QStringLiteral("  \n ")), std::nullopt);
 }
