@@ -82,6 +82,11 @@ QByteArray OCRHistoryStore::encode(const QList<OCRHistoryItem>& list)
 
 bool OCRHistoryStore::save(bool notify)
 {
+    if (path.isEmpty()) {
+        if (notify)
+            NotificationCenter::defaultCenter().post(KivOCRHistoryDidChange);
+        return false;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     // Entries that could not be read are kept aside once, before this write drops them.
     if (backupPending) {

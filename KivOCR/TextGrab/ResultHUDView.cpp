@@ -252,25 +252,29 @@ void ResultHUDView::buildPane()
     const OCRResultMode mode = session->mode;
     if (builtMode == mode && currentPane)
         return;
-    delete currentPane;
-    delete noteBelow;
-    currentPane = nullptr;
-    noteBelow = nullptr;
+    if (currentPane)
+        currentPane->hide();
+    if (noteBelow)
+        noteBelow->hide();
     builtMode = mode;
+    const int index = session->isQR ? 0 : static_cast<int>(allCases<OCRResultMode>().indexOf(mode));
+    if (panes[index]) {
+        currentPane = panes[index];
+        noteBelow = notes[index];
+        currentPane->show();
+        if (noteBelow)
+            noteBelow->show();
+        return;
+    }
     const int width = static_cast<int>(setup.width) - 24;
+    noteBelow = nullptr;
     if (session->isQR) {
         currentPane = new QRPane(session, width, this);
     } else {
         switch (mode) {
-        case OCRResultMode::text:
-            currentPane = new TextPane(session, width, setup.textMaxHeight, this);
-            break;
-        case OCRResultMode::table:
-            currentPane = new TablePane(session, width, this);
-            break;
-        case OCRResultMode::info:
-            currentPane = new InfoPane(session, width, this);
-            break;
+        case OCRResultMode::text: currentPane = new TextPane(session, width, setup.textMaxHeight, this); break;
+        case OCRResultMode::table: currentPane = new TablePane(session, width, this); break;
+        case OCRResultMode::info: currentPane = new InfoPane(session, width, this); break;
         case OCRResultMode::translate:
             currentPane = new TranslatePane(
                 session, width, setup.translator ? *setup.translator : Translator::shared(), this);
@@ -279,6 +283,8 @@ void ResultHUDView::buildPane()
         if (!session->qrPayloads.isEmpty() && mode != OCRResultMode::text)
             noteBelow = new QRNote(session, this);
     }
+    panes[index] = currentPane;
+    notes[index] = noteBelow;
     paneSlot->addWidget(currentPane);
     if (noteBelow)
         paneSlot->addWidget(noteBelow);
@@ -293,9 +299,9 @@ void ResultHUDView::refresh()
     for (int i = 0; i < 4; ++i)
         if (tabs[i])
             tabs[i]->setChecked(allCases<OCRResultMode>().value(i) == session->mode);
-    const bool rebuilt = builtMode != session->mode || !currentPane;
     buildPane();
-    if (!rebuilt) {
+    // A kept pane catches up with what changed while it was hidden.
+    {
         if (auto* text = qobject_cast<TextPane*>(currentPane))
             text->refresh();
         else if (auto* table = qobject_cast<TablePane*>(currentPane))

@@ -67,4 +67,7 @@ private:
     QWidget* currentPane = nullptr;
     QWidget* noteBelow = nullptr;
     std::optional<OCRResultMode> builtMode;
+    // Each mode's pane is built once and kept: Tab then only swaps what is shown.
+    QWidget* panes[4] {};
+    QWidget* notes[4] {};
 };
