@@ -161,6 +161,8 @@ void OCRSession::showFlash(const QString& message)
 
 void OCRSession::rebuild()
 {
+    shownTable.reset();
+    rowCount.reset();
     const Composed composed
         = composeText(regions, detectedTable, languages, joinLines, keepLayout, fixVietnamese);
     text = composed.text;
@@ -170,15 +172,20 @@ void OCRSession::rebuild()
 
 OCRTable OCRSession::displayTable() const
 {
-    return displayTable(detectedTable, regions);
+    if (!shownTable)
+        shownTable = displayTable(detectedTable, regions);
+    return *shownTable;
 }
 
 int OCRSession::lineCount() const
 {
-    int count = 0;
-    for (const auto& region : regions)
-        count += static_cast<int>(TextLayout::lines(region).size());
-    return count;
+    if (!rowCount) {
+        int count = 0;
+        for (const auto& region : regions)
+            count += static_cast<int>(TextLayout::lines(region).size());
+        rowCount = count;
+    }
+    return *rowCount;
 }
 
 void OCRSession::copyItem(const QString& itemText, OCRHistoryKind kind)

@@ -119,4 +119,8 @@ private:
 
     TextGrabServices* ownServices = nullptr;
     KitClock::Task flashTask;
+    // Both follow from the regions and the detected table alone, which never change once the
+    // result is built; the panel asks for them on every redraw.
+    mutable std::optional<OCRTable> shownTable;
+    mutable std::optional<int> rowCount;
 };
