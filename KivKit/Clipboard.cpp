@@ -85,6 +85,21 @@ void copyString(const QString& text)
     clipboard->setText(text, QClipboard::Clipboard);
 }
 
+void copyText(const QString& text, const std::optional<QByteArray>& png)
+{
+    Q_ASSERT(MainQueue::isMainThread());
+    if (!png) {
+        copyString(text);
+        return;
+    }
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(ClipboardImage::pngType, *png);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear(QClipboard::Clipboard);
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+}
+
 std::optional<QImage> readImage()
 {
     Q_ASSERT(MainQueue::isMainThread());

@@ -19,6 +19,10 @@ void copyImage(const QImage& image, double scale);
 // Replaces the clipboard's contents with plain text.
 void copyString(const QString& text);
 
+// Replaces the clipboard's contents with plain text and, when given, PNG data of an image, in one
+// offer (an application pasting text gets the text, one pasting an image the PNG).
+void copyText(const QString& text, const std::optional<QByteArray>& png);
+
 // The image on the clipboard: PNG data, else TIFF data, else the first local image file among
 // the copied file links. When PNG or TIFF data is there, its decoding is the answer (none when it
 // is no image) and files are not tried. The image keeps its alpha channel; whether it really

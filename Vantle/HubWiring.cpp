@@ -13,6 +13,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/ToastCenter.h"
+#include "KivOCR/TextGrab/OCRController.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/ShotFiles.h"
 #include "KivShell/Uploader.h"
@@ -57,6 +58,7 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     hub.startTimedCapture = [](int seconds, std::optional<ThenAction> then) {
         CaptureController::shared().startTimed(seconds, then);
     };
+    hub.startOCR = [](OCRCaptureMode mode) { OCRController::shared().start(mode); };
     if (services->recordHistory)
         hub.recordHistory = services->recordHistory;
     hub.openEditor = [](const ShotPtr& shot) { EditorWindowController::openShot(shot); };
@@ -175,16 +177,14 @@ void wireControllers(AppDelegate& delegate)
         if (weakDelegate)
             weakDelegate->setBusy(busy);
     };
-    // The overlay's live text of a text selection: the hub's recogniser, which answers with no lines
-    // until text recognition is there. It gives no table hint.
-    capture.liveText = [](const QImage& image,
-                           std::function<void(QList<RecognizedLine>, std::optional<QString>)> completion) {
-        const auto recognize = Kiv::shared().recognizeText;
-        if (!recognize) {
-            completion({}, std::nullopt);
-            return;
-        }
-        recognize(image, [completion](QList<RecognizedLine> lines) { completion(std::move(lines), std::nullopt); });
+    // Text grabs: the capture controller selects the regions, the text-grab controller reads them
+    // and answers the overlay's live text.
+    OCRController& ocr = OCRController::shared();
+    ocr.selectRegion = [](OCRCaptureMode mode, OCRController::RegionCompletion completion) {
+        CaptureController::shared().selectRegion(mode, std::move(completion));
+    };
+    capture.liveText = [](const QImage& image, OCRController::LiveCompletion completion) {
+        OCRController::shared().liveText(image, std::move(completion));
     };
     // An appended shot joins the editor that asked for it (or the newest); with no editor open it
     // is an ordinary capture.

@@ -15,6 +15,8 @@
 #include "KivKit/ToastCenter.h"
 #include "KivOCR/SensitiveScanner/SensitiveScanner.h"
 #include "KivOCR/TextEngine.h"
+#include "KivOCR/TextGrab/OCRController.h"
+#include "KivOCR/TextGrab/TextGrabServices.h"
 #include "KivShell/FileViewer.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/LaunchAtLogin.h"
@@ -38,46 +40,44 @@ ToastCenter& ShellServices::toastCenter() const
 
 namespace ShellServicesLocal {
 
-// The languages of accurate recognition: the setting, Vietnamese and English when it is empty.
-QStringList accurateLanguages()
-{
-    QStringList languages = AppSettings::shared().ocrLanguages();
-    if (languages.isEmpty())
-        languages = { QStringLiteral("vi-VN"), QStringLiteral("en-US") };
-    return TextEngine::recognitionLanguages(languages, false);
-}
-
-// The hub's text recognition and sensitive scan, answered on the main queue. The text-grab
-// controller is not part of this build yet, so the shell fills them straight from the engine.
+// The text grab: the hub's text recognition and sensitive scan, and the paste route back into
+// the window the grab started from.
 void installOCRHubHooks()
 {
+    TextGrabServices& grab = TextGrabServices::shared();
+    grab.rememberPasteTarget = [] { PasteTarget::shared().remember(); };
+    grab.reactivatePreviousWindow = [] { return PasteTarget::shared().reactivate(); };
+    grab.previousWindowIsActive = [] { return PasteTarget::shared().isActive(); };
+    grab.sendPasteKeys = [] { PasteTarget::shared().sendPaste(); };
+    OCRController::shared().installHubHooks();
+}
+
+// The recent-text history for the status menu and Home.
+void installRecentTextHooks()
+{
     Kiv& hub = Kiv::shared();
-    hub.recognizeText = [](const QImage& image, std::function<void(QList<RecognizedLine>)> completion) {
-        TextEngine::recognize(image, accurateLanguages(), false, [completion](TextEngine::Lines lines) {
-            MainQueue::async([completion, lines = lines.value_or(QList<RecognizedLine> {})] {
-                if (completion)
-                    completion(lines);
-            });
-        });
+    hub.recentTexts = [] {
+        QList<RecentTextItem> items;
+        for (const OCRHistoryItem& item : OCRController::shared().historyItems())
+            items.append({ item.id, item.date, item.text, rawValue(item.kind), item.appName });
+        return items;
     };
-    hub.detectSensitive = [](const QImage& image, std::function<void(std::optional<QList<SensitiveHit>>)> completion) {
-        SensitiveScanner::scan(image, [completion](SensitiveScanner::ScanResult result) {
-            std::optional<QList<SensitiveHit>> hits;
-            if (result.recognized)
-                hits = result.hits;
-            MainQueue::async([completion, hits] {
-                if (completion)
-                    completion(hits);
-            });
-        });
+    hub.copyRecentText = [](const QUuid& id) {
+        OCRController& controller = OCRController::shared();
+        for (const OCRHistoryItem& item : controller.historyItems())
+            if (item.id == id) {
+                controller.copyHistoryItem(item);
+                return;
+            }
     };
+    hub.ocrHistoryMenuItem = [] { return OCRController::shared().historyMenuItem(); };
 }
 
 } // namespace ShellServicesLocal
 
 // The composition of this build. Not yet part of it, and so left empty: moving into the
-// applications folder, onboarding, the update checker and usage counts, the text-grab controller
-// and recogniser, the extra tools, the Home window, the uploader.
+// applications folder, onboarding, the update checker and usage counts, the extra tools, the Home
+// window.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
@@ -85,6 +85,7 @@ ShellServices ShellServices::standard()
     // Launch
     s.setSandboxed = &Distribution::setSandboxed;
     s.installOCRHubHooks = &ShellServicesLocal::installOCRHubHooks;
+    s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
     s.installStatusItem = [] {
         StatusMenuController& statusMenu = StatusMenuController::shared();
         // Quitting from the menu asks the editors and flushes the history like every other quit.
@@ -105,6 +106,7 @@ ShellServices ShellServices::standard()
 
     // Warm-ups
     s.editorWarmup = &EditorWarmup::run;
+    s.ocrWarmup = [] { OCRController::shared().warmUp(); };
     s.shellWarmup = [] { ShellWarmup::shared().run(); };
     s.scheduleMemoryTrim = &MemoryTrim::schedule;
     s.recognizeText = [](const QImage& image, const QStringList& languages, bool fast,

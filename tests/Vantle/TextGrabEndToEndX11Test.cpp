@@ -1,0 +1,230 @@
+// The text grab as a user runs it, against a real X server and window manager: the text hotkey,
+// a drag over text this process draws, the text on the clipboard (read here, in another process
+// than the grabbing one), the result panel under the selection, Tab to the table as TSV, Esc,
+// Ctrl+Return into this process's text field, and the grab in the recent-text history.
+#include "KivKit/Settings/AppSettings.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Text and a small table drawn large, above a text field that receives pastes.
+class TextGrabTargetWindow : public QWidget {
+public:
+    TextGrabTargetWindow()
+    {
+        setWindowTitle(QStringLiteral("Text grab target"));
+        setGeometry(200, 150, 760, 420);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(10, 280, 10, 10);
+        field = new QPlainTextEdit(this);
+        column->addWidget(field);
+    }
+
+    QPlainTextEdit* field;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(24);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(20, 40, QStringLiteral("Quarterly report for the team"));
+        const char* cells[4][3] = { { "Item", "Qty", "Price" }, { "Tea", "2", "45" }, { "Rice", "5", "120" },
+            { "Coffee", "1", "35" } };
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                painter.drawText(20 + 260 * c, 110 + 40 * r, QString::fromLatin1(cells[r][c]));
+    }
+};
+
+class TextGrabEndToEndX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
+        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the vantle target first";
+        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        AppSettings::shared().setOcrLastMode(OCRResultMode::text);
+        AppSettings::shared().setOcrLanguages({ QStringLiteral("en-US") });
+        window.show();
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+        activateWindow();
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void TearDown() override
+    {
+        if (vantle.state() != QProcess::NotRunning) {
+            vantle.terminate();
+            vantle.waitForFinished(5000);
+        }
+    }
+
+    void activateWindow()
+    {
+        window.activateWindow();
+        window.field->setFocus();
+        TestSupport::waitUntil([&] { return QApplication::activeWindow() == &window; });
+    }
+
+    static bool xdotool(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), arguments);
+        TestSupport::waitUntil(
+            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
+        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    // The visible windows of the program with their geometry (this process is a "vantle" too, by
+    // its application name: its window is left out).
+    QList<QRect> programWindows() const
+    {
+        QList<QRect> found;
+        QProcess search;
+        search.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                QStringLiteral("vantle") });
+        search.waitForFinished(3000);
+        static const QRegularExpression geometry(
+            QStringLiteral("Position: (-?\\d+),(-?\\d+).*\\n.*Geometry: (\\d+)x(\\d+)"));
+        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
+            if (id.trimmed().isEmpty() || id.trimmed().toULongLong() == window.winId())
+                continue;
+            QProcess query;
+            query.start(QStringLiteral("xdotool"),
+                { QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed()) });
+            query.waitForFinished(3000);
+            const QRegularExpressionMatch match
+                = geometry.match(QString::fromLatin1(query.readAllStandardOutput()));
+            if (match.hasMatch())
+                found.append(QRect(match.captured(1).toInt(), match.captured(2).toInt(),
+                    match.captured(3).toInt(), match.captured(4).toInt()));
+        }
+        return found;
+    }
+
+    bool overlayShown() const
+    {
+        for (const QRect& rect : programWindows())
+            if (rect.width() >= 700 && rect.height() >= 700)
+                return true;
+        return false;
+    }
+
+    // The result panel: 600 to 820 wide, shorter than the screen.
+    std::optional<QRect> panel() const
+    {
+        for (const QRect& rect : programWindows())
+            if (rect.width() >= 590 && rect.width() <= 830 && rect.height() < 700)
+                return rect;
+        return std::nullopt;
+    }
+
+    bool openTextOverlay()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+            xdotool({ QStringLiteral("key"), QStringLiteral("super+3") });
+            if (TestSupport::waitUntil([this] { return overlayShown(); }, std::chrono::milliseconds(1500)))
+                return true;
+        }
+        return false;
+    }
+
+    void drag(const QPoint& from, const QPoint& to)
+    {
+        const auto move = [](const QPoint& p) {
+            xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+        };
+        move(from);
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        move((from + to) / 2);
+        move(to);
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    }
+
+    QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+    QString program;
+    QTemporaryDir runtime;
+    QProcess vantle;
+    TextGrabTargetWindow window;
+};
+
+} // namespace
+
+TEST_F(TextGrabEndToEndX11Test, HotkeyDragClipboardPanelKeysPasteAndRecentText)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    vantle.setProcessEnvironment(environment);
+    vantle.setProcessChannelMode(QProcess::ForwardedChannels);
+    vantle.start(program, {});
+    ASSERT_TRUE(vantle.waitForStarted());
+
+    const QRect client = window.geometry();
+    const QRect selection(client.topLeft() + QPoint(5, 5), client.topLeft() + QPoint(700, 260));
+    ASSERT_TRUE(openTextOverlay());
+    drag(selection.topLeft(), selection.bottomRight());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return clipboardText().contains(QStringLiteral("Quarterly")); },
+        std::chrono::milliseconds(30000)))
+        << clipboardText().toStdString();
+
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return panel().has_value(); }, std::chrono::milliseconds(10000)));
+    const QRect shown = *panel();
+    EXPECT_NEAR(shown.right(), selection.right(), 3) << "right edges aligned";
+    EXPECT_GE(shown.top(), selection.bottom()) << "under the selection";
+    EXPECT_LE(shown.top(), selection.bottom() + 12);
+
+    xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return clipboardText().contains(QStringLiteral("Rice\t5\t120")); },
+            std::chrono::milliseconds(5000)))
+        << "the table as TSV: " << clipboardText().toStdString();
+
+    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    EXPECT_TRUE(TestSupport::waitUntil([this] { return !panel(); }, std::chrono::milliseconds(5000)));
+
+    // A second grab, started from the text field, pastes back into it, in the table view that the
+    // first grab left as the last one.
+    activateWindow();
+    window.field->clear();
+    ASSERT_TRUE(openTextOverlay());
+    drag(selection.topLeft(), selection.bottomRight());
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return panel().has_value(); }, std::chrono::milliseconds(30000)));
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Return") });
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return window.field->toPlainText().contains(QStringLiteral("Rice\t5\t120")); },
+        std::chrono::milliseconds(5000)))
+        << window.field->toPlainText().toStdString();
+    EXPECT_FALSE(panel());
+
+    QFile history(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                      .filePath(QStringLiteral("Vantle/ocr-history.json")));
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(history.readAll().contains("Quarterly report")) << "the grab is in the recent text";
+}
