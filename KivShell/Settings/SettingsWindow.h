@@ -1,0 +1,47 @@
+#pragma once
+
+#include "KivShell/Settings/SettingsTab.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class SettingsModel;
+class SettingsSidebar;
+
+// The settings window: a fixed 780 × 560 window with the sidebar on the left and the selected
+// page on the right. A page is built when it is shown and dropped when another is chosen; a new
+// interface language or colour scheme rebuilds the sidebar and the page from scratch. Closing only
+// hides the window.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SettingsWindow(SettingsModel& model, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
+
+    // Shows the window where it was last (centred the first time), raised and focused.
+    void present();
+    // Builds and lays out everything without showing it on screen.
+    void layoutOffscreen();
+
+    SettingsSidebar* sidebar() const { return side; }
+    // The page on show now.
+    QWidget* page() const { return currentPage; }
+
+    static constexpr int contentWidth = 780;
+    static constexpr int contentHeight = 560;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void rebuild();
+    void showPage(SettingsTab tab);
+    void saveFrame() const;
+    bool restoreFrame();
+
+    SettingsModel& model;
+    QPointer<SettingsSidebar> side;
+    QPointer<QWidget> currentPage;
+    bool placed = false;
+};
