@@ -5,6 +5,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivShell/Settings/SettingsWindowController.h"
 #include "KivKit/ToastCenter.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/ShotFiles.h"
@@ -48,6 +49,11 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     };
     if (services->recordHistory)
         hub.recordHistory = services->recordHistory;
+    if (services->showSettings) {
+        hub.showSettings = services->showSettings;
+        // The settings window's due update check goes to the checker of this build, when it has one.
+        SettingsWindowController::shared().environment().checkUpdatesIfDue = services->checkUpdatesIfDue;
+    }
     // Not in this build yet: a shot sent to the editor or the thumbnail is kept in the history
     // and the user told where. The editor and the thumbnail replace these two lines.
     hub.openEditor

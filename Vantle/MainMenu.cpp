@@ -339,7 +339,7 @@ void MainMenu::settings()
 
 void MainMenu::shortcuts()
 {
-    callIfPresent(Kiv::shared().showSettings, QStringLiteral("shortcut"));
+    callIfPresent(Kiv::shared().showSettings, QStringLiteral("shortcuts"));
 }
 
 void MainMenu::uploads()

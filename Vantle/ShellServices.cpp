@@ -13,6 +13,7 @@
 #include "KivShell/FileViewer.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/LaunchAtLogin.h"
+#include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/ShellWarmup.h"
 #include "KivShell/ShotFiles.h"
 #include "KivShell/StatusMenuController.h"
@@ -89,7 +90,11 @@ ShellServices ShellServices::standard()
         URLSchemeRouter::windows().openStatusMenu = [] { StatusMenuController::shared().openMenu(); };
         ShellWarmup::shared().steps.prewarmStatusMenu = [] { StatusMenuController::shared().prewarm(); };
     };
-    s.installMainMenu = [] { MainMenu::shared().install(); };
+    s.installMainMenu = [] {
+        MainMenu::shared().install();
+        ShellWarmup::shared().steps.prewarmSettings = &SettingsWindowController::prewarm;
+    };
+    s.showSettings = [](std::optional<QString> page) { SettingsWindowController::shared().show(page); };
     s.registerHotkeys = [] { HotkeyCenter::shared().registerAll(); };
     s.syncLaunchAtLogin = &LaunchAtLogin::sync;
     s.hasPendingDrafts = [] { return !EditorDrafts::shared().pendingDrafts().isEmpty(); };
