@@ -6,13 +6,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SettingsField::SettingsField(const QString& placeholder, const QString& text, Options options, QWidget* parent)
+SettingsField::SettingsField(
+    const QString& placeholder, const QString& text, Options options, QWidget* parent)
     : QLineEdit(text, parent)
 {
     setPlaceholderText(placeholder);
     setFrame(false);
     setAlignment(options.alignment | Qt::AlignVCenter);
-    setFont(options.mono ? Theme::nsMonoFont(options.monoSize, Theme::Weight::medium) : SettingsPalette::body());
+    setFont(
+        options.mono ? Theme::nsMonoFont(options.monoSize, Theme::Weight::medium) : SettingsPalette::body());
     if (options.secure)
         setEchoMode(QLineEdit::Password);
     setTextMargins(10, 0, 10, 0);

@@ -16,7 +16,8 @@ public:
         Qt::Alignment alignment = Qt::AlignLeft;
     };
 
-    SettingsField(const QString& placeholder, const QString& text, Options options, QWidget* parent = nullptr);
+    SettingsField(
+        const QString& placeholder, const QString& text, Options options, QWidget* parent = nullptr);
     SettingsField(const QString& placeholder, const QString& text, QWidget* parent = nullptr)
         : SettingsField(placeholder, text, Options {}, parent)
     { }

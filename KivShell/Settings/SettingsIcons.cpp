@@ -27,7 +27,8 @@ const QList<SVGPiece>& keyboard()
 const QList<SVGPiece>& squareAndArrowDown()
 {
     static const QList<SVGPiece> pieces { SettingsIconsLocal::symbol("square.and.arrow.down"),
-        SettingsIconsLocal::stroked("M8 10H6a2 2 0 0 0-2 2v7a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-7a2 2 0 0 0-2-2h-2"),
+        SettingsIconsLocal::stroked(
+            "M8 10H6a2 2 0 0 0-2 2v7a2 2 0 0 0 2 2h12a2 2 0 0 0 2-2v-7a2 2 0 0 0-2-2h-2"),
         SettingsIconsLocal::stroked("M12 3v11M8.5 10.5L12 14l3.5-3.5") };
     return pieces;
 }
@@ -35,9 +36,10 @@ const QList<SVGPiece>& squareAndArrowDown()
 const QList<SVGPiece>& handRaised()
 {
     static const QList<SVGPiece> pieces { SettingsIconsLocal::symbol("hand.raised"),
-        SettingsIconsLocal::stroked("M8 13V5.5a1.5 1.5 0 0 1 3 0V12M11 11.5V4a1.5 1.5 0 0 1 3 0v7.5M14 11.5V5.5a1.5 "
-                                    "1.5 0 0 1 3 0V14M17 10.5a1.5 1.5 0 0 1 3 0V15a7 7 0 0 1-7 7h-1a7 7 0 0 "
-                                    "1-5.6-2.8L3.4 15.4a1.5 1.5 0 0 1 2.4-1.8L8 16") };
+        SettingsIconsLocal::stroked(
+            "M8 13V5.5a1.5 1.5 0 0 1 3 0V12M11 11.5V4a1.5 1.5 0 0 1 3 0v7.5M14 11.5V5.5a1.5 "
+            "1.5 0 0 1 3 0V14M17 10.5a1.5 1.5 0 0 1 3 0V15a7 7 0 0 1-7 7h-1a7 7 0 0 "
+            "1-5.6-2.8L3.4 15.4a1.5 1.5 0 0 1 2.4-1.8L8 16") };
     return pieces;
 }
 
@@ -52,7 +54,8 @@ const QList<SVGPiece>& lockShield()
 {
     static const QList<SVGPiece> pieces { SettingsIconsLocal::symbol("lock.shield"),
         SettingsIconsLocal::stroked("M12 2.5l7.5 3v6c0 4.5-3.2 8.4-7.5 10-4.3-1.6-7.5-5.5-7.5-10v-6z"),
-        SVGPiece::roundedRect(9, 11, 6, 5, 1, false), SettingsIconsLocal::stroked("M10 11V9.5a2 2 0 0 1 4 0V11") };
+        SVGPiece::roundedRect(9, 11, 6, 5, 1, false),
+        SettingsIconsLocal::stroked("M10 11V9.5a2 2 0 0 1 4 0V11") };
     return pieces;
 }
 

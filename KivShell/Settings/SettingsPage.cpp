@@ -55,7 +55,8 @@ SettingsPage::SettingsPage(const QString& title, bool hasExtras, QWidget* parent
 
     if (extrasShown) {
         column->addSpacing(30);
-        column->addWidget(new SettingsSection(Lang::pick(QStringLiteral("More options"), QStringLiteral("Tuỳ chọn khác")), inner));
+        column->addWidget(new SettingsSection(
+            Lang::pick(QStringLiteral("More options"), QStringLiteral("Tuỳ chọn khác")), inner));
         column->addSpacing(14);
         extras = new QVBoxLayout;
         extras->setSpacing(18);

@@ -45,5 +45,6 @@ void SettingsSection::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(0, 0, textWidth + 2, height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     const double ruleX = textWidth + 10;
     if (ruleX < width())
-        painter.fillRect(QRectF(ruleX, std::floor(height() / 2.0), width() - ruleX, 1), SettingsPalette::steelCloud(dark));
+        painter.fillRect(
+            QRectF(ruleX, std::floor(height() / 2.0), width() - ruleX, 1), SettingsPalette::steelCloud(dark));
 }

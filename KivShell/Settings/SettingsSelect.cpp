@@ -106,5 +106,6 @@ void SettingsSelect::paintEvent(QPaintEvent*)
     const QRectF textBox(10, 0, width() - 10 - 8 - 14 - 10, height());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, shownTitle());
     SVGIcon(SettingsIcons::chevronDown(), 24, 14, 1.8)
-        .paint(painter, QRectF(width() - 10 - 14, (height() - 14) / 2.0, 14, 14), SettingsPalette::fogSlate(dark));
+        .paint(painter, QRectF(width() - 10 - 14, (height() - 14) / 2.0, 14, 14),
+            SettingsPalette::fogSlate(dark));
 }

@@ -145,7 +145,8 @@ SettingsSidebar::SettingsSidebar(SettingsModel& settingsModel, std::optional<Upd
         const QString text = Lang::pick(QStringLiteral("v%1 available").arg(update->version),
             QStringLiteral("Có bản v%1").arg(update->version));
         lineTwo = new SettingsSidebarLocal::FooterLine(text, Theme::accent(), true, this);
-        connect(lineTwo, &QAbstractButton::clicked, this, [url = update->url] { QDesktopServices::openUrl(QUrl(url)); });
+        connect(lineTwo, &QAbstractButton::clicked, this,
+            [url = update->url] { QDesktopServices::openUrl(QUrl(url)); });
     } else {
         lineTwo = new SettingsSidebarLocal::FooterLine(
             Lang::pick(QStringLiteral("Part of Olvenna"), QStringLiteral("Một phần của Olvenna")),

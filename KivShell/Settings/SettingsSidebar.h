@@ -38,8 +38,8 @@ public:
         QString url;
     };
 
-    explicit SettingsSidebar(SettingsModel& model, std::optional<Update> update = std::nullopt,
-        QWidget* parent = nullptr);
+    explicit SettingsSidebar(
+        SettingsModel& model, std::optional<Update> update = std::nullopt, QWidget* parent = nullptr);
 
     SettingsSidebarEntry* entry(SettingsTab tab) const;
     // The footer's second line (the update badge's text or the maker line).

@@ -9,7 +9,8 @@
 
 SettingsWindowController& SettingsWindowController::shared()
 {
-    static auto* controller = new SettingsWindowController(Environment { &LaunchAtLogin::isEnabled, nullptr, {} });
+    static auto* controller
+        = new SettingsWindowController(Environment { &LaunchAtLogin::isEnabled, nullptr, {} });
     return *controller;
 }
 

@@ -83,7 +83,8 @@ void ShortcutRecorder::start(HotkeyAction action)
     qApp->installEventFilter(this);
     monitoring = true;
     if (hadKeyWindow)
-        resignObserver = connect(qApp, &QGuiApplication::focusWindowChanged, this, &ShortcutRecorder::focusMoved);
+        resignObserver
+            = connect(qApp, &QGuiApplication::focusWindowChanged, this, &ShortcutRecorder::focusMoved);
     emit changed();
 }
 
@@ -224,9 +225,11 @@ QString ShortcutRecorder::usedByText(HotkeyAction other)
 QString ShortcutRecorder::reservedText(const QString& keys)
 {
     return Lang::pick(
-        QStringLiteral("The desktop also uses %1. Turn it off in the system settings › Keyboard › Shortcuts if needed.")
+        QStringLiteral(
+            "The desktop also uses %1. Turn it off in the system settings › Keyboard › Shortcuts if needed.")
             .arg(keys),
-        QStringLiteral("Desktop cũng dùng %1. Tắt trong Cài đặt hệ thống › Bàn phím › Phím tắt nếu cần.").arg(keys));
+        QStringLiteral("Desktop cũng dùng %1. Tắt trong Cài đặt hệ thống › Bàn phím › Phím tắt nếu cần.")
+            .arg(keys));
 }
 
 QString ShortcutRecorder::heldElsewhereText(const QString& keys)

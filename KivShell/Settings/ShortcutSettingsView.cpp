@@ -26,7 +26,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), SettingsPalette::steelCloud(Appearance::isDark(this)));
+        painter.fillRect(
+            QRect(0, height() - 1, width(), 1), SettingsPalette::steelCloud(Appearance::isDark(this)));
     }
 };
 
@@ -55,16 +56,18 @@ ShortcutSettingsView::ShortcutSettingsView(HotkeyCenter* hotkeys, QWidget* paren
     uploadLine->setContentsMargins(0, 8, 0, 8);
     uploadLine->addWidget(new QLabel(QStringLiteral("Upload"), upload));
     uploadLine->addStretch(1);
-    auto* uploadCap = new KeyCap(KeyCombo::shortcutText(Qt::ControlModifier, QStringLiteral("E")) + QStringLiteral(" · F2"), upload);
+    auto* uploadCap = new KeyCap(
+        KeyCombo::shortcutText(Qt::ControlModifier, QStringLiteral("E")) + QStringLiteral(" · F2"), upload);
     uploadCap->setCursor(Qt::ArrowCursor);
     uploadCap->setEnabled(false);
     uploadLine->addWidget(uploadCap);
     mainList->addWidget(upload);
     addContent(mainList);
 
-    auto* note = new SettingsNote(Lang::pick(QStringLiteral("Click a key box to record a new combination. Combinations the "
-                                                            "desktop already uses are flagged in yellow."),
-                                      QStringLiteral("Bấm vào ô phím để ghi lại tổ hợp mới. Tổ hợp trùng với desktop sẽ báo vàng.")),
+    auto* note = new SettingsNote(
+        Lang::pick(QStringLiteral("Click a key box to record a new combination. Combinations the "
+                                  "desktop already uses are flagged in yellow."),
+            QStringLiteral("Bấm vào ô phím để ghi lại tổ hợp mới. Tổ hợp trùng với desktop sẽ báo vàng.")),
         false);
     note->setToolTip(ShortcutSettingsViewLocal::whileRecordingText());
     addContent(note);
@@ -77,7 +80,8 @@ ShortcutSettingsView::ShortcutSettingsView(HotkeyCenter* hotkeys, QWidget* paren
 
     auto* restoreLine = new QHBoxLayout;
     restoreLine->setSpacing(10);
-    auto* restore = new SettingsButton(Lang::pick(QStringLiteral("Restore defaults"), QStringLiteral("Khôi phục mặc định")));
+    auto* restore = new SettingsButton(
+        Lang::pick(QStringLiteral("Restore defaults"), QStringLiteral("Khôi phục mặc định")));
     restore->setObjectName(QStringLiteral("restoreDefaults"));
     connect(restore, &QAbstractButton::clicked, this, &ShortcutSettingsView::restoreDefaults);
     restoreLine->addWidget(restore);
@@ -104,7 +108,8 @@ ShortcutSettingsView::~ShortcutSettingsView()
 const QList<HotkeyAction>& ShortcutSettingsView::mainActions()
 {
     static const QList<HotkeyAction> list { HotkeyAction::captureArea, HotkeyAction::captureFullscreen,
-        HotkeyAction::ocr, HotkeyAction::captureScrolling, HotkeyAction::repeatArea, HotkeyAction::openClipboard };
+        HotkeyAction::ocr, HotkeyAction::captureScrolling, HotkeyAction::repeatArea,
+        HotkeyAction::openClipboard };
     return list;
 }
 
@@ -134,7 +139,8 @@ QWidget* ShortcutSettingsView::buildRow(HotkeyAction action)
     line->addWidget(new QLabel(rowTitle(action), row));
     line->addStretch(1);
     auto* cap = new KeyCap(QString(), row);
-    cap->setToolTip(Lang::pick(QStringLiteral("Click, then press the new shortcut"), QStringLiteral("Bấm rồi gõ tổ hợp mới")));
+    cap->setToolTip(Lang::pick(
+        QStringLiteral("Click, then press the new shortcut"), QStringLiteral("Bấm rồi gõ tổ hợp mới")));
     connect(cap, &QAbstractButton::clicked, this, [this, action] {
         if (rec->recording() == action)
             rec->stop();
@@ -162,7 +168,8 @@ void ShortcutSettingsView::refresh()
         const std::optional<KeyCombo> combo = center.combo(row.action);
         const bool reserved = combo && HotkeyCenter::isReserved(combo->keyCode, combo->modifiers);
         const bool refused = failed.contains(row.action);
-        row.cap->setText(recording ? Lang::pick(QStringLiteral("Type keys…"), QStringLiteral("Bấm tổ hợp…")) : shortcutText(combo));
+        row.cap->setText(recording ? Lang::pick(QStringLiteral("Type keys…"), QStringLiteral("Bấm tổ hợp…"))
+                                   : shortcutText(combo));
         row.cap->setHighlighted(recording);
         row.cap->setWarning((reserved || refused) && !recording);
         if (message && message->action == row.action) {
@@ -172,9 +179,11 @@ void ShortcutSettingsView::refresh()
                                         .arg(SettingsPalette::snowInk(dark).name()));
             row.note->show();
         } else if (refused && !recording) {
-            row.note->setText(Lang::pick(QStringLiteral("Could not register: another app uses this combination."),
-                QStringLiteral("Không đăng ký được: app khác đang dùng tổ hợp này.")));
-            row.note->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(SettingsPalette::fogSlate(dark).name()));
+            row.note->setText(
+                Lang::pick(QStringLiteral("Could not register: another app uses this combination."),
+                    QStringLiteral("Không đăng ký được: app khác đang dùng tổ hợp này.")));
+            row.note->setStyleSheet(
+                QStringLiteral("QLabel { color: %1; }").arg(SettingsPalette::fogSlate(dark).name()));
             row.note->show();
         } else {
             row.note->clear();
