@@ -2,8 +2,10 @@
 
 #include "KivKit/Appearance.h"
 #include "KivKit/Lang.h"
+#include "KivKit/Notifications.h"
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Settings/SettingsSection.h"
+#include "Platform/NotificationCenter.h"
 
 #include <QLabel>
 #include <QResizeEvent>
@@ -95,6 +97,12 @@ void SettingsPage::addExtra(QLayout* layout)
         extras->addLayout(layout);
     else
         delete layout;
+}
+
+void SettingsPage::followSettings(std::function<void()> refresh)
+{
+    NotificationCenter::defaultCenter().observe(
+        KivSettingsDidChange, this, [refresh = std::move(refresh)](const QVariant&) { refresh(); });
 }
 
 void SettingsPage::resizeEvent(QResizeEvent* event)

@@ -3,6 +3,8 @@
 #include <QScrollArea>
 #include <QString>
 
+#include <functional>
+
 class QVBoxLayout;
 
 // The frame of every settings page: a scrolling column inset 28 at the sides, 34 at the top and 22
@@ -19,6 +21,10 @@ public:
     // Ignored on a page without extras.
     void addExtra(QWidget* widget);
     void addExtra(QLayout* layout);
+
+    // Runs `refresh` after every settings change while the page lives, so that the controls show
+    // values written elsewhere.
+    void followSettings(std::function<void()> refresh);
 
     bool hasExtras() const { return extrasShown; }
     QWidget* mainBlock() const { return main; }

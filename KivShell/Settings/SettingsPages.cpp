@@ -1,5 +1,6 @@
 #include "KivShell/Settings/SettingsPages.h"
 
+#include "KivShell/Settings/GeneralSettingsView.h"
 #include "KivShell/Settings/SettingsPage.h"
 #include "KivShell/Settings/ShortcutSettingsView.h"
 
@@ -8,6 +9,8 @@ namespace SettingsPages {
 QWidget* build(SettingsTab tab, QWidget* parent)
 {
     switch (tab) {
+    case SettingsTab::general:
+        return new GeneralSettingsView(nullptr, parent);
     case SettingsTab::keys:
         return new ShortcutSettingsView(nullptr, parent);
     default:

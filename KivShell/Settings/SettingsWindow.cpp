@@ -35,8 +35,10 @@ SettingsWindow::SettingsWindow(SettingsModel& settingsModel, QWidget* parent)
     row->setSpacing(0);
     rebuild();
     connect(&model, &SettingsModel::tabChanged, this, &SettingsWindow::showPage);
-    connect(&Lang::shared(), &Lang::currentChanged, this, &SettingsWindow::rebuild);
-    connect(&Appearance::shared(), &Appearance::changed, this, &SettingsWindow::rebuild);
+    // Queued: the control that changed the language is part of what the rebuild replaces.
+    connect(&Lang::shared(), &Lang::currentChanged, this, &SettingsWindow::rebuild, Qt::QueuedConnection);
+    connect(
+        &Appearance::shared(), &Appearance::changed, this, &SettingsWindow::rebuild, Qt::QueuedConnection);
 }
 
 SettingsWindow::~SettingsWindow() = default;
