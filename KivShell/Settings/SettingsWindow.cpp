@@ -23,9 +23,11 @@ QString frameKey()
 
 } // namespace SettingsWindowLocal
 
-SettingsWindow::SettingsWindow(SettingsModel& settingsModel, QWidget* parent)
+SettingsWindow::SettingsWindow(
+    SettingsModel& settingsModel, SettingsWindowController::Environment pageEnvironment, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , model(settingsModel)
+    , environment(std::move(pageEnvironment))
 {
     setObjectName(QStringLiteral("KivSettingsWindow"));
     setFixedSize(contentWidth, contentHeight);
@@ -58,7 +60,7 @@ void SettingsWindow::showPage(SettingsTab tab)
     // The old page goes first, so that whatever it holds (a shortcut being recorded) ends before
     // the next page starts.
     delete currentPage.data();
-    currentPage = SettingsPages::build(tab, this);
+    currentPage = SettingsPages::build(tab, environment, this);
     row->addWidget(currentPage, 1);
     currentPage->show();
 }

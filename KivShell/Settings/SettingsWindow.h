@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KivShell/Settings/SettingsTab.h"
+#include "KivShell/Settings/SettingsWindowController.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,9 @@ class SettingsSidebar;
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsWindow(SettingsModel& model, QWidget* parent = nullptr);
+    // `environment` is what the pages call in the rest of the program.
+    SettingsWindow(
+        SettingsModel& model, SettingsWindowController::Environment environment, QWidget* parent = nullptr);
     ~SettingsWindow() override;
 
     // Shows the window where it was last (centred the first time), raised and focused.
@@ -41,6 +44,7 @@ private:
     bool restoreFrame();
 
     SettingsModel& model;
+    SettingsWindowController::Environment environment;
     QPointer<SettingsSidebar> side;
     QPointer<QWidget> currentPage;
     bool placed = false;

@@ -9,8 +9,8 @@
 
 SettingsWindowController& SettingsWindowController::shared()
 {
-    static auto* controller
-        = new SettingsWindowController(Environment { &LaunchAtLogin::isEnabled, nullptr, {} });
+    static auto* controller = new SettingsWindowController(
+        Environment { &LaunchAtLogin::isEnabled, nullptr, {}, {}, {}, {}, {} });
     return *controller;
 }
 
@@ -29,6 +29,11 @@ SettingsWindowController::~SettingsWindowController()
     delete settingsWindow.data();
 }
 
+SettingsWindow* SettingsWindowController::window() const
+{
+    return settingsWindow.data();
+}
+
 QString SettingsWindowController::windowTitle()
 {
     return Lang::pick(QStringLiteral("Vantle Settings"), QStringLiteral("Cài đặt Vantle"));
@@ -39,7 +44,7 @@ void SettingsWindowController::show(const std::optional<QString>& tab)
     if (const auto page = SettingsTabs::parse(tab))
         pageModel.setTab(*page);
     if (!settingsWindow)
-        settingsWindow = new SettingsWindow(pageModel);
+        settingsWindow = new SettingsWindow(pageModel, env);
     syncLaunchAtLogin();
     if (env.checkUpdatesIfDue)
         env.checkUpdatesIfDue(updateCheckInterval);
@@ -60,6 +65,6 @@ void SettingsWindowController::syncLaunchAtLogin()
 void SettingsWindowController::prewarm()
 {
     SettingsModel model;
-    SettingsWindow window(model);
+    SettingsWindow window(model, Environment {});
     window.layoutOffscreen();
 }

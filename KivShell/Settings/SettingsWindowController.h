@@ -26,8 +26,19 @@ public:
         std::function<bool()> loginItemEnabled;
         // Where "general.launchAtLogin" is kept; null: AppSettings::shared().
         AppSettings* settings = nullptr;
-        // Asks the update checker for a check when the last one is older than the interval (s).
+        // Asks the update checker for a check when the last one is older than the interval (s);
+        // empty while this build has no update checker.
         std::function<void(double interval)> checkUpdatesIfDue;
+        // Onboarding from its first step; empty while this build has none.
+        std::function<void()> showTour;
+        // Tests the upload settings with a signed request; the completion hears none on success or
+        // the reason, on the main thread. Empty while this build cannot upload.
+        using TestDone = std::function<void(std::optional<QString> error)>;
+        std::function<void(TestDone)> testUploadConnection;
+        // The product's web site (its support and privacy pages lie under it) and the maker's
+        // contact address; empty when the build names none.
+        QString websiteURL;
+        QString contactMail;
     };
 
     // The process's controller, over the desktop's autostart entry and AppSettings::shared();
@@ -44,7 +55,7 @@ public:
 
     SettingsModel& model() { return pageModel; }
     // The window; null until the first show().
-    SettingsWindow* window() const { return settingsWindow; }
+    SettingsWindow* window() const;
     Environment& environment() { return env; }
 
     // The window's title in the current interface language.
