@@ -72,10 +72,9 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
             weakDelegate->runAfterCaptureAction(shot, then);
     };
     hub.openClipboardImage = [services] { openClipboardImage(*services); };
-    hub.didSave
-        = [services](const ShotPtr& shot, bool announce, std::function<void(const QString&)> onRename) {
-              didSave(*services, shot, announce, std::move(onRename));
-          };
+    hub.didSave = [services](const ShotPtr& shot, bool announce, std::function<void(const QString&)> onRename) {
+        didSave(*services, shot, announce, std::move(onRename));
+    };
     hub.renameFile = [services](const ShotPtr& shot, const QString& newName) {
         return renameFile(*services, shot, newName);
     };
@@ -144,8 +143,7 @@ void wireControllers(AppDelegate& delegate)
             completion({}, std::nullopt);
             return;
         }
-        recognize(
-            image, [completion](QList<RecognizedLine> lines) { completion(std::move(lines), std::nullopt); });
+        recognize(image, [completion](QList<RecognizedLine> lines) { completion(std::move(lines), std::nullopt); });
     };
     // No editor window takes appended shots in this build: they arrive as new captures.
     capture.onAppendCaptured = [](const ShotPtr& shot) {
@@ -162,8 +160,8 @@ double toastDuration(KivMood mood, bool hasSubtitle)
     return hasSubtitle ? 2.5 : 1.5;
 }
 
-void showToast(
-    const ShellServices& services, const QString& title, const std::optional<QString>& subtitle, KivMood mood)
+void showToast(const ShellServices& services, const QString& title, const std::optional<QString>& subtitle,
+               KivMood mood)
 {
     services.toastCenter().show(title, subtitle, mood, toastDuration(mood, subtitle.has_value()));
     if (mood == KivMood::saved && services.noteReviewSuccess)
@@ -202,7 +200,7 @@ void openClipboardImage(const ShellServices& services)
 }
 
 void didSave(const ShellServices& services, const ShotPtr& shot, bool announce,
-    std::function<void(const QString& newFile)> onRename)
+             std::function<void(const QString& newFile)> onRename)
 {
     if (!shot || !shot->fileURL)
         return;
@@ -216,15 +214,15 @@ void didSave(const ShellServices& services, const ShotPtr& shot, bool announce,
         return;
     const QString file = *shot->fileURL;
     services.toastCenter().show(
-        Lang::pick(QStringLiteral("Saved"), QStringLiteral("Đã lưu")), lastPathComponent(file),
-        KivMood::saved, 5.0, Lang::pick(QStringLiteral("Rename"), QStringLiteral("Đổi tên")),
+        Lang::pick(QStringLiteral("Saved"), QStringLiteral("Đã lưu")), lastPathComponent(file), KivMood::saved, 5.0,
+        Lang::pick(QStringLiteral("Rename"), QStringLiteral("Đổi tên")),
         [services, shot, onRename] { promptRename(services, shot, onRename); },
         Lang::pick(QStringLiteral("Show"), QStringLiteral("Mở thư mục")),
         [services, shot, file] { revealFile(services, shot, file); });
 }
 
-void promptRename(
-    const ShellServices& services, const ShotPtr& shot, std::function<void(const QString& newFile)> onRename)
+void promptRename(const ShellServices& services, const ShotPtr& shot,
+                  std::function<void(const QString& newFile)> onRename)
 {
     if (!services.promptRename)
         return;
@@ -235,8 +233,8 @@ void promptRename(
             return;
         if (onRename)
             onRename(*newFile);
-        toasts->show(Lang::pick(QStringLiteral("Renamed"), QStringLiteral("Đã đổi tên")),
-            lastPathComponent(*newFile), KivMood::saved, 2.5);
+        toasts->show(Lang::pick(QStringLiteral("Renamed"), QStringLiteral("Đã đổi tên")), lastPathComponent(*newFile),
+                     KivMood::saved, 2.5);
     });
 }
 
@@ -268,9 +266,8 @@ std::optional<QString> renameFile(const ShellServices& services, const ShotPtr& 
     };
     const ShellServices::RenameResult result = services.renameFile(old, newName, commit);
     if (!result.file) {
-        services.toastCenter().show(
-            Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
-            result.error, KivMood::error, 5.0);
+        services.toastCenter().show(Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
+                                    result.error, KivMood::error, 5.0);
         return std::nullopt;
     }
     if (!committed)
@@ -279,7 +276,7 @@ std::optional<QString> renameFile(const ShellServices& services, const ShotPtr& 
 }
 
 bool openPreviousFromHistory(const ShotPtr& shot, const QList<HistoryEntry>& recent,
-    const std::function<bool(const HistoryEntry&)>& open)
+                             const std::function<bool(const HistoryEntry&)>& open)
 {
     if (!shot || !open)
         return false;
@@ -296,8 +293,7 @@ bool openPreviousFromHistory(const ShotPtr& shot, const QList<HistoryEntry>& rec
     return false;
 }
 
-std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(
-    ShellServices::RecognizeText recognize)
+std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(ShellServices::RecognizeText recognize)
 {
     return [recognize](const QImage& image, IndexCompletion completion) {
         // Switched off: nothing is recognised now, and the row waits until it is switched on.
