@@ -1,5 +1,5 @@
-#include "KivKit/Lang.h"
 #include "KivShell/Settings/RecognitionLanguages.h"
+#include "KivKit/Lang.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +32,12 @@ TEST(RecognitionLanguages, TickingAppendsAndTheLastOneStays)
         { "ticking again moves it to the end", base, QStringLiteral("vi-VT"), true,
             QStringList { QStringLiteral("en-US"), QStringLiteral("vi-VT") } },
         { "untick removes every occurrence",
-            { QStringLiteral("en-US"), QStringLiteral("xx-YY"), QStringLiteral("en-US"), QStringLiteral("vi-VT") },
-            QStringLiteral("en-US"), false, QStringList { QStringLiteral("xx-YY"), QStringLiteral("vi-VT") } },
-        { "the last language cannot go", { QStringLiteral("vi-VT") }, QStringLiteral("vi-VT"), false, std::nullopt },
+            { QStringLiteral("en-US"), QStringLiteral("xx-YY"), QStringLiteral("en-US"),
+                QStringLiteral("vi-VT") },
+            QStringLiteral("en-US"), false,
+            QStringList { QStringLiteral("xx-YY"), QStringLiteral("vi-VT") } },
+        { "the last language cannot go", { QStringLiteral("vi-VT") }, QStringLiteral("vi-VT"), false,
+            std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
-#include "KivKit/Lang.h"
 #include "KivShell/Settings/SettingsTab.h"
+#include "KivKit/Lang.h"
 
 #include <gtest/gtest.h>
 
