@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KivShell/Settings/SettingsSidebar.h"
 #include "KivShell/Settings/SettingsTab.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 
@@ -7,7 +8,6 @@
 #include <QWidget>
 
 class SettingsModel;
-class SettingsSidebar;
 
 // The settings window: a fixed 780 × 560 window with the sidebar on the left and the selected
 // page on the right. A page is built when it is shown and dropped when another is chosen; a new
