@@ -40,15 +40,19 @@ void firstShow(benchmark::State& state)
         controller.window()->hide();
     }
 }
-BENCHMARK(firstShow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)->ReportAggregatesOnly(false);
+BENCHMARK(firstShow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->ReportAggregatesOnly(false);
 
 void pageSwitch(benchmark::State& state)
 {
     SettingsWindowController controller(SettingsWindowController::Environment {});
     controller.show();
     settleAndPaint(*controller.window());
-    const SettingsTab pages[] = { SettingsTab::general, SettingsTab::keys, SettingsTab::save, SettingsTab::upload,
-        SettingsTab::privacy, SettingsTab::automation, SettingsTab::about };
+    const SettingsTab pages[] = { SettingsTab::general, SettingsTab::keys, SettingsTab::save,
+        SettingsTab::upload, SettingsTab::privacy, SettingsTab::automation, SettingsTab::about };
     int next = 1;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -87,7 +91,7 @@ void recordedShortcut(benchmark::State& state)
     HotkeyCenter center(store, GlobalKeyGrabber::createDefault());
     center.registerAll();
     ShortcutRecorder recorder(&center);
-    recorder.beep = [] { };
+    recorder.beep = [] {};
     bool seven = false;
     for (auto _ : state) {
         seven = !seven;

@@ -80,6 +80,10 @@ void ShortcutRecorder::start(HotkeyAction action)
     center.setPaused(true);
     keyWindow = QGuiApplication::focusWindow();
     hadKeyWindow = !keyWindow.isNull();
+    // The keyboard is taken for the window while recording, so that a combination the window
+    // manager or another program grabs still reaches us and can be judged (and flagged).
+    if (keyWindow)
+        keyWindow->setKeyboardGrabEnabled(true);
     qApp->installEventFilter(this);
     monitoring = true;
     if (hadKeyWindow)
@@ -98,6 +102,8 @@ void ShortcutRecorder::stop()
         disconnect(resignObserver);
         resignObserver = {};
     }
+    if (keyWindow)
+        keyWindow->setKeyboardGrabEnabled(false);
     keyWindow.clear();
     hadKeyWindow = false;
     if (!recordingAction)

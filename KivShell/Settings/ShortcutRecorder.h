@@ -15,7 +15,8 @@ class QKeyEvent;
 class QWindow;
 
 // Records one new global shortcut at a time. While it records, every global hotkey is given back
-// to the X server, so the pressed combination reaches this application; the next key press in the
+// to the X server and the keyboard is held for the recording window, so the pressed combination
+// reaches this application even when another program grabs it; the next key press in the
 // window that had the focus when recording started is judged and, when accepted, stored through
 // HotkeyCenter. Recording ends on an accepted, cancelled or cleared combination, on a key press in
 // another window of the application, when the focus leaves the remembered window, or on stop();

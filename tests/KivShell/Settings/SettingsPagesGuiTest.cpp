@@ -18,13 +18,41 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Typing as the keyboard does it, one key event per character; pasted, the whole text in one.
+void typeInto(QWidget* widget, const QString& text, bool pasted = false)
+{
+    const QStringList pieces = pasted ? QStringList { text } : text.split(QString(), Qt::SkipEmptyParts);
+    for (const QString& piece : pieces) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, piece);
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+void pressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+void clickAt(QWidget* widget, QPoint point)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(point));
+    QMouseEvent press(
+        QEvent::MouseButtonPress, QPointF(point), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(point), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
 
 class SettingsPagesGuiTest : public ::testing::Test {
 protected:
@@ -45,26 +73,31 @@ TEST_F(SettingsPagesGuiTest, ScrollLimitFieldWhileTypingAndOnReturn)
         const char* name;
         QString typed;
         bool pressReturn;
+        bool pasted;
         qint64 stored;
         QString shown;
     };
     const Case cases[] = {
-        { "999 is left alone", QStringLiteral("999"), false, 20000, QStringLiteral("999") },
-        { "1000 is stored", QStringLiteral("1000"), false, 1000, QStringLiteral("1000") },
-        { "over the cap shows the cap", QStringLiteral("250000"), false, 200000, QStringLiteral("200 000") },
-        { "grouped text stays as typed", QStringLiteral("12 345"), false, 12345, QStringLiteral("12 345") },
-        { "Return on 500 clamps", QStringLiteral("500"), true, 1000, QStringLiteral("1 000") },
-        { "Return on empty shows the stored value", QString(), true, 1000, QStringLiteral("1 000") },
-        { "twenty digits ignored, then Return", QStringLiteral("12345678901234567890"), true, 1000,
+        { "999 is left alone", QStringLiteral("999"), false, false, 20000, QStringLiteral("999") },
+        { "1000 is stored", QStringLiteral("1000"), false, false, 1000, QStringLiteral("1000") },
+        { "over the cap shows the cap", QStringLiteral("250000"), false, false, 200000,
+            QStringLiteral("200 000") },
+        { "grouped text stays as typed", QStringLiteral("12 345"), false, false, 12345,
+            QStringLiteral("12 345") },
+        { "Return on 500 clamps", QStringLiteral("500"), true, false, 1000, QStringLiteral("1 000") },
+        { "Return on empty shows the stored value", QString(), true, false, 1000, QStringLiteral("1 000") },
+        { "twenty digits pasted are ignored", QStringLiteral("12345678901234567890"), false, true, 1000,
+            QStringLiteral("12345678901234567890") },
+        { "and Return shows the stored value", QStringLiteral("12345678901234567890"), true, true, 1000,
             QStringLiteral("1 000") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         field->selectAll();
         field->del();
-        QTest::keyClicks(field, c.typed);
+        typeInto(field, c.typed, c.pasted);
         if (c.pressReturn)
-            QTest::keyClick(field, Qt::Key_Return);
+            pressKey(field, Qt::Key_Return);
         EXPECT_EQ(settings.scrollLimitPx(), c.stored);
         EXPECT_EQ(field->text(), c.shown);
     }
@@ -77,7 +110,7 @@ TEST_F(SettingsPagesGuiTest, GeneralControlsWriteAtOnceAndTheLastLanguageStays)
     page.show();
     auto* after = page.findChild<SettingsSegments*>(QStringLiteral("afterCapture"));
     ASSERT_TRUE(after);
-    QTest::mouseClick(after, Qt::LeftButton, {}, after->segmentRect(2).center().toPoint());
+    clickAt(after, after->segmentRect(2).center().toPoint());
     EXPECT_EQ(settings.afterCapture(), AfterCapture::copy);
     EXPECT_TRUE(store.contains(QStringLiteral("general.afterCapture")));
 
@@ -137,12 +170,12 @@ TEST_F(SettingsPagesGuiTest, TheSecretGoesToTheKeyringAndAFailedWriteIsShown)
     EXPECT_EQ(page.secretField()->text(), QStringLiteral("old"));
     EXPECT_EQ(page.secretField()->echoMode(), QLineEdit::Password);
 
-    QTest::keyClicks(page.secretField(), QStringLiteral("X"));
+    typeInto(page.secretField(), QStringLiteral("X"));
     EXPECT_EQ(writes, QStringList { QStringLiteral("oldX") });
     EXPECT_FALSE(page.secretNote()->isHidden());
     EXPECT_EQ(page.secretField()->text(), QStringLiteral("oldX")); // kept for the next try
     keyringUp = true;
-    QTest::keyClicks(page.secretField(), QStringLiteral("Y"));
+    typeInto(page.secretField(), QStringLiteral("Y"));
     EXPECT_EQ(writes.last(), QStringLiteral("oldXY"));
     EXPECT_TRUE(page.secretNote()->isHidden());
     // Nothing of the secret went into the settings file.
@@ -183,7 +216,7 @@ TEST_F(SettingsPagesGuiTest, SavingFolderNotesAndTheQualityRow)
         page.folderField()->setFocus();
         page.folderField()->selectAll();
         page.folderField()->del();
-        QTest::keyClicks(page.folderField(), c.folder);
+        typeInto(page.folderField(), c.folder);
         TestSupport::drainMainQueue();
         EXPECT_EQ(settings.saveFolderPath(), c.folder); // stored as typed, whatever it is
         EXPECT_EQ(!page.folderNote()->isHidden(), c.noted);

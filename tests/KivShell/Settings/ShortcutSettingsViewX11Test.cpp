@@ -87,7 +87,7 @@ protected:
         pressed.clear();
         return none;
     }
-    // Clicks the key cap of the row and presses the keys in the page's window.
+    // Clicks the key cap of the row and presses the keys on the keyboard.
     void record(HotkeyAction action, const char* keys)
     {
         page->keyCap(action)->click();
@@ -134,6 +134,7 @@ TEST_F(ShortcutSettingsViewX11Test, ACombinationAnotherProgramHoldsIsFlaggedUnti
     auto other = std::make_unique<GrabbingClient>();
     ASSERT_TRUE(other->grab(keycode8, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4));
 
+    // The recorder holds the keyboard, so the press reaches it despite the other program's grab.
     record(HotkeyAction::search, "super+shift+8");
     ASSERT_TRUE(page->recorder().message());
     EXPECT_EQ(page->recorder().message()->text, QStringLiteral("Another app already holds Meta+Shift+8."));
