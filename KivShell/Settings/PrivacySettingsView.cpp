@@ -44,16 +44,6 @@ bool askToClear(const QString& message, const QString& informative)
     return box.clickedButton() == clear;
 }
 
-QString abbreviated(const QString& path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + u'/'))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
-
 QString failureText(HistoryStore::ClearResult result)
 {
     return result == HistoryStore::ClearResult::unavailable
@@ -168,7 +158,7 @@ PrivacySettingsView::PrivacySettingsView(
 
 QString PrivacySettingsView::statement(const QString& version, const QString& dataFolder)
 {
-    const QString folder = PrivacySettingsLocal::abbreviated(dataFolder);
+    const QString folder = SettingsForm::homeAbbreviated(dataFolder);
     return Lang::pick(
         QStringLiteral("Vantle %1. No account, no sign-in. It goes online only to check for updates (can be "
                        "turned off), when you upload or make a share link, and to send usage counts while "
@@ -182,13 +172,20 @@ QString PrivacySettingsView::statement(const QString& version, const QString& da
             .arg(version, folder));
 }
 
-void PrivacySettingsView::showCleared(const QString& text, bool failed)
+HistoryStore::ClearDone PrivacySettingsView::reportClear(const QString& done)
 {
-    const bool dark = Appearance::isDark(this);
-    cleared->setText(text);
-    cleared->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
-                               .arg((failed ? Theme::red() : SettingsPalette::fogSlate(dark)).name()));
-    cleared->show();
+    QPointer<PrivacySettingsView> self(this);
+    return [self, done](HistoryStore::ClearResult result) {
+        if (!self)
+            return;
+        const bool failed = result != HistoryStore::ClearResult::done;
+        const bool dark = Appearance::isDark(self);
+        self->cleared->setText(failed ? PrivacySettingsLocal::failureText(result) : done);
+        self->cleared->setStyleSheet(
+            QStringLiteral("QLabel { color: %1; }")
+                .arg((failed ? Theme::red() : SettingsPalette::fogSlate(dark)).name()));
+        self->cleared->show();
+    };
 }
 
 void PrivacySettingsView::clearTextIndex()
@@ -199,14 +196,7 @@ void PrivacySettingsView::clearTextIndex()
                 "Ảnh vẫn còn; chỉ xoá phần chữ đã nhận dạng.")))
         return;
     // Picked now: the text keeps the language of the moment of the clear.
-    const QString done = pick("Index cleared.", "Đã xoá chỉ mục.");
-    QPointer<PrivacySettingsView> self(this);
-    HistoryStore::shared().clearTextIndex([self, done](HistoryStore::ClearResult result) {
-        if (self)
-            self->showCleared(
-                result == HistoryStore::ClearResult::done ? done : PrivacySettingsLocal::failureText(result),
-                result != HistoryStore::ClearResult::done);
-    });
+    HistoryStore::shared().clearTextIndex(reportClear(pick("Index cleared.", "Đã xoá chỉ mục.")));
 }
 
 void PrivacySettingsView::clearHistory()
@@ -216,12 +206,5 @@ void PrivacySettingsView::clearHistory()
             pick("Thumbnails, index and unsaved copies are removed. Files you saved stay.",
                 "Xoá ảnh nhỏ, chỉ mục và bản chưa lưu. File bạn đã lưu vẫn giữ nguyên.")))
         return;
-    const QString done = pick("History cleared.", "Đã xoá lịch sử.");
-    QPointer<PrivacySettingsView> self(this);
-    HistoryStore::shared().clearHistory([self, done](HistoryStore::ClearResult result) {
-        if (self)
-            self->showCleared(
-                result == HistoryStore::ClearResult::done ? done : PrivacySettingsLocal::failureText(result),
-                result != HistoryStore::ClearResult::done);
-    });
+    HistoryStore::shared().clearHistory(reportClear(pick("History cleared.", "Đã xoá lịch sử.")));
 }

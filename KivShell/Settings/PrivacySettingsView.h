@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KivShell/HistoryStore.h"
 #include "KivShell/Settings/SettingsPage.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 
@@ -29,7 +30,8 @@ public:
     static QString statement(const QString& version, const QString& dataFolder);
 
 private:
-    void showCleared(const QString& text, bool failed);
+    // Shows `done`, or why the clear failed, beside the buttons once the history reports.
+    HistoryStore::ClearDone reportClear(const QString& done);
 
     SettingsWindowController::Environment env;
     AppSettings& s;

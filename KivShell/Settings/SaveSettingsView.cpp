@@ -33,25 +33,6 @@ QString pick(const char* en, const char* vi)
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
 }
 
-QString tilde(const QString& path)
-{
-    const QString home = QDir::homePath();
-    if (path == home)
-        return QStringLiteral("~");
-    if (path.startsWith(home + u'/'))
-        return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
-
-QString expanded(const QString& path)
-{
-    if (path == QLatin1String("~"))
-        return QDir::homePath();
-    if (path.startsWith(QLatin1String("~/")))
-        return QDir::homePath() + path.mid(1);
-    return path;
-}
-
 QLabel* small(const QString& text, bool dark, const QFont& font)
 {
     auto* label = new QLabel(text);
@@ -69,14 +50,14 @@ QString SaveSettingsView::folderText(const AppSettings& settings)
 {
     const QString typed = settings.saveFolderPath();
     if (!typed.isEmpty() && !Distribution::isSandboxed())
-        return SaveSettingsLocal::tilde(SaveSettingsLocal::expanded(typed));
-    return SaveSettingsLocal::tilde(settings.saveFolderURL());
+        return SettingsForm::homeAbbreviated(SettingsForm::homeExpanded(typed));
+    return SettingsForm::homeAbbreviated(settings.saveFolderURL());
 }
 
 QString SaveSettingsView::folderProblem(const QString& folder)
 {
     using SaveSettingsLocal::pick;
-    QFileInfo info(SaveSettingsLocal::expanded(folder));
+    QFileInfo info(SettingsForm::homeExpanded(folder));
     if (!info.isAbsolute())
         return pick("Type a full path (starting with / or ~). Shots go to the default folder meanwhile.",
             "Hãy gõ đường dẫn đầy đủ (bắt đầu bằng / hoặc ~). Trong lúc đó ảnh được lưu vào thư mục mặc "

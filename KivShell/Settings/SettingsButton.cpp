@@ -29,12 +29,8 @@ void SettingsButton::paintEvent(QPaintEvent*)
     const bool dark = Appearance::isDark(this);
     if (!isEnabled())
         painter.setOpacity(0.5);
-    QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
     const QColor fill = dark ? Theme::navy() : (isDown() ? Theme::mist() : QColor(Qt::white));
-    painter.fillPath(panel, fill);
-    painter.setPen(QPen(SettingsPalette::steelCloud(dark), 1));
-    painter.drawPath(panel);
+    SettingsPalette::paintPanel(painter, QRectF(rect()), 8, fill, SettingsPalette::steelCloud(dark));
     painter.setPen(SettingsPalette::snowInk(dark));
     painter.setFont(font());
     painter.drawText(rect(), Qt::AlignCenter, text());

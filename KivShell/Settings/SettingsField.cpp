@@ -41,11 +41,8 @@ void SettingsField::paintEvent(QPaintEvent* event)
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const bool dark = Appearance::isDark(this);
-        QPainterPath panel;
-        panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
-        painter.fillPath(panel, SettingsPalette::navyWhite(dark));
-        painter.setPen(QPen(hasFocus() ? Theme::accent() : SettingsPalette::steelCloud(dark), 1));
-        painter.drawPath(panel);
+        SettingsPalette::paintPanel(painter, QRectF(rect()), 8, SettingsPalette::navyWhite(dark),
+            hasFocus() ? Theme::accent() : SettingsPalette::steelCloud(dark));
     }
     QLineEdit::paintEvent(event);
 }

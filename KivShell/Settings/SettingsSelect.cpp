@@ -96,11 +96,8 @@ void SettingsSelect::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool dark = Appearance::isDark(this);
-    QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
-    painter.fillPath(panel, SettingsPalette::navyWhite(dark));
-    painter.setPen(QPen(hasFocus() ? Theme::accent() : SettingsPalette::steelCloud(dark), 1));
-    painter.drawPath(panel);
+    SettingsPalette::paintPanel(painter, QRectF(rect()), 8, SettingsPalette::navyWhite(dark),
+        hasFocus() ? Theme::accent() : SettingsPalette::steelCloud(dark));
     painter.setFont(SettingsPalette::body());
     painter.setPen(SettingsPalette::snowInk(dark));
     const QRectF textBox(10, 0, width() - 10 - 8 - 14 - 10, height());
