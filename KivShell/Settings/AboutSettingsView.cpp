@@ -131,9 +131,14 @@ AboutSettingsView::AboutSettingsView(SettingsWindowController::Environment envir
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* inner = new QWidget;
+    // The scroll area fills its widget with the palette's window colour.
+    QPalette pagePalette = inner->palette();
+    pagePalette.setColor(QPalette::Window, SettingsPalette::nightWhite(dark));
+    pagePalette.setColor(QPalette::WindowText, SettingsPalette::snowInk(dark));
+    inner->setPalette(pagePalette);
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(26, 32, 26, 20);
     column->setSpacing(0);

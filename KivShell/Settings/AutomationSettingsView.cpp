@@ -93,8 +93,8 @@ AutomationSettingsView::AutomationSettingsView(QWidget* parent)
         QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3; font-family:'%4'; "
                        "font-weight:500\">vantle://</span>")
             .arg(SettingsPalette::fogSlate(dark).name(),
-                Lang::pick(QStringLiteral("Call from launchers, Alfred-style tools or scripts with "),
-                    QStringLiteral("Gọi từ trình khởi chạy, Raycast, Alfred hoặc script bằng link ")),
+                Lang::pick(QStringLiteral("Call from Raycast, Alfred, other launchers or scripts with "),
+                    QStringLiteral("Gọi từ Raycast, Alfred, launcher khác hoặc script bằng link ")),
                 SettingsPalette::snowInk(dark).name(),
                 Theme::nsMonoFont(12, Theme::Weight::medium).family()));
     intro->setFont(Theme::nsUIFont(12, Theme::Weight::regular));

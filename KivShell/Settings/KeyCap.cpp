@@ -89,12 +89,13 @@ void KeyCap::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const Colors palette = colors(highlighted, warning, Appearance::isDark(this));
     const QRectF outer = QRectF(rect());
-    QPainterPath rimPath;
-    rimPath.addRoundedRect(outer, 6, 6);
-    painter.fillPath(rimPath, palette.rim);
     const QRectF face = outer.adjusted(rim, rim, -rim, -rimBottom);
     QPainterPath facePath;
     facePath.addRoundedRect(face, 5, 5);
+    QPainterPath rimPath;
+    rimPath.addRoundedRect(outer, 6, 6);
+    // The rim is a ring: a translucent face shows the page through it, not the rim.
+    painter.fillPath(rimPath.subtracted(facePath), palette.rim);
     painter.fillPath(facePath, palette.face);
     painter.setFont(capFont());
     painter.setPen(palette.text);

@@ -28,8 +28,9 @@ SettingsPage::SettingsPage(const QString& title, bool hasExtras, QWidget* parent
     pagePalette.setColor(QPalette::Window, SettingsPalette::nightWhite(dark));
     inner->setPalette(pagePalette);
     inner->setFont(SettingsPalette::body());
+    // No style sheet here: one would replace the palettes the page sets for its scheme.
+    setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(28, 34, 28, 22);
