@@ -151,25 +151,30 @@ void remove(SQLiteDB& db, bool hasFTS, const QString& id)
     }
 }
 
-void clearTextIndex(SQLiteDB& db, bool hasFTS)
+bool clearTextIndex(SQLiteDB& db, bool hasFTS)
 {
-    db.run(QStringLiteral("UPDATE ") + HistoryDatabase::textTable(hasFTS)
-        + QStringLiteral(" SET body='', fold=''"));
-    db.run(QStringLiteral("UPDATE shots SET indexed=1"));
+    const bool cleared = db.run(QStringLiteral("UPDATE ") + HistoryDatabase::textTable(hasFTS)
+                             + QStringLiteral(" SET body='', fold=''"))
+        && db.run(QStringLiteral("UPDATE shots SET indexed=1"));
     if (hasFTS)
         db.exec(QStringLiteral("INSERT INTO shot_text(shot_text) VALUES('optimize')"));
     db.exec(QStringLiteral("VACUUM"));
+    return cleared;
 }
 
-void clearHistory(SQLiteDB& db, bool hasFTS, const QString& dir)
+bool clearHistory(SQLiteDB& db, bool hasFTS, const QString& dir)
 {
-    db.run(QStringLiteral("DELETE FROM shots"));
-    db.run(QStringLiteral("DELETE FROM ") + HistoryDatabase::textTable(hasFTS));
+    const bool cleared = db.run(QStringLiteral("DELETE FROM shots"))
+        && db.run(QStringLiteral("DELETE FROM ") + HistoryDatabase::textTable(hasFTS));
     db.exec(QStringLiteral("VACUUM"));
+    // Thumbnails and private copies go only with their rows.
+    if (!cleared)
+        return false;
     for (const QString& folder : { HistoryRecorder::thumbsFolder(dir), HistoryRecorder::recentFolder(dir) }) {
         for (const QString& name : entriesOf(folder))
             removeEntry(folder + '/' + name);
     }
+    return true;
 }
 
 } // namespace HistoryRetention

@@ -27,11 +27,11 @@ void sweepTemporary(const QString& folder, const QDateTime& cutoff);
 void remove(SQLiteDB& db, bool hasFTS, const QString& id);
 
 // Empties every recognised text; the rows keep application names and window titles and are not
-// recognised again.
-void clearTextIndex(SQLiteDB& db, bool hasFTS);
+// recognised again. False when the rows could not be changed.
+bool clearTextIndex(SQLiteDB& db, bool hasFTS);
 
-// Deletes every entry and empties "Thumbs" and "Recent".
-void clearHistory(SQLiteDB& db, bool hasFTS, const QString& dir);
+// Deletes every entry and empties "Thumbs" and "Recent". False when the rows could not be deleted.
+bool clearHistory(SQLiteDB& db, bool hasFTS, const QString& dir);
 
 // Deletes one directory entry without following links (a folder with its contents).
 void removeEntry(const QString& path);

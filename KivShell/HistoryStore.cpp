@@ -461,25 +461,37 @@ void HistoryStore::remove(const QString& id)
     });
 }
 
-void HistoryStore::clearTextIndex()
+namespace HistoryStoreClearLocal {
+
+void report(const HistoryStore::ClearDone& done, HistoryStore::ClearResult result)
+{
+    if (done)
+        MainQueue::async([done, result] { done(result); });
+}
+
+} // namespace HistoryStoreClearLocal
+
+void HistoryStore::clearTextIndex(ClearDone done)
 {
     pending.clear();
-    queue.async([this] {
+    queue.async([this, done = std::move(done)] {
         if (!db || !writable)
-            return;
-        HistoryRetention::clearTextIndex(*db, fullText);
+            return HistoryStoreClearLocal::report(done, ClearResult::unavailable);
+        const bool cleared = HistoryRetention::clearTextIndex(*db, fullText);
         refresh();
+        HistoryStoreClearLocal::report(done, cleared ? ClearResult::done : ClearResult::failed);
     });
 }
 
-void HistoryStore::clearHistory()
+void HistoryStore::clearHistory(ClearDone done)
 {
     pending.clear();
     ThumbnailCache::shared().removeAll();
-    queue.async([this] {
+    queue.async([this, done = std::move(done)] {
         if (!db || !writable)
-            return;
-        HistoryRetention::clearHistory(*db, fullText, dir);
+            return HistoryStoreClearLocal::report(done, ClearResult::unavailable);
+        const bool cleared = HistoryRetention::clearHistory(*db, fullText, dir);
         refresh();
+        HistoryStoreClearLocal::report(done, cleared ? ClearResult::done : ClearResult::failed);
     });
 }

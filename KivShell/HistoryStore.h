@@ -103,8 +103,12 @@ public:
     // Deletes unreferenced history files and day-old temporary files. Waited for.
     void cleanup();
     void remove(const QString& id);
-    void clearTextIndex();
-    void clearHistory();
+    // How a clear ended: done, the history is not open for writing, or the database refused.
+    enum class ClearResult { done, unavailable, failed };
+    using ClearDone = std::function<void(ClearResult)>;
+    // Each runs on the write queue; `done` (optional) hears the outcome on the main queue.
+    void clearTextIndex(ClearDone done = {});
+    void clearHistory(ClearDone done = {});
 
     // --- Background indexing (main thread) ---
     // Installs the recogniser (or removes it with an empty function) and starts the timer.

@@ -1,5 +1,6 @@
 #include "Vantle/HubWiring.h"
 
+#include "BuildInfo.h"
 #include "KivCapture/CaptureController.h"
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorHooks.h"
@@ -15,6 +16,7 @@
 #include "KivKit/ToastCenter.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivShell/HistoryStore.h"
+#include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/ShotFiles.h"
 #include "KivShell/Uploader.h"
 #include "KivShell/UploadsWindowController.h"
@@ -61,6 +63,14 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     hub.startOCR = [](OCRCaptureMode mode) { OCRController::shared().start(mode); };
     if (services->recordHistory)
         hub.recordHistory = services->recordHistory;
+    if (services->showSettings) {
+        hub.showSettings = services->showSettings;
+        // What the settings pages call that other modules of this build provide (empty: not built).
+        SettingsWindowController::Environment& settings = SettingsWindowController::shared().environment();
+        settings.checkUpdatesIfDue = services->checkUpdatesIfDue;
+        settings.showTour = services->showTour;
+        settings.websiteURL = QString::fromUtf8(BuildInfo::websiteURL);
+    }
     hub.openEditor = [](const ShotPtr& shot) { EditorWindowController::openShot(shot); };
     hub.openFile = [](const QString& file) { EditorWindowController::openFile(file); };
     wireEditor(services);

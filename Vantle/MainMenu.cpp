@@ -336,7 +336,7 @@ void MainMenu::settings()
 
 void MainMenu::shortcuts()
 {
-    callIfSet(Kiv::shared().showSettings, QStringLiteral("shortcut"));
+    callIfSet(Kiv::shared().showSettings, QStringLiteral("shortcuts"));
 }
 
 void MainMenu::uploads()

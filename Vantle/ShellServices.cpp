@@ -20,6 +20,7 @@
 #include "KivShell/FileViewer.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/LaunchAtLogin.h"
+#include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/ShellWarmup.h"
 #include "KivShell/ShotFiles.h"
 #include "KivShell/StatusMenuController.h"
@@ -97,7 +98,9 @@ ShellServices ShellServices::standard()
     s.installMainMenu = [] {
         MainMenu::shared().editorMenus = [](QWidget* window) { return EditorMenus::menus(window); };
         MainMenu::shared().install();
+        ShellWarmup::shared().steps.prewarmSettings = &SettingsWindowController::prewarm;
     };
+    s.showSettings = [](std::optional<QString> page) { SettingsWindowController::shared().show(page); };
     s.registerHotkeys = [] { HotkeyCenter::shared().registerAll(); };
     s.syncLaunchAtLogin = &LaunchAtLogin::sync;
     s.hasPendingDrafts = [] { return !EditorDrafts::shared().pendingDrafts().isEmpty(); };

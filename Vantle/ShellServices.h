@@ -50,6 +50,10 @@ struct ShellServices {
     std::function<void(std::optional<QString> tab)> showHome;
 
     // --- Menu commands ---
+    // Opens the settings window at a page (a page's name), or at the page shown last.
+    std::function<void(std::optional<QString> page)> showSettings;
+    // Asks the update checker for a check when the last one is older than the interval (seconds).
+    std::function<void(double interval)> checkUpdatesIfDue;
     // Onboarding from its first step.
     std::function<void()> showTour;
     // The usage events held while the user had not decided: sent, or dropped.

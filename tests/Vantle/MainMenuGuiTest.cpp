@@ -126,7 +126,7 @@ TEST(MainMenuGuiTest, CommandsReachTheHubAndCapturesWaitForTheMenuToClose)
     const Row rows[] = {
         { "about", [&] { menu.about(); }, QStringLiteral("showSettings about") },
         { "settings", [&] { menu.settings(); }, QStringLiteral("showSettings -") },
-        { "shortcuts", [&] { menu.shortcuts(); }, QStringLiteral("showSettings shortcut") },
+        { "shortcuts", [&] { menu.shortcuts(); }, QStringLiteral("showSettings shortcuts") },
         { "uploads", [&] { menu.uploads(); }, QStringLiteral("showUploads") },
         { "shared links", [&] { menu.sharedLinks(); }, QStringLiteral("showSharedLinks") },
         { "sideways", [&] { menu.scrollSideways(); }, QStringLiteral("startCapture scrollingHorizontal") },

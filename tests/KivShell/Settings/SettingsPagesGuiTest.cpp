@@ -1,0 +1,270 @@
+#include "KivKit/KivButton.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "KivShell/HistoryStore.h"
+#include "KivShell/Settings/AboutSettingsView.h"
+#include "KivShell/Settings/AutomationSettingsView.h"
+#include "KivShell/Settings/GeneralSettingsView.h"
+#include "KivShell/Settings/PixelLimitField.h"
+#include "KivShell/Settings/PrivacySettingsView.h"
+#include "KivShell/Settings/SaveSettingsView.h"
+#include "KivShell/Settings/SettingsField.h"
+#include "KivShell/Settings/SettingsSegments.h"
+#include "KivShell/Settings/UploadSettingsView.h"
+#include "Platform/UserDefaults.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Typing as the keyboard does it, one key event per character; pasted, the whole text in one.
+void typeInto(QWidget* widget, const QString& text, bool pasted = false)
+{
+    const QStringList pieces = pasted ? QStringList { text } : text.split(QString(), Qt::SkipEmptyParts);
+    for (const QString& piece : pieces) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, piece);
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+void pressKey(QWidget* widget, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+}
+
+void clickAt(QWidget* widget, QPoint point)
+{
+    const QPointF global = widget->mapToGlobal(QPointF(point));
+    QMouseEvent press(
+        QEvent::MouseButtonPress, QPointF(point), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, QPointF(point), global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+class SettingsPagesGuiTest : public ::testing::Test {
+protected:
+    SettingsPagesGuiTest() { Lang::shared().setCurrent(AppLanguage::en); }
+
+    QTemporaryDir dir;
+    UserDefaults store { dir.filePath(QStringLiteral("defaults.json")) };
+    AppSettings settings { store };
+};
+
+TEST_F(SettingsPagesGuiTest, ScrollLimitFieldWhileTypingAndOnReturn)
+{
+    GeneralSettingsView page(&settings);
+    auto* field = page.findChild<PixelLimitField*>(QStringLiteral("scrollLimit"));
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text(), QStringLiteral("20 000"));
+    struct Case {
+        const char* name;
+        QString typed;
+        bool pressReturn;
+        bool pasted;
+        qint64 stored;
+        QString shown;
+    };
+    const Case cases[] = {
+        { "999 is left alone", QStringLiteral("999"), false, false, 20000, QStringLiteral("999") },
+        { "1000 is stored", QStringLiteral("1000"), false, false, 1000, QStringLiteral("1000") },
+        { "over the cap shows the cap", QStringLiteral("250000"), false, false, 200000,
+            QStringLiteral("200 000") },
+        { "grouped text stays as typed", QStringLiteral("12 345"), false, false, 12345,
+            QStringLiteral("12 345") },
+        { "Return on 500 clamps", QStringLiteral("500"), true, false, 1000, QStringLiteral("1 000") },
+        { "Return on empty shows the stored value", QString(), true, false, 1000, QStringLiteral("1 000") },
+        { "twenty digits pasted are ignored", QStringLiteral("12345678901234567890"), false, true, 1000,
+            QStringLiteral("12345678901234567890") },
+        { "and Return shows the stored value", QStringLiteral("12345678901234567890"), true, true, 1000,
+            QStringLiteral("1 000") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->selectAll();
+        field->del();
+        typeInto(field, c.typed, c.pasted);
+        if (c.pressReturn)
+            pressKey(field, Qt::Key_Return);
+        EXPECT_EQ(settings.scrollLimitPx(), c.stored);
+        EXPECT_EQ(field->text(), c.shown);
+    }
+}
+
+TEST_F(SettingsPagesGuiTest, GeneralControlsWriteAtOnceAndTheLastLanguageStays)
+{
+    GeneralSettingsView page(&settings);
+    page.resize(560, 560);
+    page.show();
+    auto* after = page.findChild<SettingsSegments*>(QStringLiteral("afterCapture"));
+    ASSERT_TRUE(after);
+    clickAt(after, after->segmentRect(2).center().toPoint());
+    EXPECT_EQ(settings.afterCapture(), AfterCapture::copy);
+    EXPECT_TRUE(store.contains(QStringLiteral("general.afterCapture")));
+
+    settings.setOcrLanguages({ QStringLiteral("vi-VT") });
+    page.languageBox(QStringLiteral("vi-VT"))->click();
+    EXPECT_EQ(settings.ocrLanguages(), QStringList { QStringLiteral("vi-VT") });
+    EXPECT_TRUE(page.languageBox(QStringLiteral("vi-VT"))->isChecked());
+    page.languageBox(QStringLiteral("ja-JP"))->click();
+    EXPECT_EQ(settings.ocrLanguages(), (QStringList { QStringLiteral("vi-VT"), QStringLiteral("ja-JP") }));
+    EXPECT_EQ(page.findChildren<QCheckBox*>().size(), 13);
+}
+
+TEST_F(SettingsPagesGuiTest, ClearsAskFirstAndReportWhenTheHistoryIsDone)
+{
+    HistoryStore::shared();
+    for (const bool confirmed : { false, true }) {
+        SCOPED_TRACE(confirmed ? "confirmed" : "cancelled");
+        PrivacySettingsView page({}, &settings);
+        QStringList asked;
+        page.confirm = [&](const QString& message, const QString&) {
+            asked << message;
+            return confirmed;
+        };
+        page.clearHistory();
+        page.clearTextIndex();
+        EXPECT_EQ(asked,
+            (QStringList { QStringLiteral("Clear the history?"), QStringLiteral("Clear the text index?") }));
+        if (!confirmed) {
+            TestSupport::drainMainQueue();
+            EXPECT_TRUE(page.clearedLine()->isHidden());
+            continue;
+        }
+        // Shown only once the history has done it (the index clear finishes last).
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return page.clearedLine()->text() == QStringLiteral("Index cleared."); }));
+        EXPECT_FALSE(page.clearedLine()->isHidden());
+    }
+    EXPECT_TRUE(PrivacySettingsView::statement(
+        QStringLiteral("1.0"), QDir::homePath() + QStringLiteral("/.local/share/Vantle"))
+                    .endsWith(QStringLiteral("The index and history live in ~/.local/share/Vantle.")));
+}
+
+TEST_F(SettingsPagesGuiTest, TheSecretGoesToTheKeyringAndAFailedWriteIsShown)
+{
+    QStringList writes;
+    bool keyringUp = false;
+    UploadSettingsView::SecretStore secrets { [] { return std::optional<QString>(QStringLiteral("old")); },
+        [&](const QString& value) {
+            writes << value;
+            return keyringUp;
+        } };
+    SettingsWindowController::Environment environment;
+    QList<SettingsWindowController::Environment::TestDone> pending;
+    environment.testUploadConnection
+        = [&](SettingsWindowController::Environment::TestDone done) { pending << done; };
+    UploadSettingsView page(environment, secrets, &settings);
+    EXPECT_EQ(page.secretField()->text(), QStringLiteral("old"));
+    EXPECT_EQ(page.secretField()->echoMode(), QLineEdit::Password);
+
+    typeInto(page.secretField(), QStringLiteral("X"));
+    EXPECT_EQ(writes, QStringList { QStringLiteral("oldX") });
+    EXPECT_FALSE(page.secretNote()->isHidden());
+    EXPECT_EQ(page.secretField()->text(), QStringLiteral("oldX")); // kept for the next try
+    keyringUp = true;
+    typeInto(page.secretField(), QStringLiteral("Y"));
+    EXPECT_EQ(writes.last(), QStringLiteral("oldXY"));
+    EXPECT_TRUE(page.secretNote()->isHidden());
+    // Nothing of the secret went into the settings file.
+    EXPECT_FALSE(TestSupport::readFile(store.filePath()).contains("oldX"));
+
+    page.testConnection();
+    EXPECT_EQ(page.testButton()->text(), QStringLiteral("Testing…"));
+    EXPECT_FALSE(page.testButton()->isEnabled());
+    ASSERT_EQ(pending.size(), 1);
+    pending.takeFirst()(QStringLiteral("Bucket not found (404)."));
+    EXPECT_EQ(page.resultLine()->text(), QStringLiteral("Bucket not found (404)."));
+    EXPECT_TRUE(page.testButton()->isEnabled());
+    page.testConnection();
+    pending.takeFirst()(std::nullopt);
+    EXPECT_EQ(page.resultLine()->text(), QStringLiteral("Connected. The bucket is reachable."));
+}
+
+TEST_F(SettingsPagesGuiTest, SavingFolderNotesAndTheQualityRow)
+{
+    SaveSettingsView page(&settings);
+    EXPECT_TRUE(page.folderNote()->isHidden());
+    const QString missingParent = dir.filePath(QStringLiteral("nowhere/deeper/still"));
+    const QString file = dir.filePath(QStringLiteral("a-file"));
+    TestSupport::writeFile(file, "x");
+    struct Case {
+        const char* name;
+        QString folder;
+        bool noted;
+    };
+    const Case cases[] = {
+        { "an existing folder", dir.path(), false },
+        { "a folder made on first save", dir.filePath(QStringLiteral("new")), true },
+        { "a file", file, true },
+        { "a relative path", QStringLiteral("pictures"), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.folderField()->setFocus();
+        page.folderField()->selectAll();
+        page.folderField()->del();
+        typeInto(page.folderField(), c.folder);
+        TestSupport::drainMainQueue();
+        EXPECT_EQ(settings.saveFolderPath(), c.folder); // stored as typed, whatever it is
+        EXPECT_EQ(!page.folderNote()->isHidden(), c.noted);
+    }
+    settings.setImageFormat(ImageFormatChoice::png);
+    TestSupport::drainMainQueue();
+    EXPECT_FALSE(page.qualitySlider()->isEnabled());
+    settings.setImageFormat(ImageFormatChoice::jpeg);
+    TestSupport::drainMainQueue();
+    EXPECT_TRUE(page.qualitySlider()->isEnabled());
+    page.qualitySlider()->setValue(73);
+    EXPECT_EQ(settings.jpegQuality(), 75);
+}
+
+TEST_F(SettingsPagesGuiTest, AboutLabelReportAndSystemName)
+{
+    EXPECT_EQ(AboutSettingsView::versionLabel(QStringLiteral("1.4.0"), QStringLiteral("112"), false),
+        QStringLiteral("Version 1.4.0 (112) · Direct"));
+    EXPECT_EQ(AboutSettingsView::versionLabel(QStringLiteral("1.4.0"), QString(), false),
+        QStringLiteral("Version 1.4.0 · Direct"));
+    EXPECT_EQ(AboutSettingsView::systemName("NAME=Debian\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),
+        QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+    EXPECT_EQ(AboutSettingsView::systemName("PRETTY_NAME=Arch\n"), QStringLiteral("Arch"));
+    EXPECT_EQ(AboutSettingsView::systemName("NAME=x\n"), QStringLiteral("Linux"));
+    Lang::shared().setCurrent(AppLanguage::vi);
+    EXPECT_EQ(AboutSettingsView::versionReport(
+                  QStringLiteral("1.4.0"), QStringLiteral("112"), false, QStringLiteral("Fedora 40")),
+        QStringLiteral("Vantle 1.4.0 (112) · Bản tải trực tiếp · Fedora 40"));
+    Lang::shared().setCurrent(AppLanguage::en);
+
+    AboutSettingsView page({});
+    page.versionChip()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), page.copiedText());
+    EXPECT_TRUE(page.copiedText().endsWith(AboutSettingsView::currentSystemName()));
+}
+
+TEST_F(SettingsPagesGuiTest, AutomationCopiesVantleLinksOnly)
+{
+    AutomationSettingsView page;
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    page.linkRow(QStringLiteral("…?then=save"))->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_TRUE(page.copied().isEmpty());
+    page.linkRow(QStringLiteral("vantle://ocr"))->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("vantle://ocr"));
+    page.linkRow(QStringLiteral("vantle://search"))->click();
+    EXPECT_EQ(page.copied(), QStringLiteral("vantle://search"));
+    EXPECT_EQ(AutomationSettingsView::featuredLinks().size(), 5);
+}
+
+} // namespace
