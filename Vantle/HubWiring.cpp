@@ -16,6 +16,7 @@
 #include "KivKit/ToastCenter.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivShell/HistoryStore.h"
+#include "KivShell/S3Config.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/ShotFiles.h"
 #include "KivShell/Uploader.h"
@@ -69,6 +70,11 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
         SettingsWindowController::Environment& settings = SettingsWindowController::shared().environment();
         settings.checkUpdatesIfDue = services->checkUpdatesIfDue;
         settings.showTour = services->showTour;
+        settings.testUploadConnection = [](SettingsWindowController::Environment::TestDone done) {
+            Uploader::shared().testConnection(S3Config::current(), [done](std::optional<UploadError> error) {
+                done(error ? std::optional<QString>(error->errorDescription()) : std::nullopt);
+            });
+        };
         settings.websiteURL = QString::fromUtf8(BuildInfo::websiteURL);
     }
     hub.openEditor = [](const ShotPtr& shot) { EditorWindowController::openShot(shot); };
@@ -106,9 +112,10 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
             weakDelegate->runAfterCaptureAction(shot, then);
     };
     hub.openClipboardImage = [services] { openClipboardImage(*services); };
-    hub.didSave = [services](const ShotPtr& shot, bool announce, std::function<void(const QString&)> onRename) {
-        didSave(*services, shot, announce, std::move(onRename));
-    };
+    hub.didSave
+        = [services](const ShotPtr& shot, bool announce, std::function<void(const QString&)> onRename) {
+              didSave(*services, shot, announce, std::move(onRename));
+          };
     hub.renameFile = [services](const ShotPtr& shot, const QString& newName) {
         return renameFile(*services, shot, newName);
     };
@@ -214,8 +221,8 @@ double toastDuration(KivMood mood, bool hasSubtitle)
     return hasSubtitle ? 2.5 : 1.5;
 }
 
-void showToast(const ShellServices& services, const QString& title, const std::optional<QString>& subtitle,
-               KivMood mood)
+void showToast(
+    const ShellServices& services, const QString& title, const std::optional<QString>& subtitle, KivMood mood)
 {
     services.toastCenter().show(title, subtitle, mood, toastDuration(mood, subtitle.has_value()));
     if (mood == KivMood::saved && services.noteReviewSuccess)
@@ -254,7 +261,7 @@ void openClipboardImage(const ShellServices& services)
 }
 
 void didSave(const ShellServices& services, const ShotPtr& shot, bool announce,
-             std::function<void(const QString& newFile)> onRename)
+    std::function<void(const QString& newFile)> onRename)
 {
     if (!shot || !shot->fileURL)
         return;
@@ -268,15 +275,15 @@ void didSave(const ShellServices& services, const ShotPtr& shot, bool announce,
         return;
     const QString file = *shot->fileURL;
     services.toastCenter().show(
-        Lang::pick(QStringLiteral("Saved"), QStringLiteral("Đã lưu")), lastPathComponent(file), KivMood::saved, 5.0,
-        Lang::pick(QStringLiteral("Rename"), QStringLiteral("Đổi tên")),
+        Lang::pick(QStringLiteral("Saved"), QStringLiteral("Đã lưu")), lastPathComponent(file),
+        KivMood::saved, 5.0, Lang::pick(QStringLiteral("Rename"), QStringLiteral("Đổi tên")),
         [services, shot, onRename] { promptRename(services, shot, onRename); },
         Lang::pick(QStringLiteral("Show"), QStringLiteral("Mở thư mục")),
         [services, shot, file] { revealFile(services, shot, file); });
 }
 
-void promptRename(const ShellServices& services, const ShotPtr& shot,
-                  std::function<void(const QString& newFile)> onRename)
+void promptRename(
+    const ShellServices& services, const ShotPtr& shot, std::function<void(const QString& newFile)> onRename)
 {
     if (!services.promptRename)
         return;
@@ -287,8 +294,8 @@ void promptRename(const ShellServices& services, const ShotPtr& shot,
             return;
         if (onRename)
             onRename(*newFile);
-        toasts->show(Lang::pick(QStringLiteral("Renamed"), QStringLiteral("Đã đổi tên")), lastPathComponent(*newFile),
-                     KivMood::saved, 2.5);
+        toasts->show(Lang::pick(QStringLiteral("Renamed"), QStringLiteral("Đã đổi tên")),
+            lastPathComponent(*newFile), KivMood::saved, 2.5);
     });
 }
 
@@ -320,8 +327,9 @@ std::optional<QString> renameFile(const ShellServices& services, const ShotPtr& 
     };
     const ShellServices::RenameResult result = services.renameFile(old, newName, commit);
     if (!result.file) {
-        services.toastCenter().show(Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
-                                    result.error, KivMood::error, 5.0);
+        services.toastCenter().show(
+            Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
+            result.error, KivMood::error, 5.0);
         return std::nullopt;
     }
     if (!committed)
@@ -330,7 +338,7 @@ std::optional<QString> renameFile(const ShellServices& services, const ShotPtr& 
 }
 
 bool openPreviousFromHistory(const ShotPtr& shot, const QList<HistoryEntry>& recent,
-                             const std::function<bool(const HistoryEntry&)>& open)
+    const std::function<bool(const HistoryEntry&)>& open)
 {
     if (!shot || !open)
         return false;
@@ -347,7 +355,8 @@ bool openPreviousFromHistory(const ShotPtr& shot, const QList<HistoryEntry>& rec
     return false;
 }
 
-std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(ShellServices::RecognizeText recognize)
+std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(
+    ShellServices::RecognizeText recognize)
 {
     return [recognize](const QImage& image, IndexCompletion completion) {
         // Switched off: nothing is recognised now, and the row waits until it is switched on.
