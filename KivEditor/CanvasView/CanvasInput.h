@@ -21,8 +21,8 @@ class PixelBuffer;
 }
 
 // One pointer event as the canvas rules see it: the position in view points, the keys held (Ctrl
-// is the spec's Command, Alt its Option, Meta its Control) and the click count (2 for the second
-// press of a double click).
+// for commands, Alt for the alternate form of a gesture such as duplicating a moved annotation)
+// and the click count (2 for the second press of a double click).
 struct CanvasPointer {
     QPointF view;
     Qt::KeyboardModifiers modifiers;
