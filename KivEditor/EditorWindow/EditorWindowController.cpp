@@ -1,7 +1,7 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 
 #include "KivEditor/EditorDrafts.h"
-#include "KivEditor/EditorWindow/EditorCanvasPlaceholder.h"
+#include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivKit/Appearance.h"
 #include "KivKit/KitClock.h"
@@ -59,10 +59,7 @@ EditorWindowController::EditorWindowController(EditorDocumentPtr doc)
 {
     editorWindow->controllerRef = this;
     editorModel->controller = this;
-    auto placeholder = std::make_unique<EditorCanvasPlaceholder>(*this, editorWindow.get());
-    editorWindow->setCentralWidget(placeholder.get());
-    editorWindow->keyTarget = placeholder.get();
-    canvasAccess = std::move(placeholder);
+    hostCanvas();
 
     // The screen under the pointer, else the main one.
     QRectF visible(0, 0, 1440, 900);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KivEditor/CanvasView/EditorCanvasController.h"
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorDraftWindow.h"
 #include "KivEditor/EditorModel.h"
@@ -20,6 +21,7 @@
 #include <optional>
 #include <utility>
 
+class CanvasView;
 class EditorCanvasAccess;
 class EditorWindow;
 class QKeyEvent;
@@ -31,7 +33,7 @@ class SerialQueue;
 // The controller of one editor window: one window per document, built around the document's
 // model and canvas; also the editor's front door (open a shot or a file, append a capture, quit)
 // and the keeper of the lists every editor shares. Main thread only.
-class EditorWindowController : public QObject, public EditorDraftWindow {
+class EditorWindowController : public QObject, public EditorDraftWindow, public EditorCanvasController {
     Q_OBJECT
 public:
     // The window exists but is not shown; nothing is registered.
@@ -85,9 +87,6 @@ public:
     std::optional<int> deliveredTick() const override { return delivered; }
     void setDeliveredTick(std::optional<int> tick) { delivered = tick; }
 
-    // When opening began (KitClock::system() seconds); read and cleared by the first canvas draw.
-    std::optional<double> openStartedAt;
-
     void refitCanvas();
     void redrawCanvas();
     bool beautifyOpen() const { return editorModel->beautifyOpen(); }
@@ -102,7 +101,7 @@ public:
     // --- Keys ---
     bool handleKeyEquivalent(QKeyEvent* event);
     void perform(EditorKeyCommand command);
-    void performEscape();
+    void performEscape() override;
     void zoomBy(double factor);
     void startAppendCapture();
     void undo();
@@ -173,6 +172,9 @@ private:
     // Hands every undelivered shot of the open editors (and of windows closed just before) to the
     // history, now.
     static void recordOpenEditors();
+    // Builds the editing canvas over the model and puts it (or the view that holds it) in the
+    // window's centre.
+    void hostCanvas();
     static bool paintPages(QPrinter& printer, const QImage& image, double scale);
     void writePackage(std::function<void(std::optional<EditorDocument::FileError>)> done);
     void startPackageWrite();

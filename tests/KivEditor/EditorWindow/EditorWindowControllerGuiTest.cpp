@@ -2,6 +2,7 @@
 // that no close or quit loses work.
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 
+#include "KivEditor/CanvasView/CanvasView.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QTemporaryDir>
@@ -541,4 +543,36 @@ TEST_F(EditorWindowControllerTest, PrintPlacesTheImageAtItsPointSizeCentredAndFi
     const QByteArray data = TestSupport::readFile(pdf);
     EXPECT_TRUE(data.startsWith("%PDF"));
     EXPECT_GT(data.size(), 1000) << "the image is in it";
+}
+
+TEST_F(EditorWindowControllerTest, TheCanvasFillsTheWindowAndAnswersToItsController)
+{
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(600, 400));
+    auto* canvas = qobject_cast<CanvasView*>(editor->window()->centralWidget());
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(editor->canvas().widget(), canvas);
+    EXPECT_EQ(editor->model().controller.data(), editor);
+    EXPECT_EQ(editor->window()->keyTarget.data(), canvas);
+
+    ASSERT_TRUE(editor->openStartedAt.has_value());
+    (void)editor->window()->grab();
+    EXPECT_FALSE(editor->openStartedAt.has_value()) << "the canvas's first draw logs the opening";
+
+    const double zoom = canvas->input().viewport.zoom;
+    editor->perform(EditorKeyCommand::zoomIn);
+    EXPECT_NEAR(canvas->input().viewport.zoom, zoom * 1.25, 1e-9);
+    EXPECT_NEAR(editor->model().zoom(), canvas->input().viewport.zoom, 1e-9);
+    editor->perform(EditorKeyCommand::fitToWindow);
+    EXPECT_FALSE(editor->canvas().userZoomed());
+
+    // The canvas's unused Esc is the window's: with nothing selected, it closes by the setting.
+    AppSettings::shared().setEscBehavior(EscBehavior::close);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &escape);
+    AppSettings::shared().setEscBehavior(EscBehavior::copyAndClose);
+    EXPECT_TRUE(TestSupport::waitUntil([] { return EditorWindowController::openEditors().isEmpty(); }))
+        << "closes after its fade";
+    settle();
+    EditorWindowController::finishClosingJobs();
+    EXPECT_EQ(recorded.size(), 1) << "a closed fresh capture is one history row";
 }

@@ -1,5 +1,6 @@
 // Real key presses (XTest) in an editor window on a real X server: the key table sees the key's
 // level-0 symbol, acts once, and the menus' own shortcuts never fire a second time.
+#include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 
@@ -17,12 +18,24 @@
 namespace EditorWindowKeysX11TestLocal {
 
 // Places of keys on the keyboard (virtual key codes).
+constexpr quint32 keyA = 0;
+constexpr quint32 keyZ = 6;
 constexpr quint32 keyC = 8;
 constexpr quint32 keyEqual = 24;
+constexpr quint32 keyBackspace = 51;
+constexpr quint32 keyEscape = 53;
 
 bool focused(EditorWindowController* editor)
 {
     return QApplication::activeWindow() == editor->window();
+}
+
+Annotation square(double x)
+{
+    Annotation annotation(AnnotationKind::rect);
+    annotation.id = QUuid::createUuid();
+    annotation.rect = QRectF(x, 10, 30, 30);
+    return annotation;
 }
 
 } // namespace EditorWindowKeysX11TestLocal
@@ -46,6 +59,57 @@ TEST(EditorWindowKeysX11Test, CtrlShiftEqualsZoomsInOnceAndCtrlCCopiesOnceAndClo
 
     ASSERT_TRUE(input.pressKey(keyC, Qt::ControlModifier));
     ASSERT_TRUE(TestSupport::waitUntil([] { return EditorWindowController::openEditors().isEmpty(); }));
+    EXPECT_EQ(copies, 1);
+    EditorWindowController::finishClosingJobs();
+    TestSupport::drainMainQueue();
+    Kiv::shared().copy = {};
+    Kiv::shared().toast = {};
+    EditorWindowController::resetShared();
+}
+
+// The canvas's own keys (tool letters, Delete, Esc) and the window's table (Ctrl+Z) share one
+// window: each key acts once, and Esc only leaves the window once the canvas has no use for it.
+TEST(EditorWindowKeysX11Test, CanvasKeysAndTableKeysEachActOnce)
+{
+    using namespace EditorWindowKeysX11TestLocal;
+    SyntheticInput& input = SyntheticInput::shared();
+    ASSERT_TRUE(input.isAvailable());
+    int copies = 0;
+    Kiv::shared().copy = [&](const ShotPtr&) { ++copies; };
+    Kiv::shared().toast = [](const QString&, std::optional<QString>, KivMood) {};
+    AppSettings::shared().setEscBehavior(EscBehavior::copyAndClose);
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(400, 300));
+    const EditorDocumentPtr document = editor->editorDocument();
+    document->add(square(10));
+    document->add(square(60));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return focused(editor); }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return editor->canvas().widget()->hasFocus(); }));
+
+    ASSERT_TRUE(input.pressKey(keyA, Qt::NoModifier));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return editor->model().tool() == EditorTool::arrow; }));
+
+    ASSERT_TRUE(input.pressKey(keyZ, Qt::ControlModifier));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return document->annotations().size() < 2; }));
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(document->annotations().size(), 1) << "one undo per Ctrl+Z";
+
+    editor->model().setSelection({ document->annotations().first().id });
+    ASSERT_TRUE(input.pressKey(keyBackspace, Qt::NoModifier));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return document->annotations().isEmpty(); }));
+    ASSERT_TRUE(input.pressKey(keyZ, Qt::ControlModifier));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !document->annotations().isEmpty(); }));
+
+    editor->model().setSelection({ document->annotations().first().id });
+    ASSERT_TRUE(input.pressKey(keyEscape, Qt::NoModifier));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return editor->model().selection().isEmpty(); }));
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 1) << "the first Esc only deselects";
+    EXPECT_EQ(copies, 0);
+
+    ASSERT_TRUE(input.pressKey(keyEscape, Qt::NoModifier));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return EditorWindowController::openEditors().isEmpty(); }));
+    EditorWindowController::exportQueue().flush();
+    TestSupport::drainMainQueue();
     EXPECT_EQ(copies, 1);
     EditorWindowController::finishClosingJobs();
     TestSupport::drainMainQueue();
