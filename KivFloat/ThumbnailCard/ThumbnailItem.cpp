@@ -14,7 +14,8 @@ ThumbnailItem::ThumbnailItem(ShotPtr s, Environment environment)
 {
     if (!env.clock)
         env.clock = &KitClock::system();
-    cardPanel = std::make_unique<HUDPanel>(new ThumbnailCard(cardModel, actions()), HUDPanel::statusBarLevel, false);
+    cardPanel = std::make_unique<HUDPanel>(
+        new ThumbnailCard(cardModel, actions()), HUDPanel::statusBarLevel, false);
     refreshInfo();
 }
 
@@ -46,6 +47,7 @@ void ThumbnailItem::present(const QPoint& origin)
     moveTo(origin);
     animateOpacity(1, 0.18);
     startTimer();
+    prepareDrag();
 }
 
 void ThumbnailItem::moveTo(const QPoint& origin)

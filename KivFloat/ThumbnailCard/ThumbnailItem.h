@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class HUDPanel;
 
@@ -52,6 +53,10 @@ public:
     void flash(const QString& text, double delay);
     void refreshInfo();
     std::optional<ThumbnailDragItem> makeDragItem();
+    // Encodes the shot for a drag in the background while the card shows, so that a drag starts
+    // at once; makeDragItem uses the bytes only while the settings still ask for that encoding.
+    void prepareDrag();
+    bool isDragPrepared() const { return prepared.has_value(); }
     void saveFinished(const std::optional<QString>& file);
 
     bool isPaused() const { return paused; }
@@ -73,6 +78,8 @@ private:
     ThumbnailCountdown count;
     KitClock::Task timer;
     KitClock::Task work;
+    std::optional<std::pair<EncodedImage::Recipe, EncodedImage>> prepared;
+    bool preparing = false;
     QPoint target;
     bool paused = false;
     bool closed = false;

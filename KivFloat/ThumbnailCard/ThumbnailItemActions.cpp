@@ -2,6 +2,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailItem.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "Platform/MainQueue.h"
 
 #include <QFileInfo>
 
@@ -76,11 +77,31 @@ void ThumbnailItem::saveFinished(const std::optional<QString>& file)
     }
     shot->fileURL = *file;
     refreshInfo();
-    flash(Lang::pick(QStringLiteral("Saved"), QStringLiteral("Đã lưu")) + QStringLiteral(" · ") + QFileInfo(*file).fileName(),
+    flash(Lang::pick(QStringLiteral("Saved"), QStringLiteral("Đã lưu")) + QStringLiteral(" · ")
+            + QFileInfo(*file).fileName(),
         0.4);
     const auto didSave = Kiv::shared().didSave;
     if (didSave)
-        didSave(shot, true, [](const QString&) { });
+        didSave(shot, true, [](const QString&) {});
+}
+
+void ThumbnailItem::prepareDrag()
+{
+    if (preparing || prepared || cardModel.encoded || (shot->fileURL && QFileInfo(*shot->fileURL).isFile()))
+        return;
+    preparing = true;
+    const EncodedImage::Recipe recipe = EncodedImage::recipe(shot->image, shot->hasAlpha, shot->scale);
+    QPointer<ThumbnailItem> self(this);
+    GlobalQueue::async([self, image = shot->image, recipe] {
+        std::optional<EncodedImage> encoded = EncodedImage::make(image, recipe);
+        MainQueue::async([self, recipe, encoded = std::move(encoded)] {
+            if (!self)
+                return;
+            self->preparing = false;
+            if (encoded && !self->cardModel.encoded)
+                self->prepared.emplace(recipe, *encoded);
+        });
+    });
 }
 
 std::optional<ThumbnailDragItem> ThumbnailItem::makeDragItem()
@@ -88,13 +109,19 @@ std::optional<ThumbnailDragItem> ThumbnailItem::makeDragItem()
     if (shot->fileURL && QFileInfo(*shot->fileURL).isFile())
         return ThumbnailDragItem { *shot->fileURL, std::nullopt, std::nullopt };
     if (!cardModel.encoded) {
-        cardModel.encoded = EncodedImage::make(shot->image, shot->hasAlpha, shot->scale);
+        const EncodedImage::Recipe recipe = EncodedImage::recipe(shot->image, shot->hasAlpha, shot->scale);
+        if (prepared && prepared->first == recipe)
+            cardModel.encoded = std::move(prepared->second);
+        else
+            cardModel.encoded = EncodedImage::make(shot->image, recipe);
+        prepared.reset();
         if (!cardModel.encoded)
             return std::nullopt;
     }
     const std::optional<QString> file = ThumbnailDragFile::write(*shot, *cardModel.encoded);
     if (!file)
         return std::nullopt;
-    const QString type = cardModel.encoded->ext == QLatin1String("png") ? QStringLiteral("image/png") : QStringLiteral("image/jpeg");
+    const QString type = cardModel.encoded->ext == QLatin1String("png") ? QStringLiteral("image/png")
+                                                                        : QStringLiteral("image/jpeg");
     return ThumbnailDragItem { *file, cardModel.encoded->data, type };
 }

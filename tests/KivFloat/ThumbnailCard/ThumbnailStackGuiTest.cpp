@@ -266,6 +266,36 @@ TEST_F(ThumbnailFixture, DragOutWritesAPrivateFileInTheChosenFormat)
     QFile::remove(file);
 }
 
+// The bytes are encoded in the background while the card shows; a drag uses them only while the
+// format setting still asks for that encoding.
+TEST_F(ThumbnailFixture, DragBytesPreparedWhileShowingFollowTheFormatSetting)
+{
+    struct Row {
+        const char* name;
+        ImageFormatChoice formatAtDrag;
+        QString mime;
+    };
+    const Row rows[] = {
+        { "same setting", ImageFormatChoice::png, "image/png" },
+        { "setting changed since", ImageFormatChoice::jpeg, "image/jpeg" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppSettings::shared().setImageFormat(ImageFormatChoice::png);
+        const ShotPtr shot = makeShot(640, 480, false, 2);
+        ThumbnailItem* card = add(shot);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return card->isDragPrepared(); }));
+        AppSettings::shared().setImageFormat(row.formatAtDrag);
+        const std::optional<ThumbnailDragItem> item = card->actions().dragItem();
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->mimeType, row.mime);
+        const std::optional<EncodedImage> expected = EncodedImage::make(shot->image, false, 2);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(*item->data, expected->data);
+        EXPECT_EQ(TestSupport::readFile(item->file), *item->data);
+    }
+}
+
 TEST(ThumbnailCardGuiTest, DragImageFitsTheLimitsWithoutGrowing)
 {
     EXPECT_EQ(ThumbnailCard::dragImageSize({ 400, 40 }), QSize(160, 32));
