@@ -1,6 +1,7 @@
 #include "ColorCopyText.h"
 
 #include "KivEditor/SRGBColorSpace.h"
+#include "KivKit/OKLab.h"
 #include "KivKit/Theme.h"
 #include "Platform/Numbers.h"
 
@@ -54,28 +55,15 @@ QString hslText(const Unit& c)
         .arg(roundHalfAway(100 * lightness));
 }
 
-double linearised(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 QString oklchText(const Unit& c)
 {
-    const double r = linearised(c.r);
-    const double g = linearised(c.g);
-    const double b = linearised(c.b);
-    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-    const double lightness = 0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s;
-    const double labA = 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s;
-    const double labB = 0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s;
-    const double chroma = std::sqrt(labA * labA + labB * labB);
-    double hue = std::atan2(labB, labA) * 180 / M_PI;
+    const OKLab::Lab lab = OKLab::fromSRGB(c.r, c.g, c.b);
+    const double chroma = std::sqrt(lab.a * lab.a + lab.b * lab.b);
+    double hue = std::atan2(lab.b, lab.a) * 180 / M_PI;
     if (hue < 0)
         hue += 360;
     return QStringLiteral("oklch(%1% %2 %3)")
-        .arg(Numbers::format(lightness * 100, 1), Numbers::format(chroma, 3), Numbers::format(hue, 1));
+        .arg(Numbers::format(lab.L * 100, 1), Numbers::format(chroma, 3), Numbers::format(hue, 1));
 }
 
 } // namespace ColorCopyTextLocal

@@ -1,5 +1,7 @@
 #include "KivFloat/ColorMath.h"
 
+#include "KivKit/OKLab.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -50,12 +52,12 @@ double softClamp(double y)
 
 double linearize(double c)
 {
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return OKLab::linearFromSRGB(c);
 }
 
 double delinearize(double v)
 {
-    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    return OKLab::srgbFromLinear(v);
 }
 
 HSL hsl(const RGBColor& c)
@@ -102,15 +104,8 @@ RGBColor fromHSL(double h, double s, double l)
 
 Lab oklab(const RGBColor& color)
 {
-    const double r = linearize(color.r);
-    const double g = linearize(color.g);
-    const double b = linearize(color.b);
-    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
-    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
-    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
-    return { 0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s,
-        1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
-        0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s };
+    const OKLab::Lab lab = OKLab::fromSRGB(color.r, color.g, color.b);
+    return { lab.L, lab.a, lab.b };
 }
 
 LCH oklch(const RGBColor& color)

@@ -4,6 +4,7 @@
 #include "Platform/GlobalKeyGrabber.h"
 #include "Platform/UserDefaults.h"
 
+#include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -33,40 +34,6 @@ void setLayout(const QStringList& arguments)
     ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), arguments), 0)
         << arguments.join(' ').toStdString();
 }
-
-// Another X client, as another program on the desktop would be.
-class OtherClient {
-public:
-    OtherClient()
-    {
-        int screen = 0;
-        connection = xcb_connect(nullptr, &screen);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screen; ++i)
-            xcb_screen_next(&it);
-        root = it.data->root;
-    }
-    ~OtherClient() { xcb_disconnect(connection); }
-
-    // True when the server let this client grab the combination.
-    bool grab(uint8_t keycode, uint16_t modifiers)
-    {
-        xcb_generic_error_t* error = xcb_request_check(connection,
-            xcb_grab_key_checked(
-                connection, 0, root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return error == nullptr;
-    }
-    void ungrab(uint8_t keycode, uint16_t modifiers)
-    {
-        xcb_ungrab_key(connection, keycode, root, modifiers);
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-
-private:
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-};
 
 class HotkeyCenterX11Test : public ::testing::Test {
 protected:
@@ -136,7 +103,7 @@ TEST_F(HotkeyCenterX11Test, ChangedOrTurnedOffCombinationFollowsTheSettings)
 
 TEST_F(HotkeyCenterX11Test, CombinationAnotherProgramHoldsLandsInFailed)
 {
-    auto other = std::make_unique<OtherClient>();
+    auto other = std::make_unique<TestDesktop::KeyGrabber>();
     ASSERT_TRUE(other->grab(keycodeC, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4));
     center->registerAll();
     EXPECT_EQ(center->failed(), QSet<HotkeyAction> { HotkeyAction::colorPicker });
@@ -156,7 +123,7 @@ TEST_F(HotkeyCenterX11Test, CombinationAnotherProgramHoldsLandsInFailed)
 
 TEST_F(HotkeyCenterX11Test, EscapeIsTakenFromEveryProgramOnlyWhileAnOwnerLives)
 {
-    OtherClient other;
+    TestDesktop::KeyGrabber other;
     ASSERT_TRUE(other.grab(keycodeEscape, 0));
     other.ungrab(keycodeEscape, 0);
 

@@ -7,6 +7,7 @@
 #include "Platform/X11ScreenSource.h"
 #include "TestDesktop.h"
 #include "TestSupport.h"
+#include "tests/Vantle/support/AppUnderTest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -51,9 +52,7 @@ class CaptureEndToEndX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
-        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the vantle target first";
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
         window.show();
         window.activateWindow();
         ASSERT_TRUE(TestSupport::waitUntil(
@@ -67,25 +66,7 @@ protected:
         AppSettings::shared().setSnapEdges(false);
     }
 
-    void TearDown() override
-    {
-        if (vantle.state() != QProcess::NotRunning) {
-            vantle.terminate();
-            vantle.waitForFinished(5000);
-        }
-    }
-
-    bool launch(const QStringList& arguments)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        for (const QString& key : extraEnvironment.keys())
-            environment.insert(key, extraEnvironment.value(key));
-        vantle.setProcessEnvironment(environment);
-        vantle.setProcessChannelMode(QProcess::ForwardedChannels);
-        vantle.start(program, arguments);
-        return vantle.waitForStarted();
-    }
+    bool launch(const QStringList& arguments) { return vantle.start(arguments, extraEnvironment); }
 
     // Starts the program with the link; the image it copies, once it is on the clipboard.
     std::optional<QImage> copiedImageFor(const QString& link, const std::function<void()>& thenDo = {})
@@ -111,39 +92,13 @@ protected:
         return image;
     }
 
-    // Runs xdotool with the arguments, this process's windows repainting meanwhile; whether it
-    // succeeded.
-    static bool xdotool(const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(QStringLiteral("xdotool"), arguments);
-        TestSupport::waitUntil(
-            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
     // Whether a window of the program covers a monitor (the overlay is up).
     static bool overlayShown()
     {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                QStringLiteral("vantle") });
-        search.waitForFinished(3000);
-        static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
-        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
-            if (id.trimmed().isEmpty())
-                continue;
-            QProcess geometry;
-            geometry.start(QStringLiteral("xdotool"),
-                { QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed()) });
-            geometry.waitForFinished(3000);
-            const QRegularExpressionMatch match
-                = size.match(QString::fromLatin1(geometry.readAllStandardOutput()));
-            if (match.hasMatch() && match.captured(1).toInt() >= 500 && match.captured(2).toInt() >= 500)
-                return true;
-        }
-        return false;
+        const QList<VantleTest::ProgramWindow> windows = VantleTest::visibleProgramWindows();
+        return std::any_of(windows.begin(), windows.end(), [](const VantleTest::ProgramWindow& w) {
+            return w.frame.width() >= 500 && w.frame.height() >= 500;
+        });
     }
 
     // Starts the program and presses the area hotkey (Super+4) until its overlay is up.
@@ -153,7 +108,7 @@ protected:
             return false;
         for (int attempt = 0; attempt < 20; ++attempt) {
             TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            xdotool({ QStringLiteral("key"), QStringLiteral("super+4") });
+            VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("super+4") });
             if (TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(1500)))
                 return true;
         }
@@ -164,22 +119,21 @@ protected:
     std::optional<QImage> dragOnOverlay(const QPoint& from, const QPoint& via, const QPoint& to)
     {
         const auto move = [](const QPoint& p) {
-            xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+            VantleTest::xdotool(
+                { QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
         };
         move(from);
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
-        xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        VantleTest::xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
         move(via);
         move(to);
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+        VantleTest::xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
         return copiedImage(std::chrono::milliseconds(10000));
     }
 
-    QString program;
     QProcessEnvironment extraEnvironment;
-    QTemporaryDir runtime;
-    QProcess vantle;
+    VantleTest::AppUnderTest vantle;
     PatternWindow window;
 };
 
@@ -229,10 +183,10 @@ TEST_F(CaptureEndToEndX11Test, WindowLinkPicksTheWindowUnderThePointer)
     const std::optional<QImage> copied
         = copiedImageFor(QStringLiteral("vantle://grab/window?then=copy"), [&] {
               ASSERT_TRUE(TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(10000)));
-              xdotool(
+              VantleTest::xdotool(
                   { QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) });
               TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-              xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+              VantleTest::xdotool({ QStringLiteral("click"), QStringLiteral("1") });
           });
     expectPatternWindow(copied, window);
 }
@@ -294,20 +248,19 @@ TEST_F(CaptureEndToEndX11Test, DragAcrossMonitorsKeepsTheFirstMonitorsPixels)
         EXPECT_EQ(TestDesktop::firstDifference(
                       copied->convertToFormat(QImage::Format_RGB32), TestDesktop::pattern(row.expected)),
             "");
-        vantle.terminate();
-        vantle.waitForFinished(5000);
+        vantle.stop();
     }
 }
 
 TEST_F(CaptureEndToEndX11Test, EscapeCancelsWithoutAShot)
 {
     ASSERT_TRUE(openAreaOverlay());
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("50"), QStringLiteral("50") });
-    xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
-    xdotool({ QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("150") });
-    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    VantleTest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("50"), QStringLiteral("50") });
+    VantleTest::xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+    VantleTest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("200"), QStringLiteral("150") });
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
     EXPECT_TRUE(TestSupport::waitUntil([] { return !overlayShown(); }, std::chrono::milliseconds(3000)));
-    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    VantleTest::xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
     EXPECT_FALSE(copiedImage(std::chrono::milliseconds(1500))) << "nothing reaches the clipboard";
 }
 
@@ -316,10 +269,11 @@ TEST_F(CaptureEndToEndX11Test, WindowModePicksTheWindowUnderThePointer)
     AppSettings::shared().setCaptureWindowShadow(false);
     ASSERT_TRUE(openAreaOverlay());
     const QPoint centre = window.geometry().center();
-    xdotool({ QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) });
-    xdotool({ QStringLiteral("key"), QStringLiteral("space") });
+    VantleTest::xdotool(
+        { QStringLiteral("mousemove"), QString::number(centre.x()), QString::number(centre.y()) });
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("space") });
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    VantleTest::xdotool({ QStringLiteral("click"), QStringLiteral("1") });
     expectPatternWindow(copiedImage(std::chrono::milliseconds(10000)), window);
 }
 

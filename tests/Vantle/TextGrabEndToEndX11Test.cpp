@@ -4,6 +4,7 @@
 // Ctrl+Return into this process's text field, and the grab in the recent-text history.
 #include "KivKit/Settings/AppSettings.h"
 #include "TestSupport.h"
+#include "tests/Vantle/support/AppUnderTest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,9 +61,7 @@ class TextGrabEndToEndX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
-        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the vantle target first";
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
         AppSettings::shared().setOcrLastMode(OCRResultMode::text);
         AppSettings::shared().setOcrLanguages({ QStringLiteral("en-US") });
         window.show();
@@ -73,14 +72,6 @@ protected:
         QGuiApplication::clipboard()->clear();
     }
 
-    void TearDown() override
-    {
-        if (vantle.state() != QProcess::NotRunning) {
-            vantle.terminate();
-            vantle.waitForFinished(5000);
-        }
-    }
-
     void activateWindow()
     {
         window.activateWindow();
@@ -88,40 +79,14 @@ protected:
         TestSupport::waitUntil([&] { return QApplication::activeWindow() == &window; });
     }
 
-    static bool xdotool(const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(QStringLiteral("xdotool"), arguments);
-        TestSupport::waitUntil(
-            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
     // The visible windows of the program with their geometry (this process is a "vantle" too, by
     // its application name: its window is left out).
     QList<QRect> programWindows() const
     {
         QList<QRect> found;
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                QStringLiteral("vantle") });
-        search.waitForFinished(3000);
-        static const QRegularExpression geometry(
-            QStringLiteral("Position: (-?\\d+),(-?\\d+).*\\n.*Geometry: (\\d+)x(\\d+)"));
-        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
-            if (id.trimmed().isEmpty() || id.trimmed().toULongLong() == window.winId())
-                continue;
-            QProcess query;
-            query.start(QStringLiteral("xdotool"),
-                { QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed()) });
-            query.waitForFinished(3000);
-            const QRegularExpressionMatch match
-                = geometry.match(QString::fromLatin1(query.readAllStandardOutput()));
-            if (match.hasMatch())
-                found.append(QRect(match.captured(1).toInt(), match.captured(2).toInt(),
-                    match.captured(3).toInt(), match.captured(4).toInt()));
-        }
+        for (const VantleTest::ProgramWindow& shown : VantleTest::visibleProgramWindows())
+            if (shown.id != window.winId())
+                found.append(shown.frame);
         return found;
     }
 
@@ -146,7 +111,7 @@ protected:
     {
         for (int attempt = 0; attempt < 20; ++attempt) {
             TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            xdotool({ QStringLiteral("key"), QStringLiteral("super+3") });
+            VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("super+3") });
             if (TestSupport::waitUntil([this] { return overlayShown(); }, std::chrono::milliseconds(1500)))
                 return true;
         }
@@ -156,22 +121,21 @@ protected:
     void drag(const QPoint& from, const QPoint& to)
     {
         const auto move = [](const QPoint& p) {
-            xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+            VantleTest::xdotool(
+                { QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
         };
         move(from);
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
-        xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+        VantleTest::xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
         move((from + to) / 2);
         move(to);
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-        xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+        VantleTest::xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
     }
 
     QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
 
-    QString program;
-    QTemporaryDir runtime;
-    QProcess vantle;
+    VantleTest::AppUnderTest vantle;
     TextGrabTargetWindow window;
 };
 
@@ -179,12 +143,7 @@ protected:
 
 TEST_F(TextGrabEndToEndX11Test, HotkeyDragClipboardPanelKeysPasteAndRecentText)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    vantle.setProcessEnvironment(environment);
-    vantle.setProcessChannelMode(QProcess::ForwardedChannels);
-    vantle.start(program, {});
-    ASSERT_TRUE(vantle.waitForStarted());
+    ASSERT_TRUE(vantle.start({}));
 
     const QRect client = window.geometry();
     const QRect selection(client.topLeft() + QPoint(5, 5), client.topLeft() + QPoint(700, 260));
@@ -194,19 +153,20 @@ TEST_F(TextGrabEndToEndX11Test, HotkeyDragClipboardPanelKeysPasteAndRecentText)
         std::chrono::milliseconds(30000)))
         << clipboardText().toStdString();
 
-    ASSERT_TRUE(TestSupport::waitUntil([this] { return panel().has_value(); }, std::chrono::milliseconds(10000)));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([this] { return panel().has_value(); }, std::chrono::milliseconds(10000)));
     const QRect shown = *panel();
     EXPECT_NEAR(shown.right(), selection.right(), 3) << "right edges aligned";
     EXPECT_GE(shown.top(), selection.bottom()) << "under the selection";
     EXPECT_LE(shown.top(), selection.bottom() + 12);
 
-    xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
     EXPECT_TRUE(
         TestSupport::waitUntil([&] { return clipboardText().contains(QStringLiteral("Rice\t5\t120")); },
             std::chrono::milliseconds(5000)))
         << "the table as TSV: " << clipboardText().toStdString();
 
-    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
     EXPECT_TRUE(TestSupport::waitUntil([this] { return !panel(); }, std::chrono::milliseconds(5000)));
 
     // A second grab, started from the text field, pastes back into it, in the table view that the
@@ -215,8 +175,9 @@ TEST_F(TextGrabEndToEndX11Test, HotkeyDragClipboardPanelKeysPasteAndRecentText)
     window.field->clear();
     ASSERT_TRUE(openTextOverlay());
     drag(selection.topLeft(), selection.bottomRight());
-    ASSERT_TRUE(TestSupport::waitUntil([this] { return panel().has_value(); }, std::chrono::milliseconds(30000)));
-    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Return") });
+    ASSERT_TRUE(
+        TestSupport::waitUntil([this] { return panel().has_value(); }, std::chrono::milliseconds(30000)));
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Return") });
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return window.field->toPlainText().contains(QStringLiteral("Rice\t5\t120")); },
         std::chrono::milliseconds(5000)))

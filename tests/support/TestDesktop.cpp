@@ -192,4 +192,40 @@ void PeerWindow::removeProperty(const char* property)
     run(QStringLiteral("xprop"), { "-id", QString::number(window), "-remove", property });
 }
 
+struct KeyGrabber::Connection {
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+};
+
+KeyGrabber::KeyGrabber()
+    : connection(std::make_unique<Connection>())
+{
+    int screenNumber = 0;
+    connection->c = xcb_connect(nullptr, &screenNumber);
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(connection->c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    connection->root = it.data->root;
+}
+
+KeyGrabber::~KeyGrabber()
+{
+    xcb_disconnect(connection->c);
+}
+
+bool KeyGrabber::grab(quint8 keycode, quint16 modifiers)
+{
+    xcb_generic_error_t* error = xcb_request_check(connection->c,
+        xcb_grab_key_checked(connection->c, 0, connection->root, modifiers, keycode, XCB_GRAB_MODE_ASYNC,
+            XCB_GRAB_MODE_ASYNC));
+    std::free(error);
+    return error == nullptr;
+}
+
+void KeyGrabber::ungrab(quint8 keycode, quint16 modifiers)
+{
+    xcb_ungrab_key(connection->c, keycode, connection->root, modifiers);
+    std::free(xcb_get_input_focus_reply(connection->c, xcb_get_input_focus(connection->c), nullptr));
+}
+
 } // namespace TestDesktop

@@ -65,6 +65,21 @@ private:
     quint64 window = 0;
 };
 
+// Another X client holding key grabs on the root window, as another program on the desktop would.
+class KeyGrabber {
+public:
+    KeyGrabber();
+    ~KeyGrabber();
+    // True when the server let this client grab the combination.
+    bool grab(quint8 keycode, quint16 modifiers);
+    // Gives the grab up and waits until the server has done so.
+    void ungrab(quint8 keycode, quint16 modifiers);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
+
 // Runs a program and waits for it; its exit code.
 int run(const QString& program, const QStringList& arguments);
 

@@ -8,6 +8,7 @@
 #include "Platform/GlobalKeyGrabber.h"
 #include "Platform/UserDefaults.h"
 
+#include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -30,33 +31,6 @@ void shortcutsXdotool(const QStringList& arguments)
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0)
         << arguments.join(' ').toStdString();
 }
-
-// Another program holding a key grab.
-class GrabbingClient {
-public:
-    GrabbingClient()
-    {
-        int screen = 0;
-        connection = xcb_connect(nullptr, &screen);
-        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screen; ++i)
-            xcb_screen_next(&it);
-        root = it.data->root;
-    }
-    ~GrabbingClient() { xcb_disconnect(connection); }
-    bool grab(uint8_t keycode, uint16_t modifiers)
-    {
-        xcb_generic_error_t* error = xcb_request_check(connection,
-            xcb_grab_key_checked(
-                connection, 0, root, modifiers, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return error == nullptr;
-    }
-
-private:
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-};
 
 class ShortcutSettingsViewX11Test : public ::testing::Test {
 protected:
@@ -131,7 +105,7 @@ TEST_F(ShortcutSettingsViewX11Test, ARecordedCombinationIsStoredAndGrabbedAtOnce
 TEST_F(ShortcutSettingsViewX11Test, ACombinationAnotherProgramHoldsIsFlaggedUntilItIsFree)
 {
     constexpr uint8_t keycode8 = 17;
-    auto other = std::make_unique<GrabbingClient>();
+    auto other = std::make_unique<TestDesktop::KeyGrabber>();
     ASSERT_TRUE(other->grab(keycode8, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4));
 
     // The recorder holds the keyboard, so the press reaches it despite the other program's grab.
