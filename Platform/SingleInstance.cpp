@@ -1,22 +1,20 @@
 #include "SingleInstance.h"
 
+#include "HandOverClient.h"
 #include "Log.h"
 #include "StandardFolders.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QScopeGuard>
 #include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -25,10 +23,10 @@
 
 namespace SingleInstanceLocal {
 
-constexpr char header[] = "VANTLE-OPEN 1\n";
+using HandOverClient::header;
+using HandOverClient::okReply;
+using HandOverClient::tooLargeReply;
 constexpr qsizetype headerLength = sizeof header - 1;
-constexpr char okReply[] = "OK\n";
-constexpr char tooLargeReply[] = "ERR too-large\n";
 // How long a later launch keeps trying to connect while the lock's holder is still making its socket.
 constexpr int connectWindowMs = 2000;
 
@@ -51,19 +49,6 @@ bool socketAddress(const QString& path, sockaddr_un& address)
         return false;
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
     return true;
-}
-
-// Waits for the descriptor to be ready for `events`; false when the deadline passed first.
-bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
-{
-    for (;;) {
-        pollfd entry { fd, events, 0 };
-        const int result = ::poll(&entry, 1, int(std::max<qint64>(0, deadline.remainingTime())));
-        if (result > 0)
-            return true;
-        if (result == 0 || errno != EINTR)
-            return false;
-    }
 }
 
 // Writes the whole reply at once, without SIGPIPE; false when the sender is gone.
@@ -257,65 +242,24 @@ void SingleInstance::readFrom(QLocalSocket* socket)
 
 SingleInstance::Failure SingleInstance::sendToRunning(const QList<QUrl>& urls, bool instanceStarting) const
 {
-    sockaddr_un address;
-    if (!socketAddress(socketPath, address))
-        return Failure::noAnswer;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return Failure::noAnswer;
-    const auto closer = qScopeGuard([fd] { ::close(fd); });
-
-    // The lock's holder makes its socket right after taking the lock: while it is at it, retry.
-    const QDeadlineTimer connectDeadline(instanceStarting ? connectWindowMs : 0);
-    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if (errno == EINTR)
-            continue;
-        if ((errno != ENOENT && errno != ECONNREFUSED) || connectDeadline.hasExpired())
-            return Failure::noAnswer;
-        ::usleep(2000);
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-
-    QByteArray message(header);
+    QByteArray message(HandOverClient::header);
     for (const QUrl& url : urls)
         message += url.toEncoded() + '\n';
     message += '\n';
-
-    const QDeadlineTimer deadline(replyTimeoutMs);
-    qsizetype sent = 0;
-    while (sent < message.size()) {
-        const ssize_t n = ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN) {
-            if (!waitFor(fd, POLLOUT, deadline))
-                return Failure::noAnswer;
-            continue;
-        }
-        break; // the instance closed its end: its answer says why
-    }
-
-    QByteArray answer;
-    char chunk[64];
-    while (!answer.contains('\n')) {
-        if (!waitFor(fd, POLLIN, deadline))
-            return Failure::noAnswer;
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (n <= 0)
-            break;
-        answer.append(chunk, n);
-    }
-    if (answer.startsWith(okReply))
+    const QByteArray path = QFile::encodeName(socketPath);
+    switch (HandOverClient::send(path.constData(), message.constData(), size_t(message.size()),
+        instanceStarting ? connectWindowMs : 0, replyTimeoutMs)) {
+    case HandOverClient::Result::taken:
         return Failure::none;
-    if (answer.startsWith(tooLargeReply))
+    case HandOverClient::Result::tooLarge:
         return Failure::tooLarge;
-    return answer.isEmpty() && sent < message.size() ? Failure::noAnswer : Failure::rejected;
+    case HandOverClient::Result::rejected:
+        return Failure::rejected;
+    case HandOverClient::Result::notReached:
+    case HandOverClient::Result::noAnswer:
+        break;
+    }
+    return Failure::noAnswer;
 }
 
 QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, const QString& workingDirectory)
