@@ -1,11 +1,14 @@
 #include "MemoryRelief.h"
 
+#include "ImageMemory.h"
+
 #include <malloc.h>
 
 namespace MemoryRelief {
 
 void release()
 {
+    ImageMemory::release();
     ::malloc_trim(0);
 }
 

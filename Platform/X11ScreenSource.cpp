@@ -1,5 +1,6 @@
 #include "X11ScreenSource.h"
 
+#include "ImageMemory.h"
 #include "Log.h"
 #include "X11Connection.h"
 
@@ -92,7 +93,7 @@ QImage toImage(const uint8_t* data, size_t size, int width, int height, const Pi
     QImage image;
     switch (layout.kind) {
     case PixelLayout::Kind::bgrx32: {
-        image = QImage(width, height, QImage::Format_RGB32);
+        image = ImageMemory::image(width, height, QImage::Format_RGB32);
         if (image.isNull())
             return {};
         for (int y = 0; y < height; ++y) {

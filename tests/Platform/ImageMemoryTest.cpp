@@ -1,0 +1,86 @@
+#include "Platform/ImageMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(ImageMemoryTest, ImagesAreUsableAndTheirMemoryIsKeptForTheNext)
+{
+    ImageMemory::release();
+    struct Row {
+        int width;
+        int height;
+        QImage::Format format;
+    };
+    const Row rows[] = {
+        { 1, 1, QImage::Format_RGB32 },
+        { 1921, 3, QImage::Format_RGB888 }, // rows padded to 32 bits
+        { 1920, 1080, QImage::Format_RGB32 },
+        { 7, 5, QImage::Format_Grayscale8 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.width << "x" << row.height << " " << row.format);
+        QImage image = ImageMemory::image(row.width, row.height, row.format);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(row.width, row.height));
+        EXPECT_EQ(image.format(), row.format);
+        EXPECT_EQ(image.bytesPerLine() % 4, 0);
+        image.fill(Qt::white);
+        // A copy written to gets memory of its own; the first stays as it was.
+        QImage copy = image;
+        copy.fill(Qt::black);
+        EXPECT_EQ(image.pixelColor(row.width - 1, row.height - 1), QColor(Qt::white).toRgb());
+        EXPECT_EQ(copy.pixelColor(0, 0), QColor(Qt::black).toRgb());
+    }
+    EXPECT_GT(ImageMemory::keptBytes(), size_t(1920 * 1080 * 4));
+
+    // The next screen-sized image takes the kept memory; a small one does not.
+    const size_t before = ImageMemory::keptBytes();
+    {
+        QImage small = ImageMemory::image(16, 16, QImage::Format_RGB32);
+        QImage screen = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+        EXPECT_LE(ImageMemory::keptBytes(), before - size_t(1920 * 1080 * 4));
+    }
+    EXPECT_EQ(ImageMemory::keptBytes(), before);
+    ImageMemory::release();
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+}
+
+TEST(ImageMemoryTest, KeepsAtMostABoundedAmountAndRefusesImpossibleSizes)
+{
+    ImageMemory::release();
+    {
+        std::vector<QImage> many;
+        for (int i = 0; i < 6; ++i)
+            many.push_back(ImageMemory::image(3840, 2160, QImage::Format_RGB32));
+    }
+    EXPECT_LE(ImageMemory::keptBytes(), size_t(2) * 3840 * 2160 * 4);
+    EXPECT_TRUE(ImageMemory::image(0, 10, QImage::Format_RGB32).isNull());
+    EXPECT_TRUE(ImageMemory::image(10, 10, QImage::Format_Invalid).isNull());
+    EXPECT_TRUE(ImageMemory::image(1 << 30, 1, QImage::Format_RGB32).isNull());
+    ImageMemory::release();
+}
+
+// Images made and freed on many threads at once (grabs on a worker, shots freed anywhere).
+TEST(ImageMemoryTest, ThreadsShareTheKeptMemorySafely)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) {
+                QImage image = ImageMemory::image(640 + t, 480, QImage::Format_RGB32);
+                image.fill(QColor(t * 40, i, 0));
+                EXPECT_EQ(image.pixelColor(639, 479), QColor(t * 40, i, 0));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    ImageMemory::release();
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+}
+
+} // namespace
