@@ -157,6 +157,10 @@ public:
     // joins one already running for the same image.
     std::optional<QList<RecognizedLine>> recognizeText(
         std::function<void(const QList<RecognizedLine>&)> completion = {});
+    // The recognised lines kept for the current base image, none when they were read from another.
+    std::optional<QList<RecognizedLine>> cachedRecognition() const;
+    // Keeps lines read from the base image of `baseVersion`; nothing once the base has changed.
+    void storeRecognition(const QList<RecognizedLine>& lines, int baseVersion);
     QString suggestedName() const;
 
     static inline const QString snapKey = QStringLiteral("KivEditor.snap");

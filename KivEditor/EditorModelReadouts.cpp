@@ -119,6 +119,19 @@ std::optional<QList<RecognizedLine>> EditorModel::recognizeText(
     return std::nullopt;
 }
 
+std::optional<QList<RecognizedLine>> EditorModel::cachedRecognition() const
+{
+    if (ocrCache && ocrCache->first == doc->baseVersion())
+        return ocrCache->second;
+    return std::nullopt;
+}
+
+void EditorModel::storeRecognition(const QList<RecognizedLine>& lines, int baseVersion)
+{
+    if (baseVersion == doc->baseVersion())
+        ocrCache = std::pair { baseVersion, lines };
+}
+
 QString EditorModel::suggestedName() const
 {
     const std::optional<QString> file = doc->documentURL() ? doc->documentURL() : doc->shot()->fileURL;

@@ -87,6 +87,15 @@ public:
     std::optional<int> deliveredTick() const override { return delivered; }
     void setDeliveredTick(std::optional<int> tick) { delivered = tick; }
 
+    // The editor's recognised lines of its base image, kept only for the current base version.
+    std::optional<QList<RecognizedLine>> cachedRecognition() const
+    {
+        return editorModel->cachedRecognition();
+    }
+    void storeRecognition(const QList<RecognizedLine>& lines, int baseVersion)
+    {
+        editorModel->storeRecognition(lines, baseVersion);
+    }
     void refitCanvas();
     void redrawCanvas();
     bool beautifyOpen() const { return editorModel->beautifyOpen(); }

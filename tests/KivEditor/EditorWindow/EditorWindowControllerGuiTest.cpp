@@ -576,3 +576,31 @@ TEST_F(EditorWindowControllerTest, TheCanvasFillsTheWindowAndAnswersToItsControl
     EditorWindowController::finishClosingJobs();
     EXPECT_EQ(recorded.size(), 1) << "a closed fresh capture is one history row";
 }
+
+TEST_F(EditorWindowControllerTest, RecognitionCacheKeepsOnlyLinesReadFromTheCurrentBase)
+{
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(60, 40));
+    const EditorDocumentPtr document = editor->editorDocument();
+    RecognizedLine line;
+    line.text = QStringLiteral("total 42");
+    line.rect = QRectF(1, 2, 30, 8);
+    const int first = document->baseVersion();
+    EXPECT_FALSE(editor->cachedRecognition());
+
+    editor->storeRecognition({ line }, first + 1);
+    EXPECT_FALSE(editor->cachedRecognition()) << "lines of a base that is not this one";
+    editor->storeRecognition({ line }, first);
+    ASSERT_TRUE(editor->cachedRecognition());
+    EXPECT_EQ(*editor->cachedRecognition(), QList<RecognizedLine> { line });
+    int asked = 0;
+    Kiv::shared().recognizeText = [&](const QImage&, std::function<void(QList<RecognizedLine>)>) { ++asked; };
+    EXPECT_TRUE(editor->model().recognizeText());
+    EXPECT_EQ(asked, 0) << "stored lines answer the canvas's own requests too";
+
+    editor->rotateClockwise();
+    ASSERT_NE(document->baseVersion(), first);
+    EXPECT_FALSE(editor->cachedRecognition());
+    editor->storeRecognition({ line }, first);
+    EXPECT_FALSE(editor->cachedRecognition()) << "a late answer about the old base is dropped";
+    Kiv::shared().recognizeText = {};
+}
