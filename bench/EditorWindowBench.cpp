@@ -134,6 +134,24 @@ BENCHMARK(BM_CopyToClipboard)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The render alone that Ctrl+C waits for, on the export thread's document: what of the copy is
+// the renderer's.
+static void BM_CopyRenderOnly(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    const RenderSnapshot snapshot = editor->makeRenderSnapshot();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(snapshot.render(ExportPurpose::copy));
+    closeAll();
+}
+BENCHMARK(BM_CopyRenderOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 // The file a drag out of the title bar hands over.
 static void BM_DragOutFile(benchmark::State& state)
 {

@@ -44,6 +44,31 @@ void handOver(const std::shared_ptr<ClosingJob>& job)
         record(job->shot);
 }
 
+// Starts the render on the thread pool; `handOverWhenDone` records the shot from the main thread
+// as soon as it is ready (a closed window's), otherwise the caller waits for it.
+std::shared_ptr<ClosingJob> startRender(EditorWindowController::HistoryJob job, bool handOverWhenDone)
+{
+    auto pending = std::make_shared<ClosingJob>();
+    GlobalQueue::async([pending, job = std::move(job), handOverWhenDone] {
+        ShotPtr shot = job.run();
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->shot = std::move(shot);
+            pending->done = true;
+        }
+        pending->finished.notify_all();
+        if (handOverWhenDone)
+            MainQueue::async([pending] { handOver(pending); });
+    });
+    return pending;
+}
+
+void waitFor(const std::shared_ptr<ClosingJob>& job)
+{
+    std::unique_lock lock(job->mutex);
+    job->finished.wait(lock, [&job] { return job->done; });
+}
+
 QString saveFailedTitle()
 {
     return Lang::pick(
@@ -150,20 +175,8 @@ void EditorWindowController::windowWillClose()
     if (closed)
         return;
     closed = true;
-    if (std::optional<HistoryJob> job = makeHistoryJob()) {
-        auto pending = std::make_shared<EditorCloseLocal::ClosingJob>();
-        EditorCloseLocal::closingJobs().append(pending);
-        GlobalQueue::async([pending, job = std::move(*job)] {
-            ShotPtr shot = job.run();
-            {
-                std::lock_guard lock(pending->mutex);
-                pending->shot = std::move(shot);
-                pending->done = true;
-            }
-            pending->finished.notify_all();
-            MainQueue::async([pending] { EditorCloseLocal::handOver(pending); });
-        });
-    }
+    if (std::optional<HistoryJob> job = makeHistoryJob())
+        EditorCloseLocal::closingJobs().append(EditorCloseLocal::startRender(std::move(*job), true));
     EditorDrafts::shared().discard(this);
     QList<EditorWindowController*>& editors = editorList();
     editors.removeAll(this);
@@ -206,10 +219,7 @@ void EditorWindowController::finishClosingJobs()
 {
     const QList<std::shared_ptr<EditorCloseLocal::ClosingJob>> jobs = EditorCloseLocal::closingJobs();
     for (const auto& job : jobs) {
-        {
-            std::unique_lock lock(job->mutex);
-            job->finished.wait(lock, [&job] { return job->done; });
-        }
+        EditorCloseLocal::waitFor(job);
         EditorCloseLocal::handOver(job);
     }
 }
@@ -259,13 +269,19 @@ bool EditorWindowController::confirmQuit()
 void EditorWindowController::recordOpenEditors()
 {
     finishClosingJobs();
-    const auto record = Kiv::shared().recordHistory;
+    // The renders run side by side; the shots reach the history in the windows' order.
+    QList<std::shared_ptr<EditorCloseLocal::ClosingJob>> renders;
     for (EditorWindowController* editor : openEditors()) {
         if (std::optional<HistoryJob> job = editor->makeHistoryJob()) {
-            if (record)
-                record(job->run());
+            renders.append(EditorCloseLocal::startRender(std::move(*job), false));
             editor->delivered = editor->editorModel->tick();
         }
+    }
+    const auto record = Kiv::shared().recordHistory;
+    for (const auto& render : std::as_const(renders)) {
+        EditorCloseLocal::waitFor(render);
+        if (record && render->shot)
+            record(render->shot);
     }
 }
 

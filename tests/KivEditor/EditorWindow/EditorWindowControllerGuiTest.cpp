@@ -355,6 +355,27 @@ TEST_F(EditorWindowControllerTest, QuitWaitsForTheHistoryRenderOfAWindowClosedJu
     EXPECT_EQ(recorded.size(), 1) << "handed over once";
 }
 
+TEST_F(EditorWindowControllerTest, QuitRendersEveryOpenCaptureOnceInWindowOrder)
+{
+    QList<ShotPtr> shots;
+    for (int i = 0; i < 4; ++i) {
+        shots << EditorFixtures::makeShot(200 + 10 * i, 100);
+        EditorWindowController* editor = EditorWindowController::openShot(shots.last());
+        editor->editorDocument()->add(EditorWindowControllerGuiTestLocal::box({ 10, 10, 20, 20 }, Qt::blue));
+    }
+    EXPECT_TRUE(EditorWindowController::confirmQuit());
+    ASSERT_EQ(recorded.size(), shots.size());
+    for (int i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(recorded[i]->id, shots[i]->id);
+        EXPECT_EQ(recorded[i]->image.width(), 200 + 10 * i);
+        EXPECT_EQ(recorded[i]->image.pixelColor(20, 20), QColor(Qt::blue)) << "the annotated render";
+    }
+    EXPECT_TRUE(EditorWindowController::confirmQuit());
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(recorded.size(), shots.size()) << "a second quit has nothing left to record";
+}
+
 TEST_F(EditorWindowControllerTest, SaveAsWritesRealFilesAtTheChosenSize)
 {
     // 2880 × 1800 at scale 2, with transparency.
