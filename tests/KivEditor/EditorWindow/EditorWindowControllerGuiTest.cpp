@@ -242,6 +242,11 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     QFile::remove(noJSON + QStringLiteral("/document.json"));
     const QString noImage = writePackage(QStringLiteral("noimage.vantle"));
     QFile::remove(noImage + QStringLiteral("/base.png"));
+    const QString otherFormat = writePackage(QStringLiteral("other.vantle"));
+    QByteArray manifest = TestSupport::readFile(otherFormat + QStringLiteral("/document.json"));
+    ASSERT_TRUE(manifest.contains("\"vantle\""));
+    manifest.replace("\"vantle\"", "\"sketch\"");
+    TestSupport::writeFile(otherFormat + QStringLiteral("/document.json"), manifest);
     // A PNG header that claims 100,000 × 100,000 pixels.
     QByteArray huge = QByteArray::fromHex("89504E470D0A1A0A0000000D49484452000186A0000186A00806000000");
     TestSupport::writeFile(folder.filePath(QStringLiteral("huge.png")), huge + QByteArray(16, '\0'));
@@ -258,6 +263,7 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
             QStringLiteral("Could not open the image"), QStringLiteral("huge.png") },
         // The reader's own words say why.
         { "no document.json", noJSON, QStringLiteral("Could not open the document"), QString() },
+        { "another format", otherFormat, QStringLiteral("Could not open the document"), QString() },
         { "no base.png", noImage, QStringLiteral("Could not open the document"),
             QStringLiteral("The document's image is missing.") },
     };
