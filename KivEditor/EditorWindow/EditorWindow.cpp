@@ -121,7 +121,12 @@ void EditorWindow::applyPalette()
     colors.setColor(QPalette::WindowText, text);
     colors.setColor(QPalette::Text, text);
     colors.setColor(QPalette::ButtonText, text);
-    colors.setColor(QPalette::PlaceholderText, Ed::nsTextMuted().resolve(this));
+    const QColor muted = Ed::nsTextMuted().resolve(this);
+    colors.setColor(QPalette::PlaceholderText, muted);
+    // Unavailable menu rows are muted, without the light etching that makes them look bold on dark.
+    for (const QPalette::ColorRole role : { QPalette::WindowText, QPalette::Text, QPalette::ButtonText })
+        colors.setColor(QPalette::Disabled, role, muted);
+    colors.setColor(QPalette::Disabled, QPalette::Light, background);
     setPalette(colors);
     update();
 }
