@@ -2,6 +2,8 @@
 
 #include "BuildInfo.h"
 #include "KivCapture/CaptureController.h"
+#include "KivEditor/EditorChrome/ExpandSheetView.h"
+#include "KivEditor/EditorChrome/ResizeSheetView.h"
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
@@ -151,6 +153,10 @@ void wireEditor(std::shared_ptr<const ShellServices> services)
         return windows;
     };
     drafts.present = [](const EditorDocumentPtr& document) { EditorWindowController::present(document); };
+    EditorWindowController::resizeSheet
+        = [](EditorWindowController& editor) { ResizeSheetView::present(editor); };
+    EditorWindowController::expandSheet
+        = [](EditorWindowController& editor) { ExpandSheetView::present(editor); };
     EditorHooks::shared().openPreviousFromHistory = [services](const ShotPtr& shot) {
         if (!services->recentHistory)
             return false;

@@ -1,3 +1,4 @@
+#include "KivEditor/EditorChrome/ColorPanelBridge.h"
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
@@ -178,6 +179,7 @@ void EditorWindowController::windowWillClose()
     if (std::optional<HistoryJob> job = makeHistoryJob())
         EditorCloseLocal::closingJobs().append(EditorCloseLocal::startRender(std::move(*job), true));
     EditorDrafts::shared().discard(this);
+    ColorPanelBridge::shared().detach(editorModel.get());
     QList<EditorWindowController*>& editors = editorList();
     editors.removeAll(this);
     QList<ShotPtr>& recent = recentList();

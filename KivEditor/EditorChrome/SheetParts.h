@@ -1,0 +1,95 @@
+#pragma once
+
+#include "KivKit/SVGIcon.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+
+class EdButton;
+class KivToggle;
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+// The pieces the resize and expand sheets share: header, unit field, preset chip, buttons, and
+// the dialog that holds them.
+
+// An icon tile, a bold title and a monospaced subtitle.
+class SheetHeader : public QWidget {
+    Q_OBJECT
+public:
+    SheetHeader(SVGIcon icon, const QString& title, QWidget* parent = nullptr);
+    void setSubtitle(const QString& text);
+    QString subtitle() const;
+
+private:
+    QLabel* subtitleLabel;
+};
+
+// A label over a field box holding the number and its unit word. Typed text keeps only digits and
+// full stops; `edited` follows every change the user makes, also one the filter undid.
+class UnitField : public QWidget {
+    Q_OBJECT
+public:
+    UnitField(const QString& label, QWidget* parent = nullptr);
+    // Shows a text without reporting it as an edit.
+    void setText(const QString& text);
+    QString text() const;
+    void setUnit(const QString& unit);
+    QLineEdit* lineEdit() const { return field; }
+
+signals:
+    void edited(const QString& text);
+
+private:
+    QLineEdit* field;
+    QLabel* unitLabel;
+};
+
+// A small rounded button that is drawn lit when on.
+class PresetChip : public QAbstractButton {
+    Q_OBJECT
+public:
+    PresetChip(const QString& title, QWidget* parent = nullptr);
+    void setOn(bool on);
+    bool isOn() const { return lit; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool lit = false;
+};
+
+// A window-modal sheet without close controls: Esc cancels, Return confirms while the confirming
+// button is enabled. Subclasses fill `body` and keep their texts current in `refresh`.
+class SheetDialog : public QDialog {
+    Q_OBJECT
+public:
+    SheetDialog(const QString& applyTitle, QWidget* parent);
+    EdButton* applyButton() const { return apply; }
+    EdButton* cancelButton() const { return cancel; }
+
+protected:
+    // Builds the unit row ("Unit" and a pt/px picker) bound to `choose`.
+    QWidget* unitRow(bool unitPx, std::function<void(bool)> choose);
+    // "Presets" over the rows of chips.
+    QWidget* presets(const QList<QList<PresetChip*>>& rows);
+    QLabel* note(const QString& text);
+    KivToggle* toggle(const QString& text, bool on);
+    // Enables or dims the confirming button.
+    void setApplyEnabled(bool enabled);
+    virtual void confirm() = 0;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+    QVBoxLayout* body;
+
+private:
+    EdButton* cancel;
+    EdButton* apply;
+};
