@@ -77,6 +77,8 @@ void CropSection::applyCrop()
     if (!editor)
         return;
     EditorCanvasAccess& access = editor->canvas();
+    if (!access.widget())
+        return;
     if (auto* canvas = qobject_cast<CanvasView*>(access.widget())) {
         canvas->applyCrop();
         return;

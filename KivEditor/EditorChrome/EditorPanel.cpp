@@ -5,6 +5,7 @@
 #include "KivEditor/EditorChrome/ColorSwatchGrid.h"
 #include "KivEditor/EditorChrome/CounterStepperRow.h"
 #include "KivEditor/EditorChrome/CropSection.h"
+#include "KivEditor/EditorChrome/SheetParts.h"
 #include "KivEditor/EditorChrome/SliderSection.h"
 #include "KivEditor/EditorChrome/StrokeStyleChooser.h"
 #include "KivEditor/EditorHooks.h"
@@ -54,24 +55,6 @@ void setTextIfNew(QLabel* label, const QString& text)
     if (label->text() != text)
         label->setText(text);
 }
-
-// The tip box's ground: a rounded rectangle in the background colour with a line around it.
-class TipFrame : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        p.fillPath(shape, Ed::background().resolve(this));
-        p.setPen(QPen(Ed::line().resolve(this), 1));
-        p.drawPath(shape);
-    }
-};
 
 } // namespace EditorPanelLocal
 
@@ -179,7 +162,7 @@ QWidget* EditorPanel::buildStyleFace()
     auto* tipHolder = new QWidget(face);
     auto* tipMargins = new QVBoxLayout(tipHolder);
     tipMargins->setContentsMargins(14, 14, 14, 14);
-    auto* frame = new EditorPanelLocal::TipFrame(tipHolder);
+    auto* frame = new RoundedBox(10, tipHolder);
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(10, 10, 10, 10);
     tip = new QLabel(frame);

@@ -138,14 +138,6 @@ void ExpandSheetView::applyExpand(EditorWindowController& editor, const ExpandSh
         = std::min(before.height() + m[ExpandSheetState::top] + m[ExpandSheetState::bottom], cap);
     const bool grows
         = std::lround(wantedWidth) > before.width() || std::lround(wantedHeight) > before.height();
-    if (document->version() == version && grows) {
-        EditorWindowController::toast(Lang::pick(QStringLiteral("Couldn't expand the canvas"),
-                                          QStringLiteral("Không nới được khung vẽ")),
-            Lang::pick(QStringLiteral("Not enough memory for an image of that size."),
-                QStringLiteral("Không đủ bộ nhớ cho ảnh cỡ này.")),
-            KivMood::error);
-        return;
-    }
-    editor.model().setRegion(std::nullopt);
-    editor.canvas().fitToWindow();
+    finishImageEdit(editor, document->version() == version && grows,
+        Lang::pick(QStringLiteral("Couldn't expand the canvas"), QStringLiteral("Không nới được khung vẽ")));
 }

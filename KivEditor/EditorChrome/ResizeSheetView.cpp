@@ -133,14 +133,7 @@ void ResizeSheetView::applyResize(EditorWindowController& editor, QSizeF pixels)
     const int version = document->version();
     document->resizeImage(pixels.width(), pixels.height());
     const QSize wanted(int(std::lround(pixels.width())), int(std::lround(pixels.height())));
-    if (document->version() == version && wanted != before) {
-        EditorWindowController::toast(Lang::pick(QStringLiteral("Couldn't resize the image"),
-                                          QStringLiteral("Không đổi được kích thước ảnh")),
-            Lang::pick(QStringLiteral("Not enough memory for an image of that size."),
-                QStringLiteral("Không đủ bộ nhớ cho ảnh cỡ này.")),
-            KivMood::error);
-        return;
-    }
-    editor.model().setRegion(std::nullopt);
-    editor.canvas().fitToWindow();
+    finishImageEdit(editor, document->version() == version && wanted != before,
+        Lang::pick(
+            QStringLiteral("Couldn't resize the image"), QStringLiteral("Không đổi được kích thước ảnh")));
 }

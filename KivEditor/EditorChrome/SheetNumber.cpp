@@ -34,7 +34,9 @@ std::optional<double> read(const QString& text)
     double value = 0;
     const char* end = bytes.constData() + bytes.size();
     const auto [ptr, error] = std::from_chars(bytes.constData(), end, value, std::chars_format::fixed);
-    if (error != std::errc() || ptr != end || !std::isfinite(value))
+    // A value past what a whole number can hold is no number either, so no conversion of it
+    // can overflow later.
+    if (error != std::errc() || ptr != end || !std::isfinite(value) || !whole(value))
         return std::nullopt;
     return value;
 }

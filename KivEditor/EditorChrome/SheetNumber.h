@@ -13,7 +13,7 @@ namespace SheetNumber {
 // never reach a field ("12,5" keeps "125").
 QString filter(const QString& text);
 // The whole text as a decimal number in the C locale ("12", "12.5", ".5", "5."); none for the
-// empty text, a lone full stop, two full stops, or digits too many for a double.
+// empty text, a lone full stop, two full stops, or a value too large for a 64-bit whole number.
 std::optional<double> read(const QString& text);
 // The nearest whole number, halves away from zero; none when it does not fit 64 bits.
 std::optional<std::int64_t> whole(double value);

@@ -1,5 +1,7 @@
 #include "KivEditor/EditorChrome/SheetParts.h"
 
+#include "KivEditor/EditorWindow/EditorCanvasAccess.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/EdButton.h"
 #include "KivKit/EdSegmented.h"
 #include "KivKit/EditorTokens.h"
@@ -55,25 +57,23 @@ private:
     SVGIcon icon;
 };
 
-// The field box: background, rounded border.
-class FieldBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        p.fillPath(box, Ed::background().resolve(this));
-        p.setPen(QPen(Ed::line().resolve(this), 1));
-        p.drawPath(box);
-    }
-};
-
 } // namespace SheetPartsLocal
+
+RoundedBox::RoundedBox(double corner, QWidget* parent)
+    : QWidget(parent)
+    , radius(corner)
+{ }
+
+void RoundedBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    p.fillPath(box, Ed::background().resolve(this));
+    p.setPen(QPen(Ed::line().resolve(this), 1));
+    p.drawPath(box);
+}
 
 SheetHeader::SheetHeader(SVGIcon icon, const QString& title, QWidget* parent)
     : QWidget(parent)
@@ -111,7 +111,7 @@ UnitField::UnitField(const QString& label, QWidget* parent)
     column->setSpacing(6);
     column->addWidget(
         SheetPartsLocal::label(label, Theme::ui(13, Theme::Weight::regular), Ed::textMuted(), this));
-    auto* box = new SheetPartsLocal::FieldBox(this);
+    auto* box = new RoundedBox(8, this);
     box->setFixedHeight(30);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 0, 10, 0);
@@ -266,6 +266,19 @@ KivToggle* SheetDialog::toggle(const QString& text, bool on)
     auto* t = new KivToggle(text, on, this);
     t->setFont(Theme::ui(13, Theme::Weight::regular));
     return t;
+}
+
+void SheetDialog::finishImageEdit(EditorWindowController& editor, bool failed, const QString& failure)
+{
+    if (failed) {
+        EditorWindowController::toast(failure,
+            Lang::pick(QStringLiteral("Not enough memory for an image of that size."),
+                QStringLiteral("Không đủ bộ nhớ cho ảnh cỡ này.")),
+            KivMood::error);
+        return;
+    }
+    editor.model().setRegion(std::nullopt);
+    editor.canvas().fitToWindow();
 }
 
 void SheetDialog::setApplyEnabled(bool enabled)

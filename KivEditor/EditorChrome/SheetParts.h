@@ -9,6 +9,7 @@
 #include <functional>
 
 class EdButton;
+class EditorWindowController;
 class KivToggle;
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,19 @@ class QVBoxLayout;
 
 // The pieces the resize and expand sheets share: header, unit field, preset chip, buttons, and
 // the dialog that holds them.
+
+// A rounded rectangle in the editor's background colour, outlined by a 1-unit line.
+class RoundedBox : public QWidget {
+    Q_OBJECT
+public:
+    RoundedBox(double radius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double radius;
+};
 
 // An icon tile, a bold title and a monospaced subtitle.
 class SheetHeader : public QWidget {
@@ -84,6 +98,10 @@ protected:
     // Enables or dims the confirming button.
     void setApplyEnabled(bool enabled);
     virtual void confirm() = 0;
+    // After an edit of the editor's image: clears the crop region and refits; when the document
+    // stayed as it was although the edit should have changed it (the new image could not be
+    // allocated), says so instead.
+    static void finishImageEdit(EditorWindowController& editor, bool failed, const QString& failure);
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

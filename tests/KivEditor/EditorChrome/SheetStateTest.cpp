@@ -32,6 +32,9 @@ TEST(SheetNumber, FiltersAndReadsWholeTextsOnly)
         { "1.2.3", std::nullopt },
         // Too many digits for a double: no number rather than infinity.
         { QByteArray(400, '9').constData(), std::nullopt },
+        // Past a 64-bit whole number: no number, so no rounding of it can overflow.
+        { "99999999999999999999", std::nullopt },
+        { "9000000000000000000", 9e18 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -175,7 +178,7 @@ TEST(ResizeSheetState, HugeWidthNeverWritesAWrongHeight)
 {
     ResizeSheetState sheet(sheetImage, 2, false);
     sheet.editWidth(QString(30, u'9'));
-    EXPECT_EQ(sheet.height(), "");
+    EXPECT_EQ(sheet.height(), "450");
     EXPECT_FALSE(sheet.isValid());
     sheet.setUnit(true);
     EXPECT_FALSE(sheet.isValid());
@@ -237,6 +240,14 @@ TEST(ExpandSheetState, ExpandNeedsOnePixel)
     sheet.edit(ExpandSheetState::left, "");
     sheet.edit(ExpandSheetState::top, ".");
     EXPECT_FALSE(sheet.canExpand());
+}
+
+TEST(ExpandSheetState, HugeMarginsReadAsNoMargin)
+{
+    ExpandSheetState sheet(sheetImage, 2, false);
+    sheet.edit(ExpandSheetState::top, QString(25, u'9'));
+    EXPECT_FALSE(sheet.canExpand());
+    EXPECT_EQ(sheet.subtitle(), "720 × 450 → 720 × 450 pt");
 }
 
 TEST(ExpandSheetState, SubtitleShowsTheCappedSize)
