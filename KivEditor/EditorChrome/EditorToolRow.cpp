@@ -1,0 +1,239 @@
+#include "KivEditor/EditorChrome/EditorToolRow.h"
+
+#include "KivEditor/EditorChrome/ChromeAccess.h"
+#include "KivEditor/EditorChrome/ChromeDim.h"
+#include "KivEditor/EditorChrome/ChromePopover.h"
+#include "KivEditor/EditorChrome/ChromeRule.h"
+#include "KivEditor/EditorChrome/ChromeSquareButton.h"
+#include "KivEditor/EditorChrome/ChromeText.h"
+#include "KivEditor/EditorChrome/KivMenu.h"
+#include "KivEditor/EditorChrome/MoreMenu.h"
+#include "KivEditor/EditorChrome/ToolChip.h"
+#include "KivEditor/EditorWindow/EditorIcons.h"
+#include "KivKit/EditorTokens.h"
+#include "KivKit/IconToolButton.h"
+#include "KivKit/KivTip.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace EditorToolRowLocal {
+
+// The strip's rounded ground behind the tool buttons.
+class StripGround : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 11, 11);
+        painter.fillPath(shape, Ed::background().resolve(this));
+    }
+};
+
+ChromeSquareButton::Look toolLook()
+{
+    return { 36, 9,
+        [](const QWidget* w, ChromeSquareButton::State s) {
+            if (s.selected)
+                return Theme::accent();
+            return s.hovered ? Ed::line().resolve(w) : QColor(Qt::transparent);
+        },
+        [](const QWidget* w, ChromeSquareButton::State s) {
+            return s.selected ? Theme::ink() : Ed::text().resolve(w);
+        },
+        {} };
+}
+
+} // namespace EditorToolRowLocal
+
+const std::array<std::optional<EditorTool>, 21>& EditorToolRow::toolSlots()
+{
+    using T = EditorTool;
+    static const std::array<std::optional<EditorTool>, 21> table { T::select, std::nullopt, T::text, T::arrow,
+        T::line, T::pen, T::highlighter, std::nullopt, T::rect, T::ellipse, T::spotlight, T::magnifier,
+        T::counter, std::nullopt, T::pixelate, T::erase, T::textMask, std::nullopt, T::crop, T::measure,
+        T::color };
+    return table;
+}
+
+EditorToolRow::EditorToolRow(EditorModel& editorModel, QWidget* parent)
+    : QWidget(parent)
+    , model(editorModel)
+{
+    using namespace EditorToolRowLocal;
+    setFixedHeight(56);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(10);
+
+    auto* ground = new StripGround();
+    auto* strip = new QHBoxLayout(ground);
+    strip->setContentsMargins(4, 4, 4, 4);
+    strip->setSpacing(1);
+    for (const auto& slot : toolSlots()) {
+        if (!slot) {
+            strip->addWidget(new ChromeRule(1, 22, 5, ground));
+            continue;
+        }
+        const EditorTool tool = *slot;
+        auto* button = new ChromeSquareButton(EditorTools::icon(tool), toolLook(), ground);
+        KivTip::attach(button, EditorTools::title(tool), EditorTools::shortcut(tool));
+        connect(button, &QAbstractButton::clicked, this, [this, tool] { model.setTool(tool); });
+        tools.append({ tool, button });
+        strip->addWidget(button);
+    }
+    more = new ChromeSquareButton(EditorIcons::more(20),
+        { 36, 9, [](const QWidget* w, ChromeSquareButton::State) { return Ed::line().resolve(w); },
+            [](const QWidget* w, ChromeSquareButton::State) { return Ed::text().resolve(w); }, {} },
+        ground);
+    KivTip::attach(more, Lang::pick(QStringLiteral("More tools"), QStringLiteral("Thêm công cụ")));
+    connect(more, &QAbstractButton::clicked, this, &EditorToolRow::toggleMore);
+    strip->addWidget(more);
+    ground->adjustSize();
+
+    this->strip = new QScrollArea(this);
+    this->strip->setFrameShape(QFrame::NoFrame);
+    this->strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    this->strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    this->strip->setWidget(ground);
+    this->strip->setFixedHeight(ground->height());
+    this->strip->setMaximumWidth(ground->width());
+    this->strip->setMinimumWidth(0);
+    this->strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    this->strip->viewport()->setAutoFillBackground(false);
+    this->strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    row->addWidget(this->strip, 1);
+
+    toolChip = new ToolChip(this);
+    row->addWidget(toolChip);
+    row->addStretch(1);
+
+    auto* actions = new QHBoxLayout();
+    actions->setSpacing(2);
+    const auto withController = [this](void (*run)(EditorWindowController&)) {
+        return [this, run] {
+            if (EditorWindowController* controller = ChromeAccess::controller(model))
+                run(*controller);
+        };
+    };
+    using ChromeText::keys;
+    undo = new IconToolButton(false,
+        Lang::pick(QStringLiteral("Undo (%1)"), QStringLiteral("Hoàn tác (%1)"))
+            .arg(keys(Qt::ControlModifier, QStringLiteral("Z"))),
+        34, std::nullopt, withController([](EditorWindowController& c) { c.undo(); }), EditorIcons::undo(19),
+        this);
+    redo = new IconToolButton(false,
+        Lang::pick(QStringLiteral("Redo (%1)"), QStringLiteral("Làm lại (%1)"))
+            .arg(keys(Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("Z"))),
+        34, std::nullopt, withController([](EditorWindowController& c) { c.redo(); }), EditorIcons::redo(19),
+        this);
+    merge = new IconToolButton(false,
+        Lang::pick(QStringLiteral("Merge annotations into the image (%1)"),
+            QStringLiteral("Gộp chú thích vào ảnh (%1)"))
+            .arg(keys(Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("R"))),
+        34, std::nullopt, withController([](EditorWindowController& c) { c.mergeIntoImage(); }),
+        EditorIcons::mergeIntoImage(19), this);
+    beautify = new IconToolButton(false,
+        Lang::pick(QStringLiteral("Beautify: background, shadow, corners (%1)"),
+            QStringLiteral("Làm đẹp: nền, bóng, bo góc (%1)"))
+            .arg(keys(Qt::ControlModifier, QStringLiteral("B"))),
+        34, std::nullopt, withController([](EditorWindowController& c) { c.toggleBeautify(); }),
+        EditorIcons::beautify(19), this);
+    family = new ChromeSquareButton(KivMenu::star(18),
+        { 34, 8, [](const QWidget*, ChromeSquareButton::State) { return Theme::ink(); },
+            [](const QWidget*, ChromeSquareButton::State) { return Theme::lime(); },
+            [](const QWidget*) { return Theme::lime(); } },
+        this);
+    KivTip::attach(family,
+        Lang::pick(QStringLiteral("Kiv — Vantle-only tools"), QStringLiteral("Kiv — tính năng riêng")),
+        QString());
+    connect(family, &QAbstractButton::clicked, this, &EditorToolRow::toggleFamily);
+    actions->addWidget(undo);
+    actions->addWidget(redo);
+    actions->addWidget(new ChromeRule(1, 22, 6, this));
+    actions->addWidget(merge);
+    actions->addWidget(beautify);
+    actions->addWidget(family);
+    row->addLayout(actions);
+    refresh();
+}
+
+ChromeSquareButton* EditorToolRow::toolButton(EditorTool tool) const
+{
+    for (const auto& [each, button] : tools)
+        if (each == tool)
+            return button;
+    return nullptr;
+}
+
+void EditorToolRow::refresh()
+{
+    const EditorTool current = model.tool();
+    for (const auto& [tool, button] : tools)
+        button->setSelected(tool == current);
+    toolChip->setTool(
+        EditorTools::title(current), EditorTools::shortcut(current), EditorTools::hint(current));
+    const EditorDocument& document = *model.document();
+    ChromeDim::setAvailable(undo, !document.undoStack().isEmpty());
+    ChromeDim::setAvailable(redo, !document.redoStack().isEmpty());
+    ChromeDim::setAvailable(merge, !document.annotations().isEmpty());
+}
+
+void EditorToolRow::toggleMore()
+{
+    toggle(morePopup, more, true);
+}
+
+void EditorToolRow::toggleFamily()
+{
+    toggle(familyPopup, family, false);
+}
+
+void EditorToolRow::toggle(QPointer<ChromePopover>& popover, ChromeSquareButton* button, bool isMore)
+{
+    if (closedByPress == button) {
+        closedByPress = nullptr;
+        return;
+    }
+    if (popover && popover->isVisible()) {
+        popover->close();
+        return;
+    }
+    QPointer<ChromePopover>* slot = &popover;
+    QPointer<EditorToolRow> self(this);
+    const auto close = [self, slot] {
+        if (self && *slot)
+            (*slot)->close();
+    };
+    QWidget* content = isMore ? static_cast<QWidget*>(new MoreMenu(model, close, this))
+                              : static_cast<QWidget*>(new KivMenu(model, close, this));
+    popover = new ChromePopover(button, content);
+    connect(popover, &ChromePopover::closed, this, [this, button] {
+        // A press on the button itself closes the popover before the button sees its click.
+        if (QApplication::mouseButtons() & Qt::LeftButton
+            && button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+            closedByPress = button;
+            QTimer::singleShot(500, this, [this] { closedByPress = nullptr; });
+        }
+    });
+    popover->open();
+}
+
+void EditorToolRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Ed::surfaceAlt().resolve(this));
+}

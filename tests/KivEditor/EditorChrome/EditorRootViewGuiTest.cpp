@@ -1,0 +1,392 @@
+// The chrome around one editor's canvas, offscreen: what each control writes through the window,
+// what follows the model, and that a language change rebuilds everything but the canvas.
+#include "KivEditor/EditorChrome/EditorRootView.h"
+
+#include "KivEditor/EditorChrome/CanvasArea.h"
+#include "KivEditor/EditorChrome/ChromeDim.h"
+#include "KivEditor/EditorChrome/ChromePopover.h"
+#include "KivEditor/EditorChrome/ChromeSquareButton.h"
+#include "KivEditor/EditorChrome/ChromeTextButton.h"
+#include "KivEditor/EditorChrome/CoordinateHUD.h"
+#include "KivEditor/EditorChrome/EditorEscHintView.h"
+#include "KivEditor/EditorChrome/EditorTitleBar.h"
+#include "KivEditor/EditorChrome/EditorToolRow.h"
+#include "KivEditor/EditorChrome/KivMenu.h"
+#include "KivEditor/EditorChrome/LangObserver.h"
+#include "KivEditor/EditorChrome/MenuRow.h"
+#include "KivEditor/EditorChrome/ReadoutButton.h"
+#include "KivEditor/EditorChrome/ToolChip.h"
+#include "KivEditor/EditorChrome/UnsavedBadge.h"
+#include "KivEditor/EditorChrome/ZoomHUD.h"
+#include "KivEditor/EditorHooks.h"
+#include "KivEditor/EditorWindow/EditorCanvasAccess.h"
+#include "KivEditor/EditorWindow/EditorWindow.h"
+#include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivKit/EditorTokens.h"
+#include "KivKit/IconToolButton.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Notifications.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "ManualClock.h"
+#include "Platform/NotificationCenter.h"
+#include "TestSupport.h"
+#include "tests/KivEditor/support/EditorFixtures.h"
+#include "tests/KivEditor/support/EditorWindowHarness.h"
+
+#include <QApplication>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+namespace EditorRootViewGuiTestLocal {
+
+Annotation chromeBox(QRectF rect)
+{
+    Annotation annotation(AnnotationKind::rect);
+    annotation.id = QUuid::createUuid();
+    annotation.rect = rect;
+    annotation.color = RGBA(QColor(Qt::red));
+    return annotation;
+}
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget)
+        : QObject(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+class EditorRootViewTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    QList<QString> toasts;
+    EditorWindowController* editor = nullptr;
+    EditorRootView* root = nullptr;
+
+    void SetUp() override
+    {
+        Kiv::shared().toast
+            = [this](const QString& title, std::optional<QString>, KivMood) { toasts << title; };
+        EditorHooks::shared() = EditorHooks {};
+        AppSettings::shared().setShowKeyHints(true);
+        open(EditorFixtures::makeShot(1440, 900, 2));
+    }
+
+    void TearDown() override
+    {
+        // The canvas belongs to its window: it goes back before this chrome goes.
+        if (root && editor && root->canvasArea())
+            root->canvasArea()->releaseCanvas(editor->window());
+        delete root;
+        root = nullptr;
+        EditorWindowHarness::closeAllEditors();
+        Kiv::shared().toast = {};
+        Lang::shared().setCurrent(AppLanguage::en);
+        AppSettings::shared().setShowKeyHints(true);
+    }
+
+    void open(const ShotPtr& shot)
+    {
+        editor = EditorWindowController::openShot(shot);
+        ASSERT_TRUE(editor);
+        root = new EditorRootView(editor->model(), editor->canvas().widget(), LangObserver::shared(), clock);
+        root->resize(1200, 800);
+    }
+
+    EditorModel& model() { return editor->model(); }
+    EditorTitleBar* title() { return root->titleBar(); }
+    EditorToolRow* tools() { return root->toolRow(); }
+};
+
+} // namespace EditorRootViewGuiTestLocal
+
+using EditorRootViewGuiTestLocal::chromeBox;
+using EditorRootViewGuiTestLocal::EditorRootViewTest;
+using EditorRootViewGuiTestLocal::PaintCounter;
+
+TEST_F(EditorRootViewTest, LanguageChangeRebuildsTheChromeAroundTheSameCanvas)
+{
+    QWidget* canvas = root->canvas();
+    model().document()->add(chromeBox({ 10, 10, 40, 40 }));
+    const QUuid id = model().document()->annotations().first().id;
+    model().setSelection({ id });
+    editor->canvas().setZoom(2);
+    QPointer<EditorTitleBar> oldTitle = title();
+    AppSettings::shared().setShowKeyHints(false);
+    TestSupport::drainMainQueue();
+
+    Lang::shared().setCurrent(AppLanguage::vi);
+    TestSupport::drainMainQueue();
+
+    EXPECT_TRUE(oldTitle.isNull());
+    EXPECT_EQ(root->canvas(), canvas);
+    EXPECT_EQ(canvas->parentWidget(), root->canvasArea());
+    EXPECT_DOUBLE_EQ(model().zoom(), 2);
+    EXPECT_EQ(model().selection(), QSet<QUuid>({ id }));
+    EXPECT_EQ(title()->unsavedBadge()->text(), QStringLiteral("chưa lưu"));
+    EXPECT_EQ(title()->sizeReadout()->caption(), QStringLiteral("Kích thước · @2x"));
+    EXPECT_EQ(title()->sizeReadout()->toolTip(), QStringLiteral("Bấm để đổi pt ↔ px"));
+    EXPECT_EQ(title()->actionButtons().first()->help(),
+        QStringLiteral("Chép và đóng (Ctrl+C) · Ctrl+Shift+C chép, giữ cửa sổ"));
+    EXPECT_EQ(tools()->undoButton()->help(), QStringLiteral("Hoàn tác (Ctrl+Z)"));
+    EXPECT_FALSE(root->canvasArea()->zoomHUD()->showsHints());
+}
+
+TEST_F(EditorRootViewTest, TitleBarReadoutsFollowTheModel)
+{
+    EXPECT_EQ(title()->sizeReadout()->value(), QStringLiteral("720 × 450 pt"));
+    EXPECT_EQ(title()->sizeReadout()->caption(), QStringLiteral("Size · @2x"));
+    title()->sizeReadout()->click();
+    EXPECT_TRUE(model().unitPx());
+    EXPECT_EQ(title()->sizeReadout()->value(), QStringLiteral("1440 × 900 px"));
+
+    model().setZoom(0.125);
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(title()->zoomReadout()->value(), QStringLiteral("13%"));
+    EXPECT_EQ(root->canvasArea()->zoomHUD()->zoomMenuButton()->text(), QStringLiteral("13%"));
+
+    // The zoom readout fits the whole image at no more than 100 %, as a fit the user did not choose.
+    editor->canvas().setUserZoomed(true);
+    title()->zoomReadout()->click();
+    EXPECT_FALSE(editor->canvas().userZoomed());
+    EXPECT_LE(model().zoom(), 1.0);
+}
+
+TEST_F(EditorRootViewTest, UnsavedBadgeShowsForCapturesAndChangedPackages)
+{
+    EditorDocument& document = *model().document();
+    EXPECT_TRUE(title()->unsavedBadge()->isVisibleTo(title())); // a capture, nothing drawn yet
+    document.setDocumentURL(QStringLiteral("/tmp/none.vantle"));
+    root->refresh();
+    EXPECT_FALSE(title()->unsavedBadge()->isVisibleTo(title()));
+    document.add(chromeBox({ 1, 1, 5, 5 }));
+    TestSupport::drainMainQueue();
+    EXPECT_TRUE(title()->unsavedBadge()->isVisibleTo(title()));
+}
+
+TEST_F(EditorRootViewTest, UndoRedoAndMergeDimUntilTheyCanAct)
+{
+    const auto opacities = [this] {
+        return std::vector<double> { ChromeDim::opacity(tools()->undoButton()),
+            ChromeDim::opacity(tools()->redoButton()), ChromeDim::opacity(tools()->mergeButton()) };
+    };
+    EXPECT_EQ(opacities(), (std::vector<double> { 0.4, 0.4, 0.4 }));
+    EXPECT_FALSE(tools()->undoButton()->isEnabled());
+    EXPECT_EQ(ChromeDim::opacity(tools()->beautifyButton()), 1.0);
+
+    model().document()->add(chromeBox({ 10, 10, 20, 20 }));
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(opacities(), (std::vector<double> { 1.0, 0.4, 1.0 }));
+
+    tools()->undoButton()->click();
+    TestSupport::drainMainQueue();
+    EXPECT_TRUE(model().document()->annotations().isEmpty());
+    EXPECT_EQ(opacities(), (std::vector<double> { 0.4, 1.0, 0.4 }));
+    tools()->redoButton()->click();
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(model().document()->annotations().size(), 1);
+}
+
+TEST_F(EditorRootViewTest, ToolButtonsSelectTheirToolAndTheChipFollows)
+{
+    tools()->toolButton(EditorTool::rect)->click();
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(model().tool(), EditorTool::rect);
+    EXPECT_TRUE(tools()->toolButton(EditorTool::rect)->isSelected());
+    EXPECT_FALSE(tools()->toolButton(EditorTool::arrow)->isSelected());
+    EXPECT_EQ(tools()->chip()->title(), EditorTools::title(EditorTool::rect));
+    EXPECT_EQ(tools()->chip()->key(), QStringLiteral("R"));
+    const int tick = model().tick();
+    tools()->toolButton(EditorTool::rect)->click();
+    EXPECT_EQ(model().tool(), EditorTool::rect);
+    EXPECT_EQ(model().tick(), tick);
+    EXPECT_TRUE(tools()->toolButton(EditorTool::rect)->isSelected());
+
+    int separators = 0;
+    for (const auto& slot : EditorToolRow::toolSlots())
+        separators += slot ? 0 : 1;
+    EXPECT_EQ(separators, 4);
+    EXPECT_EQ(tools()->toolButton(EditorTool::color)->parentWidget(), tools()->moreButton()->parentWidget());
+}
+
+TEST_F(EditorRootViewTest, FirstRunBannerGoesAfterFiveSecondsOnboardingStays)
+{
+    model().setEscHint(EditorEscHintKind::firstRun);
+    TestSupport::drainMainQueue();
+    EditorEscHintView* banner = root->canvasArea()->escHint();
+    ASSERT_TRUE(banner);
+    EXPECT_TRUE(banner->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(banner->closeButton());
+    clock.advance(4.9);
+    EXPECT_TRUE(model().escHint().has_value());
+    clock.advance(0.2);
+    TestSupport::drainMainQueue();
+    EXPECT_FALSE(model().escHint().has_value());
+    EXPECT_FALSE(root->canvasArea()->escHint());
+
+    model().setEscHint(EditorEscHintKind::onboarding);
+    TestSupport::drainMainQueue();
+    banner = root->canvasArea()->escHint();
+    ASSERT_TRUE(banner && banner->closeButton());
+    EXPECT_FALSE(banner->testAttribute(Qt::WA_TransparentForMouseEvents));
+    clock.advance(60);
+    EXPECT_EQ(model().escHint(), EditorEscHintKind::onboarding);
+    banner->closeButton()->click();
+    TestSupport::drainMainQueue();
+    EXPECT_FALSE(model().escHint().has_value());
+}
+
+TEST_F(EditorRootViewTest, ReadoutChangesRepaintOnlyTheCoordinateHUD)
+{
+    root->show();
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return root->isVisible(); }));
+    QApplication::processEvents();
+    CoordinateHUD* hud = root->canvasArea()->coordinateHUD();
+    PaintCounter hudPaints(hud);
+    PaintCounter titlePaints(title());
+    PaintCounter toolPaints(tools());
+    PaintCounter zoomPaints(root->canvasArea()->zoomHUD());
+    model().readouts().setCursor(QPointF(13, 7));
+    QApplication::processEvents();
+    EXPECT_EQ(hud->text(), QStringLiteral("x 7 · y 4"));
+    EXPECT_GE(hudPaints.count, 1);
+    EXPECT_EQ(titlePaints.count + toolPaints.count + zoomPaints.count, 0);
+    model().readouts().setCursor(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_EQ(hud->text(), QStringLiteral("—"));
+}
+
+TEST_F(EditorRootViewTest, MoreMenuRowsRunAfterTheirPopoverCloses)
+{
+    root->show();
+    tools()->toggleMore();
+    QPointer<ChromePopover> popover = tools()->morePopover();
+    ASSERT_TRUE(popover && popover->isVisible());
+    auto* menu = popover->content();
+    QList<MenuRow*> rows = menu->findChildren<MenuRow*>();
+    ASSERT_EQ(rows.size(), 9);
+    QStringList shortcuts;
+    for (MenuRow* row : rows)
+        shortcuts << row->shortcut().value_or(QStringLiteral("-"));
+    EXPECT_EQ(shortcuts.join(u' '),
+        QStringLiteral("Ctrl+A Ctrl+V Ctrl+[ Ctrl+R Ctrl+Alt+I - - Ctrl+Shift+S Ctrl+P"));
+
+    const QSizeF before = model().document()->pixelSize();
+    rows[3]->click(); // Rotate 90°
+    EXPECT_TRUE(popover.isNull() || !popover->isVisible());
+    EXPECT_EQ(model().document()->pixelSize(), before);
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(model().document()->pixelSize(), before.transposed());
+
+    // GIF before / after without its hook says so.
+    tools()->toggleMore();
+    tools()->morePopover()->content()->findChildren<MenuRow*>()[6]->click();
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(toasts.value(0), QStringLiteral("GIF before / after is not available"));
+
+    // A row of a closing window only closes its popover.
+    tools()->toggleMore();
+    popover = tools()->morePopover();
+    model().controller = nullptr;
+    popover->content()->findChildren<MenuRow*>()[3]->click();
+    TestSupport::drainMainQueue();
+    EXPECT_TRUE(popover.isNull() || !popover->isVisible());
+    EXPECT_EQ(model().document()->pixelSize(), before.transposed());
+    model().controller = editor;
+}
+
+TEST_F(EditorRootViewTest, FamilyPopoverListsTheHookItems)
+{
+    root->show();
+    tools()->toggleFamily();
+    ASSERT_TRUE(tools()->familyPopover());
+    auto* empty = qobject_cast<KivMenu*>(tools()->familyPopover()->content());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->emptyText(), QStringLiteral("No extra tools are installed."));
+    EXPECT_TRUE(empty->rows().isEmpty());
+    tools()->toggleFamily();
+    EXPECT_FALSE(tools()->familyPopover() && tools()->familyPopover()->isVisible());
+
+    QStringList ran;
+    EditorHooks::shared().kivMenu = {
+        { QStringLiteral("a"), [] { return QStringLiteral("First"); },
+            [] { return QStringLiteral("Does one"); }, {},
+            [&ran](EditorWindowController&) { ran << QStringLiteral("a"); } },
+        { QStringLiteral("b"), [] { return QStringLiteral("Second"); }, [] { return QString(); }, {},
+            [&ran](EditorWindowController&) { ran << QStringLiteral("b"); } },
+    };
+    tools()->toggleFamily();
+    auto* menu = qobject_cast<KivMenu*>(tools()->familyPopover()->content());
+    ASSERT_TRUE(menu);
+    const QList<MenuRow*> rows = menu->rows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_TRUE(menu->emptyText().isEmpty());
+    // An empty subtitle shows no line but keeps the taller padding of a row with a subtitle.
+    MenuRow plain(SVGIcon(), QStringLiteral("Second"), std::nullopt, std::nullopt);
+    EXPECT_EQ(rows[1]->heightForWidth(300), plain.heightForWidth(300) + 2);
+    EXPECT_GT(rows[0]->heightForWidth(300), rows[1]->heightForWidth(300));
+    rows[1]->click();
+    EXPECT_TRUE(ran.isEmpty());
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(ran, QStringList { QStringLiteral("b") });
+}
+
+TEST_F(EditorRootViewTest, ZoomHUDActsOnTheCanvasAndFollowsTheHintsSetting)
+{
+    ZoomHUD* hud = root->canvasArea()->zoomHUD();
+    EXPECT_TRUE(hud->showsHints());
+    hud->zoomMenu()->actions().at(3)->trigger(); // 200%
+    TestSupport::drainMainQueue();
+    EXPECT_DOUBLE_EQ(model().zoom(), 2);
+    hud->actualSizeButton()->click();
+    TestSupport::drainMainQueue();
+    EXPECT_DOUBLE_EQ(model().zoom(), 1);
+    EXPECT_EQ(hud->fitButton()->text(), QStringLiteral("Ctrl+1 Fit"));
+
+    AppSettings::shared().setShowKeyHints(false);
+    TestSupport::drainMainQueue();
+    EXPECT_FALSE(hud->showsHints());
+    // Any other setting leaves the switch as the setting says.
+    AppSettings::shared().setCloseAfterExport(AppSettings::shared().closeAfterExport());
+    NotificationCenter::defaultCenter().post(KivSettingsDidChange);
+    EXPECT_FALSE(hud->showsHints());
+
+    // Without a window controller the controls do nothing.
+    model().controller = nullptr;
+    hud->fitButton()->click();
+    hud->zoomMenu()->actions().at(0)->trigger();
+    EXPECT_DOUBLE_EQ(model().zoom(), 1);
+    model().controller = editor;
+}
+
+TEST_F(EditorRootViewTest, RulesAndThePanelSitWhereTheLayoutPutsThem)
+{
+    root->show();
+    QApplication::processEvents();
+    const QColor line = Ed::line().resolve(root);
+    const auto probe = [this](QPoint at) { return root->grab().toImage().pixelColor(at); };
+    // The rule under the tool row, and the one left of the 240-px panel.
+    EXPECT_EQ(probe(QPoint(600, 48 + 56)), line);
+    EXPECT_EQ(probe(QPoint(root->width() - 241, 400)), line);
+    EXPECT_EQ(root->panelSlot()->width(), 240);
+    model().setBeautifyOpen(true);
+    TestSupport::drainMainQueue();
+    QApplication::processEvents();
+    EXPECT_EQ(root->panelSlot()->width(), 300);
+    EXPECT_EQ(probe(QPoint(root->width() - 301, 400)), line);
+    // The title bar's own rule over its bottom edge.
+    EXPECT_EQ(probe(QPoint(600, 47)), line);
+}
