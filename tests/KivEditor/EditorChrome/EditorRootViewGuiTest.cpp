@@ -8,13 +8,16 @@
 #include "KivEditor/EditorChrome/ChromeSquareButton.h"
 #include "KivEditor/EditorChrome/ChromeTextButton.h"
 #include "KivEditor/EditorChrome/CoordinateHUD.h"
+#include "KivEditor/EditorChrome/DragTile.h"
 #include "KivEditor/EditorChrome/EditorEscHintView.h"
 #include "KivEditor/EditorChrome/EditorTitleBar.h"
+#include "KivEditor/EditorChrome/EditorTitleName.h"
 #include "KivEditor/EditorChrome/EditorToolRow.h"
 #include "KivEditor/EditorChrome/KivMenu.h"
 #include "KivEditor/EditorChrome/LangObserver.h"
 #include "KivEditor/EditorChrome/MenuRow.h"
 #include "KivEditor/EditorChrome/ReadoutButton.h"
+#include "KivEditor/EditorChrome/TitleNameLabel.h"
 #include "KivEditor/EditorChrome/ToolChip.h"
 #include "KivEditor/EditorChrome/UnsavedBadge.h"
 #include "KivEditor/EditorChrome/ZoomHUD.h"
@@ -35,7 +38,10 @@
 #include "tests/KivEditor/support/EditorWindowHarness.h"
 
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -389,4 +395,66 @@ TEST_F(EditorRootViewTest, RulesAndThePanelSitWhereTheLayoutPutsThem)
     EXPECT_EQ(probe(QPoint(root->width() - 301, 400)), line);
     // The title bar's own rule over its bottom edge.
     EXPECT_EQ(probe(QPoint(600, 47)), line);
+}
+
+TEST_F(EditorRootViewTest, NameRenamesInPlace)
+{
+    root->show();
+    EditorTitleName* name = title()->titleName();
+    QWidget* label = name->label();
+    const QString original = model().suggestedName();
+    // A single click on the middle of the name does nothing; one on the pencil (last 24 px) opens
+    // the field, as does a double click anywhere.
+    name->handlePress(QPoint(label->width() / 2, 10), 1);
+    EXPECT_FALSE(model().renaming());
+    name->handlePress(QPoint(label->width() - 10, 10), 1);
+    ASSERT_TRUE(model().renaming());
+    EXPECT_EQ(name->field()->text(), original);
+    EXPECT_TRUE(name->field()->isVisibleTo(name));
+
+    // Esc keeps the old name even after typing.
+    name->field()->setText(QStringLiteral("Other"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(name->field(), &escape);
+    EXPECT_FALSE(model().renaming());
+    EXPECT_EQ(model().suggestedName(), original);
+
+    // Return keeps the typed name, cleaned by the window; a second finish is harmless.
+    name->handlePress(QPoint(0, 0), 2);
+    ASSERT_TRUE(model().renaming());
+    name->field()->setText(QStringLiteral(" Report:1 "));
+    emit name->field()->returnPressed();
+    name->finishRename(false);
+    EXPECT_FALSE(model().renaming());
+    EXPECT_EQ(model().suggestedName(), QStringLiteral("Report-1"));
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(static_cast<TitleNameLabel*>(label)->name(), QStringLiteral("Report-1"));
+
+    // Only spaces leave the name as it was.
+    name->handlePress(QPoint(0, 0), 2);
+    name->field()->setText(QStringLiteral("   "));
+    name->finishRename(true);
+    EXPECT_EQ(model().suggestedName(), QStringLiteral("Report-1"));
+}
+
+TEST_F(EditorRootViewTest, PressOnTheDragTileWithoutMovingExportsNothing)
+{
+    QList<ShotPtr> recorded;
+    Kiv::shared().recordHistory = [&recorded](const ShotPtr& shot) { recorded << shot; };
+    DragTile* tile = title()->dragTile();
+    const QPointF start(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, start, tile->mapToGlobal(start), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &press);
+    const QPointF near(12, 12); // 2.8 px away
+    QMouseEvent move(
+        QEvent::MouseMove, near, tile->mapToGlobal(near), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, near, tile->mapToGlobal(near), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tile, &release);
+    EXPECT_FALSE(tile->isDragging());
+    EXPECT_TRUE(recorded.isEmpty());
+    EXPECT_FALSE(editor->deliveredTick().has_value());
+    Kiv::shared().recordHistory = {};
 }
