@@ -1,7 +1,11 @@
 #include "KivEditor/CanvasView/CanvasView.h"
+#include "KivEditor/EditorChrome/EditorRootView.h"
+#include "KivEditor/EditorChrome/LangObserver.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+
+#include "KivKit/KitClock.h"
 
 #include <QPointer>
 
@@ -70,7 +74,8 @@ private:
 void EditorWindowController::hostCanvas()
 {
     auto* canvas = new CanvasView(*editorModel, editorWindow.get());
-    editorWindow->setCentralWidget(canvas);
+    editorWindow->setCentralWidget(new EditorRootView(
+        *editorModel, canvas, LangObserver::shared(), KitClock::system(), editorWindow.get()));
     editorWindow->keyTarget = canvas;
     canvasAccess = std::make_unique<EditorWindowControllerCanvasLocal::CanvasViewAccess>(canvas);
 }

@@ -93,11 +93,6 @@ protected:
 
     void TearDown() override
     {
-        // The canvas belongs to its window: it goes back before this chrome goes.
-        if (root && editor && root->canvasArea())
-            root->canvasArea()->releaseCanvas(editor->window());
-        delete root;
-        root = nullptr;
         EditorWindowHarness::closeAllEditors();
         Kiv::shared().toast = {};
         Lang::shared().setCurrent(AppLanguage::en);
@@ -108,8 +103,10 @@ protected:
     {
         editor = EditorWindowController::openShot(shot);
         ASSERT_TRUE(editor);
+        // The window's chrome, with a clock of the test's own for its banner.
         root = new EditorRootView(editor->model(), editor->canvas().widget(), LangObserver::shared(), clock);
-        root->resize(1200, 800);
+        editor->window()->setCentralWidget(root);
+        editor->window()->resize(1200, 800);
     }
 
     EditorModel& model() { return editor->model(); }
@@ -159,7 +156,7 @@ TEST_F(EditorRootViewTest, TitleBarReadoutsFollowTheModel)
     EXPECT_TRUE(model().unitPx());
     EXPECT_EQ(title()->sizeReadout()->value(), QStringLiteral("1440 × 900 px"));
 
-    model().setZoom(0.125);
+    editor->canvas().setZoom(0.125);
     TestSupport::drainMainQueue();
     EXPECT_EQ(title()->zoomReadout()->value(), QStringLiteral("13%"));
     EXPECT_EQ(root->canvasArea()->zoomHUD()->zoomMenuButton()->text(), QStringLiteral("13%"));
@@ -257,9 +254,10 @@ TEST_F(EditorRootViewTest, FirstRunBannerGoesAfterFiveSecondsOnboardingStays)
 
 TEST_F(EditorRootViewTest, ReadoutChangesRepaintOnlyTheCoordinateHUD)
 {
-    root->show();
+    editor->window()->show();
     ASSERT_TRUE(TestSupport::waitUntil([this] { return root->isVisible(); }));
-    QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        TestSupport::drainMainQueue();
     CoordinateHUD* hud = root->canvasArea()->coordinateHUD();
     PaintCounter hudPaints(hud);
     PaintCounter titlePaints(title());
@@ -269,7 +267,9 @@ TEST_F(EditorRootViewTest, ReadoutChangesRepaintOnlyTheCoordinateHUD)
     QApplication::processEvents();
     EXPECT_EQ(hud->text(), QStringLiteral("x 7 · y 4"));
     EXPECT_GE(hudPaints.count, 1);
-    EXPECT_EQ(titlePaints.count + toolPaints.count + zoomPaints.count, 0);
+    EXPECT_EQ(titlePaints.count, 0);
+    EXPECT_EQ(toolPaints.count, 0);
+    EXPECT_EQ(zoomPaints.count, 0);
     model().readouts().setCursor(std::nullopt);
     QApplication::processEvents();
     EXPECT_EQ(hud->text(), QStringLiteral("—"));
@@ -277,7 +277,7 @@ TEST_F(EditorRootViewTest, ReadoutChangesRepaintOnlyTheCoordinateHUD)
 
 TEST_F(EditorRootViewTest, MoreMenuRowsRunAfterTheirPopoverCloses)
 {
-    root->show();
+    editor->window()->show();
     tools()->toggleMore();
     QPointer<ChromePopover> popover = tools()->morePopover();
     ASSERT_TRUE(popover && popover->isVisible());
@@ -316,7 +316,7 @@ TEST_F(EditorRootViewTest, MoreMenuRowsRunAfterTheirPopoverCloses)
 
 TEST_F(EditorRootViewTest, FamilyPopoverListsTheHookItems)
 {
-    root->show();
+    editor->window()->show();
     tools()->toggleFamily();
     ASSERT_TRUE(tools()->familyPopover());
     auto* empty = qobject_cast<KivMenu*>(tools()->familyPopover()->content());
@@ -380,7 +380,7 @@ TEST_F(EditorRootViewTest, ZoomHUDActsOnTheCanvasAndFollowsTheHintsSetting)
 
 TEST_F(EditorRootViewTest, RulesAndThePanelSitWhereTheLayoutPutsThem)
 {
-    root->show();
+    editor->window()->show();
     QApplication::processEvents();
     const QColor line = Ed::line().resolve(root);
     const auto probe = [this](QPoint at) { return root->grab().toImage().pixelColor(at); };
@@ -399,7 +399,7 @@ TEST_F(EditorRootViewTest, RulesAndThePanelSitWhereTheLayoutPutsThem)
 
 TEST_F(EditorRootViewTest, NameRenamesInPlace)
 {
-    root->show();
+    editor->window()->show();
     EditorTitleName* name = title()->titleName();
     QWidget* label = name->label();
     const QString original = model().suggestedName();

@@ -575,7 +575,7 @@ TEST_F(EditorWindowControllerTest, PrintPlacesTheImageAtItsPointSizeCentredAndFi
 TEST_F(EditorWindowControllerTest, TheCanvasFillsTheWindowAndAnswersToItsController)
 {
     EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(600, 400));
-    auto* canvas = qobject_cast<CanvasView*>(editor->window()->centralWidget());
+    auto* canvas = editor->window()->findChild<CanvasView*>();
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(editor->canvas().widget(), canvas);
     EXPECT_EQ(editor->model().controller.data(), editor);
