@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -96,20 +97,27 @@ void DragTile::beginDrag()
 
     auto* mime = new QMimeData();
     mime->setUrls({ QUrl::fromLocalFile(file->first) });
-    QDrag drag(this);
-    drag.setMimeData(mime);
+    // On the heap: the receiver may still ask for the file's URL after exec returns.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
     const QSizeF size = ChromeText::dragImageSize(shot->image.size());
     const qreal ratio = devicePixelRatioF();
     QPixmap picture = QPixmap::fromImage(
         shot->image.scaled((size * ratio).toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     picture.setDevicePixelRatio(ratio);
-    drag.setPixmap(picture);
-    drag.setHotSpot(QPoint(int(size.width() / 2), int(size.height() / 2)));
+    drag->setPixmap(picture);
+    drag->setHotSpot(QPoint(int(size.width() / 2), int(size.height() / 2)));
 
     dragging = true;
     qApp->installEventFilter(this);
     QPointer<DragTile> self(this);
-    const Qt::DropAction action = drag.exec(Qt::CopyAction);
+    QPointer<QDrag> transfer(drag);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction);
+    if (transfer) {
+        // The window may close now; the drag's data stays for the receiver a little longer.
+        transfer->setParent(qApp);
+        QTimer::singleShot(10000, transfer, &QObject::deleteLater);
+    }
     if (!self)
         return;
     qApp->removeEventFilter(this);

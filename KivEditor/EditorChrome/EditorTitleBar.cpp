@@ -93,11 +93,13 @@ EditorTitleBar::EditorTitleBar(EditorModel& editorModel, QWidget* parent)
     nameGroup->setContentsMargins(6, 0, 0, 0);
     name = new EditorTitleName(model, this);
     badge = new UnsavedBadge(this);
-    nameGroup->addWidget(name, 1);
+    nameGroup->addWidget(name);
     nameGroup->addWidget(badge);
-    row->addLayout(nameGroup, 1);
+    row->addLayout(nameGroup);
 
+    // The flexible space between the name and the readouts, never under 12 px.
     row->addSpacing(12 - 8);
+    row->addStretch(1);
     auto* readouts = new QHBoxLayout();
     readouts->setSpacing(14);
     color = new TitleColorButton(model, this);

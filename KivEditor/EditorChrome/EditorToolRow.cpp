@@ -42,6 +42,14 @@ protected:
     }
 };
 
+// The strip asks for its whole width and gives way (scrolling) when the row is narrower.
+class StripScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return widget() ? widget()->size() : QSize(); }
+    QSize minimumSizeHint() const override { return { 0, widget() ? widget()->height() : 0 }; }
+};
+
 ChromeSquareButton::Look toolLook()
 {
     return { 36, 9,
@@ -104,7 +112,7 @@ EditorToolRow::EditorToolRow(EditorModel& editorModel, QWidget* parent)
     strip->addWidget(more);
     ground->adjustSize();
 
-    this->strip = new QScrollArea(this);
+    this->strip = new StripScroll(this);
     this->strip->setFrameShape(QFrame::NoFrame);
     this->strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     this->strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -112,10 +120,10 @@ EditorToolRow::EditorToolRow(EditorModel& editorModel, QWidget* parent)
     this->strip->setFixedHeight(ground->height());
     this->strip->setMaximumWidth(ground->width());
     this->strip->setMinimumWidth(0);
-    this->strip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    this->strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     this->strip->viewport()->setAutoFillBackground(false);
     this->strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    row->addWidget(this->strip, 1);
+    row->addWidget(this->strip);
 
     toolChip = new ToolChip(this);
     row->addWidget(toolChip);
