@@ -7,7 +7,9 @@
 #include "KivKit/Settings/AppSettings.h"
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QPointer>
+#include <QPropertyAnimation>
 
 #include <algorithm>
 
@@ -40,8 +42,19 @@ void CanvasArea::refresh()
 {
     const std::optional<EditorEscHintKind> kind = model.escHint();
     if (hint && (!kind || hint->kind() != *kind)) {
-        delete hint;
-        placeFloating();
+        // The banner fades out over 0.15 s; the area forgets it at once.
+        EditorEscHintView* leaving = hint;
+        hint = nullptr;
+        leaving->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* effect = new QGraphicsOpacityEffect(leaving);
+        leaving->setGraphicsEffect(effect);
+        auto* fade = new QPropertyAnimation(effect, "opacity", leaving);
+        fade->setDuration(150);
+        fade->setStartValue(1.0);
+        fade->setEndValue(0.0);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
+        connect(fade, &QPropertyAnimation::finished, leaving, &QObject::deleteLater);
+        fade->start();
     }
     if (kind && !hint) {
         // The dismissal holds the model weakly, so a closed window is not kept for it.

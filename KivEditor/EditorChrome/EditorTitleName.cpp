@@ -30,11 +30,6 @@ EditorTitleName::EditorTitleName(EditorModel& editorModel, QWidget* parent)
     editField->setFrame(false);
     editField->setFont(Theme::ui(14, Theme::Weight::semibold));
     editField->setTextMargins(7, 0, 7, 0);
-    const auto scheme
-        = [this](const Ed::DynamicColor& color) { return color.resolve(this).name(QColor::HexArgb); };
-    editField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; "
-                                            "border-radius: 6px; padding: 0; }")
-                                 .arg(scheme(Ed::surface()), scheme(Ed::text()), Theme::accent().name()));
     editField->installEventFilter(this);
     connect(editField, &QLineEdit::returnPressed, this, [this] { finishRename(true); });
     refresh();
@@ -56,6 +51,12 @@ void EditorTitleName::refresh()
     editField->setVisible(renaming);
     if (!renaming)
         return;
+    // Colours of the window's appearance at this moment.
+    const auto color
+        = [this](const Ed::DynamicColor& token) { return token.resolve(this).name(QColor::HexArgb); };
+    editField->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1.5px solid %3; "
+                                            "border-radius: 6px; padding: 0; }")
+                                 .arg(color(Ed::surface()), color(Ed::text()), Theme::accent().name()));
     editField->setText(model.suggestedName());
     editField->selectAll();
     // The field takes the keyboard on the next turn, once it is laid out and shown.

@@ -4,42 +4,33 @@
 #include "KivKit/EditorTokens.h"
 #include "KivKit/Theme.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 ToolChip::ToolChip(QWidget* parent)
     : QWidget(parent)
-    , titleLabel(new QLabel(this))
     , keyChip(new EdKbd(QString(), this))
 {
     setFixedHeight(30);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->setSpacing(6);
-    titleLabel->setFont(Theme::ui(13, Theme::Weight::semibold));
-    row->addWidget(titleLabel);
-    row->addWidget(keyChip);
+    setFont(Theme::ui(13, Theme::Weight::semibold));
 }
 
 void ToolChip::setTool(const QString& title, const QString& key, const QString& hint)
 {
-    if (title == titleLabel->text() && key == keyChip->text())
+    if (title == titleText && key == keyChip->text())
         return;
-    QPalette palette = titleLabel->palette();
-    palette.setColor(QPalette::WindowText, Ed::text().resolve(this));
-    titleLabel->setPalette(palette);
-    titleLabel->setText(title);
+    titleText = title;
     keyChip->setText(key);
+    keyChip->adjustSize();
     setToolTip(hint);
-    setFixedWidth(sizeHint().width());
-}
-
-QString ToolChip::title() const
-{
-    return titleLabel->text();
+    const int titleWidth = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(titleText)));
+    keyChip->move(10 + titleWidth + 6, (height() - keyChip->height()) / 2);
+    setFixedWidth(10 + titleWidth + 6 + keyChip->width() + 10);
+    update();
 }
 
 QString ToolChip::key() const
@@ -55,4 +46,6 @@ void ToolChip::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     painter.fillPath(shape, Ed::background().resolve(this));
     painter.strokePath(shape, QPen(Ed::line().resolve(this), 1));
+    painter.setPen(Ed::text().resolve(this));
+    painter.drawText(QRect(10, 0, keyChip->x() - 16, height()), Qt::AlignLeft | Qt::AlignVCenter, titleText);
 }

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class EdKbd;
-class QLabel;
 
 // The name of the current tool and its key, beside the tool strip.
 class ToolChip : public QWidget {
@@ -12,13 +11,13 @@ public:
     explicit ToolChip(QWidget* parent = nullptr);
 
     void setTool(const QString& title, const QString& key, const QString& hint);
-    QString title() const;
+    QString title() const { return titleText; }
     QString key() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QLabel* titleLabel;
+    QString titleText;
     EdKbd* keyChip;
 };

@@ -39,6 +39,14 @@ QStringList at(const QPoint& point)
     return { QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()) };
 }
 
+// A double click on the name: the rename field opens with the keyboard focus.
+bool openField(EditorTitleName* name, const QPoint& centre)
+{
+    return xdotool(at(centre) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
+                              << QStringLiteral("--delay") << QStringLiteral("60") << QStringLiteral("1"))
+        && TestSupport::waitUntil([name] { return name->field()->hasFocus(); });
+}
+
 class EditorChromeX11Test : public ::testing::Test {
 protected:
     EditorWindowController* editor = nullptr;
@@ -76,20 +84,14 @@ TEST_F(EditorChromeX11Test, DoubleClickTypeAndReturnRenamesEscKeeps)
     const QPoint centre = name->label()->mapToGlobal(name->label()->rect().center());
     const QString original = editor->model().suggestedName();
 
-    ASSERT_TRUE(
-        xdotool(at(centre) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
-                           << QStringLiteral("--delay") << QStringLiteral("60") << QStringLiteral("1")));
-    ASSERT_TRUE(TestSupport::waitUntil([name] { return name->field()->hasFocus(); }));
+    ASSERT_TRUE(openField(name, centre));
     ASSERT_TRUE(xdotool({ QStringLiteral("type"), QStringLiteral("Other") }));
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !editor->model().renaming(); }));
     EXPECT_EQ(editor->window()->windowTitle(), original);
     EXPECT_TRUE(editor->window()->isVisible()) << "Esc in the field is not the window's Esc";
 
-    ASSERT_TRUE(
-        xdotool(at(centre) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
-                           << QStringLiteral("--delay") << QStringLiteral("60") << QStringLiteral("1")));
-    ASSERT_TRUE(TestSupport::waitUntil([name] { return name->field()->hasFocus(); }));
+    ASSERT_TRUE(openField(name, centre));
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") }));
     ASSERT_TRUE(xdotool({ QStringLiteral("type"), QStringLiteral(" Report:1 ") }));
     ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));

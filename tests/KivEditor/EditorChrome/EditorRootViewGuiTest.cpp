@@ -252,6 +252,23 @@ TEST_F(EditorRootViewTest, FirstRunBannerGoesAfterFiveSecondsOnboardingStays)
     EXPECT_FALSE(model().escHint().has_value());
 }
 
+// The banner's pending dismissal holds its window weakly: a window closed before it runs is gone at
+// once, and the dismissal then does nothing.
+TEST_F(EditorRootViewTest, PendingFirstRunDismissalOutlivesItsWindowHarmlessly)
+{
+    model().setEscHint(EditorEscHintKind::firstRun);
+    TestSupport::drainMainQueue();
+    QPointer<EditorModel> weak(&model());
+    QPointer<QWidget> banner(root->canvasArea()->escHint());
+    ASSERT_TRUE(banner);
+    EditorWindowHarness::closeAllEditors();
+    editor = nullptr;
+    root = nullptr;
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return weak.isNull() && banner.isNull(); }));
+    clock.advance(6);
+    EXPECT_EQ(clock.pendingCount(), 0u);
+}
+
 TEST_F(EditorRootViewTest, ReadoutChangesRepaintOnlyTheCoordinateHUD)
 {
     editor->window()->show();
