@@ -1,12 +1,13 @@
 #pragma once
 
+#include "KivEditor/EditorChrome/EditorEscHintView.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class CoordinateHUD;
-class EditorEscHintView;
 class EditorModel;
 class KitClock;
 class ZoomHUD;
