@@ -1,8 +1,11 @@
 #include "AnnotationRenderer.h"
 
 #include "KivEditor/EffectCache.h"
+#include "KivEditor/EffectTiles.h"
 #include "KivEditor/SRGBColorSpace.h"
 #include "KivEditor/ShadowLayer.h"
+#include "KivKit/Theme.h"
+#include "Platform/LargeImage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +35,7 @@ std::optional<ShadowStyle> shadowFor(const Annotation& a, const RenderOptions& o
 QImage snapshot(QPainter& painter, QImage& canvas, const QRect& area)
 {
     painter.end();
-    QImage copy = canvas.copy(area);
+    QImage copy = area == canvas.rect() ? LargeImage::premultipliedCopy(canvas) : canvas.copy(area);
     copy.setOffset(area.topLeft());
     painter.begin(&canvas);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -61,7 +64,7 @@ QImage AnnotationRenderer::renderImage(
     using namespace AnnotationRendererLocal;
     if (base.width() <= 0 || base.height() <= 0)
         return base;
-    QImage canvas = base.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage canvas = LargeImage::premultipliedCopy(base);
     if (canvas.isNull())
         return base;
     canvas.setColorSpace(bitmapColorSpace(base));
@@ -239,6 +242,40 @@ QPen AnnotationRenderer::strokePen(const QColor& color, double width, Qt::PenCap
     return pen;
 }
 
+std::optional<QRectF> AnnotationRenderer::drawnBounds(const Annotation& a, const RenderOptions& options)
+{
+    using namespace AnnotationRendererLocal;
+    const QRectF r = a.rect.normalized();
+    switch (a.kind) {
+    case AnnotationKind::spotlight:
+        return std::nullopt;
+    case AnnotationKind::image:
+    case AnnotationKind::solid:
+        return r.adjusted(-1, -1, 1, 1);
+    case AnnotationKind::textMask:
+        return r.adjusted(-2, -2, 2, 2);
+    case AnnotationKind::pixelate:
+    case AnnotationKind::erase:
+        return QRectF(integralRect(r)).adjusted(-1, -1, 1, 1);
+    default:
+        break;
+    }
+    std::optional<TextPlan> text;
+    if (a.kind == AnnotationKind::text)
+        text = planText(a, options);
+    QRectF drawn = paintBounds(a, options, text ? &*text : nullptr) | a.bounds();
+    double reach = 2;
+    if (const auto shadow = shadowFor(a, options)) {
+        // The blurred mask spreads by its extent at the mask's coarser step, and the bilinear
+        // scale-up by one more step; all in device pixels, which are image pixels × deviceScale.
+        const double sigma = std::max(0.0, shadow->blur / 2);
+        const int step = std::clamp(int(sigma), 1, 8);
+        const double spread = (sigma > 0 ? ShadowLayer::extent(sigma / step) : 0) * step + 2 * step;
+        reach += (spread + std::abs(shadow->offsetY)) / std::max(options.deviceScale, 1e-6);
+    }
+    return drawn.adjusted(-reach, -reach, reach, reach);
+}
+
 QRectF AnnotationRenderer::paintBounds(
     const Annotation& a, const RenderOptions& options, const TextPlan* text)
 {
@@ -259,6 +296,16 @@ QRectF AnnotationRenderer::paintBounds(
     }
     case AnnotationKind::counter:
         return grown(a.rect, 2);
+    case AnnotationKind::measure: {
+        // The label's box sits on the middle of the line and may be wider than the line.
+        const double s = options.pointScale;
+        const TextBlock label(
+            measureLabel(a, options), annotationFont(11 * s, Theme::Weight::semibold, true), 1e6);
+        const QSizeF box = label.size() + QSizeF(10 * s, 4 * s);
+        const QPointF middle = (a.p0() + a.p1()) / 2;
+        return grown(a.frame(), 2 * width + 5 * options.pointScale + 4)
+            | grown(QRectF(middle - QPointF(box.width() / 2, box.height() / 2), box), 2);
+    }
     case AnnotationKind::magnifier:
         return grown(a.bounds(), 2 * options.pointScale + 4);
     default:

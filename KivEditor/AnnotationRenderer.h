@@ -50,6 +50,10 @@ public:
     // Darkens everything outside the spotlights' holes at once (width × height is the image).
     static void drawSpotlight(const QList<Annotation>& annotations, QPainter& painter, int width, int height);
 
+    // Every pixel drawing `annotation` with `options` may change, shadow and label included, in
+    // image pixels; none for a spotlight, which darkens the whole image.
+    static std::optional<QRectF> drawnBounds(const Annotation& annotation, const RenderOptions& options);
+
     // The font and colour a text annotation is drawn and measured with.
     struct TextAttributes {
         QFont font;

@@ -1,6 +1,7 @@
 #include "PixelBuffer.h"
 
 #include "KivEditor/SRGBColorSpace.h"
+#include "Platform/LargeImage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +31,27 @@ inline bool matches(const uchar* p, const PixelBuffer::Px& seed, int tolerance)
     return std::abs(c.r - seed.r) + std::abs(c.g - seed.g) + std::abs(c.b - seed.b) <= tolerance;
 }
 
+// Premultiplied (or opaque) 32-bit pixels as RGBA bytes: red and blue trade places in each
+// little-endian word, in one pass into fresh large-buffer memory.
+QImage rgbaBytes(const QImage& image)
+{
+    QImage out = LargeImage::allocate(image.size(), QImage::Format_RGBA8888_Premultiplied);
+    if (out.isNull())
+        return out;
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    const qsizetype width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (qsizetype x = 0; x < width; ++x) {
+            const quint32 p = opaque ? (in[x] | 0xff000000u) : in[x];
+            line[x] = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+        }
+    }
+    out.setColorSpace(image.colorSpace());
+    return out;
+}
+
 } // namespace PixelBufferLocal
 
 PixelBuffer::Px PixelBuffer::Px::fromUnit(double red, double green, double blue)
@@ -48,7 +70,11 @@ std::shared_ptr<const PixelBuffer> PixelBuffer::create(const QImage& image)
     QImage converted = image;
     if (converted.colorSpace().isValid() && converted.colorSpace() != sRGBColorSpace())
         converted.convertToColorSpace(sRGBColorSpace());
-    converted.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    if (converted.format() == QImage::Format_ARGB32_Premultiplied
+        || converted.format() == QImage::Format_RGB32)
+        converted = PixelBufferLocal::rgbaBytes(converted);
+    else
+        converted.convertTo(QImage::Format_RGBA8888_Premultiplied);
     if (converted.isNull() || converted.bytesPerLine() != qsizetype(converted.width()) * 4)
         return nullptr;
     return std::shared_ptr<const PixelBuffer>(new PixelBuffer(std::move(converted)));

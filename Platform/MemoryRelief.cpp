@@ -1,6 +1,7 @@
 #include "MemoryRelief.h"
 
 #include "ImageMemory.h"
+#include "Platform/LargeImage.h"
 
 #include <malloc.h>
 
@@ -9,6 +10,7 @@ namespace MemoryRelief {
 void release()
 {
     ImageMemory::release();
+    LargeImage::releaseSpare();
     ::malloc_trim(0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Hands free heap memory back to the operating system (the allocator's pressure relief).
+// Hands free heap memory and the spare memory of freed large bitmaps back to the operating system
+// (the allocator's pressure relief).
 namespace MemoryRelief {
 void release();
 

@@ -2,6 +2,7 @@
 
 #include "KivEditor/AnnotationRenderer.h"
 #include "KivEditor/SRGBColorSpace.h"
+#include "Platform/LargeImage.h"
 
 #include <QPainter>
 
@@ -30,20 +31,30 @@ QString compositeKey(int baseVersion, const QList<Annotation>& layers)
     return key;
 }
 
+// Puts the base's pixels back into `area` of a bitmap made by cacheBitmap from it.
+void restoreBase(QImage& bitmap, const QImage& base, const QRect& area)
+{
+    const bool opaque = base.format() == QImage::Format_RGB32;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(base.constScanLine(y)) + area.left();
+        auto* out = reinterpret_cast<QRgb*>(bitmap.scanLine(y)) + area.left();
+        for (int x = 0; x < area.width(); ++x)
+            out[x] = opaque ? (in[x] | 0xff000000u) : in[x];
+    }
+}
+
 } // namespace CanvasRenderCachesLocal
 
 QImage CanvasRenderCaches::cacheBitmap(const QImage& start)
 {
     if (start.width() <= 0 || start.height() <= 0)
         return {};
-    QImage bitmap(start.size(), QImage::Format_ARGB32_Premultiplied);
+    QImage bitmap = LargeImage::premultipliedCopy(start);
     if (bitmap.isNull())
         return {};
     bitmap.setColorSpace(bitmapColorSpace(start));
-    bitmap.fill(Qt::transparent);
-    QPainter painter(&bitmap);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(0, 0, start);
+    bitmap.setOffset({});
+    bitmap.setDevicePixelRatio(1);
     return bitmap;
 }
 
@@ -116,24 +127,54 @@ std::optional<QImage> CanvasRenderCaches::sceneImage(const Frame& frame, const Q
         prefix };
     if (sceneCache && sceneCache->first == key)
         return sceneCache->second;
-    QImage bitmap = cacheBitmap(base);
-    if (bitmap.isNull())
-        return std::nullopt;
-    {
+    RenderOptions options = frame.options;
+    options.deviceScale = 1;
+    // After an edit of a few annotations only the pixels they covered and now cover are drawn
+    // again, from the base up, with everything else that reaches them.
+    std::optional<QRect> area;
+    QImage bitmap;
+    if (sceneCache && sceneCache->first.sameSettings(key) && liveEffectIDs.isEmpty()
+        && (base.format() == QImage::Format_ARGB32_Premultiplied || base.format() == QImage::Format_RGB32)) {
+        area = changedArea(sceneCache->first.annotations, prefix, options, base.rect());
+        if (area) {
+            bitmap = std::move(sceneCache->second);
+            sceneCache.reset();
+            CanvasRenderCachesLocal::restoreBase(bitmap, base, *area);
+        }
+    }
+    if (!area) {
+        bitmap = cacheBitmap(base);
+        if (bitmap.isNull())
+            return std::nullopt;
+    }
+    if (!area || !area->isEmpty()) {
         QPainter painter(&bitmap);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        AnnotationRenderer::drawLayers(prefix, painter, frame.options);
-        if (std::any_of(prefix.begin(), prefix.end(), [](const Annotation& a) { return isEffect(a.kind); }))
-            AnnotationRenderer::drawEffects(prefix, painter, effectCacheFor(source), liveEffectIDs);
+        const QRect clip = area ? *area : base.rect();
+        if (area)
+            painter.setClipRect(clip);
+        const auto reaches = [&](const Annotation& a) {
+            if (!area)
+                return true;
+            const auto drawn = AnnotationRenderer::drawnBounds(a, options);
+            return !drawn || drawn->intersects(QRectF(clip));
+        };
+        QList<Annotation> touching;
+        for (const Annotation& a : prefix) {
+            if (reaches(a))
+                touching.append(a);
+        }
+        AnnotationRenderer::drawLayers(touching, painter, frame.options);
+        if (std::any_of(
+                touching.begin(), touching.end(), [](const Annotation& a) { return isEffect(a.kind); }))
+            AnnotationRenderer::drawEffects(touching, painter, effectCacheFor(source), liveEffectIDs);
         if (bakedSpotlights) {
             painter.save();
-            painter.setClipRect(QRect(0, 0, base.width(), base.height()));
+            painter.setClipRect(QRect(0, 0, base.width(), base.height()), Qt::IntersectClip);
             AnnotationRenderer::drawSpotlight(all, painter, base.width(), base.height());
             painter.restore();
         }
-        RenderOptions options = frame.options;
-        options.deviceScale = 1;
-        for (const Annotation& a : prefix) {
+        for (const Annotation& a : touching) {
             if (!CanvasRenderCachesLocal::isDrawable(a.kind))
                 continue;
             AnnotationRenderer::draw(
@@ -142,6 +183,56 @@ std::optional<QImage> CanvasRenderCaches::sceneImage(const Frame& frame, const Q
     }
     sceneCache = std::pair { key, bitmap };
     return bitmap;
+}
+
+std::optional<QRect> CanvasRenderCaches::changedArea(const QList<Annotation>& before,
+    const QList<Annotation>& after, const RenderOptions& options, const QRect& image)
+{
+    // What lies between the longest common start and the longest common end changed (moved,
+    // restyled, added, removed or restacked).
+    qsizetype head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head
+        && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    QRectF changed;
+    QRectF changedPixels; // of the effects and pasted images, which the magnifiers show
+    const auto add = [&](const Annotation& a) {
+        const auto drawn = AnnotationRenderer::drawnBounds(a, options);
+        if (!drawn)
+            return false;
+        changed |= *drawn;
+        if (isEffect(a.kind) || a.kind == AnnotationKind::image)
+            changedPixels |= *drawn;
+        return true;
+    };
+    for (qsizetype i = head; i < before.size() - tail; ++i) {
+        if (!add(before[i]))
+            return std::nullopt;
+    }
+    for (qsizetype i = head; i < after.size() - tail; ++i) {
+        if (!add(after[i]))
+            return std::nullopt;
+    }
+    // A magnifier's lens shows the effects under its source circle, wherever the lens lies.
+    for (const Annotation& a : after) {
+        if (a.kind != AnnotationKind::magnifier || changedPixels.isEmpty())
+            continue;
+        const QRectF r = a.rect.normalized();
+        const double radius = std::max(r.width(), r.height()) / 2 + 2;
+        const QRectF square(r.center() - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+        if (square.intersects(changedPixels) && !add(a))
+            return std::nullopt;
+    }
+    if (changed.isEmpty())
+        return QRect();
+    const QRect area = changed.toAlignedRect().adjusted(-1, -1, 1, 1) & image;
+    // Past about half of the image, drawing it all again is as quick.
+    if (qint64(area.width()) * area.height() * 2 > qint64(image.width()) * image.height())
+        return std::nullopt;
+    return area;
 }
 
 CanvasRenderCaches::ScenePlan CanvasRenderCaches::plan(

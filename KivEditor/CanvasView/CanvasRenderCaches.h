@@ -55,6 +55,11 @@ public:
     static ScenePlan plan(const QList<Annotation>& annotations, const std::optional<Annotation>& draft,
         const QSet<QUuid>& liveIDs);
 
+    // The part of the image (cut to `image`) whose pixels differ between the scenes of `before`
+    // and `after`; none when that is most of the image or a spotlight changed.
+    static std::optional<QRect> changedArea(const QList<Annotation>& before, const QList<Annotation>& after,
+        const RenderOptions& options, const QRect& image);
+
 private:
     struct PostEffectsKey {
         int baseVersion = 0;
@@ -70,6 +75,12 @@ private:
         bool bakedSpotlights = false;
         QList<Annotation> annotations;
         bool operator==(const SceneKey&) const = default;
+        bool sameSettings(const SceneKey& other) const
+        {
+            return baseVersion == other.baseVersion && unitPx == other.unitPx
+                && showOverlays == other.showOverlays && editingID == other.editingID
+                && bakedSpotlights == other.bakedSpotlights;
+        }
     };
     // A flipped-free (Qt is y-down) premultiplied sRGB bitmap of `size` with `start` drawn in it.
     static QImage cacheBitmap(const QImage& start);

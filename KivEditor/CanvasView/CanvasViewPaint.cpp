@@ -51,12 +51,16 @@ void CanvasView::paintEvent(QPaintEvent* event)
     m_input.viewport.backingScale = deviceRatio();
     const QRectF dirty = event->rect();
     const bool dark = Appearance::isDark(this);
-    CanvasBackdrop::drawPattern(
-        painter, dirty, dark, Ed::nsCanvasBackdrop().resolve(this), Ed::nsCanvasPattern().resolve(this));
-
     const QRectF image = m_input.imageRectInView();
     const bool hasAlpha = m_model.document()->shot()->hasAlpha;
-    if (image.adjusted(-50, -50, 50, 50).intersects(dirty)) {
+    // Inside an opaque shot (a drag, a pan at 100 %) nothing under the image shows: the backdrop
+    // and the image's shadow would be painted only to be covered. The image's edge pixels may be
+    // partly covered, hence the margin.
+    const bool covered = !hasAlpha && image.adjusted(1, 1, -1, -1).contains(dirty);
+    if (!covered)
+        CanvasBackdrop::drawPattern(
+            painter, dirty, dark, Ed::nsCanvasBackdrop().resolve(this), Ed::nsCanvasPattern().resolve(this));
+    if (!covered && image.adjusted(-50, -50, 50, 50).intersects(dirty)) {
         QColor fill = Qt::white;
         if (hasAlpha)
             fill.setAlphaF(0.01f);
