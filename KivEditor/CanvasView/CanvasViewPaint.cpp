@@ -27,6 +27,15 @@ bool any(const QList<Annotation>& all, bool (*test)(const Annotation&))
     return std::any_of(all.begin(), all.end(), test);
 }
 
+// The pixels wholly inside `r`.
+QRect wholePixelsInside(const QRectF& r)
+{
+    if (!r.isValid())
+        return {};
+    return QRect(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
+        QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1));
+}
+
 } // namespace CanvasViewPaintLocal
 
 void CanvasView::logOpeningTime()
@@ -53,19 +62,27 @@ void CanvasView::paintEvent(QPaintEvent* event)
     const bool dark = Appearance::isDark(this);
     const QRectF image = m_input.imageRectInView();
     const bool hasAlpha = m_model.document()->shot()->hasAlpha;
-    // Inside an opaque shot (a drag, a pan at 100 %) nothing under the image shows: the backdrop
-    // and the image's shadow would be painted only to be covered. The image's edge pixels may be
+    // Under an opaque shot nothing of the backdrop or the image's shadow shows: they are painted
+    // only around it (a drag or a pan at 100 % paints none). The image's edge pixels may be
     // partly covered, hence the margin.
-    const bool covered = !hasAlpha && image.adjusted(1, 1, -1, -1).contains(dirty);
-    if (!covered)
-        CanvasBackdrop::drawPattern(
-            painter, dirty, dark, Ed::nsCanvasBackdrop().resolve(this), Ed::nsCanvasPattern().resolve(this));
-    if (!covered && image.adjusted(-50, -50, 50, 50).intersects(dirty)) {
-        QColor fill = Qt::white;
-        if (hasAlpha)
-            fill.setAlphaF(0.01f);
-        CanvasBackdrop::drawImageShadow(
-            painter, image, dark ? 10 : 4, dark ? 40 : 18, Ed::nsImageShadow().resolve(this), fill);
+    QRegion around(dirty.toAlignedRect());
+    if (!hasAlpha)
+        around -= CanvasViewPaintLocal::wholePixelsInside(image.adjusted(1, 1, -1, -1));
+    if (!around.isEmpty()) {
+        painter.save();
+        painter.setClipRegion(around, Qt::IntersectClip);
+        for (const QRect& part : around) {
+            CanvasBackdrop::drawPattern(painter, part, dark, Ed::nsCanvasBackdrop().resolve(this),
+                Ed::nsCanvasPattern().resolve(this));
+        }
+        if (image.adjusted(-50, -50, 50, 50).intersects(dirty)) {
+            QColor fill = Qt::white;
+            if (hasAlpha)
+                fill.setAlphaF(0.01f);
+            CanvasBackdrop::drawImageShadow(
+                painter, image, dark ? 10 : 4, dark ? 40 : 18, Ed::nsImageShadow().resolve(this), fill);
+        }
+        painter.restore();
     }
     if (hasAlpha)
         CanvasBackdrop::drawTransparencyChecker(painter, image, dirty);
