@@ -394,18 +394,27 @@ QList<HistoryEntry> HistoryStore::search(const QString& query, int limit)
 }
 
 void HistoryStore::search(const QString& query, const QString& appName, std::optional<QDateTime> since,
-    bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion)
+    bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion,
+    std::function<bool()> abandoned)
 {
     const HistorySearch::Filters filters { appName, since, annotatedOnly };
-    readQueue.async([this, query, filters, limit, completion = std::move(completion)] {
+    readQueue.async([this, query, filters, limit, completion = std::move(completion), abandoned] {
         QList<HistoryEntry> entries;
-        QStringList names;
-        if (readDB) {
+        std::optional<QStringList> names;
+        const auto dropped = [&abandoned] { return abandoned && abandoned(); };
+        if (!readDB) {
+            names = QStringList();
+        } else if (!dropped()) {
+            readDB->setInterruptCheck(abandoned);
             entries = HistorySearch::run(*readDB, fullText, query, filters, limit);
-            names = HistoryDatabase::readAppNames(*readDB);
+            readDB->setInterruptCheck({});
+            // A search cut short knows no names; the ones from before stay.
+            if (!dropped())
+                names = HistoryDatabase::readAppNames(*readDB);
         }
         onMain([this, entries, names, completion] {
-            applicationNames = names;
+            if (names)
+                applicationNames = *names;
             if (completion)
                 completion(entries);
         });

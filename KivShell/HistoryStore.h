@@ -90,9 +90,11 @@ public:
     // Blocks the caller while the search runs on the read queue. Not on the read queue.
     QList<HistoryEntry> search(const QString& query, int limit);
     // Runs on the read queue; on the main thread assigns the application names and calls the
-    // completion with the entries, newest first.
+    // completion with the entries, newest first. Once `abandoned` answers true (asked on the read
+    // queue) the search stops early and completes with what it has, which the caller drops.
     void search(const QString& query, const QString& appName, std::optional<QDateTime> since,
-        bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion);
+        bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion,
+        std::function<bool()> abandoned = {});
 
     // --- Retention and clearing ---
     // Deletes rows older than `days` days (nothing below 1); how many rows it selected. Runs on

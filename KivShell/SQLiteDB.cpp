@@ -240,3 +240,21 @@ qint64 SQLiteDB::changes() const
 {
     return db ? sqlite3_changes64(db) : 0;
 }
+
+void SQLiteDB::setInterruptCheck(std::function<bool()> stop)
+{
+    interruptCheck = std::move(stop);
+    if (!db)
+        return;
+    if (!interruptCheck) {
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        db, 4000,
+        [](void* context) -> int {
+            const auto* self = static_cast<const SQLiteDB*>(context);
+            return self->interruptCheck && self->interruptCheck() ? 1 : 0;
+        },
+        this);
+}

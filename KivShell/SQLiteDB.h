@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -92,9 +93,14 @@ public:
     // Rows changed by the last completed INSERT, UPDATE or DELETE.
     qint64 changes() const;
 
+    // While set, a running statement asks `stop` every few thousand steps and is abandoned when it
+    // answers true (a query then returns the rows read so far). An empty function removes it.
+    void setInterruptCheck(std::function<bool()> stop);
+
 private:
     explicit SQLiteDB(sqlite3* handle);
     std::optional<Rows> fetch(const QString& sql, const Params& params, bool stopOnError);
 
     sqlite3* db = nullptr;
+    std::function<bool()> interruptCheck;
 };

@@ -19,6 +19,7 @@
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/S3Config.h"
+#include "KivShell/Search/SearchWindowController.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/ShotFiles.h"
 #include "KivShell/Uploader.h"
@@ -57,6 +58,7 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     hub.save = &ShotFiles::save;
     hub.saveAsync = &ShotFiles::saveAsync;
     hub.copy = &ShotFiles::copy;
+    hub.showSearch = [] { SearchWindowController::shared().show(std::nullopt); };
     hub.startCapture = [](CaptureMode mode, std::optional<ThenAction> then) {
         CaptureController::shared().start(mode, then);
     };

@@ -19,7 +19,9 @@
 #include "KivOCR/TextGrab/TextGrabServices.h"
 #include "KivShell/FileViewer.h"
 #include "KivShell/HistoryStore.h"
+#include "KivShell/Home/HomeWindowController.h"
 #include "KivShell/LaunchAtLogin.h"
+#include "KivShell/Search/SearchWindowController.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/ShellWarmup.h"
 #include "KivShell/ShotFiles.h"
@@ -77,8 +79,7 @@ void installRecentTextHooks()
 } // namespace ShellServicesLocal
 
 // The composition of this build. Not yet part of it, and so left empty: moving into the
-// applications folder, onboarding, the update checker and usage counts, the extra tools, the Home
-// window.
+// applications folder, onboarding, the update checker and usage counts, the extra tools.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
@@ -94,6 +95,11 @@ ShellServices ShellServices::standard()
         statusMenu.install();
         URLSchemeRouter::windows().openStatusMenu = [] { StatusMenuController::shared().openMenu(); };
         ShellWarmup::shared().steps.prewarmStatusMenu = [] { StatusMenuController::shared().prewarm(); };
+        statusMenu.services.showHome = [](std::optional<QString> tab) { HomeWindowController::shared().show(tab); };
+        URLSchemeRouter::windows().showSearch
+            = [](std::optional<QString> query) { SearchWindowController::shared().show(query); };
+        ShellWarmup::shared().steps.homeWindowVisible = [] { return HomeWindowController::shared().isVisible(); };
+        ShellWarmup::shared().steps.prewarmHome = &HomeWindowController::prewarm;
     };
     s.installMainMenu = [] {
         MainMenu::shared().editorMenus = [](QWidget* window) { return EditorMenus::menus(window); };
@@ -106,6 +112,7 @@ ShellServices ShellServices::standard()
     s.hasPendingDrafts = [] { return !EditorDrafts::shared().pendingDrafts().isEmpty(); };
     s.offerDraftRestore = [] { EditorDrafts::shared().offerRestore(); };
     s.showHomeSetting = [] { return AppSettings::shared().showHome(); };
+    s.showHome = [](std::optional<QString> tab) { HomeWindowController::shared().show(tab); };
 
     // Warm-ups
     s.editorWarmup = &EditorWarmup::run;

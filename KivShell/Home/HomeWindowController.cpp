@@ -1,0 +1,210 @@
+#include "HomeWindowController.h"
+
+#include "KivKit/Appearance.h"
+#include "KivKit/EditorTokens.h"
+#include "KivKit/KitClock.h"
+#include "KivKit/Notifications.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "KivShell/Home/HomeModel.h"
+#include "KivShell/Home/HomeView.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/X11OwnWindows.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace HomeWindowLocal {
+
+// Escape closes Home; closing only hides it.
+class HomeWindow : public QWidget {
+public:
+    std::function<void()> willClose;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (willClose)
+            willClose();
+        QWidget::closeEvent(event);
+    }
+};
+
+} // namespace HomeWindowLocal
+
+HomeWindowController& HomeWindowController::shared()
+{
+    static HomeWindowController* const controller = new HomeWindowController;
+    return *controller;
+}
+
+HomeWindowController::HomeWindowController(Options options, QObject* parent)
+    : QObject(parent)
+    , homeModel(options.model ? std::move(options.model) : std::make_unique<HomeModel>())
+    , clockOverride(options.clock)
+    , editing(std::move(options.editing))
+    , permissionHelp(std::move(options.showPermissionHelp))
+{
+}
+
+HomeWindowController::~HomeWindowController()
+{
+    delete homeWindow.data();
+}
+
+KitClock& HomeWindowController::clock() const
+{
+    return clockOverride ? *clockOverride : KitClock::system();
+}
+
+void HomeWindowController::setShortcutEditing(HomeShortcutEditing shortcutEditing)
+{
+    editing = std::move(shortcutEditing);
+    if (homeWindow) {
+        // The view holds its own copy: build it again with the new hooks.
+        const QPoint position = homeWindow->pos();
+        const bool visible = homeWindow->isVisible();
+        delete homeWindow.data();
+        homeView = nullptr;
+        build();
+        homeWindow->move(position);
+        if (visible)
+            homeWindow->show();
+    }
+}
+
+void HomeWindowController::build()
+{
+    auto* window = new HomeWindowLocal::HomeWindow;
+    window->setWindowTitle(QStringLiteral("Vantle"));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+        | Qt::CustomizeWindowHint);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    HomeView::Actions actions;
+    QPointer<HomeWindowController> self(this);
+    actions.close = [self] {
+        if (self)
+            self->close();
+    };
+    actions.closeThenRun = [self](std::function<void()> action) {
+        if (self)
+            self->closeThenRun(std::move(action));
+    };
+    actions.showPermissionHelp = permissionHelp;
+    homeView = new HomeView(*homeModel, editing, actions, AppSettings::shared(), window);
+    layout->addWidget(homeView);
+    window->setFixedSize(HomeView::fixedWidth, HomeView::fixedHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(HomeView::fixedWidth / 2, HomeView::fixedHeight / 2));
+    }
+    window->willClose = [self] {
+        if (self)
+            self->windowWillClose();
+    };
+    homeWindow = window;
+    window->winId();
+    X11OwnWindows::setExcludedFromCapture(window->windowHandle(), true);
+    applyAppearance();
+
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.observe(KivShellHistoryDidChange, window, [self](const QVariant&) {
+        if (self && self->isVisible())
+            self->homeModel->reloadShots();
+    });
+    center.observe(KivOCRHistoryDidChange, window, [self](const QVariant&) {
+        if (self && self->isVisible())
+            self->homeModel->reloadTexts();
+    });
+    center.observe(KivHotkeysDidChange, window, [self](const QVariant&) {
+        if (self)
+            self->homeModel->refreshState();
+    });
+    center.observe(KivSettingsDidChange, window, [self](const QVariant&) {
+        if (self)
+            self->applyAppearance();
+    });
+}
+
+void HomeWindowController::applyAppearance()
+{
+    if (homeWindow)
+        Appearance::setScheme(homeWindow, nsAppearance(AppSettings::shared().editorAppearance()));
+}
+
+void HomeWindowController::show(std::optional<QString> tab)
+{
+    if (!homeWindow)
+        build();
+    if (tab) {
+        if (const std::optional<HomeModel::Tab> chosen = HomeModel::tabFromRaw(*tab))
+            homeModel->setTab(*chosen);
+    }
+    homeModel->refreshState();
+    homeModel->pickTip();
+    homeWindow->show();
+    homeWindow->raise();
+    homeWindow->activateWindow();
+    QPointer<HomeWindowController> self(this);
+    clock().after(0, [self] {
+        if (!self)
+            return;
+        self->homeModel->reloadShots();
+        self->homeModel->reloadTexts();
+    });
+}
+
+bool HomeWindowController::isVisible() const
+{
+    return homeWindow && homeWindow->isVisible();
+}
+
+void HomeWindowController::close()
+{
+    if (homeWindow)
+        homeWindow->close();
+}
+
+void HomeWindowController::windowWillClose()
+{
+    if (editing.stop)
+        editing.stop();
+    if (editing.clearMessage)
+        editing.clearMessage();
+    homeModel->setQuery(QString());
+}
+
+void HomeWindowController::closeThenRun(std::function<void()> action)
+{
+    if (homeWindow) {
+        homeWindow->hide();
+        homeWindow->close();
+    }
+    if (action)
+        clock().after(closeDelaySeconds, std::move(action));
+}
+
+void HomeWindowController::prewarm()
+{
+    HomeModel::Sources sources;
+    HomeModel model(sources);
+    HomeView view(model, {}, {}, AppSettings::shared());
+    view.resize(HomeView::fixedWidth, HomeView::fixedHeight);
+    view.ensurePolished();
+    if (QLayout* layout = view.layout())
+        layout->activate();
+    view.grab(QRect(0, 0, 1, 1));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "KivShell/HistoryEntry.h"
+#include "KivShell/TextFolding.h"
+
+#include <QList>
+#include <QString>
+
+// What a search result tile shows and offers, apart from how it is drawn.
+namespace SearchTileRules {
+
+enum class MenuItem { open, reveal, copyImage, openSource, divider, remove };
+
+// The context menu of an entry, in order: reveal and copy only with a file or a bookmark, the
+// source page only for an address that may be opened (http, https, mailto, tel).
+QList<MenuItem> menuItems(const HistoryEntry& entry);
+
+// The parts of a snippet to mark for a query: each of the query's search words where a word of
+// the snippet starts with it, ignoring case and accents (the words the store matched). Sorted;
+// overlaps merged.
+QList<TextFolding::Range> highlights(const QString& snippet, const QString& query);
+
+// The line under the thumbnail: application and date, those present, joined by " · ".
+QString metaLine(const HistoryEntry& entry, const QString& dateText);
+
+} // namespace SearchTileRules

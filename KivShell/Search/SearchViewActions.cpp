@@ -1,0 +1,64 @@
+#include "SearchView.h"
+
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivShell/HistoryStore.h"
+#include "KivShell/Search/SearchResultsModel.h"
+#include "KivShell/Search/SearchTileRules.h"
+
+#include <QDesktopServices>
+#include <QListView>
+#include <QMenu>
+#include <QUrl>
+
+void SearchView::openEntry(int row)
+{
+    if (row < 0 || row >= resultRows->entries().size())
+        return;
+    const HistoryEntry entry = resultRows->entries().at(row);
+    if (HistoryStore::shared().open(entry))
+        return;
+    const auto toast = Kiv::shared().toast;
+    if (toast) {
+        toast(Lang::pick(QStringLiteral("File not found"), QStringLiteral("Không tìm thấy tệp")), entry.fileURL,
+            KivMood::error);
+    }
+}
+
+void SearchView::showMenu(const QPoint& position)
+{
+    const QModelIndex index = list->indexAt(position);
+    if (!index.isValid() || index.row() >= resultRows->entries().size())
+        return;
+    const HistoryEntry entry = resultRows->entries().at(index.row());
+    const int row = index.row();
+    QMenu menu(this);
+    for (const SearchTileRules::MenuItem item : SearchTileRules::menuItems(entry)) {
+        switch (item) {
+        case SearchTileRules::MenuItem::open:
+            menu.addAction(Lang::pick(QStringLiteral("Open in editor"), QStringLiteral("Mở trong trình sửa")),
+                this, [this, row] { openEntry(row); });
+            break;
+        case SearchTileRules::MenuItem::reveal:
+            menu.addAction(Lang::pick(QStringLiteral("Show in file manager"), QStringLiteral("Hiện trong trình quản lý tệp")),
+                this, [entry] { (void)HistoryStore::shared().reveal(entry); });
+            break;
+        case SearchTileRules::MenuItem::copyImage:
+            menu.addAction(Lang::pick(QStringLiteral("Copy image"), QStringLiteral("Chép ảnh")), this,
+                [entry] { (void)HistoryStore::shared().copy(entry); });
+            break;
+        case SearchTileRules::MenuItem::openSource:
+            menu.addAction(Lang::pick(QStringLiteral("Open source page"), QStringLiteral("Mở trang nguồn")), this,
+                [entry] { QDesktopServices::openUrl(QUrl(entry.sourceURL.value_or(QString()), QUrl::StrictMode)); });
+            break;
+        case SearchTileRules::MenuItem::divider:
+            menu.addSeparator();
+            break;
+        case SearchTileRules::MenuItem::remove:
+            menu.addAction(Lang::pick(QStringLiteral("Remove from history"), QStringLiteral("Xoá khỏi lịch sử")), this,
+                [entry] { HistoryStore::shared().remove(entry.id); });
+            break;
+        }
+    }
+    menu.exec(list->viewport()->mapToGlobal(position));
+}
