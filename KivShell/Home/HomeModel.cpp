@@ -44,6 +44,11 @@ QString HomeModel::rawValue(Tab tab)
     return tab == Tab::text ? QStringLiteral("text") : QStringLiteral("shots");
 }
 
+HomeModel::HomeModel()
+    : HomeModel(Sources {})
+{
+}
+
 HomeModel::HomeModel(Sources given, QObject* parent)
     : QObject(parent)
     , sources(std::move(given))

@@ -40,7 +40,8 @@ public:
         KitClock* clock = nullptr;
     };
 
-    explicit HomeModel(Sources sources = {}, QObject* parent = nullptr);
+    HomeModel();
+    explicit HomeModel(Sources sources, QObject* parent = nullptr);
 
     bool granted() const { return isGranted; }
     bool launchAtLogin() const { return loginItem; }

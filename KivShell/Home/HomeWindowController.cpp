@@ -7,10 +7,14 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeView.h"
+#include "KivShell/StatusMenuController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/X11OwnWindows.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -19,12 +23,29 @@
 
 namespace HomeWindowLocal {
 
-// Escape closes Home; closing only hides it.
+// Escape closes Home; closing only hides it. Images and editor documents dropped on it open as
+// they would from the tray icon, which takes no drops on these desktops.
 class HomeWindow : public QWidget {
 public:
+    HomeWindow() { setAcceptDrops(true); }
     std::function<void()> willClose;
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        const Qt::DropAction action = StatusMenuController::draggingEntered(*event->mimeData());
+        if (action == Qt::IgnoreAction)
+            return event->ignore();
+        event->setDropAction(action);
+        event->accept();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        if (StatusMenuController::shared().performDragOperation(*event->mimeData()))
+            event->acceptProposedAction();
+        else
+            event->ignore();
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -47,6 +68,11 @@ HomeWindowController& HomeWindowController::shared()
 {
     static HomeWindowController* const controller = new HomeWindowController;
     return *controller;
+}
+
+HomeWindowController::HomeWindowController()
+    : HomeWindowController(Options {})
+{
 }
 
 HomeWindowController::HomeWindowController(Options options, QObject* parent)

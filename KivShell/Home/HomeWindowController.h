@@ -29,7 +29,8 @@ public:
         HomeShortcutEditing editing; // empty entries: shortcuts are shown, not changed
         std::function<void()> showPermissionHelp;
     };
-    explicit HomeWindowController(Options options = {}, QObject* parent = nullptr);
+    HomeWindowController();
+    explicit HomeWindowController(Options options, QObject* parent = nullptr);
     ~HomeWindowController() override;
 
     // Shows Home; "shots" or "text" also selects that tab. Rotates the tip, then fills the lists

@@ -43,6 +43,11 @@ std::optional<QDateTime> cutoff(DateFilter filter, const QDateTime& now)
 
 } // namespace DateFilters
 
+SearchModel::SearchModel()
+    : SearchModel(Sources {})
+{
+}
+
 SearchModel::SearchModel(Sources given, QObject* parent)
     : QObject(parent)
     , sources(std::move(given))

@@ -53,7 +53,8 @@ public:
         bool observe = true; // search again whenever the history changes
     };
 
-    explicit SearchModel(Sources sources = {}, QObject* parent = nullptr);
+    SearchModel();
+    explicit SearchModel(Sources sources, QObject* parent = nullptr);
     ~SearchModel() override;
 
     const QString& query() const { return text; }

@@ -30,6 +30,16 @@
 
 #include <algorithm>
 
+namespace SearchViewLocal {
+
+// The result grid, with room around the tiles.
+class Grid : public QListView {
+public:
+    Grid() { setViewportMargins(8, 7, 8, 7); }
+};
+
+} // namespace SearchViewLocal
+
 SearchView::SearchView(SearchModel& searchModel, AppSettings& appSettings, bool suppressInitialFocus, QWidget* parent)
     : QWidget(parent)
     , model(searchModel)
@@ -158,7 +168,7 @@ void SearchView::build()
     // Results or the empty state.
     stack = new QStackedWidget;
     resultRows = new SearchResultsModel(this);
-    list = new QListView;
+    list = new SearchViewLocal::Grid;
     list->setViewMode(QListView::IconMode);
     list->setMovement(QListView::Static);
     list->setResizeMode(QListView::Adjust);
@@ -170,7 +180,6 @@ void SearchView::build()
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setViewportMargins(8, 7, 8, 7);
     list->setFocusPolicy(Qt::NoFocus);
     list->setModel(resultRows);
     delegate = new SearchTileDelegate(*resultRows, list);

@@ -71,7 +71,7 @@ TEST_F(HomeModelTest, TipsSkipKindsAlreadyUsedAndRotateByTheStoredCounter)
             QStringLiteral("scroll"), 5 },
         // A hand-edited counter still lands on a tip and never overflows.
         { "negative counter", {}, -1, QStringLiteral("search"), 0 },
-        { "counter at the end of the range", {}, std::numeric_limits<qint64>::max(), QStringLiteral("table"), 0 },
+        { "counter at the end of the range", {}, std::numeric_limits<qint64>::max(), QStringLiteral("translate"), 0 },
         { "counter at the start of the range", {}, std::numeric_limits<qint64>::min(), QStringLiteral("scroll"),
             std::numeric_limits<qint64>::min() + 1 },
     };
