@@ -39,8 +39,8 @@ QImage ThumbnailLoader::decode(const QString& path)
     QImage image = reader.read();
     if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied
         && image.format() != QImage::Format_RGB32)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
+        image = image.convertToFormat(
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     return image;
 }
 

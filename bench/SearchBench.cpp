@@ -42,7 +42,8 @@ StillClock& stillClock()
 QDateTime benchNow()
 {
     return QDateTime::fromMSecsSinceEpoch(
-        static_cast<qint64>(SearchHistoryData::shotDate(SearchHistoryData::shotCount - 1) * 1000.0) + 3600000);
+        static_cast<qint64>(SearchHistoryData::shotDate(SearchHistoryData::shotCount - 1) * 1000.0)
+        + 3600000);
 }
 
 std::unique_ptr<SearchModel> makeModel()
@@ -54,8 +55,10 @@ std::unique_ptr<SearchModel> makeModel()
     sources.observe = false;
     sources.search = [&store](const SearchModel::Request& request, std::function<bool()> superseded,
                          std::function<void(QList<HistoryEntry>, QStringList)> completion) {
-        store.search(request.query, request.app, request.since, request.annotatedOnly, request.limit,
-            [&store, completion](QList<HistoryEntry> rows) { completion(rows, store.appNames()); }, superseded);
+        store.search(
+            request.query, request.app, request.since, request.annotatedOnly, request.limit,
+            [&store, completion](QList<HistoryEntry> rows) { completion(rows, store.appNames()); },
+            superseded);
     };
     return std::make_unique<SearchModel>(sources);
 }
@@ -79,7 +82,14 @@ QString word(int rank, int letters = 0)
     return letters > 0 ? whole.left(letters) : whole;
 }
 
-enum Query { emptyQuery, appAndWeek, twoRareWords, twoMiddleWords, oneThreeLetterPrefix, twoTwoLetterPrefixes };
+enum Query {
+    emptyQuery,
+    appAndWeek,
+    twoRareWords,
+    twoMiddleWords,
+    oneThreeLetterPrefix,
+    twoTwoLetterPrefixes
+};
 
 void BM_SearchRunToApply(benchmark::State& state)
 {
@@ -134,7 +144,10 @@ void BM_SearchNewerKeystrokeWhileSlowRun(benchmark::State& state)
         state.SetIterationTime(timedRun(*model));
     }
 }
-BENCHMARK(BM_SearchNewerKeystrokeWhileSlowRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SearchNewerKeystrokeWhileSlowRun)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 QByteArray thumbnailBytes()
 {
@@ -151,14 +164,20 @@ QByteArray thumbnailBytes()
     return bytes;
 }
 
-void BM_ThumbnailDecode(benchmark::State& state)
+// A 360-pixel history thumbnail written into the folder; its path.
+QString writeThumbnail(const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.jpg"));
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     file.write(thumbnailBytes());
-    file.close();
+    return path;
+}
+
+void BM_ThumbnailDecode(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeThumbnail(dir);
     for (auto _ : state)
         benchmark::DoNotOptimize(ThumbnailLoader::decode(path));
 }
@@ -168,11 +187,7 @@ BENCHMARK(BM_ThumbnailDecode)->Unit(benchmark::kMillisecond);
 void BM_SearchApplyAndPaint(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("t.jpg"));
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(thumbnailBytes());
-    file.close();
+    const QString path = writeThumbnail(dir);
     QList<HistoryEntry> rows;
     for (int i = 0; i < 600; ++i) {
         HistoryEntry entry;

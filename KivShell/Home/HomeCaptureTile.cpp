@@ -74,7 +74,8 @@ private:
         p.setFont(font);
         p.setPen(Ed::text().resolve(this));
         const QRectF textRect(2, iconRect.bottom() + 6, width() - 4, textHeight);
-        p.drawText(textRect, Qt::AlignCenter, QFontMetricsF(font).elidedText(tile.title, Qt::ElideRight, textRect.width()));
+        p.drawText(textRect, Qt::AlignCenter,
+            QFontMetricsF(font).elidedText(tile.title, Qt::ElideRight, textRect.width()));
     }
     void paintKey(QPainter& p)
     {
@@ -82,7 +83,8 @@ private:
             p.fillRect(rect(), faded(Theme::accent(), 0.12));
         const QString label = HomeCaptureTile::keyLabel(tile);
         const bool showsKey = !tile.recording && !tile.key.isEmpty();
-        const QFont font = showsKey ? Theme::mono(11, Theme::Weight::medium) : Theme::ui(11, Theme::Weight::medium);
+        const QFont font
+            = showsKey ? Theme::mono(11, Theme::Weight::medium) : Theme::ui(11, Theme::Weight::medium);
         const QColor color = tile.recording ? Theme::accent()
             : tile.warning                  ? Ed::warning().resolve(this)
                                             : Ed::textMuted().resolve(this);
@@ -92,7 +94,8 @@ private:
         const double left = std::max(2.0, (width() - total) / 2);
         p.setFont(font);
         p.setPen(color);
-        p.drawText(QRectF(left, 0, std::min(textWidth, width() - 4.0), height()), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(QRectF(left, 0, std::min(textWidth, width() - 4.0), height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
             QFontMetricsF(font).elidedText(label, Qt::ElideRight, width() - 4.0));
         if (pencil) {
             p.save();

@@ -25,10 +25,14 @@ struct Row {
 };
 
 const Row rows[] = {
-    { "Capture area", "Chụp vùng", &ShellIcons::rectangleDashed, HotkeyAction::captureArea, &CaptureStarts::startAreaCapture },
-    { "Grab text", "Lấy chữ", &ShellIcons::textViewfinder, HotkeyAction::ocr, &CaptureStarts::startAreaTextGrab },
-    { "Window", "Cửa sổ", &ShellIcons::macwindow, HotkeyAction::captureWindow, &CaptureStarts::startWindowCapture },
-    { "Full screen", "Toàn màn hình", &ShellIcons::display, HotkeyAction::captureFullscreen, &CaptureStarts::startFullscreenCapture },
+    { "Capture area", "Chụp vùng", &ShellIcons::rectangleDashed, HotkeyAction::captureArea,
+        &CaptureStarts::startAreaCapture },
+    { "Grab text", "Lấy chữ", &ShellIcons::textViewfinder, HotkeyAction::ocr,
+        &CaptureStarts::startAreaTextGrab },
+    { "Window", "Cửa sổ", &ShellIcons::macwindow, HotkeyAction::captureWindow,
+        &CaptureStarts::startWindowCapture },
+    { "Full screen", "Toàn màn hình", &ShellIcons::display, HotkeyAction::captureFullscreen,
+        &CaptureStarts::startFullscreenCapture },
 };
 
 } // namespace HomeCaptureTilesLocal
@@ -60,7 +64,8 @@ HomeCaptureTiles::Hint HomeCaptureTiles::hint(
     if (message)
         return { message->text, message->warning ? Hint::Tone::warning : Hint::Tone::muted };
     if (!recording)
-        return { Lang::pick(QStringLiteral("Click a shortcut to change it"), QStringLiteral("Nhấp vào phím tắt để đổi")),
+        return { Lang::pick(QStringLiteral("Click a shortcut to change it"),
+                     QStringLiteral("Nhấp vào phím tắt để đổi")),
             Hint::Tone::muted };
     return { Lang::pick(QStringLiteral("Press the new shortcut · Esc cancels · Delete turns it off"),
                  QStringLiteral("Nhấn phím tắt mới · Esc để huỷ · Delete để tắt")),
@@ -88,7 +93,8 @@ HomeCaptureTiles::HomeCaptureTiles(HomeShortcutEditing shortcutEditing, std::fun
     hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     hintRow->addWidget(hintLabel, 1, Qt::AlignTop);
     hintRow->addSpacing(8);
-    auto* all = new HomeLinkButton(Lang::pick(QStringLiteral("All shortcuts…"), QStringLiteral("Mọi phím tắt…")));
+    auto* all
+        = new HomeLinkButton(Lang::pick(QStringLiteral("All shortcuts…"), QStringLiteral("Mọi phím tắt…")));
     hintRow->addWidget(all, 0, Qt::AlignTop);
     auto* hintBox = new QWidget;
     hintBox->setFixedHeight(28);
@@ -118,7 +124,8 @@ void HomeCaptureTiles::refresh()
             if (closeThenRun)
                 closeThenRun(start);
         });
-        connect(tile, &HomeCaptureTile::keyClicked, this, [this, action = state.action] { toggleRecording(action); });
+        connect(tile, &HomeCaptureTile::keyClicked, this,
+            [this, action = state.action] { toggleRecording(action); });
         row->addWidget(tile, 1);
     }
     const Hint now = hint(editing.message ? editing.message() : std::nullopt, recording);

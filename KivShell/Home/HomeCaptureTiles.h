@@ -54,7 +54,8 @@ public:
         QString text;
         enum class Tone { muted, warning, accent } tone = Tone::muted;
     };
-    static Hint hint(const std::optional<HomeShortcutEditing::Message>& message, std::optional<HotkeyAction> recording);
+    static Hint hint(
+        const std::optional<HomeShortcutEditing::Message>& message, std::optional<HotkeyAction> recording);
 
     // Rebuilds the tiles with fresh shortcut texts and the hint (a permission, hotkey or recorder
     // change).

@@ -14,7 +14,8 @@
 
 namespace HomeCardsLocal {
 
-QLabel* label(const QString& text, double size, QFont::Weight weight, std::optional<QColor> color, bool wrap = false)
+QLabel* label(
+    const QString& text, double size, QFont::Weight weight, std::optional<QColor> color, bool wrap = false)
 {
     auto* label = new QLabel(text);
     label->setFont(Theme::ui(size, weight));
@@ -49,7 +50,8 @@ HomeWhatsNewCard::HomeWhatsNewCard(QWidget* parent)
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
     first->addWidget(new HomeGlyph(HomeGlyph::Kind::sparkles, 14, [] { return Theme::accent(); }));
-    first->addWidget(HomeCardsLocal::label(Lang::pick(QStringLiteral("What's new in "), QStringLiteral("Có gì mới trong bản "))
+    first->addWidget(HomeCardsLocal::label(
+        Lang::pick(QStringLiteral("What's new in "), QStringLiteral("Có gì mới trong bản "))
             + HomeWhatsNew::version(),
         13, Theme::Weight::bold, std::nullopt));
     first->addStretch(1);
@@ -57,14 +59,16 @@ HomeWhatsNewCard::HomeWhatsNewCard(QWidget* parent)
     for (const QString& note : HomeWhatsNew::notes()) {
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        line->addWidget(HomeCardsLocal::label(QStringLiteral("•"), 12, Theme::Weight::regular, Ed::textMuted().resolve(this)),
+        line->addWidget(HomeCardsLocal::label(
+                            QStringLiteral("•"), 12, Theme::Weight::regular, Ed::textMuted().resolve(this)),
             0, Qt::AlignTop);
         line->addWidget(HomeCardsLocal::label(note, 12, Theme::Weight::regular, std::nullopt, true), 1);
         column->addLayout(line);
     }
 }
 
-HomeTipCard::HomeTipCard(HomeModel& homeModel, std::function<void(std::function<void()>)> runAfterClose, QWidget* parent)
+HomeTipCard::HomeTipCard(
+    HomeModel& homeModel, std::function<void(std::function<void()>)> runAfterClose, QWidget* parent)
     : QWidget(parent)
     , model(homeModel)
     , closeThenRun(std::move(runAfterClose))
@@ -106,7 +110,8 @@ void HomeTipCard::refresh()
         heading->addWidget(new EdKbd(chip));
     column->addLayout(heading);
     column->addWidget(HomeCardsLocal::label(tip.title, 13, Theme::Weight::bold, std::nullopt, true));
-    column->addWidget(HomeCardsLocal::label(tip.body, 12, Theme::Weight::regular, Ed::textMuted().resolve(this), true));
+    column->addWidget(
+        HomeCardsLocal::label(tip.body, 12, Theme::Weight::regular, Ed::textMuted().resolve(this), true));
     auto* links = new QHBoxLayout;
     links->setSpacing(10);
     tryShown = static_cast<bool>(tip.action);

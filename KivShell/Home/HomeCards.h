@@ -20,7 +20,8 @@ public:
 class HomeTipCard : public QWidget {
     Q_OBJECT
 public:
-    HomeTipCard(HomeModel& model, std::function<void(std::function<void()>)> closeThenRun, QWidget* parent = nullptr);
+    HomeTipCard(
+        HomeModel& model, std::function<void(std::function<void()>)> closeThenRun, QWidget* parent = nullptr);
 
     // Runs the tip's action: the search tip at once with Home left open, any other after Home has
     // left the screen; a tip without an action does nothing.

@@ -1,7 +1,7 @@
 #include "HomeModel.h"
 
-#include "KivKit/Kiv.h"
 #include "KivKit/KitClock.h"
+#include "KivKit/Kiv.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivShell/HistoryStore.h"
 #include "KivShell/LaunchAtLogin.h"
@@ -20,7 +20,9 @@ QString trimBlanks(const QString& text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; };
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
     while (start < end && blank(text.at(start)))
         ++start;
     while (end > start && blank(text.at(end - 1)))
@@ -46,8 +48,7 @@ QString HomeModel::rawValue(Tab tab)
 
 HomeModel::HomeModel()
     : HomeModel(Sources {})
-{
-}
+{ }
 
 HomeModel::HomeModel(Sources given, QObject* parent)
     : QObject(parent)
@@ -161,7 +162,8 @@ QList<RecentTextItem> HomeModel::filteredTexts() const
         return textList;
     QList<RecentTextItem> kept;
     for (const RecentTextItem& item : textList) {
-        if (TextFolding::contains(item.text, needle) || (item.appName && TextFolding::contains(*item.appName, needle)))
+        if (TextFolding::contains(item.text, needle)
+            || (item.appName && TextFolding::contains(*item.appName, needle)))
             kept.append(item);
     }
     return kept;

@@ -8,8 +8,8 @@
 
 #include <QPainter>
 
-#include <cmath>
 #include <QPainterPath>
+#include <cmath>
 
 HomeGlyph::HomeGlyph(Kind kind, double size, std::function<QColor()> glyphColor, QWidget* parent)
     : QWidget(parent)
@@ -118,7 +118,8 @@ HomeLinkButton::HomeLinkButton(const QString& text, QWidget* parent)
 QSize HomeLinkButton::sizeHint() const
 {
     const QFontMetricsF metrics(Theme::ui(12, Theme::Weight::semibold));
-    return { static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 2, static_cast<int>(std::ceil(metrics.height())) };
+    return { static_cast<int>(std::ceil(metrics.horizontalAdvance(text()))) + 2,
+        static_cast<int>(std::ceil(metrics.height())) };
 }
 
 void HomeLinkButton::paintEvent(QPaintEvent*)
@@ -182,14 +183,14 @@ void HomeShotTile::paintEvent(QPaintEvent*)
         const QImage image = ThumbnailLoader::shared().image(*shot.thumbnailURL);
         if (!image.isNull()) {
             const QSizeF filled = QSizeF(image.size()).scaled(bounds.size(), Qt::KeepAspectRatioByExpanding);
-            p.drawImage(QRectF(bounds.center().x() - filled.width() / 2, bounds.center().y() - filled.height() / 2,
-                            filled.width(), filled.height()),
+            p.drawImage(QRectF(bounds.center().x() - filled.width() / 2,
+                            bounds.center().y() - filled.height() / 2, filled.width(), filled.height()),
                 image);
         }
     }
     const QFont font = Theme::ui(11, Theme::Weight::medium);
-    const QString age = relativeDateText(shot.date);
     const QFontMetricsF metrics(font);
+    const QString age = metrics.elidedText(relativeDateText(shot.date), Qt::ElideRight, bounds.width() - 20);
     const QRectF badge(5, bounds.height() - 5 - (metrics.height() + 4), metrics.horizontalAdvance(age) + 10,
         metrics.height() + 4);
     QPainterPath badgePath;
@@ -270,7 +271,8 @@ void HomeTextRow::paintEvent(QPaintEvent*)
     }
     const QFont chipFont = Theme::ui(11, Theme::Weight::semibold);
     const QString chip = kindLabel(text.kind);
-    const QRectF chipRect(8, (bounds.height() - 18) / 2, QFontMetricsF(chipFont).horizontalAdvance(chip) + 10, 18);
+    const QRectF chipRect(
+        8, (bounds.height() - 18) / 2, QFontMetricsF(chipFont).horizontalAdvance(chip) + 10, 18);
     QPainterPath chipPath;
     chipPath.addRoundedRect(chipRect, 4, 4);
     p.fillPath(chipPath, Ed::line().resolve(this));
@@ -287,7 +289,8 @@ void HomeTextRow::paintEvent(QPaintEvent*)
     p.drawText(trailingRect, Qt::AlignRight | Qt::AlignVCenter, trailing);
 
     const QFont titleFont = Theme::ui(12, Theme::Weight::regular);
-    const QRectF titleRect(chipRect.right() + 8, 0, trailingRect.left() - 8 - chipRect.right() - 8, bounds.height());
+    const QRectF titleRect(
+        chipRect.right() + 8, 0, trailingRect.left() - 8 - chipRect.right() - 8, bounds.height());
     p.setFont(titleFont);
     p.setPen(Ed::text().resolve(this));
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -47,7 +47,8 @@ QString HomeRecentBlock::noShotsText(const QString& areaKey)
 
 QString HomeRecentBlock::noTextsText(const QString& ocrKey)
 {
-    return Lang::pick(QStringLiteral("Text you grab with ") + ocrKey + QStringLiteral(" shows up here (last 50)."),
+    return Lang::pick(
+        QStringLiteral("Text you grab with ") + ocrKey + QStringLiteral(" shows up here (last 50)."),
         QStringLiteral("Chữ bạn lấy bằng ") + ocrKey + QStringLiteral(" sẽ hiện ở đây (50 lần gần nhất)."));
 }
 
@@ -64,8 +65,10 @@ HomeRecentBlock::HomeRecentBlock(HomeModel& homeModel, QWidget* parent)
     auto* title = new QLabel(Lang::pick(QStringLiteral("Recent"), QStringLiteral("Gần đây")));
     title->setFont(Theme::ui(13, Theme::Weight::bold));
     headerRow->addWidget(title);
-    tabs = new EdSegmented({ { HomeModel::rawValue(HomeModel::Tab::shots), Lang::pick(QStringLiteral("Shots"), QStringLiteral("Ảnh")) },
-                               { HomeModel::rawValue(HomeModel::Tab::text), Lang::pick(QStringLiteral("Text"), QStringLiteral("Chữ")) } },
+    tabs = new EdSegmented({ { HomeModel::rawValue(HomeModel::Tab::shots),
+                                 Lang::pick(QStringLiteral("Shots"), QStringLiteral("Ảnh")) },
+                               { HomeModel::rawValue(HomeModel::Tab::text),
+                                   Lang::pick(QStringLiteral("Text"), QStringLiteral("Chữ")) } },
         HomeModel::rawValue(model.tab()));
     tabs->setFixedWidth(150);
     headerRow->addWidget(tabs);
@@ -80,7 +83,8 @@ HomeRecentBlock::HomeRecentBlock(HomeModel& homeModel, QWidget* parent)
     auto* filterRow = new QHBoxLayout(filterContent);
     filterRow->setContentsMargins(8, 0, 8, 0);
     filterRow->setSpacing(5);
-    filterRow->addWidget(new HomeGlyph(HomeGlyph::Kind::magnifier, 12, [this] { return Ed::textMuted().resolve(this); }));
+    filterRow->addWidget(
+        new HomeGlyph(HomeGlyph::Kind::magnifier, 12, [this] { return Ed::textMuted().resolve(this); }));
     filter = new QLineEdit;
     filter->setFrame(false);
     filter->setFont(Theme::ui(12, Theme::Weight::regular));
@@ -99,7 +103,8 @@ HomeRecentBlock::HomeRecentBlock(HomeModel& homeModel, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* rows = new QWidget;
     textRows = new QVBoxLayout(rows);
     textRows->setContentsMargins(0, 0, 0, 0);
@@ -128,7 +133,8 @@ HomeRecentBlock::HomeRecentBlock(HomeModel& homeModel, QWidget* parent)
         if (const std::optional<HomeModel::Tab> tab = HomeModel::tabFromRaw(value.toString()))
             model.setTab(*tab);
     });
-    connect(link, &QAbstractButton::clicked, this, [] { SearchWindowController::shared().show(std::nullopt); });
+    connect(
+        link, &QAbstractButton::clicked, this, [] { SearchWindowController::shared().show(std::nullopt); });
     connect(filter, &QLineEdit::textEdited, this, [this](const QString& text) { model.setQuery(text); });
     connect(&model, &HomeModel::tabChanged, this, &HomeRecentBlock::refreshTab);
     connect(&model, &HomeModel::shotsChanged, this, &HomeRecentBlock::refreshShots);
@@ -195,7 +201,8 @@ void HomeRecentBlock::refreshTexts()
     if (filter->text() != model.query())
         filter->setText(model.query());
     filter->setPlaceholderText(Lang::pick(QStringLiteral("Search "), QStringLiteral("Tìm trong "))
-        + QString::number(model.texts().size()) + Lang::pick(QStringLiteral(" texts"), QStringLiteral(" đoạn chữ")));
+        + QString::number(model.texts().size())
+        + Lang::pick(QStringLiteral(" texts"), QStringLiteral(" đoạn chữ")));
     if (model.tab() != HomeModel::Tab::text)
         return;
     if (model.texts().isEmpty()) {

@@ -27,7 +27,8 @@ QString HomeView::afterCaptureLine(const AppSettings& settings)
         mode = Lang::pick(QStringLiteral("After capture: editor"), QStringLiteral("Sau khi chụp: trình sửa"));
         break;
     case AfterCapture::thumbnail:
-        mode = Lang::pick(QStringLiteral("After capture: preview"), QStringLiteral("Sau khi chụp: xem trước"));
+        mode
+            = Lang::pick(QStringLiteral("After capture: preview"), QStringLiteral("Sau khi chụp: xem trước"));
         break;
     case AfterCapture::copy:
         mode = Lang::pick(QStringLiteral("After capture: copy"), QStringLiteral("Sau khi chụp: chép"));
@@ -55,7 +56,8 @@ HomeView::HomeView(HomeModel& homeModel, HomeShortcutEditing shortcutEditing, Ac
     rebuild();
     connect(&Lang::shared(), &Lang::currentChanged, this, [this] { rebuild(); });
     connect(&model, &HomeModel::stateChanged, this, [this] { refresh(); });
-    NotificationCenter::defaultCenter().observe(KivSettingsDidChange, this, [this](const QVariant&) { refresh(); });
+    NotificationCenter::defaultCenter().observe(
+        KivSettingsDidChange, this, [this](const QVariant&) { refresh(); });
 }
 
 void HomeView::rebuild()
@@ -75,7 +77,8 @@ void HomeView::rebuild()
     left->addWidget(buildHeader());
     status = new EdSurface(10);
     left->addWidget(status);
-    tiles = new HomeCaptureTiles(editing, [this] { return model.granted(); }, actions.closeThenRun);
+    tiles = new HomeCaptureTiles(
+        editing, [this] { return model.granted(); }, actions.closeThenRun);
     left->addWidget(tiles);
     recent = new HomeRecentBlock(model);
     left->addWidget(recent);

@@ -93,34 +93,43 @@ QWidget* HomeView::buildStatus()
 
     if (model.granted()) {
         column->addWidget(row(new HomeGlyph(HomeGlyph::Kind::checkFill, 16, [] { return Theme::green(); }),
-            Lang::pick(QStringLiteral("Screen capture allowed"), QStringLiteral("Đã cho phép chụp màn hình")), {}, {},
-            muted));
+            Lang::pick(QStringLiteral("Screen capture allowed"), QStringLiteral("Đã cho phép chụp màn hình")),
+            {}, {}, muted));
     } else {
-        auto* allow = new EdButton(Lang::pick(QStringLiteral("Allow…"), QStringLiteral("Cho phép…")), KivButtonKind::primary, 24);
+        auto* allow = new EdButton(
+            Lang::pick(QStringLiteral("Allow…"), QStringLiteral("Cho phép…")), KivButtonKind::primary, 24);
         allow->setFocusPolicy(Qt::NoFocus);
         connect(allow, &QAbstractButton::clicked, this, [this] {
             if (actions.showPermissionHelp)
                 actions.showPermissionHelp();
         });
-        column->addWidget(row(new HomeGlyph(HomeGlyph::Kind::warningFill, 16, [this] { return Ed::warning().resolve(this); }),
-            Lang::pick(QStringLiteral("Screen capture not allowed"), QStringLiteral("Chưa được phép chụp màn hình")),
-            Lang::pick(QStringLiteral("Shots and text grabs need it."), QStringLiteral("Cần quyền này để chụp ảnh và lấy chữ.")),
+        column->addWidget(row(
+            new HomeGlyph(HomeGlyph::Kind::warningFill, 16, [this] { return Ed::warning().resolve(this); }),
+            Lang::pick(
+                QStringLiteral("Screen capture not allowed"), QStringLiteral("Chưa được phép chụp màn hình")),
+            Lang::pick(QStringLiteral("Shots and text grabs need it."),
+                QStringLiteral("Cần quyền này để chụp ảnh và lấy chữ.")),
             { allow }, muted));
     }
     column->addWidget(divider(line));
 
-    auto* openFolder = new EdButton(Lang::pick(QStringLiteral("Open folder"), QStringLiteral("Mở thư mục")), KivButtonKind::secondary, 24);
-    auto* change = new EdButton(Lang::pick(QStringLiteral("Change"), QStringLiteral("Đổi")), KivButtonKind::secondary, 24);
+    auto* openFolder = new EdButton(Lang::pick(QStringLiteral("Open folder"), QStringLiteral("Mở thư mục")),
+        KivButtonKind::secondary, 24);
+    auto* change = new EdButton(
+        Lang::pick(QStringLiteral("Change"), QStringLiteral("Đổi")), KivButtonKind::secondary, 24);
     for (QWidget* button : { static_cast<QWidget*>(openFolder), static_cast<QWidget*>(change) })
         button->setFocusPolicy(Qt::NoFocus);
     connect(openFolder, &QAbstractButton::clicked, this,
         [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(settings.saveFolderURL())); });
     connect(change, &QAbstractButton::clicked, this, [] { showSettings(QStringLiteral("general")); });
     const QString saveKeys = QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::PortableText);
-    column->addWidget(row(new HomeGlyph(HomeGlyph::Kind::info, 16, [this] { return Ed::textMuted().resolve(this); }),
-        afterCaptureLine(settings),
-        Lang::pick(QStringLiteral("Saved to a folder only on "), QStringLiteral("Chỉ lưu vào thư mục khi nhấn ")) + saveKeys,
-        { openFolder, change }, muted));
+    column->addWidget(
+        row(new HomeGlyph(HomeGlyph::Kind::info, 16, [this] { return Ed::textMuted().resolve(this); }),
+            afterCaptureLine(settings),
+            Lang::pick(
+                QStringLiteral("Saved to a folder only on "), QStringLiteral("Chỉ lưu vào thư mục khi nhấn "))
+                + saveKeys,
+            { openFolder, change }, muted));
     column->addWidget(divider(line));
 
     auto* loginSwitch = new KivToggle(QString(), model.launchAtLogin());
@@ -129,13 +138,14 @@ QWidget* HomeView::buildStatus()
         model.setLaunchAtLogin(enabled);
     });
     const bool login = model.launchAtLogin();
-    column->addWidget(row(new HomeGlyph(login ? HomeGlyph::Kind::checkFill : HomeGlyph::Kind::info, 16,
-                              [this, login] { return login ? Theme::green() : Ed::textMuted().resolve(this); }),
-        Lang::pick(QStringLiteral("Open at login"), QStringLiteral("Mở khi đăng nhập")),
-        login ? QString()
-              : Lang::pick(QStringLiteral("Off: shortcuts work only after you open Vantle."),
-                  QStringLiteral("Tắt: phím tắt chỉ chạy sau khi bạn mở Vantle.")),
-        { loginSwitch }, muted));
+    column->addWidget(
+        row(new HomeGlyph(login ? HomeGlyph::Kind::checkFill : HomeGlyph::Kind::info, 16,
+                [this, login] { return login ? Theme::green() : Ed::textMuted().resolve(this); }),
+            Lang::pick(QStringLiteral("Open at login"), QStringLiteral("Mở khi đăng nhập")),
+            login ? QString()
+                  : Lang::pick(QStringLiteral("Off: shortcuts work only after you open Vantle."),
+                      QStringLiteral("Tắt: phím tắt chỉ chạy sau khi bạn mở Vantle.")),
+            { loginSwitch }, muted));
     return block;
 }
 
@@ -157,8 +167,10 @@ QWidget* HomeView::buildFooter()
                             QStringLiteral("Hiện cửa sổ này khi tôi mở Vantle")),
         12, Theme::Weight::regular, Ed::textMuted().resolve(this)));
     row->addStretch(1);
-    auto* settingsButton = new EdButton(Lang::pick(QStringLiteral("Settings"), QStringLiteral("Cài đặt")), KivButtonKind::secondary, 28);
-    auto* closeButton = new EdButton(Lang::pick(QStringLiteral("Close"), QStringLiteral("Đóng")), KivButtonKind::primary, 28);
+    auto* settingsButton = new EdButton(
+        Lang::pick(QStringLiteral("Settings"), QStringLiteral("Cài đặt")), KivButtonKind::secondary, 28);
+    auto* closeButton = new EdButton(
+        Lang::pick(QStringLiteral("Close"), QStringLiteral("Đóng")), KivButtonKind::primary, 28);
     settingsButton->setFocusPolicy(Qt::NoFocus);
     closeButton->setFocusPolicy(Qt::NoFocus);
     connect(settingsButton, &QAbstractButton::clicked, this, [] { showSettings(std::nullopt); });

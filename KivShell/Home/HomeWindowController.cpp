@@ -14,8 +14,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -72,8 +72,7 @@ HomeWindowController& HomeWindowController::shared()
 
 HomeWindowController::HomeWindowController()
     : HomeWindowController(Options {})
-{
-}
+{ }
 
 HomeWindowController::HomeWindowController(Options options, QObject* parent)
     : QObject(parent)
@@ -81,8 +80,7 @@ HomeWindowController::HomeWindowController(Options options, QObject* parent)
     , clockOverride(options.clock)
     , editing(std::move(options.editing))
     , permissionHelp(std::move(options.showPermissionHelp))
-{
-}
+{ }
 
 HomeWindowController::~HomeWindowController()
 {
@@ -115,8 +113,8 @@ void HomeWindowController::build()
     auto* window = new HomeWindowLocal::HomeWindow;
     window->setWindowTitle(QStringLiteral("Vantle"));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
-        | Qt::CustomizeWindowHint);
+    window->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+        | Qt::WindowMinimizeButtonHint | Qt::CustomizeWindowHint);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     HomeView::Actions actions;
@@ -132,10 +130,13 @@ void HomeWindowController::build()
     actions.showPermissionHelp = permissionHelp;
     homeView = new HomeView(*homeModel, editing, actions, AppSettings::shared(), window);
     layout->addWidget(homeView);
-    window->setFixedSize(HomeView::fixedWidth, HomeView::fixedHeight);
+    // The content is fixed; the window adds the menu bar the shell puts into every titled window.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();
+    window->adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(HomeView::fixedWidth / 2, HomeView::fixedHeight / 2));
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }
     window->willClose = [self] {
         if (self)

@@ -13,17 +13,22 @@ namespace DateFilters {
 QString rawValue(DateFilter filter)
 {
     switch (filter) {
-    case DateFilter::any: return QStringLiteral("any");
-    case DateFilter::today: return QStringLiteral("today");
-    case DateFilter::week: return QStringLiteral("week");
-    case DateFilter::month: return QStringLiteral("month");
+    case DateFilter::any:
+        return QStringLiteral("any");
+    case DateFilter::today:
+        return QStringLiteral("today");
+    case DateFilter::week:
+        return QStringLiteral("week");
+    case DateFilter::month:
+        return QStringLiteral("month");
     }
     return QStringLiteral("any");
 }
 
 std::optional<DateFilter> fromRaw(const QString& raw)
 {
-    for (const DateFilter filter : { DateFilter::any, DateFilter::today, DateFilter::week, DateFilter::month }) {
+    for (const DateFilter filter :
+        { DateFilter::any, DateFilter::today, DateFilter::week, DateFilter::month }) {
         if (rawValue(filter) == raw)
             return filter;
     }
@@ -33,10 +38,14 @@ std::optional<DateFilter> fromRaw(const QString& raw)
 std::optional<QDateTime> cutoff(DateFilter filter, const QDateTime& now)
 {
     switch (filter) {
-    case DateFilter::any: return std::nullopt;
-    case DateFilter::today: return now.toLocalTime().date().startOfDay(Qt::LocalTime);
-    case DateFilter::week: return now.addSecs(-604800);
-    case DateFilter::month: return now.addSecs(-2592000);
+    case DateFilter::any:
+        return std::nullopt;
+    case DateFilter::today:
+        return now.toLocalTime().date().startOfDay(Qt::LocalTime);
+    case DateFilter::week:
+        return now.addSecs(-604800);
+    case DateFilter::month:
+        return now.addSecs(-2592000);
     }
     return std::nullopt;
 }
@@ -45,8 +54,7 @@ std::optional<QDateTime> cutoff(DateFilter filter, const QDateTime& now)
 
 SearchModel::SearchModel()
     : SearchModel(Sources {})
-{
-}
+{ }
 
 SearchModel::SearchModel(Sources given, QObject* parent)
     : QObject(parent)
@@ -58,7 +66,8 @@ SearchModel::SearchModel(Sources given, QObject* parent)
     if (!sources.now)
         sources.now = [] { return QDateTime::currentDateTime(); };
     if (sources.observe) {
-        NotificationCenter::defaultCenter().observe(KivShellHistoryDidChange, this, [this](const QVariant&) { run(); });
+        NotificationCenter::defaultCenter().observe(
+            KivShellHistoryDidChange, this, [this](const QVariant&) { run(); });
     }
 }
 
@@ -150,8 +159,10 @@ SearchModel::Search SearchModel::historySearch()
     return [](const Request& request, std::function<bool()> superseded,
                std::function<void(QList<HistoryEntry>, QStringList)> completion) {
         HistoryStore& store = HistoryStore::shared();
-        store.search(request.query, request.app, request.since, request.annotatedOnly, request.limit,
-            [&store, completion](QList<HistoryEntry> entries) { completion(std::move(entries), store.appNames()); },
+        store.search(
+            request.query, request.app, request.since, request.annotatedOnly, request.limit,
+            [&store, completion](
+                QList<HistoryEntry> entries) { completion(std::move(entries), store.appNames()); },
             std::move(superseded));
     };
 }

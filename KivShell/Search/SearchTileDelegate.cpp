@@ -13,8 +13,7 @@
 SearchTileDelegate::SearchTileDelegate(const SearchResultsModel& model, QObject* parent)
     : QStyledItemDelegate(parent)
     , results(model)
-{
-}
+{ }
 
 QSize SearchTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
@@ -26,7 +25,8 @@ QRect SearchTileDelegate::tileRect(const QRect& cell)
     return cell.adjusted(columnGap / 2, rowGap / 2, -columnGap / 2, -rowGap / 2);
 }
 
-void SearchTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void SearchTileDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (index.row() >= results.entries().size())
         return;
@@ -49,8 +49,8 @@ void SearchTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         if (!image.isNull()) {
             const QRectF inner = box.adjusted(4, 4, -4, -4);
             QSizeF fitted = QSizeF(image.size()).scaled(inner.size(), Qt::KeepAspectRatio);
-            const QRectF target(inner.center().x() - fitted.width() / 2, inner.center().y() - fitted.height() / 2,
-                fitted.width(), fitted.height());
+            const QRectF target(inner.center().x() - fitted.width() / 2,
+                inner.center().y() - fitted.height() / 2, fitted.width(), fitted.height());
             painter->drawImage(target, image);
         }
     }

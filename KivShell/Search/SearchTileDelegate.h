@@ -22,14 +22,16 @@ public:
     void setPalette(ShellPalette palette) { colors = palette; }
     void setTileWidth(int width) { tileWidth = width; }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The tile's own rectangle inside the grid cell.
     static QRect tileRect(const QRect& cell);
 
 private:
-    void paintSnippet(QPainter& painter, const QRectF& box, const QString& snippet, const QString& query) const;
+    void paintSnippet(
+        QPainter& painter, const QRectF& box, const QString& snippet, const QString& query) const;
 
     const SearchResultsModel& results;
     ShellPalette colors;

@@ -40,7 +40,8 @@ public:
 
 } // namespace SearchViewLocal
 
-SearchView::SearchView(SearchModel& searchModel, AppSettings& appSettings, bool suppressInitialFocus, QWidget* parent)
+SearchView::SearchView(
+    SearchModel& searchModel, AppSettings& appSettings, bool suppressInitialFocus, QWidget* parent)
     : QWidget(parent)
     , model(searchModel)
     , settings(appSettings)
@@ -184,7 +185,8 @@ void SearchView::build()
     list->setModel(resultRows);
     delegate = new SearchTileDelegate(*resultRows, list);
     list->setItemDelegate(delegate);
-    connect(list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { openEntry(index.row()); });
+    connect(
+        list, &QListView::doubleClicked, this, [this](const QModelIndex& index) { openEntry(index.row()); });
     connect(list, &QWidget::customContextMenuRequested, this, &SearchView::showMenu);
     stack->addWidget(list);
 
@@ -206,13 +208,14 @@ void SearchView::build()
 
 void SearchView::retranslate()
 {
-    queryField->setPlaceholderText(
-        Lang::pick(QStringLiteral("Type words seen in a screenshot…"), QStringLiteral("Gõ chữ đã thấy trong ảnh chụp…")));
+    queryField->setPlaceholderText(Lang::pick(QStringLiteral("Type words seen in a screenshot…"),
+        QStringLiteral("Gõ chữ đã thấy trong ảnh chụp…")));
     annotated->setText(Lang::pick(QStringLiteral("Annotated"), QStringLiteral("Đã chú thích")));
-    noticeText->setText(Lang::pick(
-        QStringLiteral("Text indexing is off, only app names and window titles are searched."),
-        QStringLiteral("Lập chỉ mục chữ đang tắt, chỉ tìm theo tên ứng dụng và tiêu đề cửa sổ.")));
-    static_cast<KivButton*>(noticeButton)->setText(Lang::pick(QStringLiteral("Turn on"), QStringLiteral("Bật")));
+    noticeText->setText(
+        Lang::pick(QStringLiteral("Text indexing is off, only app names and window titles are searched."),
+            QStringLiteral("Lập chỉ mục chữ đang tắt, chỉ tìm theo tên ứng dụng và tiêu đề cửa sổ.")));
+    static_cast<KivButton*>(noticeButton)
+        ->setText(Lang::pick(QStringLiteral("Turn on"), QStringLiteral("Bật")));
     const QVariant selected = dates->selection();
     auto* replacement = new KivSegmented(
         { { QStringLiteral("any"), Lang::pick(QStringLiteral("Any time"), QStringLiteral("Mọi lúc")) },
@@ -264,15 +267,15 @@ void SearchView::applyResults()
 QString SearchView::countText() const
 {
     return QString::number(model.results().size())
-        + Lang::pick(QStringLiteral(" shots · "), QStringLiteral(" ảnh · ")) + QString::number(model.elapsedMs())
-        + QStringLiteral(" ms");
+        + Lang::pick(QStringLiteral(" shots · "), QStringLiteral(" ảnh · "))
+        + QString::number(model.elapsedMs()) + QStringLiteral(" ms");
 }
 
 QString SearchView::emptyText() const
 {
     if (!model.query().isEmpty()) {
-        return Lang::pick(QStringLiteral("Nothing matches “"), QStringLiteral("Không có gì khớp với “")) + model.query()
-            + QStringLiteral("”.");
+        return Lang::pick(QStringLiteral("Nothing matches “"), QStringLiteral("Không có gì khớp với “"))
+            + model.query() + QStringLiteral("”.");
     }
     return Lang::pick(QStringLiteral("Saved and copied shots show up here."),
         QStringLiteral("Ảnh đã lưu và đã chép sẽ hiện ở đây."));
@@ -325,11 +328,13 @@ void SearchView::refreshColors()
 void SearchView::layoutGrid()
 {
     const int available = list->viewport()->width() - 12;
-    const int columns = std::max(1, (available + SearchTileDelegate::columnGap) / (160 + SearchTileDelegate::columnGap));
-    const int width = std::clamp(
-        (available - SearchTileDelegate::columnGap * (columns - 1)) / columns, 160, 220);
+    const int columns
+        = std::max(1, (available + SearchTileDelegate::columnGap) / (160 + SearchTileDelegate::columnGap));
+    const int width
+        = std::clamp((available - SearchTileDelegate::columnGap * (columns - 1)) / columns, 160, 220);
     delegate->setTileWidth(width);
-    list->setGridSize(QSize(width + SearchTileDelegate::columnGap, SearchTileDelegate::tileHeight + SearchTileDelegate::rowGap));
+    list->setGridSize(QSize(
+        width + SearchTileDelegate::columnGap, SearchTileDelegate::tileHeight + SearchTileDelegate::rowGap));
     list->doItemsLayout();
 }
 

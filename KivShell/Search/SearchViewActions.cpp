@@ -20,8 +20,8 @@ void SearchView::openEntry(int row)
         return;
     const auto toast = Kiv::shared().toast;
     if (toast) {
-        toast(Lang::pick(QStringLiteral("File not found"), QStringLiteral("Không tìm thấy tệp")), entry.fileURL,
-            KivMood::error);
+        toast(Lang::pick(QStringLiteral("File not found"), QStringLiteral("Không tìm thấy tệp")),
+            entry.fileURL, KivMood::error);
     }
 }
 
@@ -40,7 +40,8 @@ void SearchView::showMenu(const QPoint& position)
                 this, [this, row] { openEntry(row); });
             break;
         case SearchTileRules::MenuItem::reveal:
-            menu.addAction(Lang::pick(QStringLiteral("Show in file manager"), QStringLiteral("Hiện trong trình quản lý tệp")),
+            menu.addAction(Lang::pick(QStringLiteral("Show in file manager"),
+                               QStringLiteral("Hiện trong trình quản lý tệp")),
                 this, [entry] { (void)HistoryStore::shared().reveal(entry); });
             break;
         case SearchTileRules::MenuItem::copyImage:
@@ -48,14 +49,17 @@ void SearchView::showMenu(const QPoint& position)
                 [entry] { (void)HistoryStore::shared().copy(entry); });
             break;
         case SearchTileRules::MenuItem::openSource:
-            menu.addAction(Lang::pick(QStringLiteral("Open source page"), QStringLiteral("Mở trang nguồn")), this,
-                [entry] { QDesktopServices::openUrl(QUrl(entry.sourceURL.value_or(QString()), QUrl::StrictMode)); });
+            menu.addAction(Lang::pick(QStringLiteral("Open source page"), QStringLiteral("Mở trang nguồn")),
+                this, [entry] {
+                    QDesktopServices::openUrl(QUrl(entry.sourceURL.value_or(QString()), QUrl::StrictMode));
+                });
             break;
         case SearchTileRules::MenuItem::divider:
             menu.addSeparator();
             break;
         case SearchTileRules::MenuItem::remove:
-            menu.addAction(Lang::pick(QStringLiteral("Remove from history"), QStringLiteral("Xoá khỏi lịch sử")), this,
+            menu.addAction(
+                Lang::pick(QStringLiteral("Remove from history"), QStringLiteral("Xoá khỏi lịch sử")), this,
                 [entry] { HistoryStore::shared().remove(entry.id); });
             break;
         }

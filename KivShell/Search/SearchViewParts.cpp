@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-SearchIconView::SearchIconView(QList<SVGPiece> iconPieces, double size, std::function<QColor()> iconColor, QWidget* parent)
+SearchIconView::SearchIconView(
+    QList<SVGPiece> iconPieces, double size, std::function<QColor()> iconColor, QWidget* parent)
     : QWidget(parent)
     , pieces(std::move(iconPieces))
     , side(size)
@@ -48,8 +49,7 @@ SearchBackdrop::SearchBackdrop(double cornerRadius, std::function<Look()> lookNo
     : QWidget(parent)
     , radius(cornerRadius)
     , look(std::move(lookNow))
-{
-}
+{ }
 
 void SearchBackdrop::paintEvent(QPaintEvent*)
 {

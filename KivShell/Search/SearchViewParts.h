@@ -14,7 +14,8 @@
 class SearchIconView : public QWidget {
     Q_OBJECT
 public:
-    SearchIconView(QList<SVGPiece> pieces, double size, std::function<QColor()> color, QWidget* parent = nullptr);
+    SearchIconView(
+        QList<SVGPiece> pieces, double size, std::function<QColor()> color, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

@@ -14,7 +14,6 @@
 
 namespace SearchHistoryData {
 
-
 // Words of a mixed English and Vietnamese look, each distinct.
 static std::vector<QString> makeVocabulary()
 {
@@ -125,6 +124,5 @@ HistoryStore& store()
     }();
     return *store;
 }
-
 
 } // namespace SearchHistoryData

@@ -30,14 +30,17 @@ TEST(TextFolding, FindMarksWholeLettersOfTheOriginal)
         { "decomposed text", decomposedCong, QStringLiteral("cong"), { QStringLiteral("Co\u0302\u0323ng") } },
         { "a hit ending on a decomposed letter takes its marks", decomposedCong, QStringLiteral("vie"),
             { QStringLiteral("vie\u0323\u0302") } },
-        { "đ is d both ways", QStringLiteral("Đà Nẵng, đường"), QStringLiteral("da"), { QStringLiteral("Đà") } },
-        { "a query with đ finds d", QStringLiteral("Duong"), QStringLiteral("đương"), { QStringLiteral("Duong") } },
-        { "hits do not overlap", QStringLiteral("aaaa"), QStringLiteral("aa"), { QStringLiteral("aa"), QStringLiteral("aa") } },
+        { "đ is d both ways", QStringLiteral("Đà Nẵng, đường"), QStringLiteral("da"),
+            { QStringLiteral("Đà") } },
+        { "a query with đ finds d", QStringLiteral("Duong"), QStringLiteral("đương"),
+            { QStringLiteral("Duong") } },
+        { "hits do not overlap", QStringLiteral("aaaa"), QStringLiteral("aa"),
+            { QStringLiteral("aa"), QStringLiteral("aa") } },
         { "no hit", QStringLiteral("Hello"), QStringLiteral("xyz"), {} },
         { "an empty needle finds nothing", QStringLiteral("Hello"), QString(), {} },
         { "a marks-only needle finds nothing", QStringLiteral("Hello"), QStringLiteral("\u0301"), {} },
-        { "characters outside the basic plane keep their width", QStringLiteral("😀 Café"), QStringLiteral("cafe"),
-            { QStringLiteral("Café") } },
+        { "characters outside the basic plane keep their width", QStringLiteral("😀 Café"),
+            QStringLiteral("cafe"), { QStringLiteral("Café") } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,8 +14,7 @@ class HomeModelTest : public ::testing::Test {
 protected:
     HomeModelTest()
         : defaults(folder.filePath(QStringLiteral("defaults.json")))
-    {
-    }
+    { }
 
     std::unique_ptr<HomeModel> make()
     {
@@ -67,13 +66,15 @@ TEST_F(HomeModelTest, TipsSkipKindsAlreadyUsedAndRotateByTheStoredCounter)
         // Eligible: info, multi, scroll, search; 5 mod 4 = 1.
         { "grabs of table and translate", { QStringLiteral("table"), QStringLiteral("translate") }, 5,
             QStringLiteral("multi"), 6 },
-        { "every taught kind used", { QStringLiteral("table"), QStringLiteral("translate"), QStringLiteral("info") }, 4,
+        { "every taught kind used",
+            { QStringLiteral("table"), QStringLiteral("translate"), QStringLiteral("info") }, 4,
             QStringLiteral("scroll"), 5 },
         // A hand-edited counter still lands on a tip and never overflows.
         { "negative counter", {}, -1, QStringLiteral("search"), 0 },
-        { "counter at the end of the range", {}, std::numeric_limits<qint64>::max(), QStringLiteral("translate"), 0 },
-        { "counter at the start of the range", {}, std::numeric_limits<qint64>::min(), QStringLiteral("scroll"),
-            std::numeric_limits<qint64>::min() + 1 },
+        { "counter at the end of the range", {}, std::numeric_limits<qint64>::max(),
+            QStringLiteral("translate"), 0 },
+        { "counter at the start of the range", {}, std::numeric_limits<qint64>::min(),
+            QStringLiteral("scroll"), std::numeric_limits<qint64>::min() + 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,8 +100,7 @@ TEST_F(HomeModelTest, WithoutGrabsTheTipsWalkTheTableInOrder)
         model->pickTip();
         seen.append(model->tip().id);
     }
-    EXPECT_EQ(seen,
-        (QStringList { "table", "translate", "info", "multi", "scroll", "search", "table" }));
+    EXPECT_EQ(seen, (QStringList { "table", "translate", "info", "multi", "scroll", "search", "table" }));
 }
 
 TEST_F(HomeModelTest, TheTabIsChosenOnceFromTheNewestItem)
@@ -115,11 +115,14 @@ TEST_F(HomeModelTest, TheTabIsChosenOnceFromTheNewestItem)
     };
     const Case cases[] = {
         { "nothing at all", std::nullopt, 0, 0, HomeModel::Tab::shots, QStringLiteral("shots") },
-        { "text grabbed after the newest shot", std::nullopt, 100, 200, HomeModel::Tab::text, QStringLiteral("text") },
+        { "text grabbed after the newest shot", std::nullopt, 100, 200, HomeModel::Tab::text,
+            QStringLiteral("text") },
         { "a tie keeps shots", std::nullopt, 200, 200, HomeModel::Tab::shots, QStringLiteral("shots") },
-        { "a stored choice stands", QStringLiteral("text"), 300, 200, HomeModel::Tab::text, QStringLiteral("text") },
+        { "a stored choice stands", QStringLiteral("text"), 300, 200, HomeModel::Tab::text,
+            QStringLiteral("text") },
         // An unknown stored value reads as shots and still counts as a choice.
-        { "an unknown stored value", QStringLiteral("Text"), 100, 200, HomeModel::Tab::shots, QStringLiteral("Text") },
+        { "an unknown stored value", QStringLiteral("Text"), 100, 200, HomeModel::Tab::shots,
+            QStringLiteral("Text") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,9 +130,10 @@ TEST_F(HomeModelTest, TheTabIsChosenOnceFromTheNewestItem)
             defaults.setString(HomeModel::tabKey, *c.stored);
         else
             defaults.remove(HomeModel::tabKey);
-        history = c.shotDate ? QList<HistoryEntry> { shot(QStringLiteral("s"), c.shotDate) } : QList<HistoryEntry>();
-        texts = c.textDate ? QList<RecentTextItem> { text(QStringLiteral("t"), QStringLiteral("text"), std::nullopt,
-                                 QDateTime::fromSecsSinceEpoch(c.textDate)) }
+        history = c.shotDate ? QList<HistoryEntry> { shot(QStringLiteral("s"), c.shotDate) }
+                             : QList<HistoryEntry>();
+        texts = c.textDate ? QList<RecentTextItem> { text(QStringLiteral("t"), QStringLiteral("text"),
+                    std::nullopt, QDateTime::fromSecsSinceEpoch(c.textDate)) }
                            : QList<RecentTextItem>();
         auto model = make();
         model->reloadShots();
@@ -141,7 +145,8 @@ TEST_F(HomeModelTest, TheTabIsChosenOnceFromTheNewestItem)
 
 TEST_F(HomeModelTest, TheTextFilterTrimsBlanksAndIgnoresCaseAndAccents)
 {
-    texts = { text(QStringLiteral("Một ly Café sữa")), text(QStringLiteral("report"), QStringLiteral("text"), QStringLiteral("CAFE app")),
+    texts = { text(QStringLiteral("Một ly Café sữa")),
+        text(QStringLiteral("report"), QStringLiteral("text"), QStringLiteral("CAFE app")),
         text(QStringLiteral("Cộng hoà")), text(QStringLiteral("line one\nline two")) };
     auto model = make();
     model->reloadTexts();

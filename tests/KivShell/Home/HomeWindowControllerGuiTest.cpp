@@ -152,7 +152,8 @@ TEST_F(HomeWindowControllerGuiTest, TilesFollowPermissionAndRecording)
         EXPECT_TRUE(tile->keyPart()->isEnabled());
     }
     EXPECT_EQ(titles, (QStringList { "Capture area", "Grab text", "Window", "Full screen" }));
-    EXPECT_EQ(controller->view()->captureTiles()->hintText(), QStringLiteral("Click a shortcut to change it"));
+    EXPECT_EQ(
+        controller->view()->captureTiles()->hintText(), QStringLiteral("Click a shortcut to change it"));
 
     shown[0]->keyPart()->click();
     EXPECT_EQ(recording, HotkeyAction::captureArea);
@@ -167,7 +168,8 @@ TEST_F(HomeWindowControllerGuiTest, TilesFollowPermissionAndRecording)
     tiles()[2]->keyPart()->click(); // the recording tile again stops it
     EXPECT_EQ(recording, std::nullopt);
 
-    message = HomeShortcutEditing::Message { HotkeyAction::captureArea, QStringLiteral("Needs a modifier"), true };
+    message = HomeShortcutEditing::Message { HotkeyAction::captureArea, QStringLiteral("Needs a modifier"),
+        true };
     controller->view()->captureTiles()->refresh();
     EXPECT_EQ(controller->view()->captureTiles()->hintText(), QStringLiteral("Needs a modifier"));
     EXPECT_TRUE(started.isEmpty());
@@ -177,16 +179,16 @@ TEST_F(HomeWindowControllerGuiTest, TipsTryItThroughHomeOrAtOnce)
 {
     bool searched = false;
     bool searchedWhileHomeVisible = false;
-    HomeTip scroll { QStringLiteral("scroll"), {}, {}, HotkeyAction::captureScrolling, {}, [this] {
-                        Kiv::shared().startCapture(CaptureMode::scrolling, std::nullopt);
-                    } };
+    HomeTip scroll { QStringLiteral("scroll"), {}, {}, HotkeyAction::captureScrolling, {},
+        [this] { Kiv::shared().startCapture(CaptureMode::scrolling, std::nullopt); } };
     make();
     HomeTip search { QStringLiteral("search"), {}, {}, HotkeyAction::search, {}, [&] {
                         searched = true;
                         searchedWhileHomeVisible = controller->isVisible();
                     } };
     controller->show();
-    const auto closeThenRun = [this](std::function<void()> action) { controller->closeThenRun(std::move(action)); };
+    const auto closeThenRun
+        = [this](std::function<void()> action) { controller->closeThenRun(std::move(action)); };
     HomeTipCard::runTip(search, closeThenRun);
     EXPECT_TRUE(searched);
     EXPECT_TRUE(searchedWhileHomeVisible);
@@ -202,7 +204,8 @@ TEST_F(HomeWindowControllerGuiTest, TipsTryItThroughHomeOrAtOnce)
 
 TEST_F(HomeWindowControllerGuiTest, RecentBlockEmptyStatesNameTheShortcut)
 {
-    texts = { { QUuid::createUuid(), QDateTime::currentDateTime(), QStringLiteral("hello"), QStringLiteral("qr"), {} } };
+    texts = { { QUuid::createUuid(), QDateTime::currentDateTime(), QStringLiteral("hello"),
+        QStringLiteral("qr"), {} } };
     make();
     controller->show(QStringLiteral("text"));
     clock.runDue();

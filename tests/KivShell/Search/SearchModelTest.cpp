@@ -1,8 +1,8 @@
 #include "KivShell/Search/SearchModel.h"
 
 #include "KivKit/Notifications.h"
-#include "Platform/NotificationCenter.h"
 #include "ManualClock.h"
+#include "Platform/NotificationCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +113,8 @@ TEST_F(SearchModelTest, DateCutOffs)
     // 30 s after local midnight: "today" must not reach back into yesterday.
     const Case cases[] = {
         { "any", DateFilter::any, std::nullopt },
-        { "today is local midnight", DateFilter::today, QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::LocalTime) },
+        { "today is local midnight", DateFilter::today,
+            QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::LocalTime) },
         { "7 days are rolling", DateFilter::week, now.addSecs(-604800) },
         { "30 days are rolling", DateFilter::month, now.addSecs(-2592000) },
     };

@@ -25,7 +25,8 @@ TEST(SearchTileRules, MenuItemsFollowTheEntry)
             { Item::open, Item::openSource, Item::divider, Item::remove } },
         { "mail and phone links open", {}, {}, QStringLiteral("mailto:a@b.c"),
             { Item::open, Item::openSource, Item::divider, Item::remove } },
-        { "tel", {}, {}, QStringLiteral("tel:+84123"), { Item::open, Item::openSource, Item::divider, Item::remove } },
+        { "tel", {}, {}, QStringLiteral("tel:+84123"),
+            { Item::open, Item::openSource, Item::divider, Item::remove } },
         // Stored sources are outside input: local files and our own scheme never open from here.
         { "file scheme", {}, {}, QStringLiteral("file:///etc/passwd"), plain },
         { "own scheme", {}, {}, QStringLiteral("vantle://capture"), plain },
@@ -63,7 +64,8 @@ TEST(SearchTileRules, HighlightsMarkTheWordsTheQueryMatched)
         { "accents and case", QStringLiteral("…Cộng hoà xã hội, công dân…"), QStringLiteral("cong"),
             { QStringLiteral("Cộng"), QStringLiteral("công") } },
         { "two words, every occurrence, in text order", QStringLiteral("invoice paid; invoice due"),
-            QStringLiteral("due invoice"), { QStringLiteral("invoice"), QStringLiteral("invoice"), QStringLiteral("due") } },
+            QStringLiteral("due invoice"),
+            { QStringLiteral("invoice"), QStringLiteral("invoice"), QStringLiteral("due") } },
         { "a prefix marks the start of a word", QStringLiteral("Payment received"), QStringLiteral("pay"),
             { QStringLiteral("Pay") } },
         // The store matched words that start with the query word; text inside a word was not a match.
@@ -71,7 +73,8 @@ TEST(SearchTileRules, HighlightsMarkTheWordsTheQueryMatched)
         { "punctuation splits the query as the store does", QStringLiteral("order 42 shipped"),
             QStringLiteral("order-42"), { QStringLiteral("order"), QStringLiteral("42") } },
         { "only punctuation marks nothing", QStringLiteral("a, b"), QStringLiteral(",,"), {} },
-        { "overlapping words merge", QStringLiteral("Saigon"), QStringLiteral("sai saigon"), { QStringLiteral("Saigon") } },
+        { "overlapping words merge", QStringLiteral("Saigon"), QStringLiteral("sai saigon"),
+            { QStringLiteral("Saigon") } },
         { "decomposed snippet keeps whole letters", QStringLiteral("co\u0302ng"), QStringLiteral("cong"),
             { QStringLiteral("co\u0302ng") } },
     };
@@ -86,7 +89,8 @@ TEST(SearchTileRules, MetaLineDropsMissingParts)
     HistoryEntry entry;
     EXPECT_EQ(SearchTileRules::metaLine(entry, QStringLiteral("Today 10:00")), QStringLiteral("Today 10:00"));
     entry.appName = QStringLiteral("Firefox");
-    EXPECT_EQ(SearchTileRules::metaLine(entry, QStringLiteral("Today 10:00")), QStringLiteral("Firefox · Today 10:00"));
+    EXPECT_EQ(SearchTileRules::metaLine(entry, QStringLiteral("Today 10:00")),
+        QStringLiteral("Firefox · Today 10:00"));
     entry.appName = QString();
     EXPECT_EQ(SearchTileRules::metaLine(entry, QString()), QString());
 }

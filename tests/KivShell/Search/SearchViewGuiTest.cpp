@@ -58,7 +58,8 @@ protected:
         sources.search = [this](const SearchModel::Request& request, std::function<bool()> superseded,
                              std::function<void(QList<HistoryEntry>, QStringList)> completion) {
             HistoryStore* history = store.store.get();
-            history->search(request.query, request.app, request.since, request.annotatedOnly, request.limit,
+            history->search(
+                request.query, request.app, request.since, request.annotatedOnly, request.limit,
                 [history, completion](QList<HistoryEntry> rows) { completion(rows, history->appNames()); },
                 superseded);
         };
@@ -119,7 +120,8 @@ TEST_F(SearchViewGuiTest, ListsNewestFirstAndNarrowsAsTheUserTypes)
 
 TEST_F(SearchViewGuiTest, RemovingAShotTakesItsRowAndThumbnailButNotTheSavedFile)
 {
-    const QString file = store.recordSaved(QStringLiteral("S"), store.now() - 10, sampleImage(64, 48), QStringLiteral("s.png"));
+    const QString file = store.recordSaved(
+        QStringLiteral("S"), store.now() - 10, sampleImage(64, 48), QStringLiteral("s.png"));
     record(QStringLiteral("P"), store.now() - 5, QStringLiteral("Firefox"));
     make();
     model->run();
@@ -136,7 +138,8 @@ TEST_F(SearchViewGuiTest, RemovingAShotTakesItsRowAndThumbnailButNotTheSavedFile
 
 TEST_F(SearchViewGuiTest, OpeningAShotWhoseFileIsGoneSaysWhichFile)
 {
-    const QString file = store.recordSaved(QStringLiteral("S"), store.now() - 10, sampleImage(64, 48), QStringLiteral("gone.png"));
+    const QString file = store.recordSaved(
+        QStringLiteral("S"), store.now() - 10, sampleImage(64, 48), QStringLiteral("gone.png"));
     make();
     model->run();
     ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
