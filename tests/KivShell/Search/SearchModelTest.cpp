@@ -36,7 +36,7 @@ struct FakeSearch {
     }
 };
 
-QStringList ids(const QList<HistoryEntry>& entries)
+QStringList resultIds(const QList<HistoryEntry>& entries)
 {
     QStringList list;
     for (const HistoryEntry& entry : entries)
@@ -93,13 +93,13 @@ TEST_F(SearchModelTest, OnlyTheNewestRunIsApplied)
 
     clock.advance(0.25);
     fake.runs[1].completion(FakeSearch::rows({ QStringLiteral("new") }), { QStringLiteral("App") });
-    EXPECT_EQ(ids(model.results()), QStringList { QStringLiteral("new") });
+    EXPECT_EQ(resultIds(model.results()), QStringList { QStringLiteral("new") });
     EXPECT_EQ(model.elapsedMs(), 250);
     EXPECT_EQ(model.apps(), QStringList { QStringLiteral("App") });
 
     // The older run finishes last: it never replaces the newer results.
     fake.runs[0].completion(FakeSearch::rows({ QStringLiteral("old") }), {});
-    EXPECT_EQ(ids(model.results()), QStringList { QStringLiteral("new") });
+    EXPECT_EQ(resultIds(model.results()), QStringList { QStringLiteral("new") });
     EXPECT_EQ(model.runID(), 2);
 }
 

@@ -44,7 +44,7 @@ TEST(SearchTileRules, MenuItemsFollowTheEntry)
     }
 }
 
-QStringList marked(const QString& text, const QString& query)
+QStringList highlightedParts(const QString& text, const QString& query)
 {
     QStringList parts;
     for (const TextFolding::Range& range : SearchTileRules::highlights(text, query))
@@ -80,7 +80,7 @@ TEST(SearchTileRules, HighlightsMarkTheWordsTheQueryMatched)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(marked(c.snippet, c.query), c.expected);
+        EXPECT_EQ(highlightedParts(c.snippet, c.query), c.expected);
     }
 }
 
