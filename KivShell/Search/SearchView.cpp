@@ -327,7 +327,8 @@ void SearchView::refreshColors()
 
 void SearchView::layoutGrid()
 {
-    const int available = list->viewport()->width() - 12;
+    // The last column must end short of the edge, or the view wraps it onto the next row.
+    const int available = list->viewport()->width() - 13;
     const int columns
         = std::max(1, (available + SearchTileDelegate::columnGap) / (160 + SearchTileDelegate::columnGap));
     const int width
