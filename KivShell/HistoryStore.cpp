@@ -400,21 +400,14 @@ void HistoryStore::search(const QString& query, const QString& appName, std::opt
     const HistorySearch::Filters filters { appName, since, annotatedOnly };
     readQueue.async([this, query, filters, limit, completion = std::move(completion), abandoned] {
         QList<HistoryEntry> entries;
-        std::optional<QStringList> names;
-        const auto dropped = [&abandoned] { return abandoned && abandoned(); };
-        if (!readDB) {
-            names = QStringList();
-        } else if (!dropped()) {
+        if (readDB && !(abandoned && abandoned())) {
             readDB->setInterruptCheck(abandoned);
             entries = HistorySearch::run(*readDB, fullText, query, filters, limit);
             readDB->setInterruptCheck({});
-            // A search cut short knows no names; the ones from before stay.
-            if (!dropped())
-                names = HistoryDatabase::readAppNames(*readDB);
         }
-        onMain([this, entries, names, completion] {
-            if (names)
-                applicationNames = *names;
+        // The application names are not read again here: the store reads them with its lists
+        // after every change, and a distinct scan of a large history costs more than the search.
+        onMain([entries, completion] {
             if (completion)
                 completion(entries);
         });

@@ -200,6 +200,10 @@ void HomeRecentBlock::refreshTexts()
 {
     if (filter->text() != model.query())
         filter->setText(model.query());
+    QPalette palette = filter->palette();
+    palette.setColor(QPalette::Text, Ed::text().resolve(this));
+    palette.setColor(QPalette::PlaceholderText, Ed::textMuted().resolve(this));
+    filter->setPalette(palette);
     filter->setPlaceholderText(Lang::pick(QStringLiteral("Search "), QStringLiteral("Tìm trong "))
         + QString::number(model.texts().size())
         + Lang::pick(QStringLiteral(" texts"), QStringLiteral(" đoạn chữ")));

@@ -17,7 +17,7 @@ SearchTileDelegate::SearchTileDelegate(const SearchResultsModel& model, QObject*
 
 QSize SearchTileDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
-    return { tileWidth + columnGap, tileHeight + rowGap };
+    return { tileWidth + columnGap, currentTileHeight() + rowGap };
 }
 
 QRect SearchTileDelegate::tileRect(const QRect& cell)

@@ -14,6 +14,8 @@ class SearchTileDelegate : public QStyledItemDelegate {
 public:
     static constexpr int previewHeight = 120;
     static constexpr int tileHeight = 176;
+    // Without any snippet in the results the tiles leave out the snippet's two lines.
+    static constexpr int shortTileHeight = 144;
     static constexpr int columnGap = 12;
     static constexpr int rowGap = 14;
 
@@ -21,6 +23,8 @@ public:
 
     void setPalette(ShellPalette palette) { colors = palette; }
     void setTileWidth(int width) { tileWidth = width; }
+    void setShowsSnippets(bool shown) { snippets = shown; }
+    int currentTileHeight() const { return snippets ? tileHeight : shortTileHeight; }
 
     void paint(
         QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -36,4 +40,5 @@ private:
     const SearchResultsModel& results;
     ShellPalette colors;
     int tileWidth = 180;
+    bool snippets = true;
 };

@@ -254,8 +254,13 @@ void SearchView::applyFilters()
 
 void SearchView::applyResults()
 {
-    if (resultRows->entries() != model.results())
+    if (resultRows->entries() != model.results()) {
+        const bool snippets = std::any_of(model.results().begin(), model.results().end(),
+            [](const HistoryEntry& entry) { return entry.snippet.has_value(); });
+        delegate->setShowsSnippets(snippets);
         resultRows->setEntries(model.results());
+        layoutGrid();
+    }
     resultRows->setQuery(model.query());
     if (appMenu->count() != model.apps().size() + 1)
         applyFilters();
@@ -335,7 +340,7 @@ void SearchView::layoutGrid()
         = std::clamp((available - SearchTileDelegate::columnGap * (columns - 1)) / columns, 160, 220);
     delegate->setTileWidth(width);
     list->setGridSize(QSize(
-        width + SearchTileDelegate::columnGap, SearchTileDelegate::tileHeight + SearchTileDelegate::rowGap));
+        width + SearchTileDelegate::columnGap, delegate->currentTileHeight() + SearchTileDelegate::rowGap));
     list->doItemsLayout();
 }
 
