@@ -400,14 +400,21 @@ void HistoryStore::search(const QString& query, const QString& appName, std::opt
     const HistorySearch::Filters filters { appName, since, annotatedOnly };
     readQueue.async([this, query, filters, limit, completion = std::move(completion), abandoned] {
         QList<HistoryEntry> entries;
-        if (readDB && !(abandoned && abandoned())) {
+        std::optional<QStringList> names;
+        const auto dropped = [&abandoned] { return abandoned && abandoned(); };
+        if (!readDB) {
+            names = QStringList();
+        } else if (!dropped()) {
             readDB->setInterruptCheck(abandoned);
             entries = HistorySearch::run(*readDB, fullText, query, filters, limit);
             readDB->setInterruptCheck({});
+            // A search cut short knows no names; the ones from before stay.
+            if (!dropped())
+                names = HistoryDatabase::readAppNames(*readDB);
         }
-        // The application names are not read again here: the store reads them with its lists
-        // after every change, and a distinct scan of a large history costs more than the search.
-        onMain([entries, completion] {
+        onMain([this, entries, names, completion] {
+            if (names)
+                applicationNames = *names;
             if (completion)
                 completion(entries);
         });

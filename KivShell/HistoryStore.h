@@ -89,8 +89,8 @@ public:
     static QStringList searchTokens(const QString& query);
     // Blocks the caller while the search runs on the read queue. Not on the read queue.
     QList<HistoryEntry> search(const QString& query, int limit);
-    // Runs on the read queue; on the main thread calls the completion with the entries, newest
-    // first (appNames then holds the application names, kept current with every change). Once `abandoned` answers true (asked on the read
+    // Runs on the read queue; on the main thread assigns the application names and calls the
+    // completion with the entries, newest first. Once `abandoned` answers true (asked on the read
     // queue) the search stops early and completes with what it has, which the caller drops.
     void search(const QString& query, const QString& appName, std::optional<QDateTime> since,
         bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion,
