@@ -7,6 +7,9 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Log.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/X11OwnWindows.h"
+
+#include <memory>
 
 // The freeze of one overlay, shared by the opener, the bounded wait, the late delivery and the end
 // of the overlay. Whichever of the images and the time limit comes first opens the overlay; images
@@ -19,6 +22,9 @@ struct CaptureController::FreezeTask {
     std::function<void(std::optional<FrozenImages>)> endWait;
     // Images that arrive after the overlay opened without them.
     std::function<void(const FrozenImages&)> lateDelivery;
+    // The grab takes the windows that are never captured (Home) off the screen and puts them back
+    // when it is done; until the overlay is up they stay off, or they would flash back before it.
+    std::unique_ptr<X11OwnWindows::HiddenHold> hold;
 
     void finishWait(std::optional<FrozenImages> images)
     {
@@ -29,6 +35,8 @@ struct CaptureController::FreezeTask {
         // Taken out first: the closure holds what holds this task.
         if (auto run = std::exchange(endWait, {}))
             run(std::move(images));
+        // The overlay, if it opened, holds them now.
+        hold.reset();
     }
 
     void arrived(const FrozenImages& images)
@@ -65,6 +73,7 @@ void CaptureController::openOverlay(const OverlayPurpose& purpose, bool windowMo
     const bool advanced = frozenStyle && !targets.isEmpty();
     if (advanced) {
         auto freeze = std::make_shared<FreezeTask>();
+        freeze->hold = std::make_unique<X11OwnWindows::HiddenHold>();
         finish->freeze = freeze;
         QPointer<CaptureController> self(this);
         freeze->endWait = [self, finish, targets, purpose, windowMode](std::optional<FrozenImages> images) {

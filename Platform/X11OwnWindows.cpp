@@ -25,6 +25,9 @@ struct Hidden {
 };
 
 std::vector<Hidden> hidden;
+// Hidden windows whose grab has ended while a hold kept them off the screen.
+std::vector<Hidden> held;
+int holds = 0;
 int depth = 0;
 int grabs = 0;
 std::vector<QPointer<QWidget>> deferred;
@@ -96,19 +99,10 @@ std::chrono::milliseconds hide(bool allOwnWindows, const QSet<WId>& keep)
     return settleTime;
 }
 
-void restore()
+namespace {
+
+void showAgain(const std::vector<Hidden>& toShow)
 {
-    if (depth == 0 || --depth > 0)
-        return;
-    const std::vector<Hidden> toShow = std::move(hidden);
-    hidden.clear();
-    if (grabs == 0) {
-        // Panels that arrived during the grab come now.
-        for (const QPointer<QWidget>& widget : std::exchange(deferred, {})) {
-            if (widget)
-                widget->show();
-        }
-    }
     for (const Hidden& entry : toShow) {
         if (entry.widget) {
             // Coming back must not take the focus from whatever the user works in.
@@ -120,6 +114,46 @@ void restore()
             entry.window->show();
         }
     }
+}
+
+} // namespace
+
+void restore()
+{
+    if (depth == 0 || --depth > 0)
+        return;
+    std::vector<Hidden> toShow = std::move(hidden);
+    hidden.clear();
+    if (grabs == 0) {
+        // Panels that arrived during the grab come now.
+        for (const QPointer<QWidget>& widget : std::exchange(deferred, {})) {
+            if (widget)
+                widget->show();
+        }
+    }
+    if (holds > 0) {
+        held.insert(held.end(), toShow.begin(), toShow.end());
+        return;
+    }
+    showAgain(toShow);
+}
+
+void holdHidden()
+{
+    ++holds;
+}
+
+void releaseHidden()
+{
+    if (holds == 0 || --holds > 0)
+        return;
+    const std::vector<Hidden> toShow = std::exchange(held, {});
+    showAgain(toShow);
+}
+
+bool isHoldingHidden()
+{
+    return holds > 0;
 }
 
 void noteUncovered()

@@ -24,6 +24,22 @@ bool isExcludedFromCapture(const QWindow* window);
 std::chrono::milliseconds hide(bool allOwnWindows, const QSet<WId>& keep = {});
 void restore();
 
+// While the selection overlay is up (from the freeze before it to its close), windows a grab hid
+// stay hidden: shown again they would map above the overlay, over the frozen screen the user
+// selects on. Holds nest; the windows come back when the last one ends. A HiddenHold holds for
+// its lifetime.
+void holdHidden();
+void releaseHidden();
+bool isHoldingHidden();
+
+class HiddenHold {
+public:
+    HiddenHold() { holdHidden(); }
+    ~HiddenHold() { releaseHidden(); }
+    HiddenHold(const HiddenHold&) = delete;
+    HiddenHold& operator=(const HiddenHold&) = delete;
+};
+
 // A window that covered other programs' windows was just taken off the screen (the overlay): a grab
 // of the screen must give those programs time to repaint what it uncovered.
 void noteUncovered();

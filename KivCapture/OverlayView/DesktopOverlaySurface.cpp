@@ -19,6 +19,8 @@ DesktopOverlaySurface::~DesktopOverlaySurface()
 
 std::array<double, 4> DesktopOverlaySurface::show(OverlaySession& session)
 {
+    if (!hold)
+        hold = std::make_unique<X11OwnWindows::HiddenHold>();
     for (int i = 0; i < session.targets.size(); ++i) {
         const ScreenTarget& target = session.targets[i];
         auto* view = new OverlayView(session, i);
@@ -104,8 +106,10 @@ void DesktopOverlaySurface::setCrosshairCursor(bool)
 
 void DesktopOverlaySurface::close()
 {
-    if (windows.isEmpty())
+    if (windows.isEmpty()) {
+        hold.reset();
         return;
+    }
     for (int i = 0; i < windows.size(); ++i) {
         if (views[i])
             views[i]->releaseKeyboard();
@@ -122,4 +126,5 @@ void DesktopOverlaySurface::close()
     // it live.
     X11Connection::sync();
     X11OwnWindows::noteUncovered();
+    hold.reset();
 }

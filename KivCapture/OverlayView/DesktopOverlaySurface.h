@@ -5,6 +5,12 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
+namespace X11OwnWindows {
+class HiddenHold;
+}
+
 class OverlayRoot;
 class OverlayView;
 class OverlayWindow;
@@ -33,4 +39,6 @@ private:
     QList<QPointer<OverlayRoot>> roots;
     QList<QPointer<OverlayView>> views;
     int keyIndex = -1;
+    // Windows a grab took off the screen come back only once these windows are gone.
+    std::unique_ptr<X11OwnWindows::HiddenHold> hold;
 };

@@ -7,6 +7,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeView.h"
+#include "KivShell/Settings/ShortcutRecorder.h"
 #include "KivShell/StatusMenuController.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/X11OwnWindows.h"
@@ -80,7 +81,32 @@ HomeWindowController::HomeWindowController(Options options, QObject* parent)
     , clockOverride(options.clock)
     , editing(std::move(options.editing))
     , permissionHelp(std::move(options.showPermissionHelp))
-{ }
+{
+    if (!editing.start)
+        useRecorder();
+}
+
+void HomeWindowController::useRecorder()
+{
+    recorder = new ShortcutRecorder(nullptr, this);
+    editing.recording = [recorder = recorder] { return recorder->recording(); };
+    editing.message = [recorder = recorder]() -> std::optional<HomeShortcutEditing::Message> {
+        const std::optional<ShortcutRecorder::Message>& message = recorder->message();
+        if (!message)
+            return std::nullopt;
+        return HomeShortcutEditing::Message { message->action, message->text, message->isWarning };
+    };
+    editing.start = [recorder = recorder](HotkeyAction action) { recorder->start(action); };
+    editing.stop = [recorder = recorder] { recorder->stop(); };
+    editing.clearMessage = [recorder = recorder] { recorder->clearMessage(); };
+    // A press taken, refused or cancelled changes the key parts and the hint under them.
+    const auto refresh = [this] {
+        if (homeView)
+            homeView->refresh();
+    };
+    connect(recorder, &ShortcutRecorder::changed, this, refresh);
+    connect(recorder, &ShortcutRecorder::revisionChanged, this, refresh);
+}
 
 HomeWindowController::~HomeWindowController()
 {

@@ -14,6 +14,7 @@ class HomeModel;
 class HomeView;
 class KitClock;
 class QWidget;
+class ShortcutRecorder;
 
 // The one Home window of the process: built by the first show, hidden (never destroyed) when
 // closed, shown again with its tab and position. It is never part of a capture. Main thread.
@@ -26,7 +27,7 @@ public:
     struct Options {
         std::unique_ptr<HomeModel> model; // empty: the application's
         KitClock* clock = nullptr; // empty: the real clock
-        HomeShortcutEditing editing; // empty entries: shortcuts are shown, not changed
+        HomeShortcutEditing editing; // empty: the tiles record through a ShortcutRecorder
         std::function<void()> showPermissionHelp;
     };
     HomeWindowController();
@@ -52,6 +53,7 @@ public:
 
 private:
     void build();
+    void useRecorder();
     void windowWillClose();
     void applyAppearance();
     KitClock& clock() const;
@@ -59,6 +61,8 @@ private:
     std::unique_ptr<HomeModel> homeModel;
     KitClock* clockOverride = nullptr;
     HomeShortcutEditing editing;
+    // Present when the tiles record through it (no hooks were given).
+    ShortcutRecorder* recorder = nullptr;
     std::function<void()> permissionHelp;
     QPointer<QWidget> homeWindow;
     HomeView* homeView = nullptr;

@@ -4,8 +4,8 @@
 #include "KivCapture/CaptureEngine.h"
 #include "KivCapture/DesktopScreenSource.h"
 
-#include "TestSupport.h"
 #include "TestDesktop.h"
+#include "TestSupport.h"
 
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11WindowList.h"
@@ -91,7 +91,8 @@ TEST_F(CaptureEngineX11Test, FreezeGivesEachOfTwoMonitorsOfDifferentSizesItsOwnP
     const std::optional<QImage> edge
         = engine->grabRegionNow(targets[1], QRectF(right.width() - 80, right.height() - 24, 200, 200));
     ASSERT_TRUE(edge.has_value());
-    EXPECT_EQ(firstDifference(*edge, pattern(QRect(right.right() + 1 - 80, right.height() - 24, 80, 24))), "");
+    EXPECT_EQ(
+        firstDifference(*edge, pattern(QRect(right.right() + 1 - 80, right.height() - 24, 80, 24))), "");
 }
 
 TEST_F(CaptureEngineX11Test, WindowGrabHasTheWindowWithItsDecoration)
@@ -179,6 +180,39 @@ TEST_F(CaptureEngineX11Test, WindowsThatMustNeverBeCapturedAreHiddenForTheMoment
     const std::optional<QImage> shown = engine->grabDisplayNow(targets[0], false);
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(shown->pixelColor(hidden.geometry().center()), QColor(Qt::red));
+}
+
+// While the selection overlay is up, a window the freeze hid must not come back over it: a hold keeps
+// it off the screen until the last hold ends, however the holds and the grab's end interleave.
+TEST_F(CaptureEngineX11Test, HiddenWindowsComeBackOnlyWhenTheLastHoldEnds)
+{
+    OwnWindow hidden(QRect(200, 150, 400, 300), Qt::red);
+    ASSERT_TRUE(hidden.exposed());
+    X11OwnWindows::setExcludedFromCapture(hidden.windowHandle(), true);
+    pause(200ms);
+    const QList<ScreenTarget> targets = ScreenTarget::all();
+    ASSERT_FALSE(targets.isEmpty());
+
+    auto outer = std::make_unique<X11OwnWindows::HiddenHold>();
+    const FrozenImages images = engine->freezeNow(targets, true, {});
+    ASSERT_TRUE(images.contains(targets[0].displayID));
+    // The grab has ended (its restore has run) but the window stays off.
+    ASSERT_TRUE(TestSupport::waitUntil([] { return !X11OwnWindows::isGrabbing(); }));
+    pause(100ms);
+    EXPECT_FALSE(hidden.isVisible());
+    {
+        X11OwnWindows::HiddenHold inner;
+        outer.reset();
+        pause(100ms);
+        EXPECT_FALSE(hidden.isVisible()) << "a hold is still on";
+    }
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return hidden.isVisible(); }));
+    EXPECT_FALSE(X11OwnWindows::isHoldingHidden());
+
+    // Without a hold the window comes back as soon as the grab is done.
+    engine->freezeNow(targets, true, {});
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return hidden.isVisible() && !X11OwnWindows::isGrabbing(); }));
+    X11OwnWindows::setExcludedFromCapture(hidden.windowHandle(), false);
 }
 
 TEST_F(CaptureEngineX11Test, WarmUpFillsTheCacheSoThatAFreezeNeedsNoFetch)

@@ -1,7 +1,8 @@
 // The program from a link or the area hotkey to the clipboard, against a real X server and a window
 // manager: a full-screen capture puts exactly the screen's pixels on the clipboard; an area dragged
 // on the selection overlay exactly that area's; Escape cancels; window mode picks the window under
-// the pointer.
+// the pointer; Home stays away while the overlay is up; the search link and the search frame.
+#include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/X11ScreenSource.h"
@@ -22,6 +23,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,12 +95,28 @@ protected:
         return image;
     }
 
-    // Whether a window of the program covers a monitor (the overlay is up).
+    static bool coversAMonitor(const QRect& frame)
+    {
+        const QList<ScreenMonitor> monitors = X11ScreenSource::monitors();
+        return std::any_of(monitors.begin(), monitors.end(),
+            [&](const ScreenMonitor& monitor) { return monitor.geometry == frame; });
+    }
+
+    // Whether a window of the program covers a whole monitor (the overlay is up; Home, also a
+    // large window of the program, covers none).
     static bool overlayShown()
     {
         const QList<VantleTest::ProgramWindow> windows = VantleTest::visibleProgramWindows();
+        return std::any_of(windows.begin(), windows.end(),
+            [](const VantleTest::ProgramWindow& w) { return coversAMonitor(w.frame); });
+    }
+
+    // Whether the Home window is on the screen: a large window of the program that covers no monitor.
+    static bool homeShown()
+    {
+        const QList<VantleTest::ProgramWindow> windows = VantleTest::visibleProgramWindows();
         return std::any_of(windows.begin(), windows.end(), [](const VantleTest::ProgramWindow& w) {
-            return w.frame.width() >= 500 && w.frame.height() >= 500;
+            return w.frame.width() >= 600 && !coversAMonitor(w.frame);
         });
     }
 
@@ -262,6 +281,71 @@ TEST_F(CaptureEndToEndX11Test, EscapeCancelsWithoutAShot)
     EXPECT_TRUE(TestSupport::waitUntil([] { return !overlayShown(); }, std::chrono::milliseconds(3000)));
     VantleTest::xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
     EXPECT_FALSE(copiedImage(std::chrono::milliseconds(1500))) << "nothing reaches the clipboard";
+}
+
+// Home never shows in a capture: the grab takes it off the screen, and it stays off while the user
+// selects on the frozen screen (back on the screen it would lie over the overlay); it comes back
+// when the overlay is gone.
+TEST_F(CaptureEndToEndX11Test, HomeStaysAwayWhileTheOverlayIsUpAndComesBackAfter)
+{
+    AppSettings::shared().setShowHome(true);
+    ASSERT_TRUE(launch({}));
+    ASSERT_TRUE(TestSupport::waitUntil(homeShown, std::chrono::milliseconds(10000)));
+    bool opened = false;
+    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
+        VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("super+4") });
+        opened = TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(1500));
+    }
+    ASSERT_TRUE(opened);
+    // Long enough for the grab to have put back what it hid.
+    for (int look = 0; look < 4; ++look) {
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(250));
+        EXPECT_FALSE(homeShown()) << "look " << look;
+    }
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    EXPECT_TRUE(TestSupport::waitUntil([] { return !overlayShown(); }, std::chrono::milliseconds(3000)));
+    EXPECT_TRUE(TestSupport::waitUntil(homeShown, std::chrono::milliseconds(3000)));
+}
+
+// The search link opens the search window in front, with the focus; where the user left it, it
+// opens again after a restart.
+TEST_F(CaptureEndToEndX11Test, SearchLinkOpensTheWindowInFrontAndItsFrameSurvivesARestart)
+{
+    Lang::shared().setCurrent(AppLanguage::en);
+    const auto output = [](const QStringList& arguments) {
+        QProcess process;
+        process.start(QStringLiteral("xdotool"), arguments);
+        TestSupport::waitUntil(
+            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(5000));
+        return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+    };
+    const QStringList findSearch { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+        QStringLiteral("--name"), QStringLiteral("^Find shots by text$") };
+    const auto searchWindow = [&] { return output(findSearch).section(QLatin1Char('\n'), 0, 0); };
+    const auto frameOf = [&](const QString& id) {
+        return output({ QStringLiteral("getwindowgeometry"), id });
+    };
+
+    ASSERT_TRUE(launch({ QStringLiteral("vantle://search?q=invoice") }));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return !searchWindow().isEmpty(); }, std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return output({ QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
+            == QStringLiteral("Find shots by text");
+    }));
+    const QString id = searchWindow();
+    VantleTest::xdotool({ QStringLiteral("windowsize"), id, QStringLiteral("640"), QStringLiteral("430") });
+    VantleTest::xdotool({ QStringLiteral("windowmove"), id, QStringLiteral("130"), QStringLiteral("170") });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return frameOf(id).contains(QStringLiteral("640x430")); }));
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    const QString before = frameOf(id);
+    vantle.stop();
+
+    ASSERT_TRUE(launch({ QStringLiteral("vantle://search") }));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return !searchWindow().isEmpty(); }, std::chrono::milliseconds(10000)));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return frameOf(searchWindow()) == before; }))
+        << frameOf(searchWindow()).toStdString() << " after " << before.toStdString();
 }
 
 TEST_F(CaptureEndToEndX11Test, WindowModePicksTheWindowUnderThePointer)
