@@ -194,6 +194,14 @@ QStringList readAppNames(SQLiteDB& db)
     return names;
 }
 
+std::optional<qint64> dataVersion(SQLiteDB& db)
+{
+    const std::optional<SQLiteDB::Rows> rows = db.queryChecked(QStringLiteral("PRAGMA data_version"));
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return rows->first().value(QStringLiteral("data_version")).asInteger();
+}
+
 std::optional<qint64> rowidOf(SQLiteDB& db, const QString& id)
 {
     const SQLiteDB::Rows rows

@@ -64,6 +64,9 @@ QString fold(const QString& body, const std::optional<QString>& windowTitle);
 QList<HistoryEntry> readRecent(SQLiteDB& db, int limit);
 qint64 readCount(SQLiteDB& db);
 QStringList readAppNames(SQLiteDB& db);
+// A number that changes whenever another connection has committed to the database since the last
+// call on this one; none when it cannot be read.
+std::optional<qint64> dataVersion(SQLiteDB& db);
 
 std::optional<qint64> rowidOf(SQLiteDB& db, const QString& id);
 

@@ -33,6 +33,10 @@ struct Statement {
 // quoted prefix term, so that words such as OR or NOT are just words.
 Statement statement(const QStringList& words, const Filters& filters, int limit, bool hasFTS);
 
+// The same words and filters read backwards by row (the order shots are written in), with the row
+// number as "rid"; the rows still need ordering by date.
+Statement newestRowsStatement(const QStringList& words, const Filters& filters, int limit);
+
 // Runs the search on a connection; newest first.
 QList<HistoryEntry> run(SQLiteDB& db, bool hasFTS, const QString& query, const Filters& filters, int limit);
 

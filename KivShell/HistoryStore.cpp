@@ -161,7 +161,10 @@ void HistoryStore::openDatabase()
             // Written by a newer version: shown as it is, never written to.
             db = HistoryDatabase::openReadOnly(dir);
             fullText = db && db->queryChecked(QStringLiteral("SELECT 1 FROM shot_text LIMIT 1")).has_value();
-            readQueue.sync([this] { readDB = HistoryDatabase::openReadOnly(dir); });
+            readQueue.sync([this] {
+                readDB = HistoryDatabase::openReadOnly(dir);
+                namesReadAt.reset();
+            });
             qCWarning(lcHistory, "KivShell: history written by a newer version; opened read-only");
             notifyOnce(Lang::pick(QStringLiteral("History is from a newer version of Vantle"),
                            QStringLiteral("Lịch sử thuộc phiên bản Vantle mới hơn")),
@@ -196,7 +199,10 @@ void HistoryStore::openDatabase()
         return;
     }
     writable = true;
-    readQueue.sync([this] { readDB = HistoryDatabase::openReadOnly(dir); });
+    readQueue.sync([this] {
+        readDB = HistoryDatabase::openReadOnly(dir);
+        namesReadAt.reset();
+    });
     // Only a database that was there, opened, passed its checks and holds rows says which files
     // are unreferenced; an empty one (emptied, or put back from elsewhere) says nothing.
     if (hadContent && !movedAside && HistoryDatabase::readCount(*db) > 0) {
@@ -408,9 +414,14 @@ void HistoryStore::search(const QString& query, const QString& appName, std::opt
             readDB->setInterruptCheck(abandoned);
             entries = HistorySearch::run(*readDB, fullText, query, filters, limit);
             readDB->setInterruptCheck({});
-            // A search cut short knows no names; the ones from before stay.
-            if (!dropped())
+            // A search cut short knows no names; the ones from before stay. Listing them reads every
+            // shot, so they are read again only when the database changed since (a write of this
+            // process or of another one).
+            const std::optional<qint64> version = HistoryDatabase::dataVersion(*readDB);
+            if (!dropped() && (!version || version != namesReadAt)) {
                 names = HistoryDatabase::readAppNames(*readDB);
+                namesReadAt = version;
+            }
         }
         onMain([this, entries, names, completion] {
             if (names)

@@ -186,6 +186,9 @@ private:
 
     std::unique_ptr<SQLiteDB> db;
     std::unique_ptr<SQLiteDB> readDB;
+    // The read connection's data version when it last read the application names (read queue);
+    // none until it has read them.
+    std::optional<qint64> namesReadAt;
     std::atomic<bool> fullText { true };
     // Set by the open-time checks on the write queue: whether rows may be written, and whether
     // the database may decide which files are unreferenced.

@@ -1,6 +1,9 @@
 // The search window over a large history: from the start of a run to its results being applied
 // (the store's query with snippets, limit 600), the same with a newer keystroke arriving while a
-// slow run is under way, laying out and painting 600 results, and decoding one thumbnail.
+// slow run is under way, laying out and painting 600 results, decoding one thumbnail, the longest
+// main-thread stall while typing and scrolling; and Home from show() to the screen.
+#include "KivShell/Home/HomeModel.h"
+#include "KivShell/Home/HomeWindowController.h"
 #include "KivShell/Search/SearchModel.h"
 #include "KivShell/Search/SearchView.h"
 #include "KivShell/ThumbnailCache.h"
@@ -14,9 +17,13 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImageWriter>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -226,5 +233,101 @@ void BM_SearchApplyAndPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SearchApplyAndPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The user types a query a letter at a time (every 90 ms, the searches debounced on the real clock)
+// and scrolls the grid meanwhile, over the large history: the longest gap between 5-ms ticks of the
+// main thread ("maxStallMs", target 8).
+void BM_SearchTypingAndScrollingStall(benchmark::State& state)
+{
+    HistoryStore& store = SearchHistoryData::store();
+    SearchModel::Sources sources;
+    sources.now = [] { return benchNow(); };
+    sources.observe = false;
+    sources.search = [&store](const SearchModel::Request& request, std::function<bool()> superseded,
+                         std::function<void(QList<HistoryEntry>, QStringList)> completion) {
+        store.search(
+            request.query, request.app, request.since, request.annotatedOnly, request.limit,
+            [&store, completion](QList<HistoryEntry> rows) { completion(rows, store.appNames()); },
+            superseded);
+    };
+    SearchModel model(sources);
+    SearchView view(model, AppSettings::shared());
+    view.resize(760, 540);
+    view.show();
+    model.run();
+    const QString typed = word(40) + QLatin1Char(' ') + word(150);
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 gap = 0;
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            gap = std::max(gap, now - last);
+            last = now;
+        });
+        tick.start();
+        int letters = 0;
+        QTimer typing;
+        typing.setInterval(90);
+        QObject::connect(&typing, &QTimer::timeout, [&] {
+            if (letters < typed.size())
+                view.field()->setText(typed.left(++letters));
+            if (QScrollBar* bar = view.grid()->verticalScrollBar())
+                bar->setValue(bar->value() + 40 > bar->maximum() ? 0 : bar->value() + 40);
+        });
+        typing.start();
+        while (clock.elapsed() < 90 * (typed.size() + 8))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = std::max(longest, static_cast<double>(gap));
+        view.field()->clear();
+        QCoreApplication::processEvents();
+    }
+    state.counters["maxStallMs"] = longest;
+}
+BENCHMARK(BM_SearchTypingAndScrollingStall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Home from show() to its first frame on the screen, after the warm-up the program runs at start;
+// each iteration builds a fresh window, with eight recent shots whose thumbnails are cached.
+void BM_HomeShowAfterPrewarm(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeThumbnail(dir);
+    ThumbnailCache::shared().insert(path, ThumbnailLoader::decode(path));
+    QList<HistoryEntry> shots;
+    for (int i = 0; i < 8; ++i) {
+        HistoryEntry entry;
+        entry.id = QString::number(i);
+        entry.date = benchNow().addSecs(-i * 600);
+        entry.thumbnailURL = path;
+        shots.append(entry);
+    }
+    HomeWindowController::prewarm();
+    for (auto _ : state) {
+        HomeModel::Sources sources;
+        sources.granted = [] { return true; };
+        sources.launchAtLogin = [] { return false; };
+        sources.recentHistory = [shots] { return shots; };
+        sources.recentTexts = [] { return QList<RecentTextItem>(); };
+        HomeWindowController::Options options;
+        options.model = std::make_unique<HomeModel>(sources);
+        options.editing.start = [](HotkeyAction) {};
+        HomeWindowController controller(std::move(options));
+        QElapsedTimer timer;
+        timer.start();
+        controller.show();
+        QWindow* window = controller.window()->windowHandle();
+        while (!(window && window->isExposed()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        controller.close();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_HomeShowAfterPrewarm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

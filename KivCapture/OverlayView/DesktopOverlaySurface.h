@@ -1,15 +1,12 @@
 #pragma once
 
 #include "KivCapture/OverlaySurface.h"
+#include "Platform/X11OwnWindows.h"
 
 #include <QList>
 #include <QPointer>
 
 #include <memory>
-
-namespace X11OwnWindows {
-class HiddenHold;
-}
 
 class OverlayRoot;
 class OverlayView;

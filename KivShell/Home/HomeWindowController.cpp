@@ -83,12 +83,12 @@ HomeWindowController::HomeWindowController(Options options, QObject* parent)
     , permissionHelp(std::move(options.showPermissionHelp))
 {
     if (!editing.start)
-        useRecorder();
+        useRecorder(options.hotkeys);
 }
 
-void HomeWindowController::useRecorder()
+void HomeWindowController::useRecorder(HotkeyCenter* hotkeys)
 {
-    recorder = new ShortcutRecorder(nullptr, this);
+    recorder = new ShortcutRecorder(hotkeys, this);
     editing.recording = [recorder = recorder] { return recorder->recording(); };
     editing.message = [recorder = recorder]() -> std::optional<HomeShortcutEditing::Message> {
         const std::optional<ShortcutRecorder::Message>& message = recorder->message();

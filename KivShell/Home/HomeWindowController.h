@@ -11,6 +11,7 @@
 #include <optional>
 
 class HomeModel;
+class HotkeyCenter;
 class HomeView;
 class KitClock;
 class QWidget;
@@ -28,6 +29,7 @@ public:
         std::unique_ptr<HomeModel> model; // empty: the application's
         KitClock* clock = nullptr; // empty: the real clock
         HomeShortcutEditing editing; // empty: the tiles record through a ShortcutRecorder
+        HotkeyCenter* hotkeys = nullptr; // the recorder's; empty: the shared one
         std::function<void()> showPermissionHelp;
     };
     HomeWindowController();
@@ -53,7 +55,7 @@ public:
 
 private:
     void build();
-    void useRecorder();
+    void useRecorder(HotkeyCenter* hotkeys);
     void windowWillClose();
     void applyAppearance();
     KitClock& clock() const;

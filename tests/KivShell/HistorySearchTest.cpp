@@ -244,6 +244,35 @@ TEST_P(HistorySearchTest, EveryReturnedMatchKeepsItsSnippetWhenTheMatchesAreCut)
     }
 }
 
+// Shots are written in the order they are taken, but a clock set back dates a later row before
+// earlier ones: a search that reads the newest rows first must still answer newest by date.
+TEST_P(HistorySearchTest, RowsOutOfDateOrderStillComeNewestFirst)
+{
+    add(900, "LATE-A", "Mail", std::nullopt, "clock words", false);
+    add(1000, "LATE-B", "Mail", std::nullopt, "clock words", false);
+    add(950, "LATE-C", "Mail", std::nullopt, "clock words", false); // written after B, dated before it
+    add(800, "LATE-D", "Code", std::nullopt, "clock words", false); // the clock went back further
+    add(1100, "LATE-E", "Mail", std::nullopt, "clock words", false);
+    struct Row {
+        const char* name;
+        HistorySearch::Filters filters;
+        int limit;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        { "all", {}, 60, { "LATE-E", "LATE-B", "LATE-C", "LATE-A", "LATE-D" } },
+        { "an earlier row is newer than the last ones read", {}, 2, { "LATE-E", "LATE-B" } },
+        { "the limit cuts between the out-of-order rows", {}, 3, { "LATE-E", "LATE-B", "LATE-C" } },
+        { "filtered", { QStringLiteral("Mail"), std::nullopt, false }, 3, { "LATE-E", "LATE-B", "LATE-C" } },
+        { "since", { QString(), QDateTime::fromSecsSinceEpoch(900, Qt::UTC), false }, 60,
+            { "LATE-E", "LATE-B", "LATE-C", "LATE-A" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ids(QStringLiteral("clock"), row.filters, row.limit), row.expected);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(TextTable, HistorySearchTest, ::testing::Values(true, false),
     [](const auto& info) { return info.param ? "FullText" : "Plain"; });
 
