@@ -64,6 +64,8 @@ protected:
         ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
         AppSettings::shared().setOcrLastMode(OCRResultMode::text);
         AppSettings::shared().setOcrLanguages({ QStringLiteral("en-US") });
+        // Home, shown at start, is about the result panel's size: the panel is told by its size.
+        AppSettings::shared().setShowHome(false);
         window.show();
         ASSERT_TRUE(TestSupport::waitUntil(
             [&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
