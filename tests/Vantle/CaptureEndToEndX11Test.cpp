@@ -322,8 +322,9 @@ TEST_F(CaptureEndToEndX11Test, SearchLinkOpensTheWindowInFrontAndItsFrameSurvive
     const QStringList findSearch { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
         QStringLiteral("--name"), QStringLiteral("^Find shots by text$") };
     const auto searchWindow = [&] { return output(findSearch).section(QLatin1Char('\n'), 0, 0); };
+    // Position and size, without the window's id (a new one after the restart).
     const auto frameOf = [&](const QString& id) {
-        return output({ QStringLiteral("getwindowgeometry"), id });
+        return output({ QStringLiteral("getwindowgeometry"), id }).section(QLatin1Char('\n'), 1);
     };
 
     ASSERT_TRUE(launch({ QStringLiteral("vantle://search?q=invoice") }));
