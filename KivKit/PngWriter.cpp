@@ -1,5 +1,7 @@
 #include "PngWriter.h"
 
+#include "Platform/ImageMemory.h"
+
 #include "PngDeflate.h"
 #include "PngFilter.h"
 
@@ -25,6 +27,8 @@ constexpr qsizetype targetBandBytes = 256 * 1024;
 // through ISA-L, which with per-row filters comes within a few percent of zlib's size at a
 // fraction of its time (measured in bench/ImageCodecBench).
 constexpr int flatPercent = 95;
+// From this many filtered bytes on (a screen's worth, not an icon's), they live in kept memory.
+constexpr size_t largeFiltered = size_t(1) << 20;
 
 // The encoder's own workers, so that other users of the global pool never starve a save.
 QThreadPool& pool()
@@ -189,7 +193,8 @@ bool rowsOpaque(const QImage& image, int from, int to)
 struct Band {
     int firstRow = 0;
     int rows = 0;
-    std::vector<uint8_t> filtered;
+    uint8_t* filtered = nullptr; // this band's rows in the image's filtered bytes
+    size_t filteredSize = 0;
     bool flat = false;
     QByteArray chunk; // the whole IDAT chunk: length, type, data, CRC
     uint32_t adler = 0;
@@ -269,18 +274,31 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     const int bytesPerPixel = alpha ? 4 : 3;
     const size_t rowLength = size_t(width) * bytesPerPixel;
 
+    // The filtered bytes of a screen take memory kept from one save to the next: fresh pages
+    // would cost a fault each on first write, more than the filtering itself on some machines.
+    const size_t filteredTotal = size_t(height) * (rowLength + 1);
+    const bool large = filteredTotal >= largeFiltered;
+    std::vector<uint8_t> smallFiltered(large ? 0 : filteredTotal);
+    const ImageMemory::Block largeFilteredBlock(large ? filteredTotal : 0);
+    uint8_t* const allFiltered = large ? largeFilteredBlock.data() : smallFiltered.data();
+    if (!allFiltered)
+        return std::nullopt;
+    for (Band& band : bands) {
+        band.filtered = allFiltered + size_t(band.firstRow) * (rowLength + 1);
+        band.filteredSize = size_t(band.rows) * (rowLength + 1);
+    }
+
     // Filtering: each band converts its rows (and the one above it, which its first row refers to).
     parallelFor(bandCount, [&](int i) {
         Band& band = bands[i];
         std::vector<uint8_t> current(rowLength), above(rowLength), scratch(rowLength);
-        band.filtered.resize(size_t(band.rows) * (rowLength + 1));
         const bool hasAbove = band.firstRow > 0;
         if (hasAbove)
             rowBytes(image, band.firstRow - 1, alpha, above.data());
         size_t zeros = 0;
         for (int r = 0; r < band.rows; ++r) {
             rowBytes(image, band.firstRow + r, alpha, current.data());
-            uint8_t* out = band.filtered.data() + size_t(r) * (rowLength + 1);
+            uint8_t* out = band.filtered + size_t(r) * (rowLength + 1);
             PngFilter::filterRow(current.data(), (r > 0 || hasAbove) ? above.data() : nullptr, rowLength,
                 bytesPerPixel, out, scratch.data());
             zeros += PngFilter::zeroBytes(out + 1, rowLength);
@@ -297,16 +315,16 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
         if (options.deflate == Deflate::isal
             || (options.deflate == Deflate::automatic && !band.flat && PngDeflate::hasIsal()))
             engine = PngDeflate::Engine::isal;
-        band.chunk.reserve(qsizetype(band.filtered.size() / 2 + 64));
+        band.chunk.reserve(qsizetype(band.filteredSize / 2 + 64));
         band.chunk.append(8, '\0');
         band.chunk[4] = 'I', band.chunk[5] = 'D', band.chunk[6] = 'A', band.chunk[7] = 'T';
         if (i == 0)
             band.chunk.append("\x78\x01", 2);
         const Band* previous = i > 0 ? &bands[i - 1] : nullptr;
-        band.ok = PngDeflate::compress(engine, band.filtered.data(), band.filtered.size(),
-            previous ? previous->filtered.data() : nullptr, previous ? previous->filtered.size() : 0,
+        band.ok = PngDeflate::compress(engine, band.filtered, band.filteredSize,
+            previous ? previous->filtered : nullptr, previous ? previous->filteredSize : 0,
             i == bandCount - 1, band.chunk);
-        band.adler = PngDeflate::adler32(band.filtered.data(), band.filtered.size());
+        band.adler = PngDeflate::adler32(band.filtered, band.filteredSize);
         if (!band.ok)
             return;
         const auto length = static_cast<uint32_t>(band.chunk.size() - 8);
@@ -322,7 +340,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
         if (!bands[i].ok)
             return std::nullopt;
         if (i > 0)
-            adler = PngDeflate::adler32Combine(adler, bands[i].adler, bands[i].filtered.size());
+            adler = PngDeflate::adler32Combine(adler, bands[i].adler, bands[i].filteredSize);
         total += bands[i].chunk.size();
     }
 
@@ -342,7 +360,6 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     for (Band& band : bands) {
         png.append(band.chunk);
         band.chunk = QByteArray();
-        std::vector<uint8_t>().swap(band.filtered);
     }
     QByteArray trailer;
     appendBigEndian(trailer, adler);

@@ -1,7 +1,13 @@
 #include "ImageMemory.h"
 
+#include "MainQueue.h"
+
+#include <QCoreApplication>
+
 #include <sys/mman.h>
 
+#include <atomic>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <vector>
@@ -35,6 +41,75 @@ std::size_t keptTotal()
     return total;
 }
 
+bool fits(const Mapping& mapping, std::size_t size)
+{
+    return mapping.length >= size && mapping.length <= 2 * size + hugePage;
+}
+
+// Whole huge pages: the last one of the image is a huge page too.
+std::size_t roundedLength(std::size_t size)
+{
+    return (size + hugePage - 1) / hugePage * hugePage;
+}
+
+Mapping map(std::size_t length)
+{
+    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return {};
+    // Advice only: without huge pages the memory works all the same.
+    ::madvise(address, length, MADV_HUGEPAGE);
+    return { address, length };
+}
+
+std::atomic<bool> sparePending { false };
+
+// A spare of `length` bytes, its pages faulted in now, kept for the next image.
+void makeSpare(std::size_t length)
+{
+    Mapping spare = map(length);
+    if (spare.address) {
+#ifdef MADV_POPULATE_WRITE
+        const bool populated = ::madvise(spare.address, length, MADV_POPULATE_WRITE) == 0;
+#else
+        const bool populated = false;
+#endif
+        if (!populated) {
+            for (std::size_t at = 0; at < length; at += 4096)
+                static_cast<volatile char*>(spare.address)[at] = 0;
+        }
+        std::lock_guard lock(mutex);
+        if (keptTotal() + length <= keptLimit) {
+            kept().push_back(spare);
+            spare = {};
+        }
+    }
+    if (spare.address)
+        ::munmap(spare.address, spare.length);
+    sparePending = false;
+}
+
+// Once the image just made has taken the last kept memory of its size, a spare follows a moment
+// later, off the main thread and after the grab's own work.
+void planSpare(std::size_t size)
+{
+    if (roundedLength(size) > keptLimit / 2)
+        return;
+    {
+        std::lock_guard lock(mutex);
+        for (const Mapping& mapping : kept()) {
+            if (fits(mapping, size))
+                return;
+        }
+    }
+    // Without an event loop nothing would ever make it.
+    if (!QCoreApplication::instance() || sparePending.exchange(true))
+        return;
+    const std::size_t length = roundedLength(size);
+    MainQueue::after(
+        std::chrono::milliseconds(300), [length] { GlobalQueue::async([length] { makeSpare(length); }); });
+}
+
 // A kept mapping large enough, yet not more than twice the size (a small image does not take a
 // screen's memory); else a new one.
 Mapping take(std::size_t size)
@@ -44,8 +119,7 @@ Mapping take(std::size_t size)
         std::vector<Mapping>& mappings = kept();
         auto best = mappings.end();
         for (auto it = mappings.begin(); it != mappings.end(); ++it) {
-            if (it->length >= size && it->length <= 2 * size + hugePage
-                && (best == mappings.end() || it->length < best->length))
+            if (fits(*it, size) && (best == mappings.end() || it->length < best->length))
                 best = it;
         }
         if (best != mappings.end()) {
@@ -54,14 +128,7 @@ Mapping take(std::size_t size)
             return found;
         }
     }
-    // Whole huge pages: the last one of the image is a huge page too.
-    const std::size_t length = (size + hugePage - 1) / hugePage * hugePage;
-    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (address == MAP_FAILED)
-        return {};
-    // Advice only: without huge pages the memory works all the same.
-    ::madvise(address, length, MADV_HUGEPAGE);
-    return { address, length };
+    return map(roundedLength(size));
 }
 
 void giveBack(void* handle)
@@ -91,15 +158,35 @@ QImage image(int width, int height, QImage::Format format)
     const std::size_t stride = ((std::size_t(width) * std::size_t(depth) + 31) / 32) * 4;
     if (stride > std::size_t(std::numeric_limits<int>::max()) / 2)
         return {};
-    const Mapping mapping = take(stride * std::size_t(height));
+    const std::size_t size = stride * std::size_t(height);
+    const Mapping mapping = take(size);
     if (!mapping.address)
         return {};
+    planSpare(size);
     auto* handle = new Mapping(mapping);
     QImage made(
         static_cast<uchar*>(mapping.address), width, height, qsizetype(stride), format, &giveBack, handle);
     if (made.isNull())
         giveBack(handle);
     return made;
+}
+
+Block::Block(std::size_t size)
+{
+    using namespace ImageMemoryLocal;
+    if (size == 0)
+        return;
+    const Mapping mapping = take(size);
+    if (!mapping.address)
+        return;
+    bytes = static_cast<unsigned char*>(mapping.address);
+    handle = new Mapping(mapping);
+}
+
+Block::~Block()
+{
+    if (handle)
+        ImageMemoryLocal::giveBack(handle);
 }
 
 void release()
@@ -109,6 +196,15 @@ void release()
     {
         std::lock_guard lock(mutex);
         mappings.swap(kept());
+        auto largest = mappings.begin();
+        for (auto it = mappings.begin(); it != mappings.end(); ++it) {
+            if (it->length > largest->length)
+                largest = it;
+        }
+        if (largest != mappings.end()) {
+            kept().push_back(*largest);
+            mappings.erase(largest);
+        }
     }
     for (const Mapping& mapping : mappings)
         ::munmap(mapping.address, mapping.length);

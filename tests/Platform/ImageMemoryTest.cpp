@@ -1,5 +1,7 @@
 #include "Platform/ImageMemory.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -7,9 +9,10 @@
 
 namespace {
 
+constexpr size_t screenBytes = size_t(1920) * 1080 * 4;
+
 TEST(ImageMemoryTest, ImagesAreUsableAndTheirMemoryIsKeptForTheNext)
 {
-    ImageMemory::release();
     struct Row {
         int width;
         int height;
@@ -35,23 +38,24 @@ TEST(ImageMemoryTest, ImagesAreUsableAndTheirMemoryIsKeptForTheNext)
         EXPECT_EQ(image.pixelColor(row.width - 1, row.height - 1), QColor(Qt::white).toRgb());
         EXPECT_EQ(copy.pixelColor(0, 0), QColor(Qt::black).toRgb());
     }
-    EXPECT_GT(ImageMemory::keptBytes(), size_t(1920 * 1080 * 4));
+    EXPECT_GT(ImageMemory::keptBytes(), screenBytes);
 
     // The next screen-sized image takes the kept memory; a small one does not.
     const size_t before = ImageMemory::keptBytes();
     {
         QImage small = ImageMemory::image(16, 16, QImage::Format_RGB32);
         QImage screen = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
-        EXPECT_LE(ImageMemory::keptBytes(), before - size_t(1920 * 1080 * 4));
+        EXPECT_LE(ImageMemory::keptBytes(), before - screenBytes);
     }
     EXPECT_EQ(ImageMemory::keptBytes(), before);
+    // The trim keeps the largest image's worth only.
     ImageMemory::release();
-    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+    EXPECT_GE(ImageMemory::keptBytes(), screenBytes);
+    EXPECT_LT(ImageMemory::keptBytes(), 2 * screenBytes);
 }
 
 TEST(ImageMemoryTest, KeepsAtMostABoundedAmountAndRefusesImpossibleSizes)
 {
-    ImageMemory::release();
     {
         std::vector<QImage> many;
         for (int i = 0; i < 6; ++i)
@@ -61,7 +65,23 @@ TEST(ImageMemoryTest, KeepsAtMostABoundedAmountAndRefusesImpossibleSizes)
     EXPECT_TRUE(ImageMemory::image(0, 10, QImage::Format_RGB32).isNull());
     EXPECT_TRUE(ImageMemory::image(10, 10, QImage::Format_Invalid).isNull());
     EXPECT_TRUE(ImageMemory::image(1 << 30, 1, QImage::Format_RGB32).isNull());
+}
+
+// The last kept memory of a size taken, a spare of that size is made for the next image.
+TEST(ImageMemoryTest, ASpareFollowsTheImageThatTookTheLastKeptMemory)
+{
+    {
+        QImage first = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+    }
     ImageMemory::release();
+    QImage held = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+    EXPECT_TRUE(TestSupport::waitUntil([] { return ImageMemory::keptBytes() >= screenBytes; }));
+    QImage next = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+    next.fill(Qt::green);
+    held.fill(Qt::red);
+    EXPECT_EQ(next.pixelColor(5, 5), QColor(Qt::green).toRgb());
 }
 
 // Images made and freed on many threads at once (grabs on a worker, shots freed anywhere).
@@ -80,7 +100,7 @@ TEST(ImageMemoryTest, ThreadsShareTheKeptMemorySafely)
     for (std::thread& thread : threads)
         thread.join();
     ImageMemory::release();
-    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+    EXPECT_LE(ImageMemory::keptBytes(), size_t(4) << 20);
 }
 
 } // namespace
