@@ -9,10 +9,12 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SerialQueue.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <algorithm>
@@ -201,8 +203,11 @@ void saveAsync(const ShotPtr& shot, Completion completion)
     // The number is taken now, so that names follow the order of the requests; a save that fails
     // gives it back.
     const std::optional<qint64> counter = shot->preferredName ? std::nullopt : std::optional(raiseCounter());
+    QElapsedTimer queued;
+    queued.start();
     queue().async([shot, completion, settings, folder, name, counter, image = shot->image,
-                      scale = shot->scale, hasAlpha = shot->hasAlpha] {
+                      scale = shot->scale, hasAlpha = shot->hasAlpha, queued] {
+        const qint64 startedNs = queued.nsecsElapsed();
         const auto finish
             = [shot, completion, counter](std::optional<QString> file, std::optional<QString> error) {
                   MainQueue::async([shot, completion, counter, file, error] {
@@ -223,7 +228,17 @@ void saveAsync(const ShotPtr& shot, Completion completion)
             finish(std::nullopt, std::nullopt);
             return;
         }
+        const qint64 encodedNs = queued.nsecsElapsed();
         const auto [file, error] = writeNew(folder, name, *encoded);
+        // Where the time from the capture to the file goes: waiting for earlier saves, encoding,
+        // writing.
+        const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
+        qCInfo(lcShell).noquote() << QStringLiteral(
+            "save: queued %1 ms, encoded %2 ms, written %3 ms, %4 bytes")
+                                         .arg(ms(startedNs), 0, 'f', 1)
+                                         .arg(ms(encodedNs - startedNs), 0, 'f', 1)
+                                         .arg(ms(queued.nsecsElapsed() - encodedNs), 0, 'f', 1)
+                                         .arg(encoded->bytes.size());
         finish(file, error);
     });
 }

@@ -4,6 +4,7 @@
 // 1920x1080x24, and another with 3840x2160x24); the other case skips.
 #include "KivCapture/CaptureEngine.h"
 #include "KivCapture/DesktopScreenSource.h"
+#include "Platform/MemoryRelief.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -12,8 +13,10 @@
 namespace {
 
 // `onWorker`: as the running program freezes, on a worker thread while the main thread runs its
-// event loop (the grab asks the main thread which of our windows are in the way).
-void freeze(benchmark::State& state, QSize size, bool onWorker = false)
+// event loop (the grab asks the main thread which of our windows are in the way). `afterTrim`: as
+// the first grab after the program's memory trim (its allocator settings, the kept pixel memory
+// and the heap given back before each grab).
+void freeze(benchmark::State& state, QSize size, bool onWorker = false, bool afterTrim = false)
 {
     // The freeze logs two lines per run; they would drown the report.
     QLoggingCategory::setFilterRules(QStringLiteral("app.vantle.capture.info=false"));
@@ -34,7 +37,14 @@ void freeze(benchmark::State& state, QSize size, bool onWorker = false)
         state.SkipWithError("the screen cannot be read");
         return;
     }
+    if (afterTrim)
+        MemoryRelief::configure();
     for (auto _ : state) {
+        if (afterTrim) {
+            state.PauseTiming();
+            MemoryRelief::release();
+            state.ResumeTiming();
+        }
         FrozenImages images;
         if (onWorker) {
             bool done = false;
@@ -72,9 +82,27 @@ void freezeOnWorker3840x2160(benchmark::State& state)
     freeze(state, QSize(3840, 2160), true);
 }
 
+void freezeAfterTrim1920x1080(benchmark::State& state)
+{
+    freeze(state, QSize(1920, 1080), true, true);
+}
+void freezeAfterTrim3840x2160(benchmark::State& state)
+{
+    freeze(state, QSize(3840, 2160), true, true);
+}
+
 } // namespace
 
 BENCHMARK(freeze1920x1080)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(freeze3840x2160)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(freezeOnWorker1920x1080)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(freezeOnWorker3840x2160)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Last: they change the allocator's settings for the rest of the process, as the program does.
+BENCHMARK(freezeAfterTrim1920x1080)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(freezeAfterTrim3840x2160)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);

@@ -1,8 +1,10 @@
 // A second launch handing a vantle:// link to the running instance: from starting the executable
 // until it has ended, the instance having taken the link. This is what a launcher, a browser or a
 // script pays for every link. The running instance is this process (the same transport as the
-// program's), answering from its event loop. Needs the built program (../vantle beside bench/); no
-// display is needed, since the later launch hands over before it looks for one.
+// program's), answering from its event loop. Two programs hand over: the `vantle` command (libc
+// alone) and the full program vantle-app started directly, which loads every library first. Needs
+// the built programs (../vantle and ../vantle-app beside bench/); no display is needed, since a
+// later launch hands over before it looks for one.
 #include "Platform/SingleInstance.h"
 
 #include <QCoreApplication>
@@ -18,12 +20,12 @@
 
 namespace {
 
-void handOver(benchmark::State& state)
+void handOver(benchmark::State& state, const char* name)
 {
-    const QString program
-        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
+    const QString program = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../") + QLatin1String(name));
     if (!QFileInfo(program).isExecutable()) {
-        state.SkipWithError("build the vantle target first");
+        state.SkipWithError("build the vantle and vantle-app targets first");
         return;
     }
     QTemporaryDir runtime;
@@ -66,6 +68,16 @@ void handOver(benchmark::State& state)
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
 }
 
+void handOverByCommand(benchmark::State& state)
+{
+    handOver(state, "vantle");
+}
+
+void handOverByFullProgram(benchmark::State& state)
+{
+    handOver(state, "vantle-app");
+}
+
 // What starting any process and waiting for its end costs on this machine at this moment
 // (/bin/true): the floor under the hand-over, reported beside it so a loaded machine reads fairly.
 void processStartFloor(benchmark::State& state)
@@ -89,5 +101,6 @@ void processStartFloor(benchmark::State& state)
 
 // Interleaved in one run, so both see the same load.
 BENCHMARK(processStartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(handOver)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(handOverByCommand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(handOverByFullProgram)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(processStartFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
