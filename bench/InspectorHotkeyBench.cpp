@@ -1,7 +1,8 @@
 // From the colour hotkey to the inspector on screen: the freeze of every monitor, one full-screen
 // window per monitor exposed, and the readout beside the pointer. Target: a median under 120 ms
-// at 3840 × 2160; a second run leaves the grab out. Needs an X server in DISPLAY of exactly that size (Xvfb
-// -screen 0 3840x2160x24).
+// at 3840 × 2160; a second run leaves the grab out. Needs an X server in DISPLAY of exactly that
+// size (Xvfb -screen 0 3840x2160x24).
+#include "BenchTimes.h"
 #include "KivFloat/InspectorView/ColorHUDView.h"
 #include "KivFloat/InspectorView/InspectorView.h"
 #include "KivFloat/InspectorView/InspectorWindow.h"
@@ -15,7 +16,6 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -72,9 +72,7 @@ void hotkeyToInspector(benchmark::State& state, const ScreenInspector::Services&
         times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
-    state.counters["max_ms"] = times.empty() ? 0 : times.back() * 1000.0;
+    BenchTimes::report(state, times);
 }
 
 void BM_HotkeyToInspector2160p(benchmark::State& state)

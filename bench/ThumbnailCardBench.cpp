@@ -3,6 +3,7 @@
 // 1 s, from the move past the 3-point threshold to the drag's own event loop (target: under 50 ms).
 // Runs on the X server in DISPLAY when there is one, else on the offscreen platform.
 #include "BenchImages.h"
+#include "BenchTimes.h"
 #include "KivFloat/ThumbnailCard/ThumbnailCard.h"
 #include "KivFloat/ThumbnailCard/ThumbnailItem.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
@@ -18,7 +19,6 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -47,13 +47,6 @@ void closeEveryCard()
 {
     ThumbnailStack::shared().closeAll();
     pumpUntil([] { return ThumbnailStack::shared().items().isEmpty(); }, 3000);
-}
-
-void report(benchmark::State& state, std::vector<double>& times)
-{
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
-    state.counters["max_ms"] = times.empty() ? 0 : times.back() * 1000.0;
 }
 
 void BM_CardOnScreenAfterShowThumbnail(benchmark::State& state)
@@ -89,7 +82,7 @@ void BM_CardOnScreenAfterShowThumbnail(benchmark::State& state)
         times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    report(state, times);
+    BenchTimes::report(state, times);
 }
 BENCHMARK(BM_CardOnScreenAfterShowThumbnail)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -142,7 +135,7 @@ void BM_DragStartOfUnsavedShot(benchmark::State& state)
         times.push_back(seconds);
         state.SetIterationTime(seconds);
     }
-    report(state, times);
+    BenchTimes::report(state, times);
 }
 BENCHMARK(BM_DragStartOfUnsavedShot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
