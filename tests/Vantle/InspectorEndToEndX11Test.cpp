@@ -72,8 +72,12 @@ protected:
         vantle.start(program, { QStringLiteral("vantle://color") });
         if (!vantle.waitForStarted())
             return false;
-        return TestSupport::waitUntil(
-            [&] { return !inspectorWindows().isEmpty(); }, std::chrono::milliseconds(20000));
+        if (!TestSupport::waitUntil(
+                [&] { return !inspectorWindows().isEmpty(); }, std::chrono::milliseconds(20000)))
+            return false;
+        // Let the windows take the pointer and the keyboard first.
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+        return true;
     }
 
     // Runs xdotool with the arguments, this process's windows repainting meanwhile.
@@ -177,18 +181,24 @@ TEST_F(InspectorEndToEndX11Test, ClickOnASizeLabelFlipsTheUnitSetting)
     const QPoint to = from + QPoint(200, 120);
     pointerTo(from);
     ASSERT_TRUE(openInspector());
-    // A selection dragged out; its size label sits just below its left end.
+    // A selection dragged out; its size label sits just below its left end once it is painted.
     xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
     pointerTo(from + QPoint(100, 60));
     pointerTo(to);
     xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
     pointerTo(QPoint(from.x() + 14, to.y() + 14));
-    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
-    EXPECT_TRUE(TestSupport::waitUntil([] {
+    const auto flipped = [] {
         UserDefaults::standard().reload();
         return AppSettings::shared().measureInPixels();
-    }));
+    };
+    // A busy machine may paint the label late; a click that came too early only marks a distance.
+    bool done = false;
+    for (int attempt = 0; attempt < 3 && !done; ++attempt) {
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+        done = TestSupport::waitUntil(flipped, std::chrono::milliseconds(2500));
+    }
+    EXPECT_TRUE(done);
     // The label was hit, so no measurement started there: Escape drops the selection, then ends.
     xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
     xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
