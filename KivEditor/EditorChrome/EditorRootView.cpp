@@ -4,6 +4,7 @@
 #include "KivEditor/EditorChrome/ChromeAccess.h"
 #include "KivEditor/EditorChrome/ChromeRule.h"
 #include "KivEditor/EditorChrome/CoordinateHUD.h"
+#include "KivEditor/EditorChrome/EditorPanel.h"
 #include "KivEditor/EditorChrome/EditorTitleBar.h"
 #include "KivEditor/EditorChrome/EditorToolRow.h"
 #include "KivEditor/EditorChrome/LangObserver.h"
@@ -55,7 +56,7 @@ void EditorRootView::build(QWidget* canvas)
     area = new CanvasArea(model, canvas, clock, chrome);
     body->addWidget(area, 1);
     body->addWidget(ChromeRule::vertical(chrome));
-    panel = new QWidget(chrome);
+    panel = new EditorPanel(model, chrome);
     body->addWidget(panel);
     stack->addLayout(body, 1);
     layout()->addWidget(chrome);
@@ -79,7 +80,6 @@ void EditorRootView::refresh()
     title->refresh();
     tools->refresh();
     area->refresh();
-    panel->setFixedWidth(model.beautifyOpen() ? beautifyPanelWidth : panelWidth);
 }
 
 void EditorRootView::refreshReadouts()

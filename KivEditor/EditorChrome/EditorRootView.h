@@ -30,10 +30,6 @@ public:
     CanvasArea* canvasArea() const { return area; }
     QWidget* panelSlot() const { return panel; }
 
-    // The side panel's widths, with the beautify panel open and otherwise.
-    static constexpr int beautifyPanelWidth = 300;
-    static constexpr int panelWidth = 240;
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 
