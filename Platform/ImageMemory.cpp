@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace ImageMemory {
@@ -21,8 +22,6 @@ struct Mapping {
     std::size_t length = 0;
 };
 
-// Two screens' worth of the largest common monitor (3840 × 2160, 4 bytes a pixel) stay kept.
-constexpr std::size_t keptLimit = std::size_t(2) * 3840 * 2160 * 4;
 constexpr std::size_t hugePage = std::size_t(2) << 20;
 
 std::mutex mutex;
@@ -39,6 +38,12 @@ std::size_t keptTotal()
     for (const Mapping& mapping : kept())
         total += mapping.length;
     return total;
+}
+
+// Room for one more kept mapping of `length` bytes; with the mutex held.
+bool roomFor(std::size_t length)
+{
+    return kept().size() < keptCountLimit && keptTotal() + length <= keptLimit;
 }
 
 bool fits(const Mapping& mapping, std::size_t size)
@@ -79,7 +84,7 @@ void makeSpare(std::size_t length)
                 static_cast<volatile char*>(spare.address)[at] = 0;
         }
         std::lock_guard lock(mutex);
-        if (keptTotal() + length <= keptLimit) {
+        if (roomFor(length)) {
             kept().push_back(spare);
             spare = {};
         }
@@ -136,7 +141,7 @@ void giveBack(void* handle)
     auto* mapping = static_cast<Mapping*>(handle);
     {
         std::lock_guard lock(mutex);
-        if (keptTotal() + mapping->length <= keptLimit) {
+        if (roomFor(mapping->length)) {
             kept().push_back(*mapping);
             delete mapping;
             return;
@@ -173,20 +178,75 @@ QImage image(int width, int height, QImage::Format format)
 
 Block::Block(std::size_t size)
 {
-    using namespace ImageMemoryLocal;
-    if (size == 0)
-        return;
-    const Mapping mapping = take(size);
-    if (!mapping.address)
-        return;
-    bytes = static_cast<unsigned char*>(mapping.address);
-    handle = new Mapping(mapping);
+    (void)resize(size);
 }
 
 Block::~Block()
 {
-    if (handle)
-        ImageMemoryLocal::giveBack(handle);
+    (void)resize(0);
+}
+
+Block::Block(Block&& other) noexcept
+    : bytes(std::exchange(other.bytes, nullptr))
+    , length(std::exchange(other.length, 0))
+    , handle(std::exchange(other.handle, nullptr))
+{ }
+
+Block& Block::operator=(Block&& other) noexcept
+{
+    if (this != &other) {
+        (void)resize(0);
+        bytes = std::exchange(other.bytes, nullptr);
+        length = std::exchange(other.length, 0);
+        handle = std::exchange(other.handle, nullptr);
+    }
+    return *this;
+}
+
+bool Block::resize(std::size_t size)
+{
+    using namespace ImageMemoryLocal;
+    auto* mapping = static_cast<Mapping*>(handle);
+    if (size == 0) {
+        if (mapping)
+            giveBack(mapping);
+        bytes = nullptr;
+        length = 0;
+        handle = nullptr;
+        return true;
+    }
+    if (!mapping) {
+        const Mapping found = take(size);
+        if (!found.address)
+            return false;
+        handle = new Mapping(found);
+    } else if (!fits(*mapping, size)) {
+        // Growing moves the pages, never their contents; shrinking hands the tail back.
+        const std::size_t wanted = roundedLength(size);
+        void* moved = ::mremap(mapping->address, mapping->length, wanted, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            return false;
+        if (wanted > mapping->length)
+            ::madvise(moved, wanted, MADV_HUGEPAGE);
+        *mapping = { moved, wanted };
+    }
+    bytes = static_cast<unsigned char*>(static_cast<Mapping*>(handle)->address);
+    length = size;
+    return true;
+}
+
+QImage Block::toImage(int width, int height, qsizetype bytesPerLine, QImage::Format format)
+{
+    if (!handle || width <= 0 || height <= 0 || bytesPerLine <= 0
+        || std::size_t(bytesPerLine) * std::size_t(height) > length)
+        return {};
+    QImage made(bytes, width, height, bytesPerLine, format, &ImageMemoryLocal::giveBack, handle);
+    if (made.isNull())
+        return {};
+    bytes = nullptr;
+    length = 0;
+    handle = nullptr;
+    return made;
 }
 
 void release()

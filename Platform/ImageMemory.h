@@ -4,30 +4,50 @@
 
 #include <cstddef>
 
-// Pixel memory for screen-sized images that are made again and again (every grab of a screen).
-// Fresh pages cost a fault each on first write, which on some machines (virtual ones above all)
-// takes longer than the grab itself; so the memory asks for huge pages, the pages of an image that
-// is gone are kept for the next one, and when an image takes the last kept memory of its size a
-// spare is faulted in off the main thread a moment later (the earlier shots may live on in the
-// history's queue). Thread-safe.
+// Pixel memory for screen-sized images that are made again and again (every grab of a screen,
+// every render of a shot). Fresh pages cost a fault each on first write, which on some machines
+// (virtual ones above all) takes longer than the grab itself; so the memory asks for huge pages,
+// the pages of an image that is gone are kept for the next one, and when an image takes the last
+// kept memory of its size a spare is faulted in off the main thread a moment later (the earlier
+// shots may live on in the history's queue). Thread-safe.
 namespace ImageMemory {
+
+// At most this much memory waits for later images, in at most keptCountLimit pieces.
+constexpr std::size_t keptLimit = std::size_t(160) << 20;
+constexpr std::size_t keptCountLimit = 8;
 
 // An image of the size and format whose pixels are such memory; a null image when none can be had.
 // The contents are undefined: the caller writes every pixel.
 QImage image(int width, int height, QImage::Format format);
 
-// Raw bytes from the same memory, for an image's large scratch data (an encoder's filtered rows);
-// back to the kept memory when destroyed. data() is null when none could be had.
+// Raw bytes from the same memory, for an image's large scratch data (an encoder's filtered rows)
+// or an image that grows (a stitched page): it grows and shrinks by remapping pages rather than
+// copying them, and the contents up to the smaller size survive. Back to the kept memory when
+// destroyed. Not thread-safe itself.
 class Block {
 public:
+    Block() = default;
     explicit Block(std::size_t size);
     ~Block();
+    Block(Block&& other) noexcept;
+    Block& operator=(Block&& other) noexcept;
     Block(const Block&) = delete;
     Block& operator=(const Block&) = delete;
+
+    // Null when no memory could be had.
     unsigned char* data() const { return bytes; }
+    std::size_t size() const { return length; }
+
+    // False when the memory cannot be had; the block then stays as it was. Size 0 frees it.
+    [[nodiscard]] bool resize(std::size_t size);
+
+    // An image over the block's first bytes that owns the memory from now on (the block becomes
+    // empty); null, the block unchanged, when the rows do not fit in it.
+    QImage toImage(int width, int height, qsizetype bytesPerLine, QImage::Format format);
 
 private:
     unsigned char* bytes = nullptr;
+    std::size_t length = 0;
     void* handle = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "MemoryRelief.h"
 
 #include "ImageMemory.h"
-#include "Platform/LargeImage.h"
 
 #include <malloc.h>
 
@@ -10,7 +9,6 @@ namespace MemoryRelief {
 void release()
 {
     ImageMemory::release();
-    LargeImage::releaseSpare();
     ::malloc_trim(0);
 }
 

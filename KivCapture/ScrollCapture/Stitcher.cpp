@@ -232,17 +232,13 @@ std::optional<QImage> Stitcher::image()
             // Returning the unused rows is a courtesy: when it fails, the buffer stays as it is.
             if (canvas.resize(static_cast<size_t>(frameWidth) * 4 * static_cast<size_t>(height)))
                 canvasRows = height;
-            uchar* rowsOwned = canvas.data();
             // The image owns the rows from here on.
-            void* handle = canvas.handOver();
+            QImage wrapped = canvas.toImage(
+                frameWidth, height, static_cast<qsizetype>(frameWidth) * 4, StitcherLocal::canvasFormat);
             canvasRows = 0;
             touchedRows = 0;
-            QImage wrapped(rowsOwned, frameWidth, height, static_cast<qsizetype>(frameWidth) * 4,
-                StitcherLocal::canvasFormat, &LargeBuffer::release, handle);
-            if (wrapped.isNull()) {
-                LargeBuffer::release(handle);
+            if (wrapped.isNull())
                 return std::nullopt;
-            }
             wrapped.setColorSpace(
                 reference.colorSpace().isValid() ? reference.colorSpace() : QColorSpace(QColorSpace::SRgb));
             output = std::move(wrapped);

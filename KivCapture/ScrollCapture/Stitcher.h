@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/LargeBuffer.h"
+#include "Platform/ImageMemory.h"
 
 #include <QImage>
 #include <QString>
@@ -94,7 +94,7 @@ private:
     int total = 0;
     // The committed rows lie one after the other in one growing buffer, which becomes the output
     // without another copy; the rows after them hold the reference frame until it is committed.
-    LargeBuffer canvas;
+    ImageMemory::Block canvas;
     int canvasRows = 0;
     int touchedRows = 0; // rows of the canvas whose memory has been written at least once
     std::vector<std::pair<int, int>> committedStrips; // first canvas row, rows

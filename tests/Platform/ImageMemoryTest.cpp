@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -61,7 +62,17 @@ TEST(ImageMemoryTest, KeepsAtMostABoundedAmountAndRefusesImpossibleSizes)
         for (int i = 0; i < 6; ++i)
             many.push_back(ImageMemory::image(3840, 2160, QImage::Format_RGB32));
     }
-    EXPECT_LE(ImageMemory::keptBytes(), size_t(2) * 3840 * 2160 * 4);
+    EXPECT_LE(ImageMemory::keptBytes(), ImageMemory::keptLimit);
+    {
+        // Many small images (a huge page each): no more than the counted pieces wait.
+        ImageMemory::release();
+        const size_t before = ImageMemory::keptBytes();
+        std::vector<QImage> many;
+        for (size_t i = 0; i < 2 * ImageMemory::keptCountLimit; ++i)
+            many.push_back(ImageMemory::image(64 + int(i), 64, QImage::Format_RGB32));
+        many.clear();
+        EXPECT_LE(ImageMemory::keptBytes(), before + ImageMemory::keptCountLimit * (size_t(2) << 20));
+    }
     EXPECT_TRUE(ImageMemory::image(0, 10, QImage::Format_RGB32).isNull());
     EXPECT_TRUE(ImageMemory::image(10, 10, QImage::Format_Invalid).isNull());
     EXPECT_TRUE(ImageMemory::image(1 << 30, 1, QImage::Format_RGB32).isNull());
@@ -82,6 +93,49 @@ TEST(ImageMemoryTest, ASpareFollowsTheImageThatTookTheLastKeptMemory)
     next.fill(Qt::green);
     held.fill(Qt::red);
     EXPECT_EQ(next.pixelColor(5, 5), QColor(Qt::green).toRgb());
+}
+
+// A block grows and shrinks keeping its contents, and an image made of it gives the memory back
+// to the kept pool, unless it is larger than all that may be kept.
+TEST(ImageMemoryTest, BlocksGrowKeepTheirBytesAndBecomeImages)
+{
+    ImageMemory::release();
+    const size_t keptBefore = ImageMemory::keptBytes();
+    constexpr size_t rowBytes = 1000 * 4;
+    ImageMemory::Block block(rowBytes * 100);
+    ASSERT_NE(block.data(), nullptr);
+    std::memset(block.data(), 0x5a, rowBytes * 100);
+    for (const size_t rows : { size_t(3000), size_t(9000), size_t(150) }) {
+        SCOPED_TRACE(rows);
+        ASSERT_TRUE(block.resize(rowBytes * rows));
+        EXPECT_EQ(block.size(), rowBytes * rows);
+        EXPECT_EQ(block.data()[0], 0x5a);
+        EXPECT_EQ(block.data()[rowBytes * 100 - 1], 0x5a);
+        block.data()[rowBytes * rows - 1] = 1;
+    }
+    ImageMemory::Block moved = std::move(block);
+    EXPECT_EQ(block.data(), nullptr);
+    EXPECT_TRUE(moved.toImage(1000, 151, rowBytes, QImage::Format_ARGB32_Premultiplied).isNull());
+    {
+        const QImage image = moved.toImage(1000, 150, rowBytes, QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(image.size(), QSize(1000, 150));
+        EXPECT_EQ(moved.data(), nullptr);
+        EXPECT_EQ(image.pixel(0, 0), 0x5a5a5a5au);
+        EXPECT_EQ(ImageMemory::keptBytes(), keptBefore);
+    }
+    EXPECT_GE(ImageMemory::keptBytes(), keptBefore + rowBytes * 150);
+
+    // A page longer than all that may be kept goes back to the system.
+    const size_t keptSmall = ImageMemory::keptBytes();
+    {
+        ImageMemory::Block page;
+        ASSERT_TRUE(page.resize(ImageMemory::keptLimit + rowBytes));
+        page.data()[ImageMemory::keptLimit] = 7;
+        const QImage tall = page.toImage(
+            1000, int(ImageMemory::keptLimit / rowBytes) + 1, rowBytes, QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(tall.isNull());
+    }
+    EXPECT_LE(ImageMemory::keptBytes(), keptSmall);
 }
 
 // Images made and freed on many threads at once (grabs on a worker, shots freed anywhere).

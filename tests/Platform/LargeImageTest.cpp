@@ -2,6 +2,8 @@
 // whatever the source format, on both sides of the size where the memory changes.
 #include "Platform/LargeImage.h"
 
+#include "Platform/ImageMemory.h"
+
 #include <QColorSpace>
 #include <gtest/gtest.h>
 
@@ -69,4 +71,31 @@ TEST(LargeImage, AllocatesWritableImagesOfEverySize)
         EXPECT_EQ(shared.pixel(size.width() - 1, size.height() - 1), qRgb(255, 0, 0));
     }
     EXPECT_TRUE(LargeImage::allocate(QSize(0, 5), QImage::Format_ARGB32).isNull());
+}
+
+// Large bitmaps share the grabs' kept memory: a freed one waits there for the next and the trim
+// gives it back with the rest.
+TEST(LargeImage, FreedBitmapsWaitInTheKeptImageMemory)
+{
+    ImageMemory::release();
+    ImageMemory::release();
+    const size_t before = ImageMemory::keptBytes();
+    const QSize screen(3840, 2160);
+    const size_t screenBytes = size_t(screen.width()) * screen.height() * 4;
+    {
+        QImage bitmap = LargeImage::allocate(screen, QImage::Format_ARGB32_Premultiplied);
+        bitmap.fill(Qt::blue);
+    }
+    EXPECT_GE(ImageMemory::keptBytes(), before + screenBytes);
+    {
+        // The next bitmap of that size (in another format of the same depth) takes it back.
+        const QImage next = LargeImage::allocate(screen, QImage::Format_RGBA8888_Premultiplied);
+        EXPECT_LT(ImageMemory::keptBytes(), before + screenBytes);
+    }
+    {
+        QImage second = LargeImage::allocate(QSize(3000, 2000), QImage::Format_ARGB32_Premultiplied);
+        QImage third = LargeImage::allocate(screen, QImage::Format_ARGB32_Premultiplied);
+    }
+    LargeImage::releaseSpare();
+    EXPECT_LT(ImageMemory::keptBytes(), 2 * screenBytes);
 }
