@@ -80,7 +80,7 @@ void HistoryStore::finishSharedWork()
     sharedInstance->indexTimer.stop();
     sharedInstance->maintenanceTimer.stop();
     sharedInstance->queue.flush();
-    sharedInstance->readQueue.flush();
+    sharedInstance->readers.flush();
 }
 
 HistoryStore::HistoryStore(Options chosen, QObject* parent)
@@ -133,9 +133,9 @@ HistoryStore::~HistoryStore()
     indexTimer.stop();
     maintenanceTimer.stop();
     queue.flush();
-    readQueue.flush();
+    readers.flush();
     queue.sync([this] { db.reset(); });
-    readQueue.sync([this] { readDB.reset(); });
+    readers.open({});
 }
 
 void HistoryStore::openDatabase()
@@ -161,10 +161,7 @@ void HistoryStore::openDatabase()
             // Written by a newer version: shown as it is, never written to.
             db = HistoryDatabase::openReadOnly(dir);
             fullText = db && db->queryChecked(QStringLiteral("SELECT 1 FROM shot_text LIMIT 1")).has_value();
-            readQueue.sync([this] {
-                readDB = HistoryDatabase::openReadOnly(dir);
-                namesReadAt.reset();
-            });
+            readers.open([this] { return HistoryDatabase::openReadOnly(dir); });
             qCWarning(lcHistory, "KivShell: history written by a newer version; opened read-only");
             notifyOnce(Lang::pick(QStringLiteral("History is from a newer version of Vantle"),
                            QStringLiteral("Lịch sử thuộc phiên bản Vantle mới hơn")),
@@ -199,10 +196,7 @@ void HistoryStore::openDatabase()
         return;
     }
     writable = true;
-    readQueue.sync([this] {
-        readDB = HistoryDatabase::openReadOnly(dir);
-        namesReadAt.reset();
-    });
+    readers.open([this] { return HistoryDatabase::openReadOnly(dir); });
     // Only a database that was there, opened, passed its checks and holds rows says which files
     // are unreferenced; an empty one (emptied, or put back from elsewhere) says nothing.
     if (hadContent && !movedAside && HistoryDatabase::readCount(*db) > 0) {
@@ -392,9 +386,9 @@ QStringList HistoryStore::searchTokens(const QString& query)
 QList<HistoryEntry> HistoryStore::search(const QString& query, int limit)
 {
     QList<HistoryEntry> entries;
-    readQueue.sync([&] {
-        if (readDB)
-            entries = HistorySearch::run(*readDB, fullText, query, {}, limit);
+    readers.sync([&](HistoryReadLanes::Connection& connection) {
+        if (connection.db)
+            entries = HistorySearch::run(*connection.db, fullText, query, {}, limit);
     });
     return entries;
 }
@@ -404,32 +398,36 @@ void HistoryStore::search(const QString& query, const QString& appName, std::opt
     std::function<bool()> abandoned)
 {
     const HistorySearch::Filters filters { appName, since, annotatedOnly };
-    readQueue.async([this, query, filters, limit, completion = std::move(completion), abandoned] {
-        QList<HistoryEntry> entries;
-        std::optional<QStringList> names;
-        const auto dropped = [&abandoned] { return abandoned && abandoned(); };
-        if (!readDB) {
-            names = QStringList();
-        } else if (!dropped()) {
-            readDB->setInterruptCheck(abandoned);
-            entries = HistorySearch::run(*readDB, fullText, query, filters, limit);
-            readDB->setInterruptCheck({});
-            // A search cut short knows no names; the ones from before stay. Listing them reads every
-            // shot, so they are read again only when the database changed since (a write of this
-            // process or of another one).
-            const std::optional<qint64> version = HistoryDatabase::dataVersion(*readDB);
-            if (!dropped() && (!version || version != namesReadAt)) {
-                names = HistoryDatabase::readAppNames(*readDB);
-                namesReadAt = version;
+    readers.async(
+        [this, query, filters, limit, completion = std::move(completion), abandoned](
+            HistoryReadLanes::Connection* connection) {
+            QList<HistoryEntry> entries;
+            std::optional<QStringList> names;
+            const auto dropped = [&abandoned] { return abandoned && abandoned(); };
+            if (connection && !connection->db) {
+                names = QStringList();
+            } else if (connection && !dropped()) {
+                SQLiteDB& db = *connection->db;
+                db.setInterruptCheck(abandoned);
+                entries = HistorySearch::run(db, fullText, query, filters, limit);
+                db.setInterruptCheck({});
+                // A search cut short knows no names; the ones from before stay. Listing them reads
+                // every shot, so they are read again only when the database changed since (a write
+                // of this process or of another one).
+                const std::optional<qint64> version = HistoryDatabase::dataVersion(db);
+                if (!dropped() && (!version || version != connection->namesReadAt)) {
+                    names = HistoryDatabase::readAppNames(db);
+                    connection->namesReadAt = version;
+                }
             }
-        }
-        onMain([this, entries, names, completion] {
-            if (names)
-                applicationNames = *names;
-            if (completion)
-                completion(entries);
-        });
-    });
+            onMain([this, entries, names, completion] {
+                if (names)
+                    applicationNames = *names;
+                if (completion)
+                    completion(entries);
+            });
+        },
+        abandoned);
 }
 
 // --- Retention and clearing ---

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KivShell/HistoryEntry.h"
+#include "KivShell/HistoryReadLanes.h"
 #include "KivShell/HistoryRecorder.h"
 #include "KivShell/HistorySearch.h"
 
@@ -27,8 +28,9 @@ class SQLiteDB;
 // The process-wide record of every shot the user kept: one database row per shot, a thumbnail
 // for lists, a private copy of shots never saved, and a full-text index of the text seen in each
 // image, filled in the background. Lives on the main thread; database work runs on its write
-// queue ("app.olvenna.vantle.history") and searches on its read queue
-// ("app.olvenna.vantle.history.read"). Posts "KivShellHistoryDidChange" on the main thread.
+// queue ("app.olvenna.vantle.history") and searches on its read queues
+// ("app.olvenna.vantle.history.read" and a second one beside it, so that a newer search never waits
+// for an abandoned one). Posts "KivShellHistoryDidChange" on the main thread.
 class HistoryStore : public QObject {
     Q_OBJECT
 public:
@@ -89,9 +91,10 @@ public:
     static QStringList searchTokens(const QString& query);
     // Blocks the caller while the search runs on the read queue. Not on the read queue.
     QList<HistoryEntry> search(const QString& query, int limit);
-    // Runs on the read queue; on the main thread assigns the application names and calls the
-    // completion with the entries, newest first. Once `abandoned` answers true (asked on the read
-    // queue) the search stops early and completes with what it has, which the caller drops.
+    // Runs on a read queue; on the main thread assigns the application names and calls the
+    // completion with the entries, newest first. Once `abandoned` answers true (asked on any
+    // thread) the search stops early, or never starts, and completes with what it has, which the
+    // caller drops. Two searches at the most run side by side.
     void search(const QString& query, const QString& appName, std::optional<QDateTime> since,
         bool annotatedOnly, int limit, std::function<void(QList<HistoryEntry>)> completion,
         std::function<bool()> abandoned = {});
@@ -185,10 +188,6 @@ private:
     QTimer maintenanceTimer;
 
     std::unique_ptr<SQLiteDB> db;
-    std::unique_ptr<SQLiteDB> readDB;
-    // The read connection's data version when it last read the application names (read queue);
-    // none until it has read them.
-    std::optional<qint64> namesReadAt;
     std::atomic<bool> fullText { true };
     // Set by the open-time checks on the write queue: whether rows may be written, and whether
     // the database may decide which files are unreferenced.
@@ -198,6 +197,6 @@ private:
     std::shared_ptr<Life> life;
 
     // Declared last: destroyed first, after their work has run.
-    SerialQueue readQueue { QStringLiteral("app.olvenna.vantle.history.read") };
+    HistoryReadLanes readers { QStringLiteral("app.olvenna.vantle.history.read") };
     SerialQueue queue { QStringLiteral("app.olvenna.vantle.history") };
 };

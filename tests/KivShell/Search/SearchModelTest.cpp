@@ -1,10 +1,18 @@
 #include "KivShell/Search/SearchModel.h"
 
+#include "tests/KivShell/support/HistoryTestSupport.h"
+
 #include "KivKit/Notifications.h"
 #include "ManualClock.h"
 #include "Platform/NotificationCenter.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -140,6 +148,81 @@ TEST_F(SearchModelTest, HistoryChangesSearchAgainAndAGoneModelIgnoresLateWork)
     completion({}, {});
     NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
     EXPECT_EQ(fake.runs.size(), 1);
+}
+
+// Over a real history: the first run is held inside the store's read queue (as a prefix lookup that
+// SQLite cannot interrupt would hold it) and then finishes with real rows after the newer run. The
+// newer run must not wait for it, and its results must stay.
+class SearchModelHistoryTest : public ::testing::Test, protected HistoryTestSupport::StoreFixture {
+protected:
+    void SetUp() override
+    {
+        open();
+        for (const auto& [id, title] : { std::pair("A", "invoice march"), std::pair("B", "receipt march") }) {
+            HistoryRecord record = HistoryTestSupport::unsavedRecord(
+                QLatin1String(id), HistoryTestSupport::sampleImage(4, 4), now());
+            record.windowTitle = QLatin1String(title);
+            store->record(record, false);
+        }
+        HistoryTestSupport::settle(*store);
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+};
+
+TEST_F(SearchModelHistoryTest, TheNewestRunWinsAndAnOlderOneFinishingLaterIsDropped)
+{
+    // The ids each completion brought, in the order they arrived.
+    QStringList arrived;
+    SearchModel::Sources sources;
+    sources.observe = false;
+    sources.search = [this, &arrived](const SearchModel::Request& request, std::function<bool()> superseded,
+                         std::function<void(QList<HistoryEntry>, QStringList)> completion) {
+        const bool held = request.query == QStringLiteral("invoice");
+        // The held run answers "not superseded" once released, so that it really reads its rows.
+        std::function<bool()> check = superseded;
+        if (held) {
+            check = [this] {
+                std::unique_lock lock(mutex);
+                changed.wait_for(lock, std::chrono::seconds(5), [this] { return released; });
+                return false;
+            };
+        }
+        store->search(
+            request.query, request.app, request.since, request.annotatedOnly, request.limit,
+            [this, &arrived, completion](QList<HistoryEntry> rows) {
+                arrived.append(resultIds(rows).join(QLatin1Char(',')));
+                completion(std::move(rows), store->appNames());
+            },
+            check);
+    };
+    SearchModel model(sources);
+    QStringList applied;
+    QObject::connect(&model, &SearchModel::resultsChanged, [&] {
+        for (const HistoryEntry& entry : model.results())
+            applied.append(entry.id);
+    });
+
+    model.setQuery(QStringLiteral("invoice"));
+    model.run();
+    model.setQuery(QStringLiteral("receipt"));
+    model.run();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !applied.isEmpty(); }))
+        << "the newer run waited for the held one";
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return arrived.size() == 2; }));
+    TestSupport::drainMainQueue();
+
+    EXPECT_EQ(arrived, (QStringList { "B", "A" }));
+    EXPECT_EQ(applied, QStringList { "B" });
+    EXPECT_EQ(resultIds(model.results()), QStringList { "B" });
+    EXPECT_EQ(model.runID(), 2);
 }
 
 } // namespace
