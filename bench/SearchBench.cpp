@@ -2,13 +2,17 @@
 // (the store's query with snippets, limit 600), the same with a newer keystroke arriving while a
 // slow run is under way, laying out and painting 600 results, decoding one thumbnail, the longest
 // main-thread stall while typing and scrolling; and Home from show() to the screen.
+#include "KivShell/HistoryDatabase.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeWindowController.h"
+#include "KivShell/SQLiteDB.h"
 #include "KivShell/Search/SearchModel.h"
 #include "KivShell/Search/SearchView.h"
 #include "KivShell/ThumbnailCache.h"
 #include "KivShell/ThumbnailLoader.h"
 #include "bench/support/SearchHistoryData.h"
+
+#include "BenchTimes.h"
 
 #include "KivKit/Settings/AppSettings.h"
 
@@ -25,6 +29,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -53,21 +61,62 @@ QDateTime benchNow()
         + 3600000);
 }
 
-std::unique_ptr<SearchModel> makeModel()
+// The searches under way in the store, and when the newest one's work began on a read queue.
+struct SearchTrace {
+    std::atomic<int> underway { 0 };
+    std::atomic<qint64> startedNs { -1 };
+    QElapsedTimer timer;
+    SearchTrace() { timer.start(); }
+};
+
+SearchTrace& searchTrace()
+{
+    static SearchTrace trace;
+    return trace;
+}
+
+// Waits until no search is under way in the store, so that one measured case never runs beside
+// the abandoned work of the one before.
+void waitForIdleStore()
+{
+    while (searchTrace().underway.load() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// A model over the large history through the shared store, as the window's search runs it; the
+// real clock unless one is given.
+SearchModel::Sources storeSources(KitClock* clock = nullptr)
 {
     HistoryStore& store = SearchHistoryData::store();
     SearchModel::Sources sources;
-    sources.clock = &stillClock();
+    sources.clock = clock;
     sources.now = [] { return benchNow(); };
     sources.observe = false;
     sources.search = [&store](const SearchModel::Request& request, std::function<bool()> superseded,
                          std::function<void(QList<HistoryEntry>, QStringList)> completion) {
+        SearchTrace& trace = searchTrace();
+        ++trace.underway;
+        // The store asks first thing when the work begins on a read queue.
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        auto traced = [&trace, first, superseded] {
+            if (first->exchange(false))
+                trace.startedNs = trace.timer.nsecsElapsed();
+            return superseded();
+        };
         store.search(
             request.query, request.app, request.since, request.annotatedOnly, request.limit,
-            [&store, completion](QList<HistoryEntry> rows) { completion(rows, store.appNames()); },
-            superseded);
+            [&store, &trace, completion](QList<HistoryEntry> rows) {
+                --trace.underway;
+                completion(rows, store.appNames());
+            },
+            traced);
     };
-    return std::make_unique<SearchModel>(sources);
+    return sources;
+}
+
+std::unique_ptr<SearchModel> makeModel()
+{
+    return std::make_unique<SearchModel>(storeSources(&stillClock()));
 }
 
 // Runs the model once and waits for its results; the seconds from the start to the apply.
@@ -89,38 +138,73 @@ QString word(int rank, int letters = 0)
     return letters > 0 ? whole.left(letters) : whole;
 }
 
+// Which share of the shots (percent) hold every word of the query, each as a prefix as the
+// search reads it.
+double shotShare(const QString& query)
+{
+    QStringList terms;
+    for (const QString& one : HistoryStore::searchTokens(query))
+        terms.append(QLatin1Char('"') + one + QStringLiteral("\"*"));
+    const auto db = HistoryDatabase::openReadOnly(SearchHistoryData::benchFolder());
+    const SQLiteDB::Rows rows
+        = db->query(QStringLiteral("SELECT count(*) AS n FROM shot_text WHERE shot_text MATCH ?"),
+            { SQLiteDB::Value::text(terms.join(QLatin1Char(' '))) });
+    const qint64 found = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).asInteger().value_or(0);
+    return static_cast<double>(found) * 100.0 / SearchHistoryData::shotCount;
+}
+
 enum Query {
     emptyQuery,
     appAndWeek,
     twoRareWords,
-    twoMiddleWords,
+    // Two whole words found together in 2-5 % of the shots (3.9 %).
+    twoWordsInAFewShots,
     oneThreeLetterPrefix,
-    twoTwoLetterPrefixes
+    twoTwoLetterPrefixes,
+    // Two words found together in over a quarter of the shots (one is a short word, and so also
+    // the prefix of many others): the cost of a query that matches far more than it shows.
+    twoWordsInManyShots
 };
 
 void BM_SearchRunToApply(benchmark::State& state)
 {
     auto model = makeModel();
+    QString query;
     switch (static_cast<Query>(state.range(0))) {
     case emptyQuery:
+        state.SetLabel("empty");
         break;
     case appAndWeek:
+        state.SetLabel("app and 7 days");
         model->setApp(QStringLiteral("Safari"));
         model->setDate(DateFilter::week);
         break;
     case twoRareWords:
-        model->setQuery(word(4000) + QLatin1Char(' ') + word(6000));
+        state.SetLabel("two rare words");
+        query = word(4000) + QLatin1Char(' ') + word(6000);
         break;
-    case twoMiddleWords:
-        model->setQuery(word(150) + QLatin1Char(' ') + word(250));
+    case twoWordsInAFewShots:
+        state.SetLabel("two words in a few shots");
+        query = word(150) + QLatin1Char(' ') + word(290);
         break;
     case oneThreeLetterPrefix:
-        model->setQuery(word(400, 3));
+        state.SetLabel("one 3-letter prefix");
+        query = word(400, 3);
         break;
     case twoTwoLetterPrefixes:
-        model->setQuery(word(40, 2) + QLatin1Char(' ') + word(60, 2));
+        state.SetLabel("two 2-letter prefixes");
+        query = word(40, 2) + QLatin1Char(' ') + word(60, 2);
+        break;
+    case twoWordsInManyShots:
+        state.SetLabel("two words in many shots");
+        query = word(150) + QLatin1Char(' ') + word(250);
         break;
     }
+    if (!query.isEmpty()) {
+        model->setQuery(query);
+        state.counters["shots_pct"] = shotShare(query);
+    }
+    waitForIdleStore();
     timedRun(*model); // the first run warms the page cache
     for (auto _ : state)
         state.SetIterationTime(timedRun(*model));
@@ -128,19 +212,24 @@ void BM_SearchRunToApply(benchmark::State& state)
 }
 BENCHMARK(BM_SearchRunToApply)
     ->ArgName("query")
-    ->DenseRange(emptyQuery, twoTwoLetterPrefixes)
+    ->DenseRange(emptyQuery, twoWordsInManyShots)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // A slow run (two 2-letter prefixes) is under way when the user types on: the time from the
-// newer run's start (an empty query) to its results.
+// newer run's start (an empty query) to its results, and ("start_median_ms") from its start to its
+// work beginning on a read queue. Each iteration starts once the store is idle again.
 void BM_SearchNewerKeystrokeWhileSlowRun(benchmark::State& state)
 {
     auto model = makeModel();
+    SearchTrace& trace = searchTrace();
     const QString slow = word(40, 2) + QLatin1Char(' ') + word(60, 2);
+    std::vector<double> starts;
+    std::vector<double> times;
     for (auto _ : state) {
+        waitForIdleStore();
         model->setQuery(slow);
         model->run();
         QElapsedTimer pause;
@@ -148,8 +237,15 @@ void BM_SearchNewerKeystrokeWhileSlowRun(benchmark::State& state)
         while (pause.elapsed() < 20)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         model->setQuery(QString());
-        state.SetIterationTime(timedRun(*model));
+        trace.startedNs = -1;
+        const qint64 asked = trace.timer.nsecsElapsed();
+        times.push_back(timedRun(*model));
+        state.SetIterationTime(times.back());
+        starts.push_back(static_cast<double>(trace.startedNs.load() - asked) / 1e9);
     }
+    waitForIdleStore();
+    BenchTimes::report(state, times);
+    BenchTimes::report(state, starts, "start_");
 }
 BENCHMARK(BM_SearchNewerKeystrokeWhileSlowRun)
     ->UseManualTime()
@@ -239,22 +335,16 @@ BENCHMARK(BM_SearchApplyAndPaint)->UseManualTime()->Unit(benchmark::kMillisecond
 // main thread ("maxStallMs", target 8).
 void BM_SearchTypingAndScrollingStall(benchmark::State& state)
 {
-    HistoryStore& store = SearchHistoryData::store();
-    SearchModel::Sources sources;
-    sources.now = [] { return benchNow(); };
-    sources.observe = false;
-    sources.search = [&store](const SearchModel::Request& request, std::function<bool()> superseded,
-                         std::function<void(QList<HistoryEntry>, QStringList)> completion) {
-        store.search(
-            request.query, request.app, request.since, request.annotatedOnly, request.limit,
-            [&store, completion](QList<HistoryEntry> rows) { completion(rows, store.appNames()); },
-            superseded);
-    };
-    SearchModel model(sources);
+    SearchModel model(storeSources());
     SearchView view(model, AppSettings::shared());
     view.resize(760, 540);
     view.show();
-    model.run();
+    // The window's first frame and first results are not part of typing and scrolling.
+    timedRun(model);
+    QWindow* window = view.windowHandle();
+    while (!(window && window->isExposed()))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
     const QString typed = word(40) + QLatin1Char(' ') + word(150);
     double longest = 0;
     for (auto _ : state) {

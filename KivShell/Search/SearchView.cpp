@@ -326,6 +326,15 @@ void SearchView::refreshColors()
     QPalette listPalette = list->palette();
     listPalette.setColor(QPalette::Base, dark ? Theme::night() : Theme::nsPaper());
     list->setPalette(listPalette);
+    // A flat bar: the default style paints the groove as a gradient as tall as the grid, which
+    // the raster engine fills on the thread pool while the main thread waits for it, several
+    // milliseconds each scroll step. A plain handle on no groove paints in a fraction of that.
+    list->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg((dark ? Theme::dusk() : Theme::fog()).name()));
     update();
     list->viewport()->update();
 }

@@ -2,12 +2,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 namespace BenchTimes {
 
 // Adds the median and the longest of manually timed runs (seconds) as the counters "median_ms"
-// and "max_ms".
-void report(benchmark::State& state, std::vector<double> seconds);
+// and "max_ms", their names led by `prefix` when one is given.
+void report(benchmark::State& state, std::vector<double> seconds, const std::string& prefix = {});
 
 } // namespace BenchTimes
