@@ -2,6 +2,7 @@
 
 #include "KivEditor/EffectCache.h"
 #include "KivEditor/EffectTiles.h"
+#include "KivEditor/RenderBands.h"
 #include "KivEditor/SRGBColorSpace.h"
 #include "KivEditor/ShadowLayer.h"
 #include "KivKit/Theme.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace AnnotationRendererLocal {
 
@@ -68,36 +70,60 @@ QImage AnnotationRenderer::renderImage(
     if (canvas.isNull())
         return base;
     canvas.setColorSpace(bitmapColorSpace(base));
-    QPainter painter(&canvas);
-    if (!painter.isActive())
-        return base;
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
 
     const bool hasLayers = options.showOverlays
         && std::any_of(annotations.begin(), annotations.end(),
             [](const Annotation& a) { return a.kind == AnnotationKind::image; });
-    drawLayers(annotations, painter, options);
-
-    if (std::any_of(
-            annotations.begin(), annotations.end(), [](const Annotation& a) { return isEffect(a.kind); })) {
-        // Tiles come from what the bitmap held before any effect: the base and the pasted images.
-        EffectCache cache(hasLayers ? snapshot(painter, canvas, canvas.rect()) : base);
-        drawEffects(annotations, painter, cache, {});
+    const bool hasEffects = std::any_of(
+        annotations.begin(), annotations.end(), [](const Annotation& a) { return isEffect(a.kind); });
+    if (hasLayers || hasEffects) {
+        QPainter painter(&canvas);
+        if (!painter.isActive())
+            return base;
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        drawLayers(annotations, painter, options);
+        if (hasEffects) {
+            // Tiles come from what the bitmap held before any effect: the base and the pasted images.
+            EffectCache cache(hasLayers ? snapshot(painter, canvas, canvas.rect()) : base);
+            drawEffects(annotations, painter, cache, {});
+        }
     }
 
     // The magnifier shows the base, the pasted images and the effects, but not the spotlight or
     // any annotation drawn after it.
     std::optional<QImage> magnifierSource;
-    if (const QRect area = magnifiedArea(annotations, canvas.rect()); !area.isEmpty())
-        magnifierSource = snapshot(painter, canvas, area);
-    drawSpotlight(annotations, painter, canvas.width(), canvas.height());
-
-    for (const Annotation& annotation : annotations) {
-        if (isDrawable(annotation.kind))
-            draw(annotation, painter, options, magnifierSource ? &*magnifierSource : nullptr);
+    if (const QRect area = magnifiedArea(annotations, canvas.rect()); !area.isEmpty()) {
+        magnifierSource = canvas.copy(area);
+        magnifierSource->setOffset(area.topLeft());
     }
-    painter.end();
-    return canvas;
+
+    // Only what may reach the image is drawn, and in each band only what may reach the band.
+    struct Drawable {
+        const Annotation* annotation;
+        QRectF bounds;
+    };
+    std::vector<Drawable> drawables;
+    const QRectF image(canvas.rect());
+    for (const Annotation& annotation : annotations) {
+        if (!isDrawable(annotation.kind))
+            continue;
+        const std::optional<QRectF> bounds = drawnBounds(annotation, options);
+        if (!bounds || bounds->intersects(image))
+            drawables.push_back({ &annotation, bounds.value_or(image) });
+    }
+    const QImage* magnified = magnifierSource ? &*magnifierSource : nullptr;
+    const int width = canvas.width();
+    const int height = canvas.height();
+    const bool painted
+        = RenderBands::paint(canvas, options.bands > 0 ? options.bands : RenderBands::count(canvas.size()),
+            [&](QPainter& painter, const QRect& band) {
+                drawSpotlight(annotations, painter, width, height);
+                for (const Drawable& d : drawables) {
+                    if (d.bounds.intersects(QRectF(band)))
+                        draw(*d.annotation, painter, options, magnified);
+                }
+            });
+    return painted ? canvas : base;
 }
 
 void AnnotationRenderer::draw(const Annotation& annotation, QPainter& painter, const RenderOptions& options,
@@ -155,7 +181,7 @@ void AnnotationRenderer::drawPart(const Annotation& a, QPainter& painter, const 
         QColor half = a.color.color();
         half.setAlphaF(0.5f);
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        painter.strokePath(strokePath(a, width, options.pointScale),
+        strokeFlatCapped(painter, strokePath(a, width, options.pointScale),
             strokePen(half, a.width, a.points.size() == 2 ? Qt::FlatCap : Qt::RoundCap));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
@@ -234,6 +260,18 @@ QColor AnnotationRenderer::outlineColor(const Annotation& a)
     if (luminance(a.color) > 0.55)
         return QColor::fromRgbF(0.05f, 0.07f, 0.13f, float(0.9 * alpha));
     return QColor::fromRgbF(1, 1, 1, float(alpha));
+}
+
+void AnnotationRenderer::strokeFlatCapped(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    if (pen.capStyle() == Qt::RoundCap) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    // Qt strokes straight flat-capped lines by stepping along them from where its clip begins, so
+    // a render cut into bands would draw them a level apart; their filled outline is cut alike.
+    QPainterPathStroker stroker(pen);
+    painter.fillPath(stroker.createStroke(path), pen.brush());
 }
 
 QPen AnnotationRenderer::strokePen(const QColor& color, double width, Qt::PenCapStyle cap)

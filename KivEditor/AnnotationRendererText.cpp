@@ -172,7 +172,7 @@ void AnnotationRenderer::drawMeasure(const Annotation& a, QPainter& painter, con
         path.moveTo(p - n);
         path.lineTo(p + n);
     }
-    painter.strokePath(path, strokePen(sun, 1.5 * s, Qt::FlatCap));
+    strokeFlatCapped(painter, path, strokePen(sun, 1.5 * s, Qt::FlatCap));
 
     const TextBlock label(
         measureLabel(a, options), annotationFont(11 * s, Theme::Weight::semibold, true), 1e6);

@@ -22,4 +22,7 @@ struct RenderOptions {
     std::optional<QUuid> editingTextID;
     // The document's pasted images, by an image annotation's image id.
     QHash<QUuid, QImage> images;
+    // How many bands of rows a full-size render is painted in side by side; 0 chooses from the
+    // image's size. Every count gives the same pixels.
+    int bands = 0;
 };

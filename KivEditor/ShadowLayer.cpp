@@ -304,7 +304,10 @@ void ShadowLayer::draw(QPainter& target, const QRectF& bounds, const ShadowStyle
     QRect visible(QPoint(0, 0), devicePixelSize(target.device()));
     if (target.hasClipping())
         visible &= toDevice.mapRect(target.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
-    const QRect reach = visible.adjusted(-margin, -margin - shift, margin, margin + shift);
+    // Content is cut well beyond the blur's reach: shapes crossing the mask's edge rasterise a
+    // little differently there, and a render cut into bands must shade every band as one.
+    const int cut = 4 * margin + shift + 8 * step;
+    const QRect reach = visible.adjusted(-cut, -cut, cut, cut);
     const QRect full = toDevice.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
     QRect area = full & reach;
     if (area.isEmpty())

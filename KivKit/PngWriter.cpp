@@ -1,6 +1,7 @@
 #include "PngWriter.h"
 
 #include "Platform/ImageMemory.h"
+#include "Platform/ParallelFor.h"
 
 #include "PngDeflate.h"
 #include "PngFilter.h"
@@ -40,45 +41,6 @@ QThreadPool& pool()
         return created;
     }();
     return *workers;
-}
-
-// Runs body(0 … count-1) on the workers and the calling thread; returns when all have run. The
-// shared state outlives the call, so a worker that starts late finds nothing left and ends.
-void parallelFor(int count, const std::function<void(int)>& body)
-{
-    if (count <= 1) {
-        if (count == 1)
-            body(0);
-        return;
-    }
-    struct State {
-        std::function<void(int)> body;
-        std::atomic<int> next { 0 };
-        int count = 0;
-        int finished = 0;
-        std::mutex mutex;
-        std::condition_variable allDone;
-    };
-    auto state = std::make_shared<State>();
-    state->body = body;
-    state->count = count;
-    const auto work = [state] {
-        for (;;) {
-            const int index = state->next.fetch_add(1);
-            if (index >= state->count)
-                return;
-            state->body(index);
-            const std::lock_guard lock(state->mutex);
-            if (++state->finished == state->count)
-                state->allDone.notify_all();
-        }
-    };
-    const int helpers = std::min(count - 1, pool().maxThreadCount());
-    for (int i = 0; i < helpers; ++i)
-        pool().start(work);
-    work();
-    std::unique_lock lock(state->mutex);
-    state->allDone.wait(lock, [&] { return state->finished == state->count; });
 }
 
 void putBigEndian(uint8_t* out, uint32_t value)
@@ -260,7 +222,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     bool alpha = false;
     if (image.hasAlphaChannel()) {
         std::atomic<bool> transparent { false };
-        parallelFor(bandCount, [&](int i) {
+        ParallelFor::run(pool(), bandCount, [&](int i) {
             if (!transparent.load(std::memory_order_relaxed)
                 && !rowsOpaque(image, bands[i].firstRow, bands[i].firstRow + bands[i].rows))
                 transparent = true;
@@ -289,7 +251,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     }
 
     // Filtering: each band converts its rows (and the one above it, which its first row refers to).
-    parallelFor(bandCount, [&](int i) {
+    ParallelFor::run(pool(), bandCount, [&](int i) {
         Band& band = bands[i];
         std::vector<uint8_t> current(rowLength), above(rowLength), scratch(rowLength);
         const bool hasAbove = band.firstRow > 0;
@@ -309,7 +271,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
 
     // Deflate: each band is one IDAT chunk; the previous band's bytes are its dictionary, the zlib
     // header opens the first one and the joined Adler-32 follows the last in a chunk of its own.
-    parallelFor(bandCount, [&](int i) {
+    ParallelFor::run(pool(), bandCount, [&](int i) {
         Band& band = bands[i];
         PngDeflate::Engine engine = PngDeflate::Engine::zlib;
         if (options.deflate == Deflate::isal
