@@ -43,6 +43,17 @@ EditorDocumentPtr annotatedDocument()
     return EditorDocument::create(shot, annotations);
 }
 
+// An editor of the annotated shot, once its canvas has shown its first frame: what the user has
+// in front of them when they press a key, so the window's own first paint is not timed as part
+// of the road out.
+EditorWindowController* presentShown()
+{
+    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    while (editor->openStartedAt)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return editor;
+}
+
 void closeAll()
 {
     for (EditorWindowController* editor : EditorWindowController::openEditors()) {
@@ -92,7 +103,7 @@ static void BM_ExportStartOnGuiThread(benchmark::State& state)
 {
     using namespace EditorWindowBenchLocal;
     quietHub();
-    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    EditorWindowController* editor = presentShown();
     for (auto _ : state) {
         editor->exportImage(ExportPurpose::save, [](QImage, RenderSnapshot) {});
         state.PauseTiming();
@@ -118,7 +129,7 @@ static void BM_CopyToClipboard(benchmark::State& state)
         Clipboard::copyImage(shot->image, shot->scale);
         copied = true;
     };
-    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    EditorWindowController* editor = presentShown();
     for (auto _ : state) {
         copied = false;
         editor->perform(EditorKeyCommand::copyKeep);
@@ -140,7 +151,7 @@ static void BM_CopyRenderOnly(benchmark::State& state)
 {
     using namespace EditorWindowBenchLocal;
     quietHub();
-    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    EditorWindowController* editor = presentShown();
     const RenderSnapshot snapshot = editor->makeRenderSnapshot();
     for (auto _ : state)
         benchmark::DoNotOptimize(snapshot.render(ExportPurpose::copy));
@@ -157,7 +168,7 @@ static void BM_DragOutFile(benchmark::State& state)
 {
     using namespace EditorWindowBenchLocal;
     quietHub();
-    EditorWindowController* editor = EditorWindowController::present(annotatedDocument());
+    EditorWindowController* editor = presentShown();
     for (auto _ : state)
         benchmark::DoNotOptimize(editor->dragFileURL(ExportPurpose::drag));
     closeAll();
