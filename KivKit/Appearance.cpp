@@ -7,6 +7,7 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QPalette>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -107,6 +108,8 @@ void Appearance::publishIfChanged(Scheme before)
 
 bool Appearance::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched->isWidgetType())
+        painting = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()
         && !desktopPreference) {
         // The palette already changed; tell views that drew with the old lightness.
@@ -124,6 +127,17 @@ void Appearance::setScheme(QWidget* widget, std::optional<Scheme> scheme)
     widget->update();
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->update();
+}
+
+Appearance::Scheme Appearance::paintingScheme()
+{
+    const Appearance& appearance = shared();
+    // Qt marks a widget while its paint event runs; one painted earlier no longer counts.
+    const QWidget* widget = appearance.painting;
+    if (widget && QThread::currentThread() == appearance.thread()
+        && widget->testAttribute(Qt::WA_WState_InPaintEvent))
+        return schemeFor(widget);
+    return appearance.systemScheme();
 }
 
 Appearance::Scheme Appearance::schemeFor(const QWidget* widget)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -30,6 +31,9 @@ public:
     // The scheme that `widget` draws in: the nearest fixed scheme up its parents, else the system's.
     static Scheme schemeFor(const QWidget* widget);
     static bool isDark(const QWidget* widget) { return schemeFor(widget) == Scheme::dark; }
+    // The scheme of the widget whose paint event runs now (a menu drawing its icons), else the
+    // system's: what is drawn on demand without knowing its widget takes the widget's scheme.
+    static Scheme paintingScheme();
 
 signals:
     void changed();
@@ -47,4 +51,6 @@ private:
     void publishIfChanged(Scheme before);
 
     std::optional<Scheme> desktopPreference;
+    // The last widget that got a paint event (main thread only).
+    QPointer<QWidget> painting;
 };

@@ -20,7 +20,6 @@ QList<SVGPiece> substituted(QList<SVGPiece> pieces, double grid)
     return pieces;
 }
 
-
 } // namespace
 
 SVGIcon::SVGIcon(QList<SVGPiece> pieces, double grid, double size, double lineWidth)
@@ -48,7 +47,7 @@ bool SVGIcon::symbolAvailable(const QString&)
 
 QColor SVGIcon::templateColor()
 {
-    return Appearance::shared().isDark() ? QColor(Qt::white) : QColor(Qt::black);
+    return Appearance::paintingScheme() == Appearance::Scheme::dark ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 void SVGIcon::drawImage(QPainter& painter, const QRectF& target, const QColor& color) const
@@ -104,6 +103,9 @@ void SVGIcon::paint(QPainter& painter, const QRectF& frame, const QColor& color)
 
 QIcon SVGIcon::icon(const QColor& color, bool isTemplate) const
 {
+    // Made now, so that it already watches paint events when the icon is first drawn.
+    if (isTemplate)
+        Appearance::shared();
     QIcon result = PaintedIcon::make([icon = *this, color, isTemplate](QPainter& painter, const QRect& rect) {
         icon.drawImage(painter, rect, isTemplate ? SVGIcon::templateColor() : color);
     });

@@ -47,7 +47,9 @@ struct SVGIcon {
     // icon for any other name.
     static QIcon menuImage(const QString& name, double size);
 
-    // The colour a template icon is drawn in at this moment.
+    // The colour a template icon is drawn in at this moment: light in a dark widget's paint event
+    // (a menu of a dark window in a light desktop), dark in a light one; outside any paint event,
+    // as the system's appearance says.
     static QColor templateColor();
 
     bool operator==(const SVGIcon&) const = default;

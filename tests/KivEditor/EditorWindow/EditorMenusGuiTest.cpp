@@ -7,6 +7,7 @@
 #include "KivEditor/EditorWindow/EditorMenuTarget.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivKit/Appearance.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "TestSupport.h"
@@ -57,6 +58,36 @@ protected:
 
     void TearDown() override { EditorWindowHarness::closeAllEditors(); }
 };
+
+// The lightest and the darkest lightness in the icon column of the menu's first row with an icon,
+// as the menu paints itself for the screen.
+std::pair<int, int> iconLightness(QMenu* menu)
+{
+    QAction* row = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (!action->icon().isNull() && !action->isSeparator()) {
+            row = action;
+            break;
+        }
+    }
+    if (!row)
+        return { -1, -1 };
+    menu->resize(menu->sizeHint());
+    const QImage shot = menu->grab().toImage();
+    const QRect rect = menu->actionGeometry(row);
+    const int dpr = int(shot.devicePixelRatio());
+    int lightest = 0;
+    int darkest = 255;
+    // The icon sits before the title: the first 26 pixels of the row, inside the menu's frame.
+    for (int y = rect.top() + 1; y < rect.bottom(); ++y) {
+        for (int x = rect.left() + 2; x < rect.left() + 26; ++x) {
+            const int lightness = QColor(shot.pixel(x * dpr, y * dpr)).lightness();
+            lightest = std::max(lightest, lightness);
+            darkest = std::min(darkest, lightness);
+        }
+    }
+    return { lightest, darkest };
+}
 
 } // namespace EditorMenusGuiTestLocal
 
@@ -225,4 +256,35 @@ TEST_F(EditorMenusTest, WithAnEditorInFrontItemsFollowItsState)
     editor->window()->controllerRef = nullptr;
     EXPECT_EQ(EditorMenuTarget::frontEditor(), nullptr);
     editor->window()->controllerRef = editor;
+}
+
+TEST_F(EditorMenusTest, TemplateIconsTakeTheEditorWindowsSchemeNotTheApplications)
+{
+    struct Row {
+        const char* name;
+        Appearance::Scheme editor;
+        uint desktop; // the portal's value: 1 dark, 2 light
+    };
+    const Row rows[] = {
+        { "dark editor in a light desktop", Appearance::Scheme::dark, 2 },
+        { "light editor in a dark desktop", Appearance::Scheme::light, 1 },
+    };
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(40, 40));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Appearance::shared().applyDesktopPreference(row.desktop);
+        Appearance::setScheme(editor->window(), row.editor);
+        editor->window()->applyPalette();
+        std::unique_ptr<QMenu> edit(EditorMenus::editMenu(editor->window()));
+        emit edit->aboutToShow();
+        const auto [lightest, darkest] = EditorMenusGuiTestLocal::iconLightness(edit.get());
+        ASSERT_GE(lightest, 0) << "no row with an icon";
+        if (row.editor == Appearance::Scheme::dark) {
+            EXPECT_GT(lightest, 200) << "a light icon on the dark menu";
+            EXPECT_GT(darkest, 20) << "no black icon strokes on the dark menu";
+        } else {
+            EXPECT_LT(darkest, 60) << "a dark icon on the light menu";
+        }
+    }
+    Appearance::shared().applyDesktopPreference(0);
 }
