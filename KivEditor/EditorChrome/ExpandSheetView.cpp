@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -105,22 +104,7 @@ void ExpandSheetView::confirm()
 
 ExpandSheetView* ExpandSheetView::present(EditorWindowController& editor)
 {
-    QWidget* window = editor.window();
-    if (!window)
-        return nullptr;
-    editor.canvas().endTextEditing();
-    const ShotPtr& shot = editor.editorDocument()->shot();
-    QPointer<EditorWindowController> weak(&editor);
-    auto* view = new ExpandSheetView(
-        ExpandSheetState(QSizeF(shot->image.size()), shot->scale, editor.model().unitPx()),
-        [weak](const ExpandSheetState::Margins& margins) {
-            if (weak)
-                applyExpand(*weak, margins);
-        },
-        window);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->open();
-    return view;
+    return presentOn<ExpandSheetView, ExpandSheetState>(editor, &applyExpand);
 }
 
 void ExpandSheetView::applyExpand(EditorWindowController& editor, const ExpandSheetState::Margins& m)

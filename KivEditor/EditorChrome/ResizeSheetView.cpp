@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 
 #include <cmath>
 
@@ -108,22 +107,7 @@ void ResizeSheetView::confirm()
 
 ResizeSheetView* ResizeSheetView::present(EditorWindowController& editor)
 {
-    QWidget* window = editor.window();
-    if (!window)
-        return nullptr;
-    editor.canvas().endTextEditing();
-    const ShotPtr& shot = editor.editorDocument()->shot();
-    QPointer<EditorWindowController> weak(&editor);
-    auto* view = new ResizeSheetView(
-        ResizeSheetState(QSizeF(shot->image.size()), shot->scale, editor.model().unitPx()),
-        [weak](QSizeF pixels) {
-            if (weak)
-                applyResize(*weak, pixels);
-        },
-        window);
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    view->open();
-    return view;
+    return presentOn<ResizeSheetView, ResizeSheetState>(editor, &applyResize);
 }
 
 void ResizeSheetView::applyResize(EditorWindowController& editor, QSizeF pixels)

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 
 #include <functional>
@@ -87,6 +89,30 @@ public:
     SheetDialog(const QString& applyTitle, QWidget* parent);
     EdButton* applyButton() const { return apply; }
     EdButton* cancelButton() const { return cancel; }
+
+    // Opens a sheet of type View on the editor's window (nothing without one), after ending text
+    // editing. The sheet's state starts from the shot's pixel size and scale and the editor's unit;
+    // what the sheet confirms goes to `apply` while the editor is still there.
+    template <class View, class State, class Editor, class Result>
+    static View* presentOn(Editor& editor, void (*apply)(Editor&, Result))
+    {
+        QWidget* window = editor.window();
+        if (!window)
+            return nullptr;
+        editor.canvas().endTextEditing();
+        const auto& shot = editor.editorDocument()->shot();
+        QPointer<Editor> weak(&editor);
+        auto* view = new View(
+            State(QSizeF(shot->image.size()), shot->scale, editor.model().unitPx()),
+            [weak, apply](Result result) {
+                if (weak)
+                    apply(*weak, result);
+            },
+            window);
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->open();
+        return view;
+    }
 
 protected:
     // Builds the unit row ("Unit" and a pt/px picker) bound to `choose`.

@@ -2,29 +2,14 @@
 
 #include "KivEditor/ColorCopyText.h"
 #include "KivEditor/EditorChrome/ChromeAccess.h"
+#include "KivEditor/EditorChrome/ReadoutLines.h"
 #include "KivKit/EditorTokens.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
-
-namespace TitleColorButtonLocal {
-
-QFont valueFont()
-{
-    return Theme::mono(13, Theme::Weight::medium);
-}
-QFont captionFont()
-{
-    return Theme::ui(11, Theme::Weight::regular);
-}
-
-} // namespace TitleColorButtonLocal
 
 TitleColorButton::TitleColorButton(EditorModel& editorModel, QWidget* parent)
     : QAbstractButton(parent)
@@ -58,32 +43,17 @@ void TitleColorButton::refresh()
 
 QSize TitleColorButton::sizeHint() const
 {
-    using namespace TitleColorButtonLocal;
-    const double lines = std::max(QFontMetricsF(valueFont()).horizontalAdvance(text),
-        QFontMetricsF(captionFont()).horizontalAdvance(caption));
-    return { 8 + 20 + 8 + int(std::ceil(lines)) + 8, 34 };
+    return { 8 + 20 + 8 + int(std::ceil(ReadoutLines::width(text, caption))) + 8, 34 };
 }
 
 void TitleColorButton::paintEvent(QPaintEvent*)
 {
-    using namespace TitleColorButtonLocal;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF swatch(8, (height() - 20) / 2.0, 20, 20);
     painter.setBrush(color);
     painter.setPen(QPen(Ed::text().resolve(this), 2));
     painter.drawEllipse(swatch.adjusted(1, 1, -1, -1));
-    const QFontMetricsF valueMetrics(valueFont());
-    const QFontMetricsF captionMetrics(captionFont());
-    double y = (height() - valueMetrics.height() - 1 - captionMetrics.height()) / 2;
     const double x = swatch.right() + 8;
-    painter.setFont(valueFont());
-    painter.setPen(Ed::text().resolve(this));
-    painter.drawText(
-        QRectF(x, y, width() - x, valueMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
-    y += valueMetrics.height() + 1;
-    painter.setFont(captionFont());
-    painter.setPen(Ed::textMuted().resolve(this));
-    painter.drawText(
-        QRectF(x, y, width() - x, captionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    ReadoutLines::paint(painter, *this, x, width() - x, text, caption);
 }

@@ -38,16 +38,37 @@ Annotation square(double x)
     return annotation;
 }
 
+// Real key presses into editors of this process; copies are counted, toasts dropped, and every
+// editor is gone again at the end.
+class EditorWindowKeysX11Test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(input.isAvailable());
+        Kiv::shared().copy = [this](const ShotPtr&) { ++copies; };
+        Kiv::shared().toast = [](const QString&, std::optional<QString>, KivMood) {};
+    }
+
+    void TearDown() override
+    {
+        EditorWindowController::finishClosingJobs();
+        TestSupport::drainMainQueue();
+        Kiv::shared().copy = {};
+        Kiv::shared().toast = {};
+        EditorWindowController::resetShared();
+    }
+
+    SyntheticInput& input = SyntheticInput::shared();
+    int copies = 0;
+};
+
 } // namespace EditorWindowKeysX11TestLocal
 
-TEST(EditorWindowKeysX11Test, CtrlShiftEqualsZoomsInOnceAndCtrlCCopiesOnceAndCloses)
+using EditorWindowKeysX11TestLocal::EditorWindowKeysX11Test;
+
+TEST_F(EditorWindowKeysX11Test, CtrlShiftEqualsZoomsInOnceAndCtrlCCopiesOnceAndCloses)
 {
     using namespace EditorWindowKeysX11TestLocal;
-    SyntheticInput& input = SyntheticInput::shared();
-    ASSERT_TRUE(input.isAvailable());
-    int copies = 0;
-    Kiv::shared().copy = [&](const ShotPtr&) { ++copies; };
-    Kiv::shared().toast = [](const QString&, std::optional<QString>, KivMood) {};
     AppSettings::shared().setCloseAfterExport(true);
     EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(400, 300));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return focused(editor); }));
@@ -60,23 +81,13 @@ TEST(EditorWindowKeysX11Test, CtrlShiftEqualsZoomsInOnceAndCtrlCCopiesOnceAndClo
     ASSERT_TRUE(input.pressKey(keyC, Qt::ControlModifier));
     ASSERT_TRUE(TestSupport::waitUntil([] { return EditorWindowController::openEditors().isEmpty(); }));
     EXPECT_EQ(copies, 1);
-    EditorWindowController::finishClosingJobs();
-    TestSupport::drainMainQueue();
-    Kiv::shared().copy = {};
-    Kiv::shared().toast = {};
-    EditorWindowController::resetShared();
 }
 
 // The canvas's own keys (tool letters, Delete, Esc) and the window's table (Ctrl+Z) share one
 // window: each key acts once, and Esc only leaves the window once the canvas has no use for it.
-TEST(EditorWindowKeysX11Test, CanvasKeysAndTableKeysEachActOnce)
+TEST_F(EditorWindowKeysX11Test, CanvasKeysAndTableKeysEachActOnce)
 {
     using namespace EditorWindowKeysX11TestLocal;
-    SyntheticInput& input = SyntheticInput::shared();
-    ASSERT_TRUE(input.isAvailable());
-    int copies = 0;
-    Kiv::shared().copy = [&](const ShotPtr&) { ++copies; };
-    Kiv::shared().toast = [](const QString&, std::optional<QString>, KivMood) {};
     AppSettings::shared().setEscBehavior(EscBehavior::copyAndClose);
     EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(400, 300));
     const EditorDocumentPtr document = editor->editorDocument();
@@ -111,9 +122,4 @@ TEST(EditorWindowKeysX11Test, CanvasKeysAndTableKeysEachActOnce)
     EditorWindowController::exportQueue().flush();
     TestSupport::drainMainQueue();
     EXPECT_EQ(copies, 1);
-    EditorWindowController::finishClosingJobs();
-    TestSupport::drainMainQueue();
-    Kiv::shared().copy = {};
-    Kiv::shared().toast = {};
-    EditorWindowController::resetShared();
 }
