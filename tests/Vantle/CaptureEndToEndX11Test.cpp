@@ -81,18 +81,9 @@ protected:
         return copiedImage(std::chrono::milliseconds(20000));
     }
 
-    std::optional<QImage> copiedImage(std::chrono::milliseconds timeout)
+    static std::optional<QImage> copiedImage(std::chrono::milliseconds timeout)
     {
-        std::optional<QImage> image;
-        TestSupport::waitUntil(
-            [&] {
-                const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-                if (data && data->hasImage())
-                    image = qvariant_cast<QImage>(data->imageData());
-                return image && !image->isNull();
-            },
-            timeout);
-        return image;
+        return VantleTest::clipboardImage(timeout);
     }
 
     static bool coversAMonitor(const QRect& frame)
@@ -120,19 +111,15 @@ protected:
         });
     }
 
-    // Starts the program and presses the area hotkey (Super+4) until its overlay is up.
-    bool openAreaOverlay()
+    // Presses the area hotkey (Super+4) until its overlay is up and takes keys and clicks.
+    static bool openOverlayNow()
     {
-        if (!launch({}))
-            return false;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("super+4") });
-            if (TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(1500)))
-                return true;
-        }
-        return false;
+        return VantleTest::pressHotkeyForOverlay(QStringLiteral("super+4"),
+            [](const VantleTest::ProgramWindow& w) { return coversAMonitor(w.frame); });
     }
+
+    // Starts the program and opens the area overlay.
+    bool openAreaOverlay() { return launch({}) && openOverlayNow(); }
 
     // Drags from `from` to `to` (root pixels) on an open overlay; the image that reaches the clipboard.
     std::optional<QImage> dragOnOverlay(const QPoint& from, const QPoint& via, const QPoint& to)
@@ -291,12 +278,7 @@ TEST_F(CaptureEndToEndX11Test, HomeStaysAwayWhileTheOverlayIsUpAndComesBackAfter
     AppSettings::shared().setShowHome(true);
     ASSERT_TRUE(launch({}));
     ASSERT_TRUE(TestSupport::waitUntil(homeShown, std::chrono::milliseconds(10000)));
-    bool opened = false;
-    for (int attempt = 0; attempt < 20 && !opened; ++attempt) {
-        VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("super+4") });
-        opened = TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(1500));
-    }
-    ASSERT_TRUE(opened);
+    ASSERT_TRUE(openOverlayNow());
     // Long enough for the grab to have put back what it hid.
     for (int look = 0; look < 4; ++look) {
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(250));

@@ -6,6 +6,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/X11ScreenSource.h"
 #include "TestSupport.h"
+#include "tests/Vantle/support/AppUnderTest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,135 +24,38 @@
 
 namespace EditorEndToEndX11TestLocal {
 
-struct TopWindow {
-    QString id;
-    QString name;
-    QSize size;
-};
-
 class EditorEndToEndX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
-        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the vantle target first";
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
         AppSettings::shared().setCloseAfterExport(true);
         QGuiApplication::clipboard()->clear();
-    }
-
-    void TearDown() override
-    {
-        if (vantle.state() != QProcess::NotRunning) {
-            vantle.terminate();
-            vantle.waitForFinished(5000);
-        }
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        return env;
     }
 
     // The first launch stays running; later ones hand their link to it and end.
     bool launch(const QString& link)
     {
-        if (vantle.state() == QProcess::NotRunning) {
-            vantle.setProcessEnvironment(environment());
-            vantle.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            vantle.start(program, { link });
-            return vantle.waitForStarted();
-        }
-        QProcess second;
-        second.setProcessEnvironment(environment());
-        second.start(program, { link });
-        return second.waitForStarted()
-            && TestSupport::waitUntil(
-                [&] { return second.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
-    }
-
-    static QString loadLink(const QString& file)
-    {
-        QUrl url(QStringLiteral("vantle://load/file"));
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("path"), file);
-        url.setQuery(query);
-        return url.toString(QUrl::FullyEncoded);
-    }
-
-    static QString run(const QStringList& arguments)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        TestSupport::waitUntil(
-            [&] { return tool.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-
-    // The program's visible top-level windows.
-    static QList<TopWindow> programWindows()
-    {
-        static const QRegularExpression geometry(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
-        QList<TopWindow> windows;
-        const QString ids = run({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--class"), QStringLiteral("vantle") });
-        for (const QString& id : ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            const QRegularExpressionMatch match
-                = geometry.match(run({ QStringLiteral("getwindowgeometry"), id }));
-            if (!match.hasMatch())
-                continue;
-            windows.append({ id, run({ QStringLiteral("getwindowname"), id }),
-                QSize(match.captured(1).toInt(), match.captured(2).toInt()) });
-        }
-        return windows;
-    }
-
-    // Editor windows are never smaller than 760 × 480; prompts are smaller, the tray icon tiny.
-    static QList<TopWindow> editors()
-    {
-        QList<TopWindow> found;
-        for (const TopWindow& window : programWindows()) {
-            if (window.size.width() >= 700 && window.size.height() >= 400)
-                found.append(window);
-        }
-        return found;
-    }
-
-    static std::optional<TopWindow> prompt()
-    {
-        for (const TopWindow& window : programWindows()) {
-            if (window.size.width() >= 150 && window.size.width() < 700 && window.size.height() >= 60)
-                return window;
-        }
-        return std::nullopt;
+        if (vantle.process().state() == QProcess::NotRunning)
+            return vantle.start({ link });
+        return vantle.handOver({ link });
     }
 
     static bool waitForEditors(qsizetype count)
     {
-        return TestSupport::waitUntil(
-            [count] { return editors().size() == count; }, std::chrono::milliseconds(15000));
+        return TestSupport::waitUntil([count] { return VantleTest::editorWindows().size() == count; },
+            std::chrono::milliseconds(15000));
     }
 
     // Lets the program handle what it was sent, then says whether the count still holds.
     static bool editorsStay(qsizetype count)
     {
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
-        return editors().size() == count;
+        return VantleTest::editorWindows().size() == count;
     }
 
-    static void keys(const TopWindow& window, const QString& combination)
-    {
-        run({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window.id });
-        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-        run({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination });
-    }
-
-    QString program;
-    QTemporaryDir runtime;
+    VantleTest::AppUnderTest vantle;
     QTemporaryDir files;
-    QProcess vantle;
 };
 
 // A still picture whose neighbouring pixels all differ, so a shifted or scaled copy shows.
@@ -183,16 +87,9 @@ TEST_F(EditorEndToEndX11Test, FullScreenIntoTheEditorThenCtrlCCopiesTheScreenAnd
 
     ASSERT_TRUE(launch(QStringLiteral("vantle://grab/fullscreen?then=editor")));
     ASSERT_TRUE(waitForEditors(1));
-    keys(editors().first(), QStringLiteral("ctrl+c"));
-    std::optional<QImage> copied;
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            if (data && data->hasImage())
-                copied = qvariant_cast<QImage>(data->imageData());
-            return copied && !copied->isNull();
-        },
-        std::chrono::milliseconds(15000)));
+    VantleTest::keysTo(VantleTest::editorWindows().first().id, QStringLiteral("ctrl+c"));
+    const std::optional<QImage> copied = VantleTest::clipboardImage(std::chrono::milliseconds(15000));
+    ASSERT_TRUE(copied);
     ASSERT_EQ(copied->size(), screen.size());
     EXPECT_EQ(copied->convertToFormat(QImage::Format_RGB32), screen.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(waitForEditors(0)) << "Ctrl+C closes the editor";
@@ -207,16 +104,16 @@ TEST_F(EditorEndToEndX11Test, FileLinksOpenOneWindowPerFileHoweverOftenTheyCome)
         std::make_shared<Shot>(EditorEndToEndX11TestLocal::patternImage(QSize(320, 180)), 1.0));
     ASSERT_FALSE(EditorDocument::writePackage(document->makeSaveSnapshot(), package));
 
-    ASSERT_TRUE(launch(loadLink(png)));
+    ASSERT_TRUE(launch(VantleTest::loadLink(png)));
     ASSERT_TRUE(waitForEditors(1));
-    EXPECT_TRUE(editors().first().name.contains(QStringLiteral("photo")))
-        << editors().first().name.toStdString();
-    ASSERT_TRUE(launch(loadLink(png)));
+    const QString name = VantleTest::windowName(VantleTest::editorWindows().first().id);
+    EXPECT_TRUE(name.contains(QStringLiteral("photo"))) << name.toStdString();
+    ASSERT_TRUE(launch(VantleTest::loadLink(png)));
     EXPECT_TRUE(editorsStay(1)) << "the same PNG again comes forward";
 
-    ASSERT_TRUE(launch(loadLink(package)));
+    ASSERT_TRUE(launch(VantleTest::loadLink(package)));
     ASSERT_TRUE(waitForEditors(2));
-    ASSERT_TRUE(launch(loadLink(files.path() + QStringLiteral("/./notes.vantle"))));
+    ASSERT_TRUE(launch(VantleTest::loadLink(files.path() + QStringLiteral("/./notes.vantle"))));
     EXPECT_TRUE(editorsStay(2)) << "the same package by another path comes forward";
 }
 
@@ -226,36 +123,23 @@ TEST_F(EditorEndToEndX11Test, CtrlWOnAnEditedPackageAsksCancelKeepsAndSaveWrites
     const EditorDocumentPtr document = EditorDocument::create(
         std::make_shared<Shot>(EditorEndToEndX11TestLocal::patternImage(QSize(600, 400)), 1.0));
     ASSERT_FALSE(EditorDocument::writePackage(document->makeSaveSnapshot(), package));
-    ASSERT_TRUE(launch(loadLink(package)));
+    ASSERT_TRUE(launch(VantleTest::loadLink(package)));
     ASSERT_TRUE(waitForEditors(1));
-    const EditorEndToEndX11TestLocal::TopWindow editor = editors().first();
+    const VantleTest::ProgramWindow editor = VantleTest::editorWindows().first();
 
     // A rectangle dragged across the middle of the canvas.
-    keys(editor, QStringLiteral("r"));
-    const QStringList place
-        = run({ QStringLiteral("getwindowgeometry"), editor.id }).split(QLatin1Char('\n'));
-    static const QRegularExpression position(QStringLiteral("Position: (\\d+),(\\d+)"));
-    const QRegularExpressionMatch at = position.match(place.value(1));
-    ASSERT_TRUE(at.hasMatch()) << place.join(QLatin1Char('|')).toStdString();
-    const QPoint centre = QPoint(at.captured(1).toInt(), at.captured(2).toInt())
-        + QPoint(editor.size.width() / 2, editor.size.height() / 2);
-    run({ QStringLiteral("mousemove"), QString::number(centre.x() - 60), QString::number(centre.y() - 40),
-        QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-        QString::number(centre.x()), QString::number(centre.y()), QStringLiteral("mousemove"),
-        QString::number(centre.x() + 60), QString::number(centre.y() + 40), QStringLiteral("mouseup"),
-        QStringLiteral("1") });
+    VantleTest::keysTo(editor.id, QStringLiteral("r"));
+    const QPoint centre = editor.frame.center();
+    VantleTest::dragPointer(centre - QPoint(60, 40), centre, centre + QPoint(60, 40));
 
-    keys(editor, QStringLiteral("ctrl+w"));
+    VantleTest::keysTo(editor.id, QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(VantleTest::answerPrompt(QStringLiteral("Escape")));
     ASSERT_TRUE(
-        TestSupport::waitUntil([] { return prompt().has_value(); }, std::chrono::milliseconds(10000)));
-    keys(*prompt(), QStringLiteral("Escape"));
-    ASSERT_TRUE(TestSupport::waitUntil([] { return !prompt(); }, std::chrono::milliseconds(10000)));
+        TestSupport::waitUntil([] { return !VantleTest::promptWindow(); }, std::chrono::milliseconds(10000)));
     EXPECT_TRUE(editorsStay(1)) << "Cancel keeps the window";
 
-    keys(editor, QStringLiteral("ctrl+w"));
-    ASSERT_TRUE(
-        TestSupport::waitUntil([] { return prompt().has_value(); }, std::chrono::milliseconds(10000)));
-    keys(*prompt(), QStringLiteral("Return"));
+    VantleTest::keysTo(editor.id, QStringLiteral("ctrl+w"));
+    ASSERT_TRUE(VantleTest::answerPrompt(QStringLiteral("Return")));
     ASSERT_TRUE(waitForEditors(0)) << "Save closes the window once the package is written";
     auto reread = EditorDocument::readPackage(package);
     ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(reread));

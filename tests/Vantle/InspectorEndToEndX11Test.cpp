@@ -6,6 +6,7 @@
 #include "Platform/UserDefaults.h"
 #include "TestDesktop.h"
 #include "TestSupport.h"
+#include "tests/Vantle/support/AppUnderTest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,9 +40,7 @@ class InspectorEndToEndX11Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        program = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
-        ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the vantle target first";
-        QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
         window.show();
         ASSERT_TRUE(TestSupport::waitUntil(
             [&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
@@ -54,10 +53,7 @@ protected:
 
     void TearDown() override
     {
-        if (vantle.state() != QProcess::NotRunning) {
-            vantle.terminate();
-            vantle.waitForFinished(5000);
-        }
+        vantle.stop();
         AppSettings::shared().setColorCopyFormat(ColorCopyFormat::hex);
         AppSettings::shared().setMeasureInPixels(false);
     }
@@ -65,12 +61,7 @@ protected:
     // Starts the program with the colour link; whether its inspector windows came up.
     bool openInspector()
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-        vantle.setProcessEnvironment(environment);
-        vantle.setProcessChannelMode(QProcess::ForwardedChannels);
-        vantle.start(program, { QStringLiteral("vantle://color") });
-        if (!vantle.waitForStarted())
+        if (!vantle.start({ QStringLiteral("vantle://color") }))
             return false;
         if (!TestSupport::waitUntil(
                 [&] { return !inspectorWindows().isEmpty(); }, std::chrono::milliseconds(20000)))
@@ -80,48 +71,21 @@ protected:
         return true;
     }
 
-    // Runs xdotool with the arguments, this process's windows repainting meanwhile.
-    static bool xdotool(const QStringList& arguments)
-    {
-        QProcess process;
-        process.start(QStringLiteral("xdotool"), arguments);
-        TestSupport::waitUntil(
-            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
-        return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
     static void pointerTo(const QPoint& p)
     {
-        xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
+        VantleTest::xdotool({ QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()) });
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(150));
     }
 
     // The frames of the program's visible windows that cover at least 300 × 300 pixels.
     QList<QRect> inspectorWindows() const
     {
-        if (vantle.state() == QProcess::NotRunning)
+        if (vantle.process().state() == QProcess::NotRunning)
             return {};
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                QString::number(vantle.processId()) });
-        search.waitForFinished(3000);
-        static const QRegularExpression frame(
-            QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
-            QRegularExpression::DotMatchesEverythingOption);
         QList<QRect> frames;
-        for (const QByteArray& id : search.readAllStandardOutput().split('\n')) {
-            if (id.trimmed().isEmpty())
-                continue;
-            QProcess geometry;
-            geometry.start(QStringLiteral("xdotool"),
-                { QStringLiteral("getwindowgeometry"), QString::fromLatin1(id.trimmed()) });
-            geometry.waitForFinished(3000);
-            const QRegularExpressionMatch match
-                = frame.match(QString::fromLatin1(geometry.readAllStandardOutput()));
-            const QRect rect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
-                match.captured(4).toInt());
-            if (match.hasMatch() && rect.width() >= 300 && rect.height() >= 300 && !frames.contains(rect))
+        for (const VantleTest::ProgramWindow& shown : VantleTest::visibleProgramWindows()) {
+            const QRect& rect = shown.frame;
+            if (rect.width() >= 300 && rect.height() >= 300 && !frames.contains(rect))
                 frames << rect;
         }
         return frames;
@@ -141,9 +105,7 @@ protected:
         return text;
     }
 
-    QString program;
-    QTemporaryDir runtime;
-    QProcess vantle;
+    VantleTest::AppUnderTest vantle;
     ColourWindow window;
 };
 
@@ -167,11 +129,10 @@ TEST_F(InspectorEndToEndX11Test, TabCopiesThePixelUnderThePointerInTheChosenNota
         ASSERT_TRUE(openInspector());
         // The readout follows the real pointer.
         pointerTo(centre + QPoint(7, 5));
-        ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
+        ASSERT_TRUE(VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }));
         EXPECT_EQ(copiedText(), row.text);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return inspectorWindows().isEmpty(); }));
-        vantle.terminate();
-        vantle.waitForFinished(5000);
+        vantle.stop();
     }
 }
 
@@ -182,10 +143,10 @@ TEST_F(InspectorEndToEndX11Test, ClickOnASizeLabelFlipsTheUnitSetting)
     pointerTo(from);
     ASSERT_TRUE(openInspector());
     // A selection dragged out; its size label sits just below its left end once it is painted.
-    xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
+    VantleTest::xdotool({ QStringLiteral("mousedown"), QStringLiteral("1") });
     pointerTo(from + QPoint(100, 60));
     pointerTo(to);
-    xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
+    VantleTest::xdotool({ QStringLiteral("mouseup"), QStringLiteral("1") });
     pointerTo(QPoint(from.x() + 14, to.y() + 14));
     const auto flipped = [] {
         UserDefaults::standard().reload();
@@ -195,13 +156,13 @@ TEST_F(InspectorEndToEndX11Test, ClickOnASizeLabelFlipsTheUnitSetting)
     bool done = false;
     for (int attempt = 0; attempt < 3 && !done; ++attempt) {
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(500));
-        xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+        VantleTest::xdotool({ QStringLiteral("click"), QStringLiteral("1") });
         done = TestSupport::waitUntil(flipped, std::chrono::milliseconds(2500));
     }
     EXPECT_TRUE(done);
     // The label was hit, so no measurement started there: Escape drops the selection, then ends.
-    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
-    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
     EXPECT_TRUE(TestSupport::waitUntil([&] { return inspectorWindows().isEmpty(); }));
 }
 
@@ -219,7 +180,7 @@ TEST_F(InspectorEndToEndX11Test, EveryMonitorGetsAWindowOfItsOwnSize)
     });
     std::sort(frames.begin(), frames.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
     EXPECT_EQ(frames, monitors);
-    xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+    VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
     EXPECT_TRUE(TestSupport::waitUntil([&] { return inspectorWindows().isEmpty(); }));
 }
 

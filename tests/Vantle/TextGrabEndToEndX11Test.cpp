@@ -81,23 +81,13 @@ protected:
         TestSupport::waitUntil([&] { return QApplication::activeWindow() == &window; });
     }
 
-    // The visible windows of the program with their geometry (this process is a "vantle" too, by
-    // its application name: its window is left out).
-    QList<QRect> programWindows() const
+    // The frames of the program's visible windows.
+    static QList<QRect> programWindows()
     {
         QList<QRect> found;
         for (const VantleTest::ProgramWindow& shown : VantleTest::visibleProgramWindows())
-            if (shown.id != window.winId())
-                found.append(shown.frame);
+            found.append(shown.frame);
         return found;
-    }
-
-    bool overlayShown() const
-    {
-        for (const QRect& rect : programWindows())
-            if (rect.width() >= 700 && rect.height() >= 700)
-                return true;
-        return false;
     }
 
     // The result panel: 600 to 820 wide, shorter than the screen.
@@ -111,13 +101,12 @@ protected:
 
     bool openTextOverlay()
     {
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("super+3") });
-            if (TestSupport::waitUntil([this] { return overlayShown(); }, std::chrono::milliseconds(1500)))
-                return true;
-        }
-        return false;
+        // A second press over an open text overlay would mean "the same area again": the press
+        // repeats only when nothing came up.
+        return VantleTest::pressHotkeyForOverlay(
+            QStringLiteral("super+3"), [](const VantleTest::ProgramWindow& w) {
+                return w.frame.width() >= 700 && w.frame.height() >= 700;
+            });
     }
 
     void drag(const QPoint& from, const QPoint& to)

@@ -10,6 +10,7 @@
 #include "MotoS3.h"
 #include "Platform/X11ScreenSource.h"
 #include "TestSupport.h"
+#include "tests/Vantle/support/AppUnderTest.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -30,28 +31,25 @@ namespace UploadEndToEndX11TestLocal {
 // is the safe Cancel, so the focus moves to the other of its two buttons, which is pressed.
 bool acceptLinkQuestion()
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-        { QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--name"), QStringLiteral("^Vantle$") });
-    if (!search.waitForFinished(20000) || search.exitCode() != 0)
+    QString window;
+    if (!TestSupport::waitUntil(
+            [&] {
+                window
+                    = VantleTest::xdotoolOutput({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                    QStringLiteral("--name"), QStringLiteral("^Vantle$") })
+                          .section(QLatin1Char('\n'), -1);
+                return !window.isEmpty();
+            },
+            std::chrono::seconds(20)))
         return false;
-    const QStringList windows
-        = QString::fromLatin1(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (windows.isEmpty())
-        return false;
-    const QString window = windows.last();
-    QProcess::execute(
-        QStringLiteral("xdotool"), { QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-    QProcess::execute(
-        QStringLiteral("xdotool"), { QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+    VantleTest::xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+    VantleTest::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
     // Its default is the safe Cancel: the focus moves to the other of its two buttons first.
-    if (QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("Tab") }) != 0)
+    if (!VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }))
         return false;
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    return QProcess::execute(QStringLiteral("xdotool"), { QStringLiteral("key"), QStringLiteral("space") })
-        == 0;
+    return VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("space") });
 }
 
 // Files under a folder whose bytes contain the text.
@@ -72,9 +70,7 @@ TEST(UploadEndToEndX11Test, LinkUploadsTheShotAndTheWindowDeletesIt)
 {
     MotoS3 moto;
     ASSERT_TRUE(moto.error().isEmpty()) << "the S3 test server is needed: " << moto.error().toStdString();
-    const QString program
-        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
-    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build the vantle target first";
+    ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
 
     AppSettings& settings = AppSettings::shared();
     settings.setS3Endpoint(moto.endpoint);
@@ -84,21 +80,15 @@ TEST(UploadEndToEndX11Test, LinkUploadsTheShotAndTheWindowDeletesIt)
     settings.setS3PathStyle(true);
     ASSERT_TRUE(Keychain::set(moto.full.secretKey, S3Config::secretAccount));
 
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=true"));
+    QProcessEnvironment logAll;
+    logAll.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=true"));
     QTemporaryDir logs;
     const QString log = logs.filePath(QStringLiteral("vantle.log"));
-    QProcess vantle;
-    vantle.setProcessEnvironment(environment);
-    vantle.setStandardOutputFile(log);
-    vantle.setStandardErrorFile(log, QIODevice::Append);
+    VantleTest::AppUnderTest vantle;
+    vantle.logTo(log);
     QGuiApplication::clipboard()->clear();
     const QSize screen = X11ScreenSource::rootSize();
-    vantle.start(program, { QStringLiteral("vantle://grab/fullscreen?then=upload") });
-    ASSERT_TRUE(vantle.waitForStarted());
+    ASSERT_TRUE(vantle.start({ QStringLiteral("vantle://grab/fullscreen?then=upload") }, logAll));
     ASSERT_TRUE(acceptLinkQuestion()) << "the link's question did not show";
 
     QString copied;
@@ -115,8 +105,8 @@ TEST(UploadEndToEndX11Test, LinkUploadsTheShotAndTheWindowDeletesIt)
                .join(QLatin1Char('\n'))
                .right(3000)
                .toStdString();
-    vantle.terminate();
-    ASSERT_TRUE(vantle.waitForFinished(10000));
+    vantle.process().terminate();
+    ASSERT_TRUE(vantle.process().waitForFinished(10000));
 
     const QStringList keys = moto.keys();
     ASSERT_EQ(keys.size(), 1) << "exactly the one shot";

@@ -2,9 +2,10 @@
 //
 //   DropTarget accept|refuse
 //
-// Shows a 300 × 300 window at (100, 100) and prints "ready" once it is on screen. A drop is
-// accepted (copy) or refused; an accepted drop prints "drop", then one "url <url>" line per URL
-// and one "type <mime> <bytes> <md5>" line per format it carries, and the program ends.
+// Shows a 300 × 300 window at (100, 100) and prints "ready" once it is on screen, and "enter" the
+// first time a drag comes over it. A drop is accepted (copy) or refused; an accepted drop prints
+// "drop", then one "url <url>" line per URL and one "type <mime> <bytes> <md5>" line per format it
+// carries, and the program ends.
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDragEnterEvent>
@@ -34,6 +35,11 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override
     {
+        if (!entered) {
+            entered = true;
+            std::printf("enter\n");
+            std::fflush(stdout);
+        }
         if (!accepting) {
             event->ignore();
             return;
@@ -80,6 +86,7 @@ protected:
 
 private:
     bool accepting;
+    bool entered = false;
 };
 
 } // namespace

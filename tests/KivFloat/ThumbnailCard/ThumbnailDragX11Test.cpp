@@ -82,11 +82,18 @@ struct DragOut : ::testing::Test {
     QByteArray output;
     std::unique_ptr<ThumbnailStack> stack;
 
+    // Set once the target has seen the drag come in; the hand waits for it before it lets go.
+    std::shared_ptr<std::atomic<bool>> entered = std::make_shared<std::atomic<bool>>(false);
+
     void startTarget(const QString& mode)
     {
+        *entered = false;
         target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QObject::connect(&target, &QProcess::readyReadStandardOutput,
-            [this] { output += target.readAllStandardOutput(); });
+        QObject::connect(&target, &QProcess::readyReadStandardOutput, [this] {
+            output += target.readAllStandardOutput();
+            if (output.contains("enter\n"))
+                *entered = true;
+        });
         target.start(QStringLiteral(DROP_TARGET), { mode });
         ASSERT_TRUE(target.waitForStarted());
         ASSERT_TRUE(
@@ -118,13 +125,19 @@ struct DragOut : ::testing::Test {
         const QPointF start = thumbnailCentre(card);
         const QPointF over(250, 250);
         auto finished = std::make_shared<std::atomic<bool>>(false);
-        std::thread hand([start, over, cancel, finished] {
+        std::thread hand([start, over, cancel, finished, entered = entered] {
             Hand h;
             h.move(start);
             h.button(true);
             h.glide(start, start + QPointF(-8, -8), 4);
             h.glide(start + QPointF(-8, -8), over, 16);
-            h.move(over + QPointF(2, 2));
+            // On a busy machine the drag may start only after the glide: the pointer keeps moving
+            // over the target until the target has seen it come in (5 s at the most), and a few
+            // moves more let its answer come back before the button goes up.
+            for (int step = 0; step < 125 && !*entered; ++step)
+                h.move(over + QPointF(step % 2, 0));
+            for (int step = 1; step <= 3; ++step)
+                h.move(over + QPointF(step, step));
             if (cancel)
                 h.escape();
             h.button(false);

@@ -2,11 +2,20 @@
 
 #include "TestSupport.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace VantleTest {
 
@@ -36,32 +45,149 @@ QString AppUnderTest::programPath()
     return QFileInfo(path).isExecutable() ? path : QString();
 }
 
+QProcessEnvironment AppUnderTest::environment(const QProcessEnvironment& extra) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    for (const QString& key : extra.keys())
+        environment.insert(key, extra.value(key));
+    return environment;
+}
+
 bool AppUnderTest::start(const QStringList& arguments, const QProcessEnvironment& extra)
 {
     const QString program = programPath();
     if (program.isEmpty())
         return false;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    for (const QString& key : extra.keys())
-        environment.insert(key, extra.value(key));
-    vantle.setProcessEnvironment(environment);
-    vantle.setProcessChannelMode(QProcess::ForwardedChannels);
+    vantle.setProcessEnvironment(environment(extra));
+    if (logFile.isEmpty()) {
+        vantle.setProcessChannelMode(QProcess::ForwardedChannels);
+    } else {
+        vantle.setStandardOutputFile(logFile);
+        vantle.setStandardErrorFile(logFile, QIODevice::Append);
+    }
     vantle.start(program, arguments);
     return vantle.waitForStarted();
 }
 
-bool xdotool(const QStringList& arguments)
+bool AppUnderTest::handOver(const QStringList& arguments)
 {
-    QProcess process;
+    QProcess second;
+    second.setProcessEnvironment(environment({}));
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(programPath(), arguments);
+    return second.waitForStarted()
+        && TestSupport::waitUntil(
+            [&] { return second.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
+}
+
+QString loadLink(const QString& file)
+{
+    QUrl url(QStringLiteral("vantle://load/file"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("path"), file);
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+namespace AppUnderTestLocal {
+
+// Runs xdotool to its end (at most 10 s), this process's windows repainting meanwhile.
+bool runXdotool(QProcess& process, const QStringList& arguments)
+{
     process.start(QStringLiteral("xdotool"), arguments);
     TestSupport::waitUntil(
         [&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+} // namespace AppUnderTestLocal
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess process;
+    return AppUnderTestLocal::runXdotool(process, arguments);
+}
+
+QString xdotoolOutput(const QStringList& arguments)
+{
+    QProcess process;
+    if (!AppUnderTestLocal::runXdotool(process, arguments))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+std::optional<QImage> clipboardImage(std::chrono::milliseconds timeout)
+{
+    std::optional<QImage> image;
+    TestSupport::waitUntil(
+        [&] {
+            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+            if (data && data->hasImage())
+                image = qvariant_cast<QImage>(data->imageData());
+            return image && !image->isNull();
+        },
+        timeout);
+    if (image && image->isNull())
+        image.reset();
+    return image;
+}
+
+bool pressHotkeyForOverlay(
+    const QString& combination, const std::function<bool(const ProgramWindow&)>& isOverlay)
+{
+    const auto overlayShown = [&] {
+        const QList<ProgramWindow> windows = visibleProgramWindows();
+        return std::any_of(windows.begin(), windows.end(), isOverlay);
+    };
+    bool up = false;
+    for (int attempt = 0; attempt < 6 && !up; ++attempt) {
+        xdotool({ QStringLiteral("key"), combination });
+        up = TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(2000 * (attempt + 1)));
+    }
+    if (!up)
+        return false;
+    return TestSupport::waitUntil(
+        [&] {
+            const QString focus = xdotoolOutput({ QStringLiteral("getwindowfocus") });
+            const QList<ProgramWindow> windows = visibleProgramWindows();
+            return std::any_of(windows.begin(), windows.end(), [&](const ProgramWindow& window) {
+                return QString::number(window.id) == focus && isOverlay(window);
+            });
+        },
+        std::chrono::milliseconds(10000));
+}
+
+void keysTo(quint64 window, const QString& combination)
+{
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window) });
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination });
+}
+
+void dragPointer(const QPoint& from, const QPoint& via, const QPoint& to)
+{
+    const auto at = [](const QPoint& p) {
+        return QStringList { QString::number(p.x()), QString::number(p.y()) };
+    };
+    xdotool(QStringList { QStringLiteral("mousemove") } + at(from)
+        + QStringList { QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove") }
+        + at(via) + QStringList { QStringLiteral("mousemove") } + at(to)
+        + QStringList { QStringLiteral("mouseup"), QStringLiteral("1") });
+}
+
+QString windowName(quint64 window)
+{
+    return xdotoolOutput({ QStringLiteral("getwindowname"), QString::number(window) });
+}
+
 QList<ProgramWindow> visibleProgramWindows()
 {
+    QSet<quint64> own;
+    for (const QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle())
+            own.insert(window->winId());
+    }
     QList<ProgramWindow> found;
     QProcess search;
     search.start(QStringLiteral("xdotool"),
@@ -72,7 +198,7 @@ QList<ProgramWindow> visibleProgramWindows()
         QStringLiteral("Position: (-?\\d+),(-?\\d+).*\\n.*Geometry: (\\d+)x(\\d+)"));
     for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
         const QByteArray id = line.trimmed();
-        if (id.isEmpty())
+        if (id.isEmpty() || own.contains(id.toULongLong()))
             continue;
         QProcess query;
         query.start(
@@ -86,6 +212,40 @@ QList<ProgramWindow> visibleProgramWindows()
                     match.captured(4).toInt()) });
     }
     return found;
+}
+
+QList<ProgramWindow> editorWindows()
+{
+    QList<ProgramWindow> found;
+    for (const ProgramWindow& window : visibleProgramWindows()) {
+        if (window.frame.width() >= 700 && window.frame.height() >= 400)
+            found.append(window);
+    }
+    return found;
+}
+
+std::optional<ProgramWindow> promptWindow()
+{
+    for (const ProgramWindow& window : visibleProgramWindows()) {
+        const QSize size = window.frame.size();
+        if (size.width() >= 150 && size.width() < 700 && size.height() >= 60)
+            return window;
+    }
+    return std::nullopt;
+}
+
+bool answerPrompt(const QString& key)
+{
+    std::optional<ProgramWindow> prompt;
+    if (!TestSupport::waitUntil(
+            [&] {
+                prompt = promptWindow();
+                return prompt.has_value();
+            },
+            std::chrono::milliseconds(10000)))
+        return false;
+    keysTo(prompt->id, key);
+    return true;
 }
 
 } // namespace VantleTest
