@@ -54,8 +54,12 @@ void hotkeyToInspector(benchmark::State& state, const ScreenInspector::Services&
         // The windows go on the next turns of the event loop.
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 150)
+        while (settle.elapsed() < 150) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            // Without a running event loop deleteLater() would never happen: the application's
+            // loop frees what a session leaves behind on its next turn.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         return seconds;
     };
     // The first grabs of a size set up the shared memory, as the launch warm-up does.

@@ -7,8 +7,12 @@
 #include <cmath>
 
 InspectorState::InspectorState(const QImage& frozen, const QSizeF& size)
+    : InspectorState(frozen, size, PixelBuffer::fromImage(frozen))
+{ }
+
+InspectorState::InspectorState(const QImage& frozen, const QSizeF& size, std::optional<PixelBuffer> copy)
     : image(frozen)
-    , buffer(PixelBuffer::fromImage(frozen))
+    , buffer(std::move(copy))
     , sx(size.width() > 0 ? frozen.width() / size.width() : 2.0)
     , viewSize(size)
 { }

@@ -20,6 +20,8 @@ class InspectorState {
 public:
     // `viewSize` is the screen in points; the pixels per point follow from the image's width.
     InspectorState(const QImage& image, const QSizeF& viewSize);
+    // With the image's pixel copy made beforehand (PixelBuffer::fromImage(image)).
+    InspectorState(const QImage& image, const QSizeF& viewSize, std::optional<PixelBuffer> buffer);
 
     enum class CopyKind { pixel, text, average };
     struct ColorCopy {

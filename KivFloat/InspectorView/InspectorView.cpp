@@ -22,8 +22,13 @@
 #include <cmath>
 
 InspectorView::InspectorView(const QImage& image, const QSize& size, ScreenInspector* owner, QWidget* parent)
+    : InspectorView(image, PixelBuffer::fromImage(image), size, owner, parent)
+{ }
+
+InspectorView::InspectorView(const QImage& image, std::optional<PixelBuffer> buffer, const QSize& size,
+    ScreenInspector* owner, QWidget* parent)
     : QWidget(parent)
-    , model(image, QSizeF(size))
+    , model(image, QSizeF(size), std::move(buffer))
     , inspector(owner)
 {
     setAttribute(Qt::WA_NoSystemBackground);

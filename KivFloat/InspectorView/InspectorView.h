@@ -20,6 +20,9 @@ class InspectorView : public QWidget {
     Q_OBJECT
 public:
     InspectorView(const QImage& image, const QSize& size, ScreenInspector* inspector, QWidget* parent = nullptr);
+    // With the image's pixel copy made beforehand (PixelBuffer::fromImage(image)).
+    InspectorView(const QImage& image, std::optional<PixelBuffer> buffer, const QSize& size,
+        ScreenInspector* inspector, QWidget* parent = nullptr);
 
     InspectorState& state() { return model; }
     const InspectorState& state() const { return model; }

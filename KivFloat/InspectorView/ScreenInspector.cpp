@@ -10,6 +10,10 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <future>
+#include <system_error>
+#include <vector>
+
 ScreenInspector::ScreenInspector(Services s, QObject* parent)
     : QObject(parent)
     , services(std::move(s))
@@ -20,7 +24,10 @@ ScreenInspector::ScreenInspector(Services s, QObject* parent)
 
 ScreenInspector::~ScreenInspector()
 {
+    spareDrop.cancel();
     for (const QPointer<InspectorWindow>& window : std::as_const(shown))
+        delete window.data();
+    for (const QPointer<InspectorWindow>& window : std::as_const(spare))
         delete window.data();
 }
 
@@ -65,14 +72,38 @@ void ScreenInspector::start()
         frozen({});
 }
 
+namespace ScreenInspectorLocal {
+
+// The pixel copy of a frozen screen, made on a thread of its own while the windows map.
+std::future<std::optional<PixelBuffer>> pixelCopy(const QImage& image)
+{
+    const auto copy = [image] { return PixelBuffer::fromImage(image); };
+    try {
+        return std::async(std::launch::async, copy);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, copy);
+    }
+}
+
+} // namespace ScreenInspectorLocal
+
 void ScreenInspector::show(const QList<FrozenScreen>& screens)
 {
+    std::vector<std::future<std::optional<PixelBuffer>>> copies;
+    for (const FrozenScreen& screen : screens)
+        copies.push_back(ScreenInspectorLocal::pixelCopy(screen.image));
     for (const FrozenScreen& screen : screens) {
-        auto* window = new InspectorWindow(screen.geometry, screen.image, *this, screen.topInset);
-        shown << window;
+        InspectorWindow* window = windowFor(screen.geometry);
+        window->setFrozen(screen.image);
         window->show();
         window->raise();
+        shown << window;
     }
+    // The views come once the windows are on their way: they need the pixel copies.
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        shown.at(i)->present(copies.at(size_t(i)).get(), *this, screens.at(i).topInset);
+    // Screens that changed their frames since the last session leave windows nobody takes.
+    dropSpareWindows();
     InspectorWindow* key = windowUnderPointer();
     makeKey(key);
     if (services.pushEscape) {
@@ -101,6 +132,28 @@ void ScreenInspector::show(const QList<FrozenScreen>& screens)
     NotificationCenter::defaultCenter().post(KivFloatInspectorActiveDidChange, true);
 }
 
+InspectorWindow* ScreenInspector::windowFor(const QRect& geometry)
+{
+    for (qsizetype i = 0; i < spare.size(); ++i) {
+        InspectorWindow* window = spare.at(i);
+        if (window && window->geometry() == geometry) {
+            spare.removeAt(i);
+            return window;
+        }
+    }
+    return new InspectorWindow(geometry);
+}
+
+void ScreenInspector::dropSpareWindows()
+{
+    spareDrop.cancel();
+    for (const QPointer<InspectorWindow>& window : std::as_const(spare)) {
+        if (window)
+            window->deleteLater();
+    }
+    spare.clear();
+}
+
 InspectorWindow* ScreenInspector::windowUnderPointer() const
 {
     if (shown.isEmpty())
@@ -117,7 +170,8 @@ InspectorWindow* ScreenInspector::windowUnderPointer() const
 
 void ScreenInspector::makeKey(InspectorWindow* window)
 {
-    if (!window)
+    // A late call may name a window of an earlier session, now waiting hidden.
+    if (!window || !window->overlay() || !shown.contains(window))
         return;
     keyWindow = window;
     window->raise();
@@ -213,14 +267,19 @@ void ScreenInspector::stop()
     disconnect(stateWatch);
     if (services.releaseKeyboard)
         services.releaseKeyboard();
-    // The call may come from inside one of these windows' event handlers: they go once it returns.
+    // The call may come from inside one of these windows' views: the views go once it returns.
     for (const QPointer<InspectorWindow>& window : std::as_const(shown)) {
         if (window) {
-            window->hide();
-            window->deleteLater();
+            window->retire();
+            spare << window;
         }
     }
     shown.clear();
+    QPointer<ScreenInspector> self(this);
+    spareDrop = services.clock->after(spareWindowTime, [self] {
+        if (self && !self->active)
+            self->dropSpareWindows();
+    });
     keyWindow.clear();
     NotificationCenter::defaultCenter().post(KivFloatInspectorActiveDidChange, false);
 }

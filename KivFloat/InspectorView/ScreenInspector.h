@@ -77,10 +77,15 @@ public:
     void focusLost();
 
     static constexpr double idleLimit = 180;
+    // How long the windows of a session wait hidden for the next one.
+    static constexpr double spareWindowTime = 300;
     static constexpr double idleCheckInterval = 15;
 
 private:
     void show(const QList<FrozenScreen>& screens);
+    // A window of an earlier session over the same frame, else a new one.
+    InspectorWindow* windowFor(const QRect& geometry);
+    void dropSpareWindows();
     void scheduleIdleCheck();
     void makeKey(InspectorWindow* window);
     InspectorWindow* windowUnderPointer() const;
@@ -90,6 +95,9 @@ private:
     bool active = false;
     QList<QPointer<InspectorWindow>> shown;
     QPointer<InspectorWindow> keyWindow;
+    // Windows of an earlier session, hidden, for the next one over screens of the same frames.
+    QList<QPointer<InspectorWindow>> spare;
+    KitClock::Task spareDrop;
     QList<double> reclaims;
     double lastInput = 0;
     KitClock::Task idleTask;

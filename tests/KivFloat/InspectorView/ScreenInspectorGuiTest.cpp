@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,12 +24,16 @@ QImage flat(QSize size, QColor color)
 }
 
 // A session over fake screens: a left one of 800 × 600 and a right one of 640 × 480 points,
-// both frozen at one pixel a point in #FF6B3D.
+// both frozen at one pixel a point in `color` (#FF6B3D unless a test changes it).
 struct InspectorSession : ::testing::Test {
     ManualClock clock;
     QPoint pointer { 900, 100 };
     bool granted = true;
+    QColor color { 255, 107, 61 };
     int freezes = 0;
+    // While set, a freeze completes only when the test calls heldFreeze.
+    bool holdFreeze = false;
+    std::function<void()> heldFreeze;
     int grabs = 0;
     int releases = 0;
     QList<QRect> screens { { 0, 0, 800, 600 }, { 800, 0, 640, 480 } };
@@ -45,8 +50,11 @@ struct InspectorSession : ::testing::Test {
             ++freezes;
             QList<ScreenInspector::FrozenScreen> frozen;
             for (const QRect& r : std::as_const(screens))
-                frozen << ScreenInspector::FrozenScreen { r, flat(r.size(), QColor(255, 107, 61)), 0 };
-            done(frozen);
+                frozen << ScreenInspector::FrozenScreen { r, flat(r.size(), color), 0 };
+            if (holdFreeze)
+                heldFreeze = [done, frozen] { done(frozen); };
+            else
+                done(frozen);
         };
         s.toast = [this](const QString& title, std::optional<QString> subtitle, KivMood) {
             toasts << title + QStringLiteral(" | ") + subtitle.value_or(QString());
@@ -170,4 +178,59 @@ TEST_F(InspectorSession, RefusedOrFailedFreezingSaysSo)
     inspector->start();
     EXPECT_FALSE(inspector->isActive());
     EXPECT_EQ(toasts, QStringList { QStringLiteral("Could not freeze the screen | ") });
+}
+
+// A session's windows wait hidden for the next session over screens of the same frames, which
+// gets fresh views over its own images; others are replaced, and the waiting ones go in time.
+TEST_F(InspectorSession, WindowsWaitHiddenForTheNextSessionOverTheSameFrames)
+{
+    const auto flushDeletes = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    inspector->start();
+    ASSERT_EQ(inspector->windows().size(), 2);
+    const QPointer<InspectorWindow> left = inspector->windows()[0];
+    const QPointer<InspectorWindow> right = inspector->windows()[1];
+    view(1)->state().selection = QRectF(1, 1, 5, 5);
+    inspector->stop();
+    flushDeletes();
+    ASSERT_TRUE(left && right);
+    EXPECT_FALSE(left->isVisible());
+    EXPECT_FALSE(right->overlay());
+    // The next session's screens take a while to freeze: the first session's late keyboard check
+    // finds its window waiting.
+    color = QColor(0x20, 0x40, 0x60);
+    holdFreeze = true;
+    const int grabsBefore = grabs;
+    inspector->start();
+    clock.advance(1);
+    EXPECT_EQ(grabs, grabsBefore);
+    ASSERT_TRUE(heldFreeze);
+    holdFreeze = false;
+    heldFreeze();
+    ASSERT_EQ(inspector->windows().size(), 2);
+    EXPECT_EQ(inspector->windows()[0], left);
+    EXPECT_EQ(inspector->windows()[1], right);
+    EXPECT_TRUE(right->isVisible());
+    EXPECT_FALSE(view(1)->state().selection);
+    EXPECT_EQ(view(1)->state().buffer->color(3, 3), view(1)->state().buffer->color(0, 0));
+    EXPECT_EQ(ColorMath::hex(inspector->hud().color(), true), QStringLiteral("#204060"));
+    InspectorWindow fresh(screens[1], flat(screens[1].size(), color), *inspector, 0);
+    EXPECT_EQ(right->grab().toImage().pixelColor(600, 10), fresh.grab().toImage().pixelColor(600, 10))
+        << "the window paints the new image";
+    inspector->stop();
+
+    screens[1] = QRect(800, 0, 1024, 768);
+    inspector->start();
+    flushDeletes();
+    ASSERT_EQ(inspector->windows().size(), 2);
+    EXPECT_EQ(inspector->windows()[0], left);
+    EXPECT_EQ(inspector->windows()[1]->geometry(), screens[1]);
+    EXPECT_FALSE(right) << "a window of a frame no screen has any more goes";
+    inspector->stop();
+
+    clock.advance(ScreenInspector::spareWindowTime - 1);
+    flushDeletes();
+    EXPECT_TRUE(left);
+    clock.advance(1);
+    flushDeletes();
+    EXPECT_FALSE(left);
 }
