@@ -36,6 +36,15 @@ namespace SearchViewLocal {
 class Grid : public QListView {
 public:
     Grid() { setViewportMargins(8, 7, 8, 7); }
+
+    // How wide a row of cells may be before the list wraps it: the viewport as wide as it is
+    // without scroll bars, less the scroll bar's extent as the list's own style gives it (not the
+    // narrower bar drawn here), less two pixels, as a cell that reaches the last one wraps.
+    int rowRoom() const
+    {
+        return maximumViewportSize().width()
+            - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()) - 2;
+    }
 };
 
 } // namespace SearchViewLocal
@@ -180,6 +189,9 @@ void SearchView::build()
     list->verticalScrollBar()->setSingleStep(24);
     list->setMouseTracking(true);
     list->viewport()->setAttribute(Qt::WA_Hover);
+    // The columns follow the viewport's own width, which the layout sets after the view's resize
+    // and which changes again when the scroll bar comes or goes.
+    list->viewport()->installEventFilter(this);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->setFocusPolicy(Qt::NoFocus);
     list->setModel(resultRows);
@@ -320,9 +332,20 @@ void SearchView::refreshColors()
     QPalette noticePalette = noticeText->palette();
     noticePalette.setColor(QPalette::WindowText, Theme::ink());
     noticeText->setPalette(noticePalette);
+    // The app menu and the checkbox box are drawn by the style from the palette: in dark they take
+    // the field's fill, or they stand out as white blocks.
+    const QColor fill = dark ? Theme::navy() : Theme::nsPaper();
     QPalette checkPalette = annotated->palette();
     checkPalette.setColor(QPalette::WindowText, text);
+    checkPalette.setColor(QPalette::Base, fill);
+    checkPalette.setColor(QPalette::Text, text);
     annotated->setPalette(checkPalette);
+    QPalette menuPalette = appMenu->palette();
+    for (const QPalette::ColorRole role : { QPalette::Button, QPalette::Base, QPalette::Window })
+        menuPalette.setColor(role, fill);
+    for (const QPalette::ColorRole role : { QPalette::ButtonText, QPalette::Text, QPalette::WindowText })
+        menuPalette.setColor(role, text);
+    appMenu->setPalette(menuPalette);
     QPalette listPalette = list->palette();
     listPalette.setColor(QPalette::Base, dark ? Theme::night() : Theme::nsPaper());
     list->setPalette(listPalette);
@@ -341,15 +364,12 @@ void SearchView::refreshColors()
 
 void SearchView::layoutGrid()
 {
-    // The last column must end short of the edge, or the view wraps it onto the next row.
-    const int available = list->viewport()->width() - 13;
-    const int columns
-        = std::max(1, (available + SearchTileDelegate::columnGap) / (160 + SearchTileDelegate::columnGap));
-    const int width
-        = std::clamp((available - SearchTileDelegate::columnGap * (columns - 1)) / columns, 160, 220);
+    constexpr int gap = SearchTileDelegate::columnGap;
+    const int room = static_cast<SearchViewLocal::Grid*>(list)->rowRoom();
+    const int columns = std::max(1, room / (160 + gap));
+    const int width = std::clamp(room / columns - gap, 160, 220);
     delegate->setTileWidth(width);
-    list->setGridSize(QSize(
-        width + SearchTileDelegate::columnGap, delegate->currentTileHeight() + SearchTileDelegate::rowGap));
+    list->setGridSize(QSize(width + gap, delegate->currentTileHeight() + SearchTileDelegate::rowGap));
     list->doItemsLayout();
 }
 
@@ -368,12 +388,6 @@ void SearchView::showEvent(QShowEvent* event)
     focusField();
 }
 
-void SearchView::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    layoutGrid();
-}
-
 void SearchView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -385,6 +399,8 @@ bool SearchView::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == queryField && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         fieldFrame->update();
+    if (list && watched == list->viewport() && event->type() == QEvent::Resize)
+        layoutGrid();
     return QWidget::eventFilter(watched, event);
 }
 

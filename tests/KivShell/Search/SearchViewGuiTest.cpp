@@ -4,6 +4,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Search/SearchModel.h"
 #include "KivShell/Search/SearchResultsModel.h"
+#include "KivShell/Search/SearchTileDelegate.h"
 #include "ManualClock.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
@@ -170,6 +171,38 @@ TEST_F(SearchViewGuiTest, APunctuationQueryListsEverythingButAnEmptyHistoryQuote
     record(QStringLiteral("A"), store.now(), QStringLiteral("Files"));
     model->run();
     ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
+}
+
+TEST_F(SearchViewGuiTest, TheColumnsFillTheGridAfterEveryResize)
+{
+    const double now = store.now();
+    for (int i = 0; i < 12; ++i)
+        record(QStringLiteral("S%1").arg(i), now - 100 * i, QStringLiteral("Files"));
+    make();
+    model->run();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 12; }));
+    QListView* grid = view->grid();
+    // The first width is the size the window opened at.
+    for (const int width : { 760, 1000, 560, 900 }) {
+        SCOPED_TRACE(width);
+        if (width != view->width())
+            view->resize(width, 540);
+        TestSupport::drainMainQueue();
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        int columns = 0;
+        int right = 0;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            if (cell.top() != first.top())
+                break;
+            ++columns;
+            right = cell.right();
+        }
+        ASSERT_GE(columns, 1);
+        // What is left of the first row could not hold one more tile of the narrowest width.
+        EXPECT_LT(grid->viewport()->width() - right, 160 + SearchTileDelegate::columnGap)
+            << columns << " columns end at " << right;
+    }
 }
 
 } // namespace
