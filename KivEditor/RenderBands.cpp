@@ -67,7 +67,9 @@ bool RenderBands::paint(QImage& canvas, int count, const std::function<void(QPai
     };
     // Qt spreads the spans of a large fill over the global pool unless it already runs there; on
     // the pool's own threads each band is painted by one thread, without that hand-off per fill.
+    // One core stays free for the GUI thread, which goes on while an export renders.
     QThreadPool* pool = QThreadPool::globalInstance();
-    ParallelFor::run(*pool, count, one, pool->contains(QThread::currentThread()));
+    const bool inPool = pool->contains(QThread::currentThread());
+    ParallelFor::run(*pool, count, one, inPool, std::max(1, QThread::idealThreadCount() - (inPool ? 2 : 1)));
     return !failed;
 }

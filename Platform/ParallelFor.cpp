@@ -8,7 +8,7 @@
 
 namespace ParallelFor {
 
-void run(QThreadPool& pool, int count, const std::function<void(int)>& body, bool callerHelps)
+void run(QThreadPool& pool, int count, const std::function<void(int)>& body, bool callerHelps, int maxThreads)
 {
     if (count <= 0)
         return;
@@ -38,7 +38,8 @@ void run(QThreadPool& pool, int count, const std::function<void(int)>& body, boo
                 state->allDone.notify_all();
         }
     };
-    const int helpers = std::min(callerHelps ? count - 1 : count, std::max(1, pool.maxThreadCount()));
+    const int threads = maxThreads > 0 ? std::min(maxThreads, pool.maxThreadCount()) : pool.maxThreadCount();
+    const int helpers = std::min(callerHelps ? count - 1 : count, std::max(1, threads));
     for (int i = 0; i < helpers; ++i)
         pool.start(work);
     if (callerHelps)
