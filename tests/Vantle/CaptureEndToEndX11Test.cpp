@@ -294,13 +294,7 @@ TEST_F(CaptureEndToEndX11Test, HomeStaysAwayWhileTheOverlayIsUpAndComesBackAfter
 TEST_F(CaptureEndToEndX11Test, SearchLinkOpensTheWindowInFrontAndItsFrameSurvivesARestart)
 {
     Lang::shared().setCurrent(AppLanguage::en);
-    const auto output = [](const QStringList& arguments) {
-        QProcess process;
-        process.start(QStringLiteral("xdotool"), arguments);
-        TestSupport::waitUntil(
-            [&] { return process.state() == QProcess::NotRunning; }, std::chrono::milliseconds(5000));
-        return QString::fromLatin1(process.readAllStandardOutput()).trimmed();
-    };
+    const auto output = [](const QStringList& arguments) { return VantleTest::xdotoolOutput(arguments); };
     const QStringList findSearch { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
         QStringLiteral("--name"), QStringLiteral("^Find shots by text$") };
     const auto searchWindow = [&] { return output(findSearch).section(QLatin1Char('\n'), 0, 0); };
