@@ -7,6 +7,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/ThreadPolicy.h"
 
 namespace EditorExportLocal {
 
@@ -20,6 +21,13 @@ QString uploadFailedTitle()
 SerialQueue& EditorWindowController::exportQueue()
 {
     static SerialQueue queue(QStringLiteral("app.olvenna.vantle.export"));
+    // Exports are started from the GUI thread and render for tens of milliseconds: as batch work
+    // the queue's thread never takes the GUI thread's core when it is handed a job.
+    static const bool batch = [] {
+        queue.async([] { ThreadPolicy::runAsBatch(); });
+        return true;
+    }();
+    Q_UNUSED(batch);
     return queue;
 }
 

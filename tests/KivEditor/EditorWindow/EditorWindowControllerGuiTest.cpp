@@ -10,6 +10,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/SerialQueue.h"
+#include "Platform/ThreadPolicy.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
@@ -151,8 +152,9 @@ TEST_F(EditorWindowControllerTest, HistoryJobRecordsOnlyWhatNeverLeftTheEditor)
         row.prepare(editor);
         const auto job = editor.makeHistoryJob();
         ASSERT_EQ(job.has_value(), row.ownID.has_value());
-        if (job)
+        if (job) {
             EXPECT_EQ(job->id == editor.editorDocument()->shot()->id, *row.ownID);
+        }
     }
 }
 
@@ -201,6 +203,9 @@ TEST_F(EditorWindowControllerTest, CopyCropsToTheRegionKeepsTheIdAndClosesWithou
     EditorWindowController::finishClosingJobs();
     TestSupport::drainMainQueue();
     EXPECT_EQ(recorded.size(), 1) << "the copy was the only record";
+    bool rendersAsBatch = false;
+    EditorWindowController::exportQueue().sync([&] { rendersAsBatch = ThreadPolicy::isBatch(); });
+    EXPECT_TRUE(rendersAsBatch) << "a render handed over by the GUI thread must not take its core";
 }
 
 TEST_F(EditorWindowControllerTest, CopyInFlightWhenTheWindowClosesStillCompletes)
@@ -273,8 +278,9 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
         EXPECT_FALSE(EditorWindowController::openFile(row.file));
         ASSERT_EQ(toasts.size(), 1);
         EXPECT_EQ(toasts.first().title, row.title);
-        if (!row.subtitle.isEmpty())
+        if (!row.subtitle.isEmpty()) {
             EXPECT_EQ(toasts.first().subtitle, row.subtitle);
+        }
         EXPECT_FALSE(toasts.first().subtitle.isEmpty());
         EXPECT_EQ(toasts.first().mood, KivMood::error);
     }
