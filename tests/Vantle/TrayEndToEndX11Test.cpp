@@ -308,11 +308,7 @@ TEST_F(TrayEndToEndX11Test, CaptureFullScreenOpensAnEditorWithTheScreenAndTheRec
 
 // Quitting from the tray with two edited packages asks one question for both: Cancel keeps both
 // windows and the program; Save writes both packages, then the program ends.
-// Off in the suite for now: on a busy server the keys meant for the menu sometimes reach another
-// row first (a capture overlay opens), so the test fails without a fault in the program. The rule
-// itself is checked offscreen (EditorWindowControllerTest.QuitAsksOnce…). Run it by hand with
-// --gtest_also_run_disabled_tests.
-TEST_F(TrayEndToEndX11Test, DISABLED_QuittingWithTwoEditedPackagesAsksOnce)
+TEST_F(TrayEndToEndX11Test, QuittingWithTwoEditedPackagesAsksOnce)
 {
     QTemporaryDir files;
     QImage picture(600, 400, QImage::Format_RGB32);
@@ -334,11 +330,15 @@ TEST_F(TrayEndToEndX11Test, DISABLED_QuittingWithTwoEditedPackagesAsksOnce)
         const QPoint centre = editor.frame.center();
         VantleTest::dragPointer(centre - QPoint(60, 40), centre, centre + QPoint(60, 40));
     }
-    // "Quit Vantle" is the menu's last row.
+    // "Quit Vantle" is the menu's last row: clicked where it is, since keys sent while the menu
+    // is still taking the keyboard can reach the editor behind it instead.
     const auto quitFromTheTray = [] {
         return viaTrayMenu(
-            [](const QRect&) {
-                pressKeys({ QStringLiteral("Up"), QStringLiteral("Return") });
+            [](const QRect& menu) {
+                VantleTest::xdotool({ QStringLiteral("mousemove"), QString::number(menu.center().x()),
+                    QString::number(menu.bottom() - 14) });
+                TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+                VantleTest::xdotool({ QStringLiteral("click"), QStringLiteral("1") });
             },
             [] { return VantleTest::promptWindow().has_value(); });
     };
