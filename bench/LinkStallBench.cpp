@@ -3,6 +3,7 @@
 // on the main thread; the longest gap between ticks is the stall ("maxStallMs", target < 100).
 // The program is the real one (launch sequence, hub, router, toasts) on the offscreen platform or
 // the X server in DISPLAY, against private folders.
+#include "BenchTimes.h"
 #include "KivKit/ImageCodec.h"
 #include "Vantle/AppDelegate.h"
 #include "Vantle/ShellServices.h"
@@ -43,27 +44,16 @@ AppDelegate& launched()
 // The longest gap between 5-ms ticks of the main thread while `work` runs and for `seconds` after.
 double longestStallMs(const std::function<void()>& work, double seconds)
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    tick.start();
+    BenchTimes::StallProbe probe;
     QTimer::singleShot(0, [&] {
-        const qint64 before = clock.elapsed();
+        const qint64 before = probe.elapsedMs();
         work();
         // The handler's own time counts as a stall too.
-        longest = std::max(longest, clock.elapsed() - before);
+        probe.count(probe.elapsedMs() - before);
     });
-    while (clock.elapsed() < seconds * 1000)
+    while (probe.elapsedMs() < seconds * 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return static_cast<double>(longest);
+    return static_cast<double>(probe.longestMs());
 }
 
 QByteArray noisePng(int width, int height)

@@ -348,18 +348,7 @@ void BM_SearchTypingAndScrollingStall(benchmark::State& state)
     const QString typed = word(40) + QLatin1Char(' ') + word(150);
     double longest = 0;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0;
-        qint64 gap = 0;
-        QTimer tick;
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            gap = std::max(gap, now - last);
-            last = now;
-        });
-        tick.start();
+        BenchTimes::StallProbe probe;
         int letters = 0;
         QTimer typing;
         typing.setInterval(90);
@@ -370,9 +359,9 @@ void BM_SearchTypingAndScrollingStall(benchmark::State& state)
                 bar->setValue(bar->value() + 40 > bar->maximum() ? 0 : bar->value() + 40);
         });
         typing.start();
-        while (clock.elapsed() < 90 * (typed.size() + 8))
+        while (probe.elapsedMs() < 90 * (typed.size() + 8))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longest = std::max(longest, static_cast<double>(gap));
+        longest = std::max(longest, static_cast<double>(probe.longestMs()));
         view.field()->clear();
         QCoreApplication::processEvents();
     }

@@ -11,4 +11,16 @@ void report(benchmark::State& state, std::vector<double> seconds, const std::str
     state.counters[prefix + "max_ms"] = seconds.empty() ? 0 : seconds.back() * 1000.0;
 }
 
+StallProbe::StallProbe()
+{
+    clock.start();
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [this] {
+        const qint64 now = clock.elapsed();
+        count(now - last);
+        last = now;
+    });
+    tick.start();
+}
+
 } // namespace BenchTimes
