@@ -18,16 +18,21 @@ public:
         // Whether the Home window exists and is on screen (then it needs no warm-up).
         std::function<bool()> homeWindowVisible;
         std::function<void()> prewarmHome;
+        // Whether a popup (a menu) is open: the later steps wait until none is.
+        std::function<bool()> popupOpen;
     };
     Steps steps;
 
     // At most once: the status menu now, the settings view 0.6 s later and, another 0.6 s later,
-    // the Home view unless the Home window is already on screen.
+    // the Home view unless the Home window is already on screen. A step due while a popup is open
+    // is put off by another 0.6 s, as often as needed.
     void run();
     bool hasRun() const { return done; }
 
     static constexpr double stepDelaySeconds = 0.6;
 
 private:
+    void afterDelayWithoutPopup(std::function<void()> step);
+
     bool done = false;
 };

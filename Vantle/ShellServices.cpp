@@ -33,6 +33,7 @@
 #include "Vantle/MainMenu.h"
 #include "Vantle/PasteTarget.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -100,6 +101,7 @@ ShellServices ShellServices::standard()
             = [](std::optional<QString> query) { SearchWindowController::shared().show(query); };
         ShellWarmup::shared().steps.homeWindowVisible = [] { return HomeWindowController::shared().isVisible(); };
         ShellWarmup::shared().steps.prewarmHome = &HomeWindowController::prewarm;
+        ShellWarmup::shared().steps.popupOpen = [] { return QApplication::activePopupWidget() != nullptr; };
     };
     s.installMainMenu = [] {
         MainMenu::shared().editorMenus = [](QWidget* window) { return EditorMenus::menus(window); };

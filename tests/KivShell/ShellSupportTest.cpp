@@ -206,33 +206,49 @@ TEST(LaunchAtLoginEntryTest, ExecQuotesProgramPathsThatNeedIt)
     }
 }
 
-TEST(ShellWarmupTest, RunsEachStepOnceAndSkipsAVisibleHome)
+TEST(ShellWarmupTest, RunsEachStepOnceSkipsAVisibleHomeAndWaitsForAnOpenPopup)
 {
+    // Laying the settings out off screen closes an open menu, so no later step runs under one.
     struct Row {
         bool homeVisible;
+        int popupMilliseconds;
         QStringList expected;
     };
     const Row rows[] = {
-        { false, { QStringLiteral("menu"), QStringLiteral("settings"), QStringLiteral("home") } },
-        { true, { QStringLiteral("menu"), QStringLiteral("settings") } },
+        { false, 0, { QStringLiteral("menu"), QStringLiteral("settings"), QStringLiteral("home") } },
+        { true, 0, { QStringLiteral("menu"), QStringLiteral("settings") } },
+        { false, 1000, { QStringLiteral("menu"), QStringLiteral("settings"), QStringLiteral("home") } },
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.popupMilliseconds);
         SCOPED_TRACE(row.homeVisible);
         ShellWarmup warmup;
         QStringList log;
         QElapsedTimer clock;
         clock.start();
         qint64 settingsAt = 0, homeAt = 0;
+        bool ranUnderPopup = false;
+        const auto popupOpen = [&] { return clock.elapsed() < row.popupMilliseconds; };
         warmup.steps.prewarmStatusMenu = [&] { log << QStringLiteral("menu"); };
-        warmup.steps.prewarmSettings = [&] { log << QStringLiteral("settings"); settingsAt = clock.elapsed(); };
+        warmup.steps.prewarmSettings = [&] {
+            log << QStringLiteral("settings");
+            settingsAt = clock.elapsed();
+            ranUnderPopup |= popupOpen();
+        };
         warmup.steps.homeWindowVisible = [&] { return row.homeVisible; };
-        warmup.steps.prewarmHome = [&] { log << QStringLiteral("home"); homeAt = clock.elapsed(); };
+        warmup.steps.prewarmHome = [&] {
+            log << QStringLiteral("home");
+            homeAt = clock.elapsed();
+            ranUnderPopup |= popupOpen();
+        };
+        warmup.steps.popupOpen = popupOpen;
         warmup.run();
         warmup.run();
         EXPECT_EQ(log, QStringList { QStringLiteral("menu") });
-        TestSupport::waitUntil([&] { return false; }, std::chrono::milliseconds(1500));
+        TestSupport::waitUntil([&] { return false; }, std::chrono::milliseconds(1500 + row.popupMilliseconds));
         EXPECT_EQ(log, row.expected);
-        EXPECT_GE(settingsAt, 590);
+        EXPECT_FALSE(ranUnderPopup);
+        EXPECT_GE(settingsAt, std::max(590, row.popupMilliseconds));
         if (!row.homeVisible) {
             EXPECT_GE(homeAt - settingsAt, 590);
         }

@@ -86,8 +86,9 @@ TEST_F(EditorEndToEndX11Test, FullScreenIntoTheEditorThenCtrlCCopiesTheScreenAnd
     ASSERT_FALSE(screen.isNull());
 
     ASSERT_TRUE(launch(QStringLiteral("vantle://grab/fullscreen?then=editor")));
-    ASSERT_TRUE(waitForEditors(1));
-    VantleTest::keysTo(VantleTest::editorWindows().first().id, QStringLiteral("ctrl+c"));
+    const std::optional<VantleTest::ProgramWindow> editor = VantleTest::onlyEditorWindow();
+    ASSERT_TRUE(editor);
+    VantleTest::keysTo(editor->id, QStringLiteral("ctrl+c"));
     const std::optional<QImage> copied = VantleTest::clipboardImage(std::chrono::milliseconds(15000));
     ASSERT_TRUE(copied);
     ASSERT_EQ(copied->size(), screen.size());
@@ -105,8 +106,9 @@ TEST_F(EditorEndToEndX11Test, FileLinksOpenOneWindowPerFileHoweverOftenTheyCome)
     ASSERT_FALSE(EditorDocument::writePackage(document->makeSaveSnapshot(), package));
 
     ASSERT_TRUE(launch(VantleTest::loadLink(png)));
-    ASSERT_TRUE(waitForEditors(1));
-    const QString name = VantleTest::windowName(VantleTest::editorWindows().first().id);
+    const std::optional<VantleTest::ProgramWindow> editor = VantleTest::onlyEditorWindow();
+    ASSERT_TRUE(editor);
+    const QString name = VantleTest::windowName(editor->id);
     EXPECT_TRUE(name.contains(QStringLiteral("photo"))) << name.toStdString();
     ASSERT_TRUE(launch(VantleTest::loadLink(png)));
     EXPECT_TRUE(editorsStay(1)) << "the same PNG again comes forward";
@@ -124,8 +126,9 @@ TEST_F(EditorEndToEndX11Test, CtrlWOnAnEditedPackageAsksCancelKeepsAndSaveWrites
         std::make_shared<Shot>(EditorEndToEndX11TestLocal::patternImage(QSize(600, 400)), 1.0));
     ASSERT_FALSE(EditorDocument::writePackage(document->makeSaveSnapshot(), package));
     ASSERT_TRUE(launch(VantleTest::loadLink(package)));
-    ASSERT_TRUE(waitForEditors(1));
-    const VantleTest::ProgramWindow editor = VantleTest::editorWindows().first();
+    const std::optional<VantleTest::ProgramWindow> shown = VantleTest::onlyEditorWindow();
+    ASSERT_TRUE(shown);
+    const VantleTest::ProgramWindow editor = *shown;
 
     // A rectangle dragged across the middle of the canvas.
     VantleTest::keysTo(editor.id, QStringLiteral("r"));

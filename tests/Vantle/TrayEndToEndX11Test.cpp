@@ -49,9 +49,6 @@ protected:
     }
 };
 
-// The tests below are off in the suite for now: on a loaded machine they time out now and then
-// (reading the clipboard from the program, or the menu not yet taking input) without a fault in
-// the program. Run them by hand with --gtest_also_run_disabled_tests until they hold under load.
 class TrayEndToEndX11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -109,7 +106,7 @@ protected:
     // Clicks the tray icon until the menu is up and stays up; its frame.
     static std::optional<QRect> openTrayMenu()
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
             std::optional<QRect> icon;
             if (!TestSupport::waitUntil(
                     [&] {
@@ -132,8 +129,8 @@ protected:
         return std::nullopt;
     }
 
-    // Opens the tray menu and acts in it until `done` holds: a busy server may lose a menu's
-    // first keys or clicks, so what is left of the menu is closed and it is tried again.
+    // Opens the tray menu and acts in it until `done` holds; what is left of a menu that did not
+    // do it is closed and it is tried again.
     static bool viaTrayMenu(
         const std::function<void(const QRect& menu)>& act, const std::function<bool()>& done)
     {
@@ -144,10 +141,46 @@ protected:
             act(*menu);
             if (TestSupport::waitUntil(done, std::chrono::milliseconds(8000)))
                 return true;
-            for (int escape = 0; escape < 3 && trayMenu(); ++escape)
-                pressKeys({ QStringLiteral("Escape") });
+            // A click on the bare desktop closes a menu whether or not it took the keyboard; an
+            // Escape could reach the window behind instead.
+            VantleTest::xdotool({ QStringLiteral("mousemove"), QStringLiteral("2"),
+                QString::number(X11ScreenSource::rootSize().height() - 2), QStringLiteral("click"),
+                QStringLiteral("1") });
+            TestSupport::waitUntil([] { return !trayMenu(); }, std::chrono::milliseconds(3000));
         }
         return false;
+    }
+
+    // Presses the keys in the open menu, the rest only once the first lit a row: keys sent while
+    // the menu is not (or no longer) up would reach the window behind it. The first key goes again
+    // when no row lights up; false when none ever does, or the menu went away meanwhile.
+    static bool pressKeysInMenu(const QRect& menu, const QStringList& keys)
+    {
+        QImage before = X11ScreenSource::grab(menu);
+        TestSupport::waitUntil(
+            [&] {
+                TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(150));
+                const QImage now = X11ScreenSource::grab(menu);
+                const bool settled = now == before;
+                before = now;
+                return settled;
+            },
+            std::chrono::milliseconds(3000));
+        bool lit = false;
+        for (int attempt = 0; attempt < 5 && !lit; ++attempt) {
+            VantleTest::xdotool({ QStringLiteral("key"), keys.first() });
+            bool gone = false;
+            TestSupport::waitUntil(
+                [&] {
+                    gone = !trayMenu();
+                    lit = !gone && X11ScreenSource::grab(menu) != before;
+                    return gone || lit;
+                },
+                std::chrono::milliseconds(2000));
+            if (gone)
+                return false;
+        }
+        return lit && pressKeys(keys.mid(1));
     }
 
     // Presses the keys one after the other, giving menus and submenus time to follow.
@@ -164,11 +197,11 @@ protected:
     // Presses Ctrl+C in the only editor; the image it puts on the clipboard.
     static std::optional<QImage> copyFromTheEditor()
     {
-        if (!TestSupport::waitUntil(
-                [] { return VantleTest::editorWindows().size() == 1; }, std::chrono::milliseconds(15000)))
+        const std::optional<VantleTest::ProgramWindow> editor = VantleTest::onlyEditorWindow();
+        if (!editor)
             return std::nullopt;
         QGuiApplication::clipboard()->clear();
-        VantleTest::keysTo(VantleTest::editorWindows().first().id, QStringLiteral("ctrl+c"));
+        VantleTest::keysTo(editor->id, QStringLiteral("ctrl+c"));
         return VantleTest::clipboardImage(std::chrono::milliseconds(15000));
     }
 
@@ -251,7 +284,7 @@ protected:
 
 using TrayEndToEndX11TestLocal::TrayEndToEndX11Test;
 
-TEST_F(TrayEndToEndX11Test, DISABLED_CaptureFullScreenOpensAnEditorWithTheScreenAndTheRecentStripOpensItAgain)
+TEST_F(TrayEndToEndX11Test, CaptureFullScreenOpensAnEditorWithTheScreenAndTheRecentStripOpensItAgain)
 {
     ASSERT_TRUE(vantle.start({}));
     std::optional<QRect> icon;
@@ -267,8 +300,9 @@ TEST_F(TrayEndToEndX11Test, DISABLED_CaptureFullScreenOpensAnEditorWithTheScreen
 
     // A fresh history: the menu's first two rows to take keys are the capture rows.
     ASSERT_TRUE(viaTrayMenu(
-        [](const QRect&) {
-            pressKeys({ QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return") });
+        [](const QRect& menu) {
+            pressKeysInMenu(
+                menu, { QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return") });
         },
         [] { return VantleTest::editorWindows().size() == 1; }))
         << "Capture full screen opened no editor";
@@ -311,7 +345,7 @@ TEST_F(TrayEndToEndX11Test, DISABLED_CaptureFullScreenOpensAnEditorWithTheScreen
 
 // Quitting from the tray with two edited packages asks one question for both: Cancel keeps both
 // windows and the program; Save writes both packages, then the program ends.
-TEST_F(TrayEndToEndX11Test, DISABLED_QuittingWithTwoEditedPackagesAsksOnce)
+TEST_F(TrayEndToEndX11Test, QuittingWithTwoEditedPackagesAsksOnce)
 {
     QTemporaryDir files;
     QImage picture(600, 400, QImage::Format_RGB32);
@@ -370,7 +404,7 @@ TEST_F(TrayEndToEndX11Test, DISABLED_QuittingWithTwoEditedPackagesAsksOnce)
 
 // Both open panels, the tray menu's ("More", "Open file…") and an editor's (Ctrl+O), open the
 // chosen file in an editor of its own.
-TEST_F(TrayEndToEndX11Test, DISABLED_OpenPanelsOpenTheChosenFileInAnEditorOfItsOwn)
+TEST_F(TrayEndToEndX11Test, OpenPanelsOpenTheChosenFileInAnEditorOfItsOwn)
 {
     QTemporaryDir files;
     const QString first = files.filePath(QStringLiteral("first.png"));
@@ -378,9 +412,8 @@ TEST_F(TrayEndToEndX11Test, DISABLED_OpenPanelsOpenTheChosenFileInAnEditorOfItsO
     plain.fill(QColor(40, 90, 160));
     ASSERT_TRUE(plain.save(first));
     ASSERT_TRUE(vantle.start({ VantleTest::loadLink(first) }));
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [] { return VantleTest::editorWindows().size() == 1; }, std::chrono::milliseconds(15000)));
-    const quint64 firstEditor = VantleTest::editorWindows().first().id;
+    const std::optional<VantleTest::ProgramWindow> firstEditor = VantleTest::onlyEditorWindow();
+    ASSERT_TRUE(firstEditor);
 
     struct Row {
         const char* road;
@@ -393,15 +426,16 @@ TEST_F(TrayEndToEndX11Test, DISABLED_OpenPanelsOpenTheChosenFileInAnEditorOfItsO
             [] {
                 const QString down = QStringLiteral("Down");
                 return viaTrayMenu(
-                    [&](const QRect&) {
-                        pressKeys({ down, down, down, down, down, down, QStringLiteral("Right"), down, down,
-                            down, down, down, down, QStringLiteral("Return") });
+                    [&](const QRect& menu) {
+                        pressKeysInMenu(menu,
+                            { down, down, down, down, down, down, QStringLiteral("Right"), down, down, down,
+                                down, down, down, QStringLiteral("Return") });
                     },
                     [] { return openPanel().has_value(); });
             } },
         { "editor",
             [&] {
-                VantleTest::keysTo(firstEditor, QStringLiteral("ctrl+o"));
+                VantleTest::keysTo(firstEditor->id, QStringLiteral("ctrl+o"));
                 return true;
             } },
     };

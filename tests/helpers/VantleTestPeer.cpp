@@ -7,11 +7,16 @@
 //   VantleTestPeer serve <socket path>      becomes the instance, prints "ready" and then every
 //                                           link it receives, one per line, until it is killed
 //   VantleTestPeer window <title>           shows a window until it is killed
+//   VantleTestPeer paste <file>             writes the clipboard's image to the file as PNG;
+//                                           exit 0 when there was one, 1 when not
 #include "Platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QMimeData>
 #include <QWidget>
 
 #include <cstdio>
@@ -71,7 +76,16 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         return app.exec();
     }
-    std::fprintf(
-        stderr, "usage: VantleTestPeer handoff <socket> <arguments…> | serve <socket> | window <title>\n");
+    if (argc >= 3 && std::strcmp(argv[1], "paste") == 0) {
+        QApplication app(argc, argv);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        if (!data || !data->hasImage())
+            return 1;
+        const QImage image = qvariant_cast<QImage>(data->imageData());
+        return !image.isNull() && image.save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+    }
+    std::fprintf(stderr,
+        "usage: VantleTestPeer handoff <socket> <arguments…> | serve <socket> | window <title> | paste "
+        "<file>\n");
     return 2;
 }

@@ -2,20 +2,22 @@
 
 #include "TestSupport.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QWindow>
 
 #include <algorithm>
+
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace VantleTest {
 
@@ -66,6 +68,7 @@ bool AppUnderTest::start(const QStringList& arguments, const QProcessEnvironment
         vantle.setStandardOutputFile(logFile);
         vantle.setStandardErrorFile(logFile, QIODevice::Append);
     }
+    vantle.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
     vantle.start(program, arguments);
     return vantle.waitForStarted();
 }
@@ -119,18 +122,34 @@ QString xdotoolOutput(const QStringList& arguments)
 
 std::optional<QImage> clipboardImage(std::chrono::milliseconds timeout)
 {
-    std::optional<QImage> image;
-    TestSupport::waitUntil(
-        [&] {
-            const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-            if (data && data->hasImage())
-                image = qvariant_cast<QImage>(data->imageData());
-            return image && !image->isNull();
-        },
-        timeout);
-    if (image && image->isNull())
-        image.reset();
-    return image;
+    // Read by another process, as a paste into another application would be, and one that can be
+    // cut off: a reader stuck on a slow answer must not hold this test past its own time limit.
+    const QString peer
+        = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("VantleTestPeer"));
+    const QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("pasted.png"));
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        reader.start(peer, { QStringLiteral("paste"), file });
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const bool ended = TestSupport::waitUntil([&] { return reader.state() == QProcess::NotRunning; },
+            std::clamp(left, std::chrono::milliseconds(1000), std::chrono::milliseconds(8000)));
+        if (!ended) {
+            reader.kill();
+            reader.waitForFinished(1000);
+            continue;
+        }
+        if (reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0) {
+            const QImage image(file);
+            if (!image.isNull())
+                return image;
+        }
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+    return std::nullopt;
 }
 
 bool pressHotkeyForOverlay(
@@ -193,7 +212,7 @@ QList<ProgramWindow> visibleProgramWindows()
     search.start(QStringLiteral("xdotool"),
         { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
             QStringLiteral("vantle") });
-    search.waitForFinished(3000);
+    search.waitForFinished(10000);
     static const QRegularExpression geometry(
         QStringLiteral("Position: (-?\\d+),(-?\\d+).*\\n.*Geometry: (\\d+)x(\\d+)"));
     for (const QByteArray& line : search.readAllStandardOutput().split('\n')) {
@@ -203,7 +222,7 @@ QList<ProgramWindow> visibleProgramWindows()
         QProcess query;
         query.start(
             QStringLiteral("xdotool"), { QStringLiteral("getwindowgeometry"), QString::fromLatin1(id) });
-        query.waitForFinished(3000);
+        query.waitForFinished(10000);
         const QRegularExpressionMatch match
             = geometry.match(QString::fromLatin1(query.readAllStandardOutput()));
         if (match.hasMatch())
@@ -212,6 +231,20 @@ QList<ProgramWindow> visibleProgramWindows()
                     match.captured(4).toInt()) });
     }
     return found;
+}
+
+std::optional<ProgramWindow> onlyEditorWindow(std::chrono::milliseconds timeout)
+{
+    std::optional<ProgramWindow> editor;
+    TestSupport::waitUntil(
+        [&] {
+            const QList<ProgramWindow> editors = editorWindows();
+            if (editors.size() == 1)
+                editor = editors.first();
+            return editor.has_value();
+        },
+        timeout);
+    return editor;
 }
 
 QList<ProgramWindow> editorWindows()

@@ -14,7 +14,8 @@
 namespace VantleTest {
 
 // The built program, started as a user starts it but with a private runtime folder (so its
-// single-instance socket and lock are the test's own), and ended when the object goes.
+// single-instance socket and lock are the test's own), and ended when the object goes, or with the
+// test process should that crash (a program left running would confuse the tests after it).
 class AppUnderTest {
 public:
     AppUnderTest();
@@ -81,6 +82,8 @@ QString windowName(quint64 window);
 QList<ProgramWindow> visibleProgramWindows();
 // The program's editors: windows of at least 700 × 400 (an editor is never smaller; prompts are).
 QList<ProgramWindow> editorWindows();
+// The one editor, once there is exactly one (at most `timeout`).
+std::optional<ProgramWindow> onlyEditorWindow(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 // A prompt of the program: a window of 150 to 700 pixels across and at least 60 high.
 std::optional<ProgramWindow> promptWindow();
 // Waits up to 10 s for a prompt and presses the key in it; whether one came.
