@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -225,10 +226,19 @@ QList<ProgramWindow> visibleProgramWindows()
         query.waitForFinished(10000);
         const QRegularExpressionMatch match
             = geometry.match(QString::fromLatin1(query.readAllStandardOutput()));
-        if (match.hasMatch())
-            found.append({ id.toULongLong(),
-                QRect(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
-                    match.captured(4).toInt()) });
+        if (!match.hasMatch())
+            continue;
+        // xdotool can print garbage for a window caught while it maps; X's coordinates and sizes
+        // fit in 16 bits, so such a read is left out and the next look finds the window.
+        int values[4];
+        bool sane = true;
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            values[i] = match.captured(i + 1).toInt(&ok);
+            sane = sane && ok && std::abs(values[i]) <= 32767;
+        }
+        if (sane)
+            found.append({ id.toULongLong(), QRect(values[0], values[1], values[2], values[3]) });
     }
     return found;
 }
