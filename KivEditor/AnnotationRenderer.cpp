@@ -66,9 +66,11 @@ QImage AnnotationRenderer::renderImage(
     using namespace AnnotationRendererLocal;
     if (base.width() <= 0 || base.height() <= 0)
         return base;
+    // A shot handed on without its annotations could show what a pixelate or a box was there to
+    // hide, so a render that cannot be made is a null image for the caller to report.
     QImage canvas = LargeImage::premultipliedCopy(base);
     if (canvas.isNull())
-        return base;
+        return annotations.isEmpty() ? base : QImage();
     canvas.setColorSpace(bitmapColorSpace(base));
 
     const bool hasLayers = options.showOverlays
@@ -79,7 +81,7 @@ QImage AnnotationRenderer::renderImage(
     if (hasLayers || hasEffects) {
         QPainter painter(&canvas);
         if (!painter.isActive())
-            return base;
+            return {};
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         drawLayers(annotations, painter, options);
         if (hasEffects) {
@@ -123,7 +125,7 @@ QImage AnnotationRenderer::renderImage(
                         draw(*d.annotation, painter, options, magnified);
                 }
             });
-    return painted ? canvas : base;
+    return painted || annotations.isEmpty() ? canvas : QImage();
 }
 
 void AnnotationRenderer::draw(const Annotation& annotation, QPainter& painter, const RenderOptions& options,

@@ -87,7 +87,11 @@ void EditorDrafts::offerRestore()
                 present(document);
         } else {
             const ShotPtr& shot = document->shot();
-            auto kept = std::make_shared<Shot>(document->renderFlattened(), shot->scale, shot->date,
+            // A render that cannot be made keeps the plain shot rather than nothing.
+            QImage flat = document->renderFlattened();
+            if (flat.isNull())
+                flat = shot->image;
+            auto kept = std::make_shared<Shot>(flat, shot->scale, shot->date,
                 shot->context, shot->sourceRect, std::nullopt, shot->hasAlpha);
             auto record = Kiv::shared().recordHistory;
             if (record)

@@ -159,6 +159,10 @@ void EditorWindowController::finishSaveAs(const QString& file, int format, int s
     const bool jpeg = format == 1;
     exportQueue().async([self, snapshot, preset, jpeg, file, tick] {
         const QImage rendered = snapshot.render(ExportPurpose::save);
+        if (rendered.isNull()) {
+            MainQueue::async([] { EditorWindowController::reportIfUnrendered(QImage()); });
+            return;
+        }
         const QImage scaled = ExportSizePresets::resize(preset, rendered);
         const double dpi = ExportSizePresets::dpi(scaled.width(), rendered.width(), snapshot.scale);
         const std::optional<QByteArray> data

@@ -310,3 +310,12 @@ void EditorWindowController::toast(const QString& title, std::optional<QString> 
     if (show)
         show(title, std::move(subtitle), mood);
 }
+
+bool EditorWindowController::reportIfUnrendered(const QImage& image)
+{
+    if (!image.isNull())
+        return false;
+    toast(Lang::pick(QStringLiteral("Could not make the image"), QStringLiteral("Không tạo được ảnh")),
+        Lang::pick(QStringLiteral("Not enough memory"), QStringLiteral("Không đủ bộ nhớ")), KivMood::error);
+    return true;
+}

@@ -169,6 +169,8 @@ public:
 
     // A toast through the hub, when the hub shows toasts.
     static void toast(const QString& title, std::optional<QString> subtitle, KivMood mood);
+    // Whether the render failed (a null image); then says so in an error toast. Main thread.
+    static bool reportIfUnrendered(const QImage& image);
 
 signals:
     void titleChanged();

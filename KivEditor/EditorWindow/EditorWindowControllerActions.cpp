@@ -21,6 +21,8 @@ void EditorWindowController::pinToScreen()
 {
     const RenderSnapshot snapshot = makeRenderSnapshot();
     const QImage image = snapshot.render(ExportPurpose::copy);
+    if (reportIfUnrendered(image))
+        return;
     auto shot = std::make_shared<Shot>(image, snapshot.scale, snapshot.date, snapshot.context,
         snapshot.sourceRect, snapshot.fileURL, snapshot.hasAlpha, document->shot()->id);
     const auto pin = Kiv::shared().pin;
@@ -178,12 +180,15 @@ bool EditorWindowController::printTo(const QString& pdfFile, const QPageSize& pa
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdfFile);
     printer.setPageSize(pageSize);
-    return paintPages(printer, renderedImage(ExportPurpose::save), document->shot()->scale);
+    const QImage image = renderedImage(ExportPurpose::save);
+    return !reportIfUnrendered(image) && paintPages(printer, image, document->shot()->scale);
 }
 
 void EditorWindowController::printImage()
 {
     const QImage image = renderedImage(ExportPurpose::save);
+    if (reportIfUnrendered(image))
+        return;
     const double scale = document->shot()->scale;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, editorWindow.get());

@@ -211,7 +211,10 @@ std::optional<EditorWindowController::HistoryJob> EditorWindowController::makeHi
 
 ShotPtr EditorWindowController::HistoryJob::run() const
 {
-    const QImage image = snapshot.render(ExportPurpose::save);
+    // The window is gone: a render that cannot be made keeps the plain shot rather than nothing.
+    QImage image = snapshot.render(ExportPurpose::save);
+    if (image.isNull())
+        image = snapshot.base;
     auto shot = std::make_shared<Shot>(image, snapshot.scale, snapshot.date, snapshot.context,
         snapshot.sourceRect, std::nullopt, snapshot.hasAlpha, id);
     return shot;

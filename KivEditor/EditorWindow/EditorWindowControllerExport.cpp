@@ -66,6 +66,9 @@ void EditorWindowController::copyImage(bool showToast, bool closePerSetting, boo
     // once it reaches the clipboard, and a window closed before then records it in the history.
     exportImage(ExportPurpose::copy,
         [self, tick, showToast, closePerSetting, closeNow](QImage image, RenderSnapshot snapshot) {
+            // Nothing reaches the clipboard, so the shot stays undelivered and the window open.
+            if (EditorWindowController::reportIfUnrendered(image))
+                return;
             const auto copy = Kiv::shared().copy;
             if (copy)
                 copy(snapshot.makeShot(image));
@@ -102,7 +105,7 @@ void EditorWindowController::save(std::function<void(std::optional<QString>)> co
     };
     exportImage(ExportPurpose::save, [self, finish](QImage image, RenderSnapshot snapshot) {
         const auto saveAsync = Kiv::shared().saveAsync;
-        if (!self || !saveAsync) {
+        if (!self || !saveAsync || EditorWindowController::reportIfUnrendered(image)) {
             finish(std::nullopt);
             return;
         }
@@ -149,7 +152,7 @@ void EditorWindowController::uploadAndCopyLink()
     const QString name = editorModel->suggestedName();
     QPointer<EditorWindowController> self(this);
     exportImage(ExportPurpose::upload, [self, name](QImage image, RenderSnapshot) {
-        if (self)
+        if (self && !EditorWindowController::reportIfUnrendered(image))
             self->finishUpload(name, image);
     });
 }
@@ -166,9 +169,15 @@ void EditorWindowController::finishUpload(const QString& name, const QImage& che
             const RenderSnapshot snapshot = self->makeRenderSnapshot();
             const int tick = self->editorModel->tick();
             exportQueue().async([self, snapshot, name, tick] {
-                const ShotPtr shot = snapshot.makeShot(snapshot.render(ExportPurpose::upload), std::nullopt);
-                const auto written = ExportFiles::writeTemporaryPNG(shot, name);
-                MainQueue::async([self, written, tick] {
+                const QImage image = snapshot.render(ExportPurpose::upload);
+                const ShotPtr shot = snapshot.makeShot(image, std::nullopt);
+                const auto written
+                    = image.isNull() ? std::nullopt : ExportFiles::writeTemporaryPNG(shot, name);
+                MainQueue::async([self, written, tick, unrendered = image.isNull()] {
+                    if (unrendered) {
+                        EditorWindowController::reportIfUnrendered(QImage());
+                        return;
+                    }
                     if (!written) {
                         EditorWindowController::toast(
                             EditorExportLocal::uploadFailedTitle(), std::nullopt, KivMood::error);
@@ -223,7 +232,7 @@ void EditorWindowController::copyShareLink()
 {
     QPointer<EditorWindowController> self(this);
     exportImage(ExportPurpose::upload, [self](QImage image, RenderSnapshot) {
-        if (!self)
+        if (!self || EditorWindowController::reportIfUnrendered(image))
             return;
         const auto proceed = [self](bool approved) {
             MainQueue::async([self, approved] {
@@ -231,7 +240,7 @@ void EditorWindowController::copyShareLink()
                     return;
                 QPointer<EditorWindowController> again = self;
                 self->exportImage(ExportPurpose::upload, [again](QImage fresh, RenderSnapshot snapshot) {
-                    if (!again)
+                    if (!again || EditorWindowController::reportIfUnrendered(fresh))
                         return;
                     const auto share = Kiv::shared().shareLink;
                     if (share)
@@ -251,8 +260,10 @@ void EditorWindowController::copyShareLink()
 std::optional<std::pair<QString, ShotPtr>> EditorWindowController::dragFileURL(ExportPurpose purpose)
 {
     const RenderSnapshot snapshot = makeRenderSnapshot();
-    const ShotPtr shot = snapshot.makeShot(snapshot.render(purpose));
-    return ExportFiles::writeTemporaryPNG(shot, editorModel->suggestedName());
+    const QImage image = snapshot.render(purpose);
+    if (reportIfUnrendered(image))
+        return std::nullopt;
+    return ExportFiles::writeTemporaryPNG(snapshot.makeShot(image), editorModel->suggestedName());
 }
 
 void EditorWindowController::writePackage(std::function<void(std::optional<EditorDocument::FileError>)> done)

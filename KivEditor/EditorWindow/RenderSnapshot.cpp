@@ -51,6 +51,8 @@ QImage RenderSnapshot::render(ExportPurpose purpose) const
     options.showOverlays = true;
     options.images = images;
     QImage image = AnnotationRenderer::renderImage(base, annotations, options);
+    if (image.isNull())
+        return image;
     if (purpose == ExportPurpose::copy || purpose == ExportPurpose::drag)
         image = cropToRegion(image, region);
     if (filter)

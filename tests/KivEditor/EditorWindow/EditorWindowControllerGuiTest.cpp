@@ -208,6 +208,67 @@ TEST_F(EditorWindowControllerTest, CopyCropsToTheRegionKeepsTheIdAndClosesWithou
     EXPECT_TRUE(rendersAsBatch) << "a render handed over by the GUI thread must not take its core";
 }
 
+// A render that cannot be made (no memory for the full-size bitmap; here the export filter hands
+// back nothing) must not go out as the plain shot: that would show what a pixelate or a box hid.
+TEST_F(EditorWindowControllerTest, ARenderThatCannotBeMadeIsReportedOnEveryRoadAndTheShotIsKept)
+{
+    EditorHooks::shared().exportFilter = [](const QImage&, ExportPurpose, const ShotPtr&) { return QImage(); };
+    QStringList delivered;
+    Kiv& hub = Kiv::shared();
+    hub.pin = [&](const QImage&, double) { delivered << QStringLiteral("pin"); };
+    hub.saveAsync = [&](const ShotPtr&, std::function<void(std::optional<QString>)>) {
+        delivered << QStringLiteral("save");
+    };
+    hub.upload = [&](const QString&, std::function<void(UploadResult)>) { delivered << QStringLiteral("upload"); };
+    hub.shareLink = [&](const ShotPtr&) { delivered << QStringLiteral("share"); };
+    const ShotPtr shot = EditorFixtures::makeShot(80, 60);
+    EditorWindowController* editor = EditorWindowController::openShot(shot);
+    editor->editorDocument()->add(EditorWindowControllerGuiTestLocal::box({ 5, 5, 10, 10 }));
+    const QString saveAsFile = folder.filePath(QStringLiteral("unrendered.png"));
+    const QString pdfFile = folder.filePath(QStringLiteral("unrendered.pdf"));
+
+    struct Row {
+        const char* road;
+        std::function<void()> go;
+    };
+    const Row rows[] = {
+        { "copy", [&] { editor->copyImage(true, true, false); } },
+        { "save", [&] { editor->save(); } },
+        { "save as", [&] { editor->finishSaveAs(saveAsFile, 0, 0); } },
+        { "pin", [&] { editor->pinToScreen(); } },
+        { "upload", [&] { editor->uploadAndCopyLink(); } },
+        { "share link", [&] { editor->copyShareLink(); } },
+        { "drag", [&] { EXPECT_FALSE(editor->dragFileURL(ExportPurpose::drag)); } },
+        { "print", [&] { EXPECT_FALSE(editor->printTo(pdfFile, QPageSize(QPageSize::A4))); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.road);
+        toasts.clear();
+        row.go();
+        settle();
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts.first().title, QStringLiteral("Could not make the image"));
+        EXPECT_EQ(toasts.first().mood, KivMood::error);
+        EXPECT_EQ(EditorWindowController::openEditors().size(), 1) << "the window stays";
+        EXPECT_NE(editor->deliveredTick(), editor->modelTick()) << "nothing was delivered";
+    }
+    EXPECT_TRUE(delivered.isEmpty()) << delivered.join(u' ').toStdString();
+    EXPECT_TRUE(copied.isEmpty());
+    EXPECT_FALSE(QFile::exists(saveAsFile));
+
+    // Closing still keeps the shot in the history, as it stands without the annotations.
+    editor->window()->close();
+    EditorWindowController::finishClosingJobs();
+    TestSupport::drainMainQueue();
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.first()->id, shot->id);
+    EXPECT_EQ(recorded.first()->image.size(), QSize(80, 60));
+    hub.pin = {};
+    hub.saveAsync = {};
+    hub.upload = {};
+    hub.shareLink = {};
+}
+
 TEST_F(EditorWindowControllerTest, CopyInFlightWhenTheWindowClosesStillCompletes)
 {
     const ShotPtr shot = EditorFixtures::makeShot(64, 64);
