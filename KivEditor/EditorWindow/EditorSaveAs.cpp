@@ -160,7 +160,7 @@ void EditorWindowController::finishSaveAs(const QString& file, int format, int s
     exportQueue().async([self, snapshot, preset, jpeg, file, tick] {
         const QImage rendered = snapshot.render(ExportPurpose::save);
         if (rendered.isNull()) {
-            MainQueue::async([] { EditorWindowController::reportIfUnrendered(QImage()); });
+            MainQueue::async(&EditorWindowController::reportUnrendered);
             return;
         }
         const QImage scaled = ExportSizePresets::resize(preset, rendered);

@@ -311,11 +311,16 @@ void EditorWindowController::toast(const QString& title, std::optional<QString> 
         show(title, std::move(subtitle), mood);
 }
 
+void EditorWindowController::reportUnrendered()
+{
+    toast(Lang::pick(QStringLiteral("Could not make the image"), QStringLiteral("Không tạo được ảnh")),
+        Lang::pick(QStringLiteral("Not enough memory"), QStringLiteral("Không đủ bộ nhớ")), KivMood::error);
+}
+
 bool EditorWindowController::reportIfUnrendered(const QImage& image)
 {
     if (!image.isNull())
         return false;
-    toast(Lang::pick(QStringLiteral("Could not make the image"), QStringLiteral("Không tạo được ảnh")),
-        Lang::pick(QStringLiteral("Not enough memory"), QStringLiteral("Không đủ bộ nhớ")), KivMood::error);
+    reportUnrendered();
     return true;
 }

@@ -169,7 +169,9 @@ public:
 
     // A toast through the hub, when the hub shows toasts.
     static void toast(const QString& title, std::optional<QString> subtitle, KivMood mood);
-    // Whether the render failed (a null image); then says so in an error toast. Main thread.
+    // Says in an error toast that the full-size render could not be made. Main thread.
+    static void reportUnrendered();
+    // Whether the render failed (a null image); then reports it. Main thread.
     static bool reportIfUnrendered(const QImage& image);
 
 signals:

@@ -170,14 +170,12 @@ void EditorWindowController::finishUpload(const QString& name, const QImage& che
             const int tick = self->editorModel->tick();
             exportQueue().async([self, snapshot, name, tick] {
                 const QImage image = snapshot.render(ExportPurpose::upload);
-                const ShotPtr shot = snapshot.makeShot(image, std::nullopt);
-                const auto written
-                    = image.isNull() ? std::nullopt : ExportFiles::writeTemporaryPNG(shot, name);
-                MainQueue::async([self, written, tick, unrendered = image.isNull()] {
-                    if (unrendered) {
-                        EditorWindowController::reportIfUnrendered(QImage());
-                        return;
-                    }
+                if (image.isNull()) {
+                    MainQueue::async(&EditorWindowController::reportUnrendered);
+                    return;
+                }
+                const auto written = ExportFiles::writeTemporaryPNG(snapshot.makeShot(image, std::nullopt), name);
+                MainQueue::async([self, written, tick] {
                     if (!written) {
                         EditorWindowController::toast(
                             EditorExportLocal::uploadFailedTitle(), std::nullopt, KivMood::error);

@@ -294,20 +294,19 @@ TEST_F(CaptureEndToEndX11Test, HomeStaysAwayWhileTheOverlayIsUpAndComesBackAfter
 TEST_F(CaptureEndToEndX11Test, SearchLinkOpensTheWindowInFrontAndItsFrameSurvivesARestart)
 {
     Lang::shared().setCurrent(AppLanguage::en);
-    const auto output = [](const QStringList& arguments) { return VantleTest::xdotoolOutput(arguments); };
     const QStringList findSearch { QStringLiteral("search"), QStringLiteral("--onlyvisible"),
         QStringLiteral("--name"), QStringLiteral("^Find shots by text$") };
-    const auto searchWindow = [&] { return output(findSearch).section(QLatin1Char('\n'), 0, 0); };
+    const auto searchWindow = [&] { return VantleTest::xdotoolOutput(findSearch).section(QLatin1Char('\n'), 0, 0); };
     // Position and size, without the window's id (a new one after the restart).
     const auto frameOf = [&](const QString& id) {
-        return output({ QStringLiteral("getwindowgeometry"), id }).section(QLatin1Char('\n'), 1);
+        return VantleTest::xdotoolOutput({ QStringLiteral("getwindowgeometry"), id }).section(QLatin1Char('\n'), 1);
     };
 
     ASSERT_TRUE(launch({ QStringLiteral("vantle://search?q=invoice") }));
     ASSERT_TRUE(
         TestSupport::waitUntil([&] { return !searchWindow().isEmpty(); }, std::chrono::milliseconds(10000)));
     EXPECT_TRUE(TestSupport::waitUntil([&] {
-        return output({ QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
+        return VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
             == QStringLiteral("Find shots by text");
     }));
     const QString id = searchWindow();
