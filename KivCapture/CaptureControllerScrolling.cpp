@@ -2,7 +2,7 @@
 // shot or a text grab.
 #include "KivCapture/CaptureController.h"
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QDateTime>
 

@@ -5,7 +5,7 @@
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/MemoryTrim.h"
 #include "KivKit/ScreenGrabber.h"
-#include "KivKit/ToastCenter.h"
+#include "KivKit/UI/ToastCenter.h"
 #include "Platform/DesktopEvents.h"
 #include "Platform/SoundPlayer.h"
 #include "Platform/SyntheticInput.h"

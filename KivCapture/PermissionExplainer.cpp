@@ -1,8 +1,8 @@
 #include "KivCapture/PermissionExplainer.h"
 
 #include "KivCapture/PermissionExplainerView.h"
-#include "KivKit/Appearance.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
 

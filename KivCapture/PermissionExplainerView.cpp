@@ -1,11 +1,11 @@
 #include "KivCapture/PermissionExplainerView.h"
 
-#include "KivKit/EdKbd.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/KivButton.h"
-#include "KivKit/KivMascotView.h"
+#include "KivKit/UI/EdKbd.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KivButton.h"
+#include "KivKit/UI/KivMascotView.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

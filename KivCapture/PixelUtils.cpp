@@ -2,7 +2,7 @@
 
 #include "KivKit/ScreenGrabber.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QColorSpace>
 #include <QTransform>

@@ -5,7 +5,7 @@
 #include "KivEditor/RenderBands.h"
 #include "KivEditor/SRGBColorSpace.h"
 #include "KivEditor/ShadowLayer.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/LargeImage.h"
 
 #include <algorithm>

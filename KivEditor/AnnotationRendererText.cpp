@@ -1,7 +1,7 @@
 // Text boxes and speech bubbles, counters and measure labels.
 #include "AnnotationRenderer.h"
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QLineF>
 

@@ -2,7 +2,7 @@
 
 #include "KivEditor/SRGBColorSpace.h"
 #include "KivKit/OKLab.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/Numbers.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivEditor/ExportPurpose.h"
-#include "KivKit/SVGIcon.h"
+#include "KivKit/UI/SVGIcon.h"
 #include "KivKit/Shot.h"
 
 #include <QImage>

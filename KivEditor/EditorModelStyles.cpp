@@ -2,7 +2,7 @@
 #include "KivEditor/EditorModel.h"
 
 #include "KivEditor/AnnotationRenderer.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/UserDefaults.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "KivEditor/AnnotationKind.h"
 #include "KivKit/RawEnum.h"
-#include "KivKit/SVGIcon.h"
+#include "KivKit/UI/SVGIcon.h"
 
 #include <QString>
 

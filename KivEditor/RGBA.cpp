@@ -1,6 +1,6 @@
 #include "KivEditor/RGBA.h"
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 RGBA RGBA::fromColor(const QColor& color)
 {

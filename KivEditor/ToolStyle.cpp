@@ -1,7 +1,7 @@
 #include "KivEditor/ToolStyle.h"
 
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/UserDefaults.h"
 
 #include <QJsonDocument>

@@ -3,7 +3,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/ToastCenter.h"
+#include "KivKit/UI/ToastCenter.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Vantle/KeptShots.h"

@@ -2,7 +2,7 @@
 
 #include "KivKit/CaptureEnums.h"
 #include "KivKit/Shot.h"
-#include "KivShell/HistoryEntry.h"
+#include "KivShell/History/HistoryEntry.h"
 #include "Vantle/ShellServices.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "Vantle/KeptShots.h"
 
 #include "KivKit/Lang.h"
-#include "KivKit/ToastCenter.h"
+#include "KivKit/UI/ToastCenter.h"
 #include "Platform/Log.h"
 #include "Vantle/HubWiring.h"
 #include "Vantle/ShellServices.h"

@@ -6,7 +6,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
-#include "KivKit/SVGIcon.h"
+#include "KivKit/UI/SVGIcon.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"

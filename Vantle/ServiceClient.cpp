@@ -1,7 +1,7 @@
 #include "Vantle/ServiceClient.h"
 
 #include "BuildInfo.h"
-#include "KivShell/WebRequest.h"
+#include "KivShell/Uploads/WebRequest.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

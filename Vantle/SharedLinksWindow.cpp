@@ -2,7 +2,7 @@
 
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
-#include "KivKit/WindowFrame.h"
+#include "KivKit/UI/WindowFrame.h"
 #include "Platform/NotificationCenter.h"
 #include "Vantle/ShareService.h"
 #include "Vantle/ShareStore.h"

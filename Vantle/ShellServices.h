@@ -2,7 +2,7 @@
 
 #include "KivKit/RecognizedLine.h"
 #include "KivKit/Shot.h"
-#include "KivShell/HistoryEntry.h"
+#include "KivShell/History/HistoryEntry.h"
 
 #include <QImage>
 #include <QList>

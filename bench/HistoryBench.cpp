@@ -3,8 +3,8 @@
 //
 // The search history (100,000 shots of about 500 words each) takes a while to build; it is kept
 // in $VANTLE_BENCH_DIR (default: the cache folder's "vantle-bench") and reused by later runs.
-#include "KivShell/HistoryDatabase.h"
-#include "KivShell/HistoryStore.h"
+#include "KivShell/History/HistoryDatabase.h"
+#include "KivShell/History/HistoryStore.h"
 #include "bench/support/SearchHistoryData.h"
 
 #include "KivKit/Settings/AppSettings.h"

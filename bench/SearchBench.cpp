@@ -2,14 +2,14 @@
 // (the store's query with snippets, limit 600), the same with a newer keystroke arriving while a
 // slow run is under way, laying out and painting 600 results, decoding one thumbnail, the longest
 // main-thread stall while typing and scrolling; and Home from show() to the screen.
-#include "KivShell/HistoryDatabase.h"
+#include "KivShell/History/HistoryDatabase.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeWindowController.h"
-#include "KivShell/SQLiteDB.h"
+#include "KivShell/History/SQLiteDB.h"
 #include "KivShell/Search/SearchModel.h"
 #include "KivShell/Search/SearchView.h"
-#include "KivShell/ThumbnailCache.h"
-#include "KivShell/ThumbnailLoader.h"
+#include "KivShell/History/ThumbnailCache.h"
+#include "KivShell/History/ThumbnailLoader.h"
 #include "bench/support/SearchHistoryData.h"
 
 #include "BenchTimes.h"

@@ -8,7 +8,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailItem.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 #include "KivFloat/ThumbnailCard/ThumbnailToast.h"
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/Settings/AppSettings.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // an upload (read, hash, sign, start), the server's answer to the link on the clipboard, the
 // thumbnail, share encoding of a 3840×2160 screenshot and loading 1,000 upload records.
 #include "KivKit/Clipboard.h"
-#include "KivShell/SigV4.h"
-#include "KivShell/Uploader.h"
+#include "KivShell/Uploads/SigV4.h"
+#include "KivShell/Uploads/Uploader.h"
 #include "Platform/Digest.h"
 #include "Vantle/ShareEncoding.h"
 

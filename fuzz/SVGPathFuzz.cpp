@@ -1,5 +1,5 @@
 // Any text as SVG path data: the reader must end, never crash and never read out of bounds.
-#include "KivKit/SVGPath.h"
+#include "KivKit/UI/SVGPath.h"
 
 #include <cstddef>
 #include <cstdint>

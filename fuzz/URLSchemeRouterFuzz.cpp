@@ -1,6 +1,6 @@
 // Any text as a link: parsing, the batch limits and the shown texts must never crash, and a file
 // route always names a path.
-#include "KivShell/URLSchemeRouter.h"
+#include "KivShell/Support/URLSchemeRouter.h"
 
 #include <QCoreApplication>
 

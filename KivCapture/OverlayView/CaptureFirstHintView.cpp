@@ -4,7 +4,7 @@
 #include "KivCapture/OverlayView/ChromeFade.h"
 #include "KivCapture/OverlayView/OverlayPill.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -7,7 +7,7 @@
 #include "KivCapture/OverlayView/ModePillsView.h"
 #include "KivCapture/OverlayView/OverlayPill.h"
 #include "KivCapture/OverlayView/OverlayWindowPool.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/MainQueue.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "KivCapture/OverlayView/FrozenImageView.h"
 
 #include "KivCapture/OverlayView/OverlayWindow.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -6,8 +6,8 @@
 #include "KivKit/Distribution.h"
 #include "KivKit/KeyCombo.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Mascot.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Mascot.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -4,10 +4,10 @@
 #include "KivCapture/OverlayView/OverlayPill.h"
 #include "KivKit/KeyCombo.h"
 #include "KivKit/Lang.h"
-#include "KivKit/SVGIcon.h"
-#include "KivKit/SVGPiece.h"
+#include "KivKit/UI/SVGIcon.h"
+#include "KivKit/UI/SVGPiece.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QHelpEvent>

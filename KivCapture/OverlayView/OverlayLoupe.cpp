@@ -6,7 +6,7 @@
 #include "KivCapture/OverlayView/OverlayView.h"
 #include "KivCapture/PixelUtils.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -7,8 +7,8 @@
 #include "KivCapture/OverlayView/OverlayView.h"
 #include "KivKit/KeyCombo.h"
 #include "KivKit/Lang.h"
-#include "KivKit/SVGPath.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/SVGPath.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/Numbers.h"
 
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 #include "KivCapture/ScrollCapture/RegionFrameView.h"
 #include "KivCapture/ScrollCapture/ScrollCaptureSession.h"
 #include "KivCapture/ScrollCapture/ScrollHUDView.h"
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "Platform/KeyPositions.h"
 #include "Platform/X11OwnWindows.h"
 

@@ -1,12 +1,12 @@
 #include "KivCapture/ScrollCapture/ScrollHUDView.h"
 
 #include "KivCapture/ScrollCapture/ScrollHUDModel.h"
-#include "KivKit/HUDBackground.h"
-#include "KivKit/KbdChip.h"
-#include "KivKit/KivButton.h"
-#include "KivKit/KivMascotView.h"
+#include "KivKit/UI/HUDBackground.h"
+#include "KivKit/UI/KbdChip.h"
+#include "KivKit/UI/KivButton.h"
+#include "KivKit/UI/KivMascotView.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/PixelBuffer.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <algorithm>
 #include <cmath>

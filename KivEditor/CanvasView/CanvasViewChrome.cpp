@@ -2,7 +2,7 @@
 
 #include "KivEditor/AnnotationPaths.h"
 #include "KivEditor/EditorModel.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainterPath>

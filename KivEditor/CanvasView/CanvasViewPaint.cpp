@@ -5,8 +5,8 @@
 #include "KivEditor/CanvasView/EditorCanvasController.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
-#include "KivKit/Appearance.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/KitClock.h"
 #include "Platform/Log.h"
 

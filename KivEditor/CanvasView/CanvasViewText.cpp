@@ -3,7 +3,7 @@
 #include "KivEditor/AnnotationRenderer.h"
 #include "KivEditor/CanvasView/CanvasTextEdit.h"
 #include "KivEditor/EditorModel.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QApplication>
 #include <QTextCursor>

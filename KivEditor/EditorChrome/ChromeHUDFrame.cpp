@@ -1,6 +1,6 @@
 #include "KivEditor/EditorChrome/ChromeHUDFrame.h"
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 
 #include <QPainter>
 #include <QPainterPath>

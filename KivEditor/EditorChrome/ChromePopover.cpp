@@ -1,7 +1,7 @@
 #include "KivEditor/EditorChrome/ChromePopover.h"
 
-#include "KivKit/Appearance.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/EditorTokens.h"
 
 #include <QApplication>
 #include <QPainter>

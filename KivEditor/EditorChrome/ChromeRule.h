@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 
 #include <QWidget>
 

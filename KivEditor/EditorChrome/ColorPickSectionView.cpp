@@ -2,10 +2,10 @@
 
 #include "KivEditor/ColorCopyText.h"
 #include "KivEditor/EditorModel.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QPainter>
 

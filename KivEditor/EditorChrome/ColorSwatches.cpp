@@ -1,6 +1,6 @@
 #include "KivEditor/EditorChrome/ColorSwatches.h"
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 namespace ColorSwatches {
 

@@ -2,8 +2,8 @@
 
 #include "KivEditor/EditorChrome/ChromeHUDFrame.h"
 #include "KivEditor/EditorChrome/ChromeText.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "KivEditor/EditorChrome/CounterStepperRow.h"
 
-#include "KivKit/EditorTokens.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,10 +4,10 @@
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/EdButton.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EdButton.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

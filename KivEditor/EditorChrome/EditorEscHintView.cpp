@@ -1,12 +1,12 @@
 #include "KivEditor/EditorChrome/EditorEscHintView.h"
 
 #include "KivEditor/EditorChrome/ChromeText.h"
-#include "KivKit/EdKbd.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EdKbd.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -11,13 +11,13 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Appearance.h"
-#include "KivKit/EdButton.h"
-#include "KivKit/EdSegmented.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/KivToggle.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/EdButton.h"
+#include "KivKit/UI/EdSegmented.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -10,7 +10,7 @@
 #include "KivEditor/EditorChrome/LangObserver.h"
 #include "KivEditor/EditorChrome/TitleColorButton.h"
 #include "KivEditor/EditorModel.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -10,8 +10,8 @@
 #include "KivEditor/EditorChrome/UnsavedBadge.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/IconToolButton.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/IconToolButton.h"
 #include "KivKit/Lang.h"
 
 #include <QHBoxLayout>

@@ -3,10 +3,10 @@
 #include "KivEditor/EditorChrome/ChromeAccess.h"
 #include "KivEditor/EditorChrome/TitleNameLabel.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/KivTip.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KivTip.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -10,11 +10,11 @@
 #include "KivEditor/EditorChrome/MoreMenu.h"
 #include "KivEditor/EditorChrome/ToolChip.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/IconToolButton.h"
-#include "KivKit/KivTip.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/IconToolButton.h"
+#include "KivKit/UI/KivTip.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -3,9 +3,9 @@
 #include "KivEditor/EditorChrome/ChromeAccess.h"
 #include "KivEditor/EditorChrome/MenuRow.h"
 #include "KivEditor/EditorHooks.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/SVGIcon.h"
+#include "KivKit/UI/SVGIcon.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "KivEditor/EditorChrome/MenuRow.h"
 
-#include "KivKit/EditorTokens.h"
-#include "KivKit/KitText.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KitText.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

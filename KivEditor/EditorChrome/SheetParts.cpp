@@ -2,12 +2,12 @@
 
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/EdButton.h"
-#include "KivKit/EdSegmented.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/KivToggle.h"
+#include "KivKit/UI/EdButton.h"
+#include "KivKit/UI/EdSegmented.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include "KivEditor/EditorChrome/SheetNumber.h"
 

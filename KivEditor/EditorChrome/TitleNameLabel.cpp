@@ -2,8 +2,8 @@
 
 #include "KivEditor/EditorChrome/EditorTitleName.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "KivEditor/EditorChrome/ToolChip.h"
 
-#include "KivKit/EdKbd.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/EdKbd.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -5,12 +5,12 @@
 #include "KivEditor/EditorChrome/ChromeText.h"
 #include "KivEditor/EditorChrome/ChromeTextButton.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
-#include "KivKit/EditorTokens.h"
-#include "KivKit/KivTip.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KivTip.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "KivEditor/EditorWindow/EditorWindow.h"
 
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "Platform/KeyLayout.h"
 
 #include <QAbstractSpinBox>

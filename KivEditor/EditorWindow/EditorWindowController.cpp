@@ -3,7 +3,7 @@
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"

@@ -3,8 +3,8 @@
 #include "KivFloat/FloatIcons.h"
 #include "KivFloat/PinWindow/PinWindow.h"
 #include "KivKit/Lang.h"
-#include "KivKit/SVGIcon.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/SVGIcon.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>

@@ -3,9 +3,9 @@
 #include "KivFloat/FloatIcons.h"
 #include "KivFloat/ThumbnailCard/ThumbnailModel.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Mascot.h"
-#include "KivKit/SVGIcon.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Mascot.h"
+#include "KivKit/UI/SVGIcon.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QDrag>
 #include <QFontMetricsF>

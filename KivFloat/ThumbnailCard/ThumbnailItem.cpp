@@ -1,7 +1,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailItem.h"
 
 #include "KivFloat/ThumbnailCard/ThumbnailCard.h"
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/Settings/AppSettings.h"
 
 #include <QFileInfo>

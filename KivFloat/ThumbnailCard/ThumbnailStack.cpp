@@ -1,6 +1,6 @@
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/ScreenGrabber.h"
 
 #include <QCursor>

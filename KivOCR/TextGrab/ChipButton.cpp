@@ -1,7 +1,7 @@
 #include "KivOCR/TextGrab/ChipButton.h"
 
-#include "KivKit/EditorTokens.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

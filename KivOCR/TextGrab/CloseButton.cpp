@@ -1,8 +1,8 @@
 #include "KivOCR/TextGrab/CloseButton.h"
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

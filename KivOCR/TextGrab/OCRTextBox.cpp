@@ -1,7 +1,7 @@
 #include "KivOCR/TextGrab/OCRTextBox.h"
 
-#include "KivKit/EditorTokens.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QLabel>
 #include <QPainter>

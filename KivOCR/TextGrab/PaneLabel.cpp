@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/PaneLabel.h"
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 
 PaneLabel::PaneLabel(const QString& text, const QFont& font, bool muted, QWidget* parent)
     : QLabel(text, parent)

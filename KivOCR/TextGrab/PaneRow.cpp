@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/PaneRow.h"
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,8 +1,8 @@
 #include "KivOCR/TextGrab/QRNote.h"
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "KivOCR/TextGrab/OCRSession.h"
 
 #include <QPainter>

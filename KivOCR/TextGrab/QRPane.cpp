@@ -1,7 +1,7 @@
 #include "KivOCR/TextGrab/QRPane.h"
 
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "KivOCR/InfoExtractor/InfoItem.h"
 #include "KivOCR/TextGrab/ChipButton.h"
 #include "KivOCR/TextGrab/OCRSession.h"

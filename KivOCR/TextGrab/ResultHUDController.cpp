@@ -1,7 +1,7 @@
 #include "KivOCR/TextGrab/ResultHUDController.h"
 
-#include "KivKit/EditorTokens.h"
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
 #include "KivKit/ScreenGrabber.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivOCR/TextGrab/ResultHUDView.h"
 
 #include <QObject>

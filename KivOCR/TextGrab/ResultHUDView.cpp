@@ -1,8 +1,8 @@
 #include "KivOCR/TextGrab/ResultHUDView.h"
 
-#include "KivKit/EditorTokens.h"
-#include "KivKit/KivMascotView.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KivMascotView.h"
+#include "KivKit/UI/Theme.h"
 #include "KivOCR/TextGrab/CloseButton.h"
 #include "KivOCR/TextGrab/FooterKbd.h"
 #include "KivOCR/TextGrab/InfoPane.h"

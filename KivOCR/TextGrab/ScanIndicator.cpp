@@ -1,7 +1,7 @@
 #include "KivOCR/TextGrab/ScanIndicator.h"
 
-#include "KivKit/HUDPanel.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/HUDPanel.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/X11OwnWindows.h"
 
 #include <QPainter>

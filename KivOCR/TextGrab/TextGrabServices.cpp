@@ -4,7 +4,7 @@
 #include "KivKit/Distribution.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/ScreenPermission.h"
-#include "KivKit/ToastCenter.h"
+#include "KivKit/UI/ToastCenter.h"
 
 #include <QDesktopServices>
 

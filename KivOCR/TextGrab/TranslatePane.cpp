@@ -1,7 +1,7 @@
 #include "KivOCR/TextGrab/TranslatePane.h"
 
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "KivOCR/TextGrab/ChipButton.h"
 #include "KivOCR/TextGrab/LanguagePairChip.h"
 #include "KivOCR/TextGrab/OCRSession.h"

@@ -1,9 +1,9 @@
 #include "HomeCaptureTile.h"
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
-#include "KivKit/SVGIcon.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/SVGIcon.h"
+#include "KivKit/UI/Theme.h"
 #include "KivShell/Home/HomeParts.h"
 
 #include <QAbstractButton>

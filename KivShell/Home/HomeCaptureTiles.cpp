@@ -1,14 +1,14 @@
 #include "HomeCaptureTiles.h"
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "KivShell/Home/CaptureStarts.h"
 #include "KivShell/Home/HomeCaptureTile.h"
 #include "KivShell/Home/HomeParts.h"
-#include "KivShell/ShellIcons.h"
+#include "KivShell/Support/ShellIcons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

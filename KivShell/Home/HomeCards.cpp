@@ -1,10 +1,10 @@
 #include "HomeCards.h"
 
-#include "KivKit/EdKbd.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EdKbd.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeParts.h"
 

@@ -3,9 +3,9 @@
 #include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/ScreenPermission.h"
-#include "KivShell/HistoryStore.h"
-#include "KivShell/LaunchAtLogin.h"
-#include "KivShell/TextFolding.h"
+#include "KivShell/History/HistoryStore.h"
+#include "KivShell/Support/LaunchAtLogin.h"
+#include "KivShell/History/TextFolding.h"
 #include "Platform/UserDefaults.h"
 
 #include <QPointer>

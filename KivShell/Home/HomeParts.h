@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivKit/RecentTextItem.h"
-#include "KivShell/HistoryEntry.h"
+#include "KivShell/History/HistoryEntry.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,16 +1,16 @@
 #include "HomeRecentBlock.h"
 
-#include "KivKit/EdSegmented.h"
-#include "KivKit/EdSurface.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EdSegmented.h"
+#include "KivKit/UI/EdSurface.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
-#include "KivShell/HistoryStore.h"
+#include "KivKit/UI/Theme.h"
+#include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeParts.h"
 #include "KivShell/Search/SearchWindowController.h"
-#include "KivShell/ShellSupport.h"
+#include "KivShell/Support/ShellSupport.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

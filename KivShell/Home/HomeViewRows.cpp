@@ -1,15 +1,15 @@
 #include "HomeView.h"
 
-#include "KivKit/EdButton.h"
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EdButton.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/KivToggle.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeParts.h"
-#include "KivShell/LaunchAtLogin.h"
+#include "KivShell/Support/LaunchAtLogin.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "SearchModel.h"
 
 #include "KivKit/Notifications.h"
-#include "KivShell/HistoryStore.h"
+#include "KivShell/History/HistoryStore.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QPointer>

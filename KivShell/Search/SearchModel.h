@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivShell/HistoryEntry.h"
+#include "KivShell/History/HistoryEntry.h"
 
 #include "KivKit/KitClock.h"
 

@@ -1,10 +1,10 @@
 #include "SearchTileDelegate.h"
 
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "KivShell/Search/SearchResultsModel.h"
 #include "KivShell/Search/SearchTileRules.h"
-#include "KivShell/ThumbnailLoader.h"
+#include "KivShell/History/ThumbnailLoader.h"
 
 #include <QPainter>
 #include <QPainterPath>

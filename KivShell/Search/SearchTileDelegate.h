@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivShell/ShellSupport.h"
+#include "KivShell/Support/ShellSupport.h"
 
 #include <QStyledItemDelegate>
 

@@ -1,7 +1,7 @@
 #include "SearchTileRules.h"
 
 #include "KivOCR/InfoExtractor/InfoItem.h"
-#include "KivShell/HistoryStore.h"
+#include "KivShell/History/HistoryStore.h"
 
 #include <QUrl>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivShell/HistoryEntry.h"
-#include "KivShell/TextFolding.h"
+#include "KivShell/History/HistoryEntry.h"
+#include "KivShell/History/TextFolding.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
-#include "KivShell/HistoryStore.h"
+#include "KivShell/History/HistoryStore.h"
 #include "KivShell/Search/SearchResultsModel.h"
 #include "KivShell/Search/SearchTileRules.h"
 

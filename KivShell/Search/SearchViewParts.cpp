@@ -1,7 +1,7 @@
 #include "SearchViewParts.h"
 
-#include "KivKit/SVGIcon.h"
-#include "KivShell/ShellIcons.h"
+#include "KivKit/UI/SVGIcon.h"
+#include "KivShell/Support/ShellIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

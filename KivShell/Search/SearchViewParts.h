@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/SVGPiece.h"
+#include "KivKit/UI/SVGPiece.h"
 
 #include <QAbstractButton>
 #include <QColor>

@@ -1,12 +1,12 @@
 #include "KivShell/Settings/AboutSettingsView.h"
 
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/KivMascotView.h"
+#include "KivKit/UI/KivMascotView.h"
 #include "KivKit/Lang.h"
-#include "KivShell/AppInfo.h"
+#include "KivShell/Support/AppInfo.h"
 #include "KivShell/Settings/SettingsButton.h"
 #include "KivShell/Settings/SettingsPalette.h"
 

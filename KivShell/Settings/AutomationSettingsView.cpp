@@ -1,16 +1,16 @@
 #include "KivShell/Settings/AutomationSettingsView.h"
 
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivShell/FileViewer.h"
+#include "KivKit/FileViewer.h"
 #include "KivShell/Settings/ScriptCommands.h"
 #include "KivShell/Settings/SettingsButton.h"
 #include "KivShell/Settings/SettingsForm.h"
 #include "KivShell/Settings/SettingsNote.h"
 #include "KivShell/Settings/SettingsPalette.h"
-#include "KivShell/URLSchemeRouter.h"
+#include "KivShell/Support/URLSchemeRouter.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivShell/HistoryStore.h"
+#include "KivShell/History/HistoryStore.h"
 #include "KivShell/Settings/SettingsPage.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 

@@ -1,9 +1,9 @@
 #include "KivShell/Settings/SaveSettingsView.h"
 
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/Distribution.h"
 #include "KivKit/FileNamer.h"
-#include "KivKit/KivToggle.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/ShotContext.h"

@@ -1,6 +1,6 @@
 #include "KivShell/Settings/ScriptCommands.h"
 
-#include "KivShell/URLSchemeRouter.h"
+#include "KivShell/Support/URLSchemeRouter.h"
 #include "Platform/AtomicFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsButton.h"
 
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/SettingsPalette.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsField.h"
 
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/SettingsPalette.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsForm.h"
 
-#include "KivKit/KivToggle.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivShell/Settings/SettingsPalette.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "KivShell/Settings/SettingsNote.h"
 
-#include "KivKit/Appearance.h"
-#include "KivKit/KitText.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/KitText.h"
 #include "KivShell/Settings/SettingsPalette.h"
 
 #include <QFontMetricsF>

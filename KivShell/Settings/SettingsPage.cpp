@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsPage.h"
 
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivShell/Settings/SettingsPalette.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QColor>
 #include <QFont>

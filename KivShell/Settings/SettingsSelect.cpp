@@ -1,8 +1,8 @@
 #include "KivShell/Settings/SettingsSelect.h"
 
-#include "KivKit/Appearance.h"
-#include "KivKit/SVGIcon.h"
-#include "KivShell/MenuRows.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/SVGIcon.h"
+#include "KivShell/MenuRows/MenuRows.h"
 #include "KivShell/Settings/SettingsIcons.h"
 #include "KivShell/Settings/SettingsPalette.h"
 

@@ -1,10 +1,10 @@
 #include "KivShell/Settings/SettingsSidebar.h"
 
-#include "KivKit/Appearance.h"
-#include "KivKit/KivMascotView.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/KivMascotView.h"
 #include "KivKit/Lang.h"
-#include "KivKit/SVGIcon.h"
-#include "KivShell/AppInfo.h"
+#include "KivKit/UI/SVGIcon.h"
+#include "KivShell/Support/AppInfo.h"
 #include "KivShell/Settings/SettingsModel.h"
 #include "KivShell/Settings/SettingsPalette.h"
 

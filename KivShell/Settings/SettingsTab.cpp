@@ -2,7 +2,7 @@
 
 #include "KivKit/Lang.h"
 #include "KivShell/Settings/SettingsIcons.h"
-#include "KivShell/ShellIcons.h"
+#include "KivShell/Support/ShellIcons.h"
 
 namespace SettingsTabsLocal {
 

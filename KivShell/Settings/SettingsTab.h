@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivKit/RawEnum.h"
-#include "KivKit/SVGPiece.h"
+#include "KivKit/UI/SVGPiece.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsWindow.h"
 
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/Lang.h"
 #include "KivShell/Settings/SettingsModel.h"
 #include "KivShell/Settings/SettingsPages.h"

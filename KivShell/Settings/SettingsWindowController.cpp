@@ -3,7 +3,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivShell/LaunchAtLogin.h"
+#include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Settings/SettingsWindow.h"
 #include "Platform/NotificationCenter.h"
 

@@ -1,6 +1,6 @@
 #include "KivShell/Settings/ShortcutSettingsView.h"
 
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
 #include "KivShell/Settings/KeyCap.h"
@@ -8,7 +8,7 @@
 #include "KivShell/Settings/SettingsNote.h"
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Settings/ShortcutRecorder.h"
-#include "KivShell/ShellSupport.h"
+#include "KivShell/Support/ShellSupport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "SearchHistoryData.h"
 
-#include "KivShell/HistoryDatabase.h"
+#include "KivShell/History/HistoryDatabase.h"
 #include "Platform/Numbers.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // of that region, and its stitched image becomes a shot or a text grab.
 #include "KivCapture/CaptureController.h"
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 #include "tests/KivCapture/support/ControllerTestRig.h"

@@ -3,9 +3,9 @@
 #include "KivCapture/CaptureEngine.h"
 #include "KivCapture/DesktopScreenSource.h"
 
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/KitClock.h"
-#include "KivKit/ToastCenter.h"
+#include "KivKit/UI/ToastCenter.h"
 #include "Platform/MainQueue.h"
 #include "Platform/X11OwnWindows.h"
 #include "TestDesktop.h"

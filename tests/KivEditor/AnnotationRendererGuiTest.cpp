@@ -1,7 +1,7 @@
 // Pixel checks of the drawable kinds: strokes, arrows, highlighter, text, counters, measures.
 #include "KivEditor/AnnotationRenderer.h"
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "tests/KivEditor/support/RenderFixtures.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "KivKit/FileNamer.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "ManualClock.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"

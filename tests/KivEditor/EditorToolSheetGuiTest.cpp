@@ -1,7 +1,7 @@
 #include "KivEditor/EditorTool.h"
 
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QDir>
 #include <QPainter>

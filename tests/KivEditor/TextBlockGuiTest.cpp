@@ -1,6 +1,6 @@
 #include "KivEditor/TextBlock.h"
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

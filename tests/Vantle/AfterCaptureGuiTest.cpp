@@ -1,6 +1,6 @@
 #include "Vantle/AfterCaptureAction.h"
 
-#include "KivKit/KivButton.h"
+#include "KivKit/UI/KivButton.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "TestSupport.h"
 #include "Vantle/AppDelegate.h"

@@ -2,7 +2,7 @@
 
 #include "KivFloat/PinWindow/PinManager.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
-#include "KivKit/KivButton.h"
+#include "KivKit/UI/KivButton.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Numbers.h"
 #include "TestSupport.h"

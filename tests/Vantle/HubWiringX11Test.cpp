@@ -3,12 +3,12 @@
 // toast, and the history must name the renamed file.
 #include "Vantle/HubWiring.h"
 
-#include "KivKit/KivButton.h"
+#include "KivKit/UI/KivButton.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/ToastCenter.h"
-#include "KivKit/ToastView.h"
-#include "KivShell/HistoryStore.h"
-#include "KivShell/RenamePrompt.h"
+#include "KivKit/UI/ToastCenter.h"
+#include "KivKit/UI/ToastView.h"
+#include "KivShell/History/HistoryStore.h"
+#include "KivShell/Saving/RenamePrompt.h"
 #include "ManualClock.h"
 #include "Platform/Numbers.h"
 #include "TestSupport.h"

@@ -3,7 +3,7 @@
 #include "Vantle/KeptShots.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/KivButton.h"
+#include "KivKit/UI/KivButton.h"
 #include "TestSupport.h"
 #include "Vantle/AfterCaptureAction.h"
 #include "Vantle/AppDelegate.h"

@@ -2,9 +2,9 @@
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivShell/LaunchAtLogin.h"
-#include "KivShell/StatusMenuController.h"
-#include "KivShell/URLSchemeRouter.h"
+#include "KivShell/Support/LaunchAtLogin.h"
+#include "KivShell/MenuRows/StatusMenuController.h"
+#include "KivShell/Support/URLSchemeRouter.h"
 #include "TestSupport.h"
 #include "Vantle/MainMenu.h"
 #include "tests/Vantle/support/VantleTestSupport.h"

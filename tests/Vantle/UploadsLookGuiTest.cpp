@@ -1,13 +1,13 @@
 // Both list windows, the consent question and the toasts in both languages and appearances:
 // each must lay out without clipping its texts. With VANTLE_LOOK_DIR set, every state is also
 // written there as a PNG to be looked at.
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/Lang.h"
-#include "KivKit/ToastCenter.h"
-#include "KivShell/Uploader.h"
-#include "KivShell/UploadsModel.h"
-#include "KivShell/UploadsView.h"
-#include "KivShell/UploadsWindowController.h"
+#include "KivKit/UI/ToastCenter.h"
+#include "KivShell/Uploads/Uploader.h"
+#include "KivShell/Uploads/UploadsModel.h"
+#include "KivShell/Uploads/UploadsView.h"
+#include "KivShell/Uploads/UploadsWindowController.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 #include "Vantle/ShareConsentDialog.h"

@@ -5,7 +5,7 @@
 
 #include "KivKit/Kiv.h"
 #include "KivKit/ScreenPermission.h"
-#include "KivShell/URLSchemeRouter.h"
+#include "KivShell/Support/URLSchemeRouter.h"
 #include "TestSupport.h"
 #include "tests/KivCapture/support/ControllerTestRig.h"
 #include "tests/KivCapture/support/ScrollPages.h"

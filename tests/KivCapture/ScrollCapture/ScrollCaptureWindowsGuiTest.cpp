@@ -5,8 +5,8 @@
 #include "KivCapture/ScrollCapture/ScrollCaptureSession.h"
 #include "KivCapture/ScrollCapture/ScrollHUDModel.h"
 #include "KivCapture/ScrollCapture/ScrollHUDView.h"
-#include "KivKit/HUDPanel.h"
-#include "KivKit/KivButton.h"
+#include "KivKit/UI/HUDPanel.h"
+#include "KivKit/UI/KivButton.h"
 #include "KivKit/Lang.h"
 #include "TestSupport.h"
 

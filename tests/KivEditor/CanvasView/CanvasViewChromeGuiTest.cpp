@@ -2,7 +2,7 @@
 // rubber band; none of it reaches an export.
 #include "KivEditor/CanvasView/CanvasView.h"
 
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "tests/KivEditor/support/CanvasHarness.h"
 #include "tests/KivEditor/support/RenderFixtures.h"
 

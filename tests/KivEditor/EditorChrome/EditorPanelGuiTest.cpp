@@ -11,15 +11,15 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/EdButton.h"
-#include "KivKit/KivToggle.h"
+#include "KivKit/UI/EdButton.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivKit/Lang.h"
 #include "ManualClock.h"
 #include "Platform/UserDefaults.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
 #include "tests/KivEditor/support/EditorWindowHarness.h"
 
-#include "KivKit/EditorTokens.h"
+#include "KivKit/UI/EditorTokens.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QLabel>

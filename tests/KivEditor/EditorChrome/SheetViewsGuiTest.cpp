@@ -4,9 +4,9 @@
 #include "KivEditor/EditorChrome/ResizeSheetView.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/EdButton.h"
+#include "KivKit/UI/EdButton.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/KivToggle.h"
+#include "KivKit/UI/KivToggle.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
 #include "tests/KivEditor/support/EditorWindowHarness.h"
 

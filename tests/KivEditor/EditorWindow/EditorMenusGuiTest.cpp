@@ -7,7 +7,7 @@
 #include "KivEditor/EditorWindow/EditorMenuTarget.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Appearance.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "TestSupport.h"

@@ -1,6 +1,6 @@
 #include "KivFloat/ThumbnailCard/ThumbnailCard.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "ManualClock.h"
 #include "Platform/PrivateTemp.h"

@@ -1,7 +1,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailCard.h"
 #include "KivFloat/ThumbnailCard/ThumbnailDragFile.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
-#include "KivKit/HUDPanel.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"

@@ -1,5 +1,5 @@
 #include "KivKit/Lang.h"
-#include "KivKit/Theme.h"
+#include "KivKit/UI/Theme.h"
 #include "KivShell/Settings/KeyCap.h"
 #include "KivShell/Settings/SettingsPage.h"
 #include "KivShell/Settings/SettingsSection.h"

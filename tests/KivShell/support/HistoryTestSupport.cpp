@@ -1,6 +1,6 @@
 #include "HistoryTestSupport.h"
 
-#include "KivShell/HistoryDatabase.h"
+#include "KivShell/History/HistoryDatabase.h"
 
 #include "TestSupport.h"
 

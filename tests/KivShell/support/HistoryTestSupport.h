@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivShell/HistoryStore.h"
-#include "KivShell/SQLiteDB.h"
+#include "KivShell/History/HistoryStore.h"
+#include "KivShell/History/SQLiteDB.h"
 
 #include <QDateTime>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "VantleTestSupport.h"
 
-#include "KivKit/HUDPanel.h"
-#include "KivKit/ToastCenter.h"
+#include "KivKit/UI/HUDPanel.h"
+#include "KivKit/UI/ToastCenter.h"
 #include "TestSupport.h"
 
 namespace VantleTest {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivKit/Kiv.h"
-#include "KivKit/ToastView.h"
+#include "KivKit/UI/ToastView.h"
 
 #include <QStringList>
 

@@ -1,0 +1,187 @@
+#include "HistorySearch.h"
+
+#include "KivShell/History/HistoryDatabase.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace HistorySearch {
+
+using Value = SQLiteDB::Value;
+
+QStringList searchTokens(const QString& query)
+{
+    const QString folded = HistoryDatabase::foldLetters(query);
+    QStringList words;
+    QString current;
+    const auto finish = [&] {
+        const QString word = current.trimmed();
+        if (!word.isEmpty())
+            words.append(word);
+        current.clear();
+    };
+    for (const char32_t codePoint : folded.toUcs4()) {
+        if (QChar::isLetterOrNumber(codePoint) || QChar::isMark(codePoint))
+            current.append(QString::fromUcs4(&codePoint, 1));
+        else
+            finish();
+    }
+    finish();
+    return words;
+}
+
+Statement statement(const QStringList& words, const Filters& filters, int limit, bool hasFTS)
+{
+    QStringList conditions;
+    SQLiteDB::Params filterParams;
+    if (!filters.appName.isEmpty()) {
+        conditions.append(QStringLiteral("s.app = ?"));
+        filterParams.append(Value::text(filters.appName));
+    }
+    if (filters.since) {
+        conditions.append(QStringLiteral("s.date >= ?"));
+        filterParams.append(Value::real(static_cast<double>(filters.since->toMSecsSinceEpoch()) / 1000.0));
+    }
+    if (filters.annotatedOnly)
+        conditions.append(QStringLiteral("s.annotated = 1"));
+    const QString suffix = QStringLiteral(" ORDER BY s.date DESC LIMIT ?");
+
+    Statement result;
+    if (words.isEmpty()) {
+        result.sql = QStringLiteral("SELECT s.*, NULL AS snip FROM shots s ");
+        if (!conditions.isEmpty())
+            result.sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+        result.params = filterParams;
+    } else if (hasFTS) {
+        QStringList terms;
+        // A word holds only letters, marks and digits, so a quote can never end its string early.
+        for (const QString& word : words)
+            terms.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
+        const QString match = terms.join(QLatin1Char(' '));
+        const QString filtered = conditions.isEmpty()
+            ? QString()
+            : QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND "));
+        // A snippet costs far more than the match itself, and a common word matches most of the
+        // history: only the rows that are returned get one. The inner select is the outer one
+        // without the snippet, so both pick the same rows.
+        result.sql = QStringLiteral("SELECT s.*, CASE WHEN t.rowid IN (SELECT t.rowid FROM shot_text t "
+                                    "JOIN shots s ON s.rowid = t.rowid WHERE t.shot_text MATCH ?")
+            + filtered + suffix
+            + QStringLiteral(") THEN snippet(shot_text, 1, '', '', '…', 10) END AS snip FROM shot_text t "
+                             "JOIN shots s ON s.rowid = t.rowid\nWHERE shot_text MATCH ?")
+            + filtered;
+        for (int pass = 0; pass < 2; ++pass) {
+            result.params.append(Value::text(match));
+            result.params.append(filterParams);
+            if (pass == 0)
+                result.params.append(Value::integer(limit));
+        }
+    } else {
+        QStringList all;
+        for (const QString& word : words) {
+            all.append(QStringLiteral("(t.fold LIKE ? OR t.app LIKE ? OR t.window LIKE ?)"));
+            const Value pattern = Value::text(QLatin1Char('%') + word + QLatin1Char('%'));
+            result.params.append({ pattern, pattern, pattern });
+        }
+        all.append(conditions);
+        result.sql = QStringLiteral("SELECT s.*, substr(t.body, 1, 80) AS snip FROM shot_text_plain t "
+                                    "JOIN shots s ON s.id = t.id WHERE ")
+            + all.join(QStringLiteral(" AND "));
+        result.params.append(filterParams);
+    }
+    result.sql += suffix;
+    result.params.append(Value::integer(limit));
+    return result;
+}
+
+Statement newestRowsStatement(const QStringList& words, const Filters& filters, int limit)
+{
+    QStringList terms;
+    for (const QString& word : words)
+        terms.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
+    Statement result;
+    result.sql = QStringLiteral("SELECT s.*, t.rowid AS rid, snippet(shot_text, 1, '', '', '…', 10) AS snip "
+                                "FROM shot_text t JOIN shots s ON s.rowid = t.rowid WHERE shot_text MATCH ?");
+    result.params.append(Value::text(terms.join(QLatin1Char(' '))));
+    if (!filters.appName.isEmpty()) {
+        result.sql += QStringLiteral(" AND s.app = ?");
+        result.params.append(Value::text(filters.appName));
+    }
+    if (filters.since) {
+        result.sql += QStringLiteral(" AND s.date >= ?");
+        result.params.append(Value::real(static_cast<double>(filters.since->toMSecsSinceEpoch()) / 1000.0));
+    }
+    if (filters.annotatedOnly)
+        result.sql += QStringLiteral(" AND s.annotated = 1");
+    result.sql += QStringLiteral(" ORDER BY t.rowid DESC LIMIT ?");
+    result.params.append(Value::integer(limit));
+    return result;
+}
+
+namespace {
+
+// Shots are written in the order they are taken, so the newest matches are the last rows. Read
+// backwards by row, the index stops at the limit, where an order by date first visits, joins and
+// sorts every match (most of the history for a short prefix), and takes a snippet of each row only
+// once it is returned. Out of that order are only shots dated later than a shot written after
+// them (a clock set back): when one could belong to the answer, none is given here and the search
+// orders by date.
+std::optional<QList<HistoryEntry>> newestRows(
+    SQLiteDB& db, const QStringList& words, const Filters& filters, int limit)
+{
+    const Statement built = newestRowsStatement(words, filters, limit);
+    const std::optional<SQLiteDB::Rows> rows = db.queryChecked(built.sql, built.params);
+    if (!rows)
+        return std::nullopt;
+    struct Found {
+        double date;
+        HistoryEntry entry;
+    };
+    std::vector<Found> found;
+    found.reserve(static_cast<size_t>(rows->size()));
+    double oldest = 0;
+    qint64 firstRow = 0;
+    for (const SQLiteDB::Row& row : *rows) {
+        const double date = row.value(QStringLiteral("date")).asReal().value_or(0.0);
+        const qint64 rowid = row.value(QStringLiteral("rid")).asInteger().value_or(0);
+        oldest = found.empty() ? date : std::min(oldest, date);
+        firstRow = found.empty() ? rowid : std::min(firstRow, rowid);
+        if (std::optional<HistoryEntry> entry = HistoryEntry::fromRow(row))
+            found.push_back(Found { date, std::move(*entry) });
+    }
+    if (rows->size() >= limit) {
+        // An earlier row dated after the oldest one returned would belong to the answer.
+        const std::optional<SQLiteDB::Rows> later
+            = db.queryChecked(QStringLiteral("SELECT 1 FROM shots WHERE date > ? AND rowid < ? LIMIT 1"),
+                { Value::real(oldest), Value::integer(firstRow) });
+        if (!later || !later->isEmpty())
+            return std::nullopt;
+    }
+    std::stable_sort(
+        found.begin(), found.end(), [](const Found& a, const Found& b) { return a.date > b.date; });
+    QList<HistoryEntry> entries;
+    entries.reserve(static_cast<qsizetype>(found.size()));
+    for (Found& one : found)
+        entries.append(std::move(one.entry));
+    return entries;
+}
+
+} // namespace
+
+QList<HistoryEntry> run(SQLiteDB& db, bool hasFTS, const QString& query, const Filters& filters, int limit)
+{
+    const QStringList words = searchTokens(query);
+    if (hasFTS && !words.isEmpty() && limit > 0) {
+        if (std::optional<QList<HistoryEntry>> newest = newestRows(db, words, filters, limit))
+            return *newest;
+    }
+    const Statement built = statement(words, filters, limit, hasFTS);
+    QList<HistoryEntry> entries;
+    for (const SQLiteDB::Row& row : db.query(built.sql, built.params)) {
+        if (std::optional<HistoryEntry> entry = HistoryEntry::fromRow(row))
+            entries.append(std::move(*entry));
+    }
+    return entries;
+}
+
+} // namespace HistorySearch

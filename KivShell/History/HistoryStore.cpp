@@ -1,0 +1,377 @@
+#include "HistoryStore.h"
+
+#include "KivShell/History/HistoryDatabase.h"
+#include "KivShell/History/HistoryRetention.h"
+#include "KivShell/History/PowerSource.h"
+#include "KivShell/History/SQLiteDB.h"
+#include "KivShell/History/ThumbnailCache.h"
+
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Notifications.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "Platform/Log.h"
+#include "Platform/MainQueue.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Numbers.h"
+#include "Platform/PrivateTemp.h"
+#include "Platform/StandardFolders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+
+struct HistoryStore::Summary {
+    QList<HistoryEntry> recent;
+    qint64 count = 0;
+    QStringList appNames;
+    // Rows taken since `dayStart`, the start of the local day when the summary was read.
+    QDateTime dayStart;
+    qint64 dayCount = 0;
+};
+
+namespace {
+
+QString dataFolder(const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        return chosen;
+    const std::optional<QString> folder = AppSettings::appSupportDirectory();
+    return folder ? *folder : StandardFolders::homeFolder() + QStringLiteral("/.local/share/Vantle");
+}
+
+// The folder with links resolved when it exists, else its clean absolute form.
+QString realFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isInside(const QString& path, const QString& folder)
+{
+    return folder == QLatin1String("/") ? path.startsWith(folder)
+                                        : path.startsWith(folder + QLatin1Char('/'));
+}
+
+HistoryStore* sharedInstance = nullptr;
+
+} // namespace
+
+HistoryStore& HistoryStore::shared()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Timers and queued calls belong to the main thread, whoever asks first.
+        MainQueue::sync([] { sharedInstance = new HistoryStore(); });
+        // The store lives as long as the process, but its queued work must not outlive the
+        // application object: finish it while the application goes away.
+        qAddPostRoutine(&HistoryStore::finishSharedWork);
+    });
+    return *sharedInstance;
+}
+
+void HistoryStore::finishSharedWork()
+{
+    if (!sharedInstance)
+        return;
+    sharedInstance->indexTimer.stop();
+    sharedInstance->maintenanceTimer.stop();
+    sharedInstance->queue.flush();
+    sharedInstance->readers.flush();
+}
+
+HistoryStore::HistoryStore(Options chosen, QObject* parent)
+    : QObject(parent)
+    , options(std::move(chosen))
+    , dir(dataFolder(options.dir))
+    , settings(options.settings ? *options.settings : AppSettings::shared())
+    , life(std::make_shared<Life>())
+{
+    life->store = this;
+    if (options.powerSupplyRoot.isEmpty())
+        options.powerSupplyRoot = PowerSource::defaultRoot();
+    if (options.temporaryFolder.isEmpty())
+        options.temporaryFolder = PrivateTemp::folder();
+    temporaryFolder = realFolder(options.temporaryFolder);
+
+    StandardFolders::makePrivateFolder(dir);
+    StandardFolders::makePrivateFolder(HistoryRecorder::thumbsFolder(dir));
+    StandardFolders::makePrivateFolder(HistoryRecorder::recentFolder(dir));
+
+    const int retentionDays
+        = static_cast<int>(std::clamp<qint64>(settings.historyRetentionDays(), 0, 1000000));
+    queue.async([this, retentionDays] {
+        openDatabase();
+        prune(retentionDays);
+        cleanup();
+        refresh();
+    });
+
+    indexTimer.setInterval(indexIntervalMs);
+    connect(&indexTimer, &QTimer::timeout, this, &HistoryStore::indexTick);
+    startIndexTimer();
+
+    maintenanceTimer.setInterval(maintenanceIntervalSeconds * 1000);
+    maintenanceTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&maintenanceTimer, &QTimer::timeout, this, &HistoryStore::pruneNow);
+    maintenanceTimer.start();
+}
+
+HistoryStore::HistoryStore()
+    : HistoryStore(Options())
+{ }
+
+HistoryStore::~HistoryStore()
+{
+    {
+        std::lock_guard lock(life->mutex);
+        life->store = nullptr;
+    }
+    indexTimer.stop();
+    maintenanceTimer.stop();
+    queue.flush();
+    readers.flush();
+    queue.sync([this] { db.reset(); });
+    readers.open({});
+}
+
+void HistoryStore::openDatabase()
+{
+    using HistoryDatabase::Health;
+    sweepAllowed = false;
+    writable = false;
+    const QString path = dir + '/' + HistoryDatabase::fileName();
+    std::optional<QString> movedAside;
+    // A link (or anything but a plain file) at the database's name is moved away, never followed.
+    if (HistoryDatabase::isNotPlainFile(dir)) {
+        movedAside = HistoryDatabase::moveAside(dir);
+        if (!movedAside) {
+            historyUnavailable(QStringLiteral("the database's name is taken by something else"));
+            return;
+        }
+    }
+    const bool hadContent = QFileInfo(path).size() > 0;
+    db = HistoryDatabase::openWritable(dir);
+    if (db && hadContent) {
+        const Health health = HistoryDatabase::check(*db);
+        if (health == Health::newer) {
+            // Written by a newer version: shown as it is, never written to.
+            db = HistoryDatabase::openReadOnly(dir);
+            fullText = db && db->queryChecked(QStringLiteral("SELECT 1 FROM shot_text LIMIT 1")).has_value();
+            readers.open([this] { return HistoryDatabase::openReadOnly(dir); });
+            qCWarning(lcHistory, "KivShell: history written by a newer version; opened read-only");
+            notifyOnce(Lang::pick(QStringLiteral("History is from a newer version of Vantle"),
+                           QStringLiteral("Lịch sử thuộc phiên bản Vantle mới hơn")),
+                Lang::pick(QStringLiteral("It is shown read-only; new shots are not added to it."),
+                    QStringLiteral("Chỉ xem được; ảnh mới không được thêm vào.")));
+            return;
+        }
+        if (health == Health::damaged || health == Health::foreign) {
+            db.reset();
+            movedAside = HistoryDatabase::moveAside(dir);
+            if (!movedAside) {
+                historyUnavailable(QStringLiteral("a damaged database could not be moved aside"));
+                return;
+            }
+            qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: history database ")
+                    + (health == Health::damaged ? QStringLiteral("damaged")
+                                                 : QStringLiteral("of another schema"))
+                    + QStringLiteral("; moved to ") + *movedAside;
+            db = HistoryDatabase::openWritable(dir);
+        }
+    }
+    if (!db) {
+        historyUnavailable(QStringLiteral("the database cannot be opened"));
+        return;
+    }
+    const bool hasFTS = HistoryDatabase::createSchema(*db, options.fullTextModule);
+    fullText = hasFTS;
+    HistoryDatabase::migrate(*db, hasFTS);
+    if (HistoryDatabase::check(*db) != Health::sound) {
+        db.reset();
+        historyUnavailable(QStringLiteral("the database's tables cannot be written"));
+        return;
+    }
+    writable = true;
+    readers.open([this] { return HistoryDatabase::openReadOnly(dir); });
+    // Only a database that was there, opened, passed its checks and holds rows says which files
+    // are unreferenced; an empty one (emptied, or put back from elsewhere) says nothing.
+    if (hadContent && !movedAside && HistoryDatabase::readCount(*db) > 0) {
+        sweepAllowed = true;
+        return;
+    }
+    // A new or empty database: the private copies still on disk are the only copies of unsaved
+    // shots.
+    const int restored = HistoryRecorder::restorePrivateCopies(*db, hasFTS, dir);
+    qCInfo(lcHistory).noquote() << QStringLiteral(
+        "KivShell: history database without rows; %1 private copies recorded again")
+                                       .arg(restored);
+    if (movedAside) {
+        notifyOnce(Lang::pick(QStringLiteral("History was damaged and has been started anew"),
+                       QStringLiteral("Lịch sử bị hỏng và đã được tạo lại")),
+            Lang::pick(QStringLiteral("The old file is kept at %1"), QStringLiteral("Tệp cũ được giữ ở %1"))
+                .arg(*movedAside));
+    }
+}
+
+void HistoryStore::historyUnavailable(const QString& why)
+{
+    db.reset();
+    qCWarning(lcHistory).noquote() << QStringLiteral("KivShell: history not available: ") + why;
+    notifyOnce(
+        Lang::pick(QStringLiteral("History is not available"), QStringLiteral("Không dùng được Lịch sử")),
+        Lang::pick(QStringLiteral("Its folder cannot be written. Shots are still saved and copied."),
+            QStringLiteral("Không ghi được vào thư mục của nó. Ảnh vẫn được lưu và chép như thường.")));
+}
+
+void HistoryStore::notifyOnce(const QString& title, const QString& subtitle)
+{
+    if (notified.exchange(true))
+        return;
+    onMain([title, subtitle] {
+        const auto toast = Kiv::shared().toast;
+        toast(title, subtitle, KivMood::error);
+    });
+}
+
+void HistoryStore::onMain(std::function<void()> work)
+{
+    // Queued on the store itself: work queued before the store goes is dropped with it.
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+QDateTime HistoryStore::now() const
+{
+    return options.now ? options.now() : QDateTime::currentDateTimeUtc();
+}
+
+bool HistoryStore::backgroundOCRSetting() const
+{
+    return settings.backgroundOCR();
+}
+
+HistoryStore::Summary HistoryStore::readSummary()
+{
+    Summary summary;
+    if (!db)
+        return summary;
+    summary.recent = HistoryDatabase::readRecent(*db, recentLimit);
+    summary.count = HistoryDatabase::readCount(*db);
+    summary.appNames = HistoryDatabase::readAppNames(*db);
+    summary.dayStart = now().toLocalTime().date().startOfDay();
+    const SQLiteDB::Rows rows = db->query(QStringLiteral("SELECT COUNT(*) AS n FROM shots WHERE date >= ?"),
+        { SQLiteDB::Value::real(static_cast<double>(summary.dayStart.toMSecsSinceEpoch()) / 1000.0) });
+    summary.dayCount = rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("n")).asInteger().value_or(0);
+    return summary;
+}
+
+void HistoryStore::refresh()
+{
+    const Summary summary = readSummary();
+    onMain([this, summary] { applySummary(summary); });
+}
+
+void HistoryStore::applySummary(const Summary& summary)
+{
+    recentEntries = summary.recent;
+    count = summary.count;
+    applicationNames = summary.appNames;
+    dayStart = summary.dayStart;
+    dayCount = summary.dayCount;
+    NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
+}
+
+void HistoryStore::flush()
+{
+    queue.flush();
+}
+
+int HistoryStore::todayCount() const
+{
+    const QDateTime startOfDay = now().toLocalTime().date().startOfDay();
+    // The count read with the list holds every row of the day, however many there are; once the
+    // day has changed since, the list holds every row of the new day (each new row refreshes it).
+    if (dayStart.isValid() && dayStart == startOfDay)
+        return static_cast<int>(dayCount);
+    int today = 0;
+    for (const HistoryEntry& entry : recentEntries) {
+        if (entry.date >= startOfDay)
+            ++today;
+    }
+    return today;
+}
+
+// --- Recording ---
+
+std::optional<QString> HistoryStore::savedFileOf(const std::optional<QString>& fileURL) const
+{
+    if (!fileURL || fileURL->isEmpty())
+        return std::nullopt;
+    // Temporary exports count as unsaved: the shot keeps a private copy.
+    if (isInside(realFolder(*fileURL), temporaryFolder))
+        return std::nullopt;
+    return fileURL;
+}
+
+void HistoryStore::record(const ShotPtr& shot)
+{
+    if (!shot)
+        return;
+    HistoryRecord values;
+    values.id = UuidText::text(shot->id);
+    values.image = shot->image;
+    values.scale = shot->scale;
+    values.date = static_cast<double>(shot->date.toMSecsSinceEpoch()) / 1000.0;
+    values.appName = shot->context.appName;
+    values.windowTitle = shot->context.windowTitle;
+    values.url = shot->context.url;
+    values.savedFile = savedFileOf(shot->fileURL);
+    // No security-scoped bookmarks on this platform: the column stays empty.
+    record(std::move(values), backgroundOCRSetting());
+}
+
+void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
+{
+    queue.async([this, values = std::move(values), backgroundOCR] {
+        if (!db || !writable)
+            return;
+        const HistoryRecorder::Outcome outcome = HistoryRecorder::write(*db, fullText, dir, values);
+        const Summary summary = readSummary();
+        onMain([this, values, backgroundOCR, outcome, summary] {
+            recordWritten(values, backgroundOCR, outcome, summary);
+        });
+    });
+}
+
+void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR,
+    const HistoryRecorder::Outcome& outcome, const Summary& summary)
+{
+    if (outcome.thumbnailReplaced)
+        ThumbnailCache::shared().remove(outcome.thumbnailPath);
+    if (outcome.privateCopyError) {
+        // The only copy of an unsaved shot could not be kept: say so instead of listing a row that
+        // cannot be opened.
+        qCWarning(lcHistory).noquote()
+            << QStringLiteral("KivShell: private copy not written: ") + *outcome.privateCopyError;
+        const auto toast = Kiv::shared().toast;
+        toast(Lang::pick(QStringLiteral("Could not keep a copy in History"),
+                  QStringLiteral("Không giữ được bản sao trong Lịch sử")),
+            Lang::pick(QStringLiteral("The shot was not saved to a file, and its copy could not be written."),
+                QStringLiteral("Ảnh chưa được lưu thành tệp và không ghi được bản sao.")),
+            KivMood::error);
+    }
+    recentEntries = summary.recent;
+    count = summary.count;
+    applicationNames = summary.appNames;
+    dayStart = summary.dayStart;
+    dayCount = summary.dayCount;
+    // Without a recogniser the image is not held in memory: the row waits unindexed and is read
+    // from its file once one is installed.
+    if (backgroundOCR && outcome.written && outcome.body.isEmpty() && indexText)
+        enqueueForIndexing(values.id, values.image);
+    NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
+    indexTick();
+}

@@ -1,0 +1,27 @@
+#include "KivShell/Support/AppInfo.h"
+
+#include <QCoreApplication>
+#include <QVariant>
+
+// The program sets its version on the application object at start-up; the build number, when a
+// build has one, is the application object's "buildNumber" property.
+
+QString shellVersionString()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("1.0") : version;
+}
+
+QString shellBuildString()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return {};
+    const QVariant build = app->property("buildNumber");
+    return build.typeId() == QMetaType::QString ? build.toString() : QString();
+}
+
+QString shellCopyrightString()
+{
+    return QStringLiteral("© Olvenna. All rights reserved.");
+}

@@ -1,0 +1,117 @@
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/Theme.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QPalette>
+#include <QWidget>
+
+namespace {
+
+// A stand-in for the desktop portal's settings interface on the session bus, answering the
+// colour-scheme key the way the real portal does (a variant inside a variant).
+class FakePortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+public:
+    explicit FakePortal(QDBusConnection connection)
+        : connection(connection)
+    { }
+    uint colorScheme = 1;
+    QDBusConnection connection;
+
+public slots:
+    QDBusVariant Read(const QString& nameSpace, const QString& key)
+    {
+        if (nameSpace != QLatin1String("org.freedesktop.appearance") || key != QLatin1String("color-scheme"))
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(QString())));
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(colorScheme)));
+    }
+
+public:
+    void change(uint value)
+    {
+        colorScheme = value;
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(value));
+        connection.send(signal);
+    }
+};
+
+TEST(AppearanceGuiTest, FollowsTheDesktopPortalThenThePalette)
+{
+    if (!QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "no session bus";
+    // The portal lives on a connection of its own, as a separate process would.
+    QDBusConnection bus
+        = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+    ASSERT_TRUE(bus.isConnected());
+    FakePortal portal(bus);
+    ASSERT_TRUE(bus.registerObject(
+        QStringLiteral("/org/freedesktop/portal/desktop"), &portal, QDBusConnection::ExportAllSlots));
+    if (!bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")))
+        GTEST_SKIP() << "a desktop portal already runs on this bus";
+
+    // The palette says light; the portal says dark, and wins once it has answered.
+    QPalette light = QApplication::palette();
+    light.setColor(QPalette::Window, Qt::white);
+    QApplication::setPalette(light);
+    Appearance& appearance = Appearance::shared();
+    int changes = 0;
+    QObject::connect(&appearance, &Appearance::changed, [&] { ++changes; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return appearance.isDark(); }));
+    EXPECT_EQ(changes, 1);
+
+    // A window that follows the system follows the switch; one with its own scheme keeps it.
+    QWidget follows;
+    QWidget fixedLight;
+    Appearance::setScheme(&fixedLight, Appearance::Scheme::light);
+    EXPECT_EQ(Ed::text().resolve(&follows), Theme::nsSnow());
+    portal.change(2);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !appearance.isDark(); }));
+    EXPECT_EQ(Ed::text().resolve(&follows), Theme::colorFromHex(0x1D2333));
+    EXPECT_EQ(Ed::text().resolve(&fixedLight), Theme::colorFromHex(0x1D2333));
+    portal.change(1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return appearance.isDark(); }));
+    EXPECT_EQ(Appearance::schemeFor(&fixedLight), Appearance::Scheme::light);
+
+    // No preference: the palette's lightness decides.
+    portal.change(0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !appearance.isDark(); }));
+    QPalette dark = light;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+    QApplication::setPalette(dark);
+    EXPECT_TRUE(appearance.isDark());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return changes >= 5; }));
+
+    bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    bus.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+}
+
+TEST(AppearanceGuiTest, NestedWidgetsTakeTheNearestScheme)
+{
+    QWidget window;
+    auto* panel = new QWidget(&window);
+    auto* control = new QWidget(panel);
+    Appearance::setScheme(&window, Appearance::Scheme::dark);
+    EXPECT_EQ(Appearance::schemeFor(control), Appearance::Scheme::dark);
+    Appearance::setScheme(panel, Appearance::Scheme::light);
+    EXPECT_EQ(Appearance::schemeFor(control), Appearance::Scheme::light);
+    EXPECT_EQ(Appearance::schemeFor(&window), Appearance::Scheme::dark);
+    Appearance::setScheme(panel, std::nullopt);
+    EXPECT_EQ(Appearance::schemeFor(control), Appearance::Scheme::dark);
+}
+
+} // namespace
+
+#include "AppearanceGuiTest.moc"

@@ -1,0 +1,236 @@
+#include "KivShell/History/HistoryStore.h"
+
+#include "KivShell/History/HistoryDatabase.h"
+
+#include "tests/KivShell/support/HistoryTestSupport.h"
+
+#include "KivKit/Settings/AppSettings.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+using HistoryTestSupport::sampleImage;
+using HistoryTestSupport::scalar;
+using Value = SQLiteDB::Value;
+
+// A recogniser that keeps every request until the test answers it.
+struct RecognizerDouble {
+    struct Request {
+        QImage image;
+        HistoryStore::IndexCompletion completion;
+    };
+    QList<Request> requests;
+
+    HistoryStore::IndexText function()
+    {
+        return [this](const QImage& image, HistoryStore::IndexCompletion completion) {
+            requests.append({ image, std::move(completion) });
+        };
+    }
+};
+
+class HistoryIndexingTest : public ::testing::Test, protected HistoryTestSupport::StoreFixture {
+protected:
+    RecognizerDouble recognizer;
+
+    void SetUp() override
+    {
+        AppSettings::shared().setBackgroundOCR(true);
+        open();
+    }
+    void TearDown() override { AppSettings::shared().setBackgroundOCR(true); }
+
+    // Shot number n has an image n pixels wide, so requests tell which shot they read.
+    void recordShot(int n, double date)
+    {
+        store->record(
+            HistoryTestSupport::unsavedRecord(QStringLiteral("S%1").arg(n), sampleImage(n, 3), date), true);
+        HistoryTestSupport::settle(*store);
+    }
+    void answer(int request, std::optional<QString> text)
+    {
+        recognizer.requests.at(request).completion(std::move(text));
+        HistoryTestSupport::settle(*store);
+    }
+    void tick()
+    {
+        store->indexTick();
+        HistoryTestSupport::settle(*store);
+    }
+    qint64 indexed(int n)
+    {
+        return scalar(*inspect(), QStringLiteral("SELECT indexed FROM shots WHERE id=?"),
+            { Value::text(QStringLiteral("S%1").arg(n)) })
+            .asInteger()
+            .value_or(-1);
+    }
+    void writePower(
+        const QString& supply, const QString& type, const QString& attribute, const QString& value)
+    {
+        TestSupport::writeFile(powerFolder() + '/' + supply + QStringLiteral("/type"), type.toUtf8());
+        TestSupport::writeFile(powerFolder() + '/' + supply + '/' + attribute, value.toUtf8());
+    }
+};
+
+TEST_F(HistoryIndexingTest, TheNewestWaitingImagesAreReadFirstAndTheRestFromTheirFiles)
+{
+    store->setIndexText(recognizer.function());
+    recordShot(1, now() - 100);
+    ASSERT_EQ(recognizer.requests.size(), 1); // read at once from memory
+    EXPECT_EQ(recognizer.requests[0].image.width(), 1);
+
+    // Seven more while that one is under way: only the six newest wait in memory.
+    for (int n = 2; n <= 8; ++n)
+        recordShot(n, now() - 100 + n);
+    EXPECT_EQ(store->pendingIds(), (QStringList { "S3", "S4", "S5", "S6", "S7", "S8" }));
+    EXPECT_EQ(recognizer.requests.size(), 1);
+
+    answer(0, QStringLiteral("first text"));
+    EXPECT_EQ(indexed(1), 1);
+    tick();
+    ASSERT_EQ(recognizer.requests.size(), 2);
+    EXPECT_EQ(recognizer.requests[1].image.width(), 8);
+
+    // Drain the memory queue, then shot 2 comes from its private copy on disk.
+    for (int request = 1; request <= 6; ++request) {
+        answer(request, QStringLiteral("text %1").arg(request));
+        tick();
+    }
+    ASSERT_EQ(recognizer.requests.size(), 8);
+    EXPECT_EQ(recognizer.requests[7].image.width(), 2);
+    EXPECT_EQ(indexed(2), 0);
+    answer(7, QString()); // a real result, even an empty one, marks the row
+    EXPECT_EQ(indexed(2), 1);
+
+    tick(); // nothing left: the timer stops
+    EXPECT_EQ(recognizer.requests.size(), 8);
+    EXPECT_FALSE(store->isIndexTimerActive());
+    EXPECT_EQ(store->search(QStringLiteral("text"), 10).size(), 7);
+}
+
+TEST_F(HistoryIndexingTest, AnImageBeyondTheMemoryBudgetWaitsOnDisk)
+{
+    store->setIndexText(recognizer.function());
+    store->enqueueForIndexing(QStringLiteral("BIG"), QImage(4000, 3200, QImage::Format_RGB32));
+    EXPECT_TRUE(store->pendingIds().isEmpty());
+    store->enqueueForIndexing(QStringLiteral("A"), QImage(10, 10, QImage::Format_RGB32));
+    store->enqueueForIndexing(QStringLiteral("B"), QImage(10, 10, QImage::Format_RGB32));
+    store->enqueueForIndexing(QStringLiteral("A"), QImage(10, 10, QImage::Format_RGB32));
+    EXPECT_EQ(store->pendingIds(), (QStringList { "B", "A" }));
+}
+
+TEST_F(HistoryIndexingTest, OnBatteryOnlyAChargeAboveThirtyPercentAllowsRecognition)
+{
+    store->setIndexText(recognizer.function());
+    writePower(
+        QStringLiteral("BAT0"), QStringLiteral("Battery"), QStringLiteral("capacity"), QStringLiteral("25"));
+    recordShot(5, now());
+    EXPECT_FALSE(store->powerAllowsBackgroundWork());
+    EXPECT_TRUE(recognizer.requests.isEmpty());
+    EXPECT_TRUE(store->isIndexTimerActive());
+
+    writePower(QStringLiteral("AC"), QStringLiteral("Mains"), QStringLiteral("online"), QStringLiteral("1"));
+    tick();
+    ASSERT_EQ(recognizer.requests.size(), 1);
+}
+
+TEST_F(HistoryIndexingTest, WithTheSettingOffNothingIsReadAndAnIdleTimerStops)
+{
+    store->setIndexText(recognizer.function());
+    AppSettings::shared().setBackgroundOCR(false);
+    store->enqueueForIndexing(QStringLiteral("W"), QImage(4, 4, QImage::Format_RGB32));
+    tick();
+    EXPECT_TRUE(recognizer.requests.isEmpty());
+    EXPECT_TRUE(store->isIndexTimerActive()); // the waiting image keeps it
+    store->clearTextIndex();
+    tick();
+    EXPECT_FALSE(store->isIndexTimerActive());
+}
+
+TEST_F(HistoryIndexingTest, DocumentsAndMissingFilesAreMarkedWithoutRecognition)
+{
+    store->setIndexText(recognizer.function());
+    const QString package = picturesFolder() + QStringLiteral("/Board.VANTLE");
+    ASSERT_TRUE(QDir().mkpath(package));
+    auto db = inspect();
+    ASSERT_TRUE(db->run(
+        QStringLiteral("INSERT INTO shots(id, path, date) VALUES('DOC', ?, 2), ('GONE', '/no/such.png', 1)"),
+        { Value::text(package) }));
+    tick();
+    tick();
+    tick();
+    EXPECT_TRUE(recognizer.requests.isEmpty());
+    EXPECT_EQ(scalar(*db, QStringLiteral("SELECT COUNT(*) FROM shots WHERE indexed=1")).asInteger(), 2);
+    EXPECT_FALSE(store->isIndexTimerActive());
+}
+
+TEST_F(HistoryIndexingTest, WithoutARecognitionResultRowsWaitForALaterRecogniser)
+{
+    // No recogniser installed: nothing is read, no image is held in memory and no timer wakes
+    // the process to find that out again.
+    recordShot(3, now());
+    EXPECT_TRUE(store->pendingIds().isEmpty());
+    EXPECT_EQ(indexed(3), 0);
+    EXPECT_FALSE(store->isIndexTimerActive());
+
+    // A recogniser that has nothing to offer (its data missing) leaves the row as it was.
+    store->setIndexText(
+        [](const QImage&, HistoryStore::IndexCompletion completion) { completion(std::nullopt); });
+    tick();
+    EXPECT_EQ(indexed(3), 0);
+    EXPECT_FALSE(store->isIndexTimerActive());
+    EXPECT_FALSE(store->ocrBusySince().has_value());
+
+    // A working one later reads it from its file.
+    store->setIndexText(recognizer.function());
+    EXPECT_TRUE(store->isIndexTimerActive());
+    tick();
+    ASSERT_EQ(recognizer.requests.size(), 1);
+    EXPECT_EQ(recognizer.requests[0].image.width(), 3);
+    answer(0, QStringLiteral("Đơn"));
+    EXPECT_EQ(indexed(3), 1);
+    EXPECT_EQ(store->search(QStringLiteral("don"), 10).size(), 1);
+}
+
+TEST_F(HistoryIndexingTest, ARecognitionThatNeverAnswersBlocksForNinetySeconds)
+{
+    store->setIndexText(recognizer.function());
+    recordShot(4, now());
+    ASSERT_EQ(recognizer.requests.size(), 1);
+    clock = clock.addSecs(89);
+    tick();
+    EXPECT_EQ(recognizer.requests.size(), 1);
+    clock = clock.addSecs(2);
+    tick();
+    EXPECT_EQ(recognizer.requests.size(), 2); // the lost one is read again, from its file
+    EXPECT_EQ(recognizer.requests[1].image.width(), 4);
+}
+
+TEST_F(HistoryIndexingTest, ReRecordingKeepsRecognisedTextAndDoesNotReadAgain)
+{
+    store->setIndexText(recognizer.function());
+    recordShot(6, now());
+    answer(0, QStringLiteral("kept words"));
+    recordShot(6, now());
+    EXPECT_TRUE(store->pendingIds().isEmpty());
+    EXPECT_EQ(recognizer.requests.size(), 1);
+    EXPECT_EQ(store->search(QStringLiteral("kept"), 10).size(), 1);
+}
+
+TEST_F(HistoryIndexingTest, AnAnswerAfterTheStoreIsGoneIsIgnored)
+{
+    store->setIndexText(recognizer.function());
+    recordShot(7, now());
+    ASSERT_EQ(recognizer.requests.size(), 1);
+    close();
+    recognizer.requests[0].completion(QStringLiteral("late"));
+    TestSupport::drainMainQueue();
+    open();
+    EXPECT_EQ(indexed(7), 0);
+}
+
+} // namespace

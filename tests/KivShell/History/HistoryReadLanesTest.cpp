@@ -1,0 +1,143 @@
+#include "KivShell/History/HistoryReadLanes.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// A gate jobs wait at until the test opens it (or a few seconds pass, so that a fault shows as a
+// failed expectation instead of a hung test).
+class ReadLanesGate {
+public:
+    void open()
+    {
+        std::lock_guard lock(mutex);
+        opened = true;
+        changed.notify_all();
+    }
+    bool wait()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [this] { return opened; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool opened = false;
+};
+
+// What the lanes did with the jobs, filled from their threads.
+struct ReadLanesJournal {
+    std::mutex mutex;
+    QStringList events;
+    std::atomic<int> running { 0 };
+    std::atomic<int> mostRunning { 0 };
+
+    void add(const QString& event)
+    {
+        std::lock_guard lock(mutex);
+        events.append(event);
+    }
+    QStringList read()
+    {
+        std::lock_guard lock(mutex);
+        return events;
+    }
+    // A job that notes its start, waits at the gate (when one is given) and notes its end; a job
+    // that was given up notes only that.
+    HistoryReadLanes::Work job(const QString& name, ReadLanesGate* gate = nullptr)
+    {
+        return [this, name, gate](HistoryReadLanes::Connection* connection) {
+            if (!connection) {
+                add(name + QStringLiteral(" given up"));
+                return;
+            }
+            const int now = ++running;
+            for (int most = mostRunning; now > most && !mostRunning.compare_exchange_weak(most, now);) { }
+            add(name + QStringLiteral(" started"));
+            if (gate && !gate->wait())
+                add(name + QStringLiteral(" timed out"));
+            --running;
+            add(name + QStringLiteral(" done"));
+        };
+    }
+};
+
+TEST(HistoryReadLanes, ANewerJobRunsBesideOneThatCannotStop)
+{
+    ReadLanesJournal journal;
+    ReadLanesGate slow;
+    std::atomic<bool> abandoned { false };
+    // Declared last: its jobs finish before what they use goes.
+    HistoryReadLanes lanes(QStringLiteral("test.lanes.read"));
+    lanes.async(journal.job(QStringLiteral("old"), &slow), [&] { return abandoned.load(); });
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return journal.read().contains(QStringLiteral("old started")); }));
+    abandoned = true;
+
+    lanes.async(journal.job(QStringLiteral("new")));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return journal.read().contains(QStringLiteral("new done")); }));
+    slow.open();
+    lanes.flush();
+    EXPECT_EQ(journal.read(), (QStringList { "old started", "new started", "new done", "old done" }));
+}
+
+TEST(HistoryReadLanes, WithBothLanesBusyANewerJobReplacesAnAbandonedWaitingOne)
+{
+    ReadLanesJournal journal;
+    ReadLanesGate first;
+    ReadLanesGate second;
+    std::atomic<int> newest { 0 };
+    HistoryReadLanes lanes(QStringLiteral("test.lanes.read"));
+    // Each job is abandoned once a newer one is asked for, as the search window's runs are.
+    const auto ask = [&](const QString& name, ReadLanesGate* gate) {
+        const int number = ++newest;
+        lanes.async(journal.job(name, gate), [&newest, number] { return newest.load() != number; });
+    };
+    ask(QStringLiteral("1"), &first);
+    ask(QStringLiteral("2"), &second);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return journal.running == 2; }));
+
+    ask(QStringLiteral("3"), nullptr);
+    ask(QStringLiteral("4"), nullptr);
+    // The third one waited and is given up on the asking thread at once, never run.
+    EXPECT_EQ(journal.read().filter(QStringLiteral("3")), QStringList { "3 given up" });
+    EXPECT_FALSE(journal.read().contains(QStringLiteral("4 started")));
+
+    first.open();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return journal.read().contains(QStringLiteral("4 done")); }));
+    second.open();
+    lanes.flush();
+    EXPECT_EQ(journal.mostRunning, 2);
+    EXPECT_EQ(journal.read().filter(QStringLiteral("4")), (QStringList { "4 started", "4 done" }));
+}
+
+TEST(HistoryReadLanes, WaitingJobsNobodyAbandonedAllRunInOrder)
+{
+    ReadLanesJournal journal;
+    ReadLanesGate gate;
+    HistoryReadLanes lanes(QStringLiteral("test.lanes.read"));
+    lanes.async(journal.job(QStringLiteral("a"), &gate));
+    lanes.async(journal.job(QStringLiteral("b"), &gate));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return journal.running == 2; }));
+    for (const char* name : { "c", "d", "e" })
+        lanes.async(journal.job(QLatin1String(name)));
+    gate.open();
+    lanes.flush();
+    const QStringList events = journal.read();
+    EXPECT_EQ(events.filter(QStringLiteral("given up")), QStringList());
+    EXPECT_LT(events.indexOf(QStringLiteral("c started")), events.indexOf(QStringLiteral("d started")));
+    EXPECT_LT(events.indexOf(QStringLiteral("d started")), events.indexOf(QStringLiteral("e started")));
+    EXPECT_EQ(events.filter(QStringLiteral("done")).size(), 5);
+    EXPECT_EQ(journal.mostRunning, 2);
+}
+
+} // namespace

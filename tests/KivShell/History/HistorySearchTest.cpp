@@ -1,0 +1,279 @@
+#include "KivShell/History/HistorySearch.h"
+
+#include "KivShell/History/HistoryDatabase.h"
+
+#include "tests/KivShell/support/HistoryTestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Value = SQLiteDB::Value;
+
+TEST(HistorySearchTokens, SplitAtEverythingButLettersMarksAndDigits)
+{
+    struct Row {
+        const char* query;
+        QStringList words;
+    };
+    const Row rows[] = {
+        { "Hoá đơn 2024", { "Hoá", "dơn", "2024" } },
+        { "a-b_c", { "a", "b", "c" } },
+        { "   \t ", {} },
+        { "", {} },
+        { "ĐIỆN", { "DIỆN" } },
+        // Decomposed accents are combining marks and stay inside the word.
+        { "Hoa\u0301 x", { "Hoa\u0301", "x" } },
+        // What a user types is never syntax: operators are words, quotes and stars split.
+        { "OR NOT \"x\" y* (z) a:b", { "OR", "NOT", "x", "y", "z", "a", "b" } },
+        { "日本語テキスト 42", { "日本語テキスト", "42" } },
+        { "emoji😀word", { "emoji", "word" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        EXPECT_EQ(HistorySearch::searchTokens(QString::fromUtf8(row.query)), row.words);
+    }
+}
+
+TEST(HistorySearchStatement, EveryValueIsBoundAndEveryWordIsAQuotedPrefix)
+{
+    const QDateTime since = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    const HistorySearch::Filters all { QStringLiteral("Mail"), since, true };
+    struct Row {
+        const char* name;
+        QStringList words;
+        HistorySearch::Filters filters;
+        bool hasFTS;
+        QString sql;
+        SQLiteDB::Params params;
+    };
+    const Row rows[] = {
+        { "no words, no filters", {}, {}, true,
+            "SELECT s.*, NULL AS snip FROM shots s  ORDER BY s.date DESC LIMIT ?", { Value::integer(60) } },
+        { "no words, all filters in order", {}, all, true,
+            "SELECT s.*, NULL AS snip FROM shots s WHERE s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER "
+            "BY s.date DESC LIMIT ?",
+            { Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
+        { "full text", { "Hoá", "OR" }, {}, true,
+            "SELECT s.*, CASE WHEN t.rowid IN (SELECT t.rowid FROM shot_text t JOIN shots s ON s.rowid = "
+            "t.rowid WHERE t.shot_text MATCH ? ORDER BY s.date DESC LIMIT ?) THEN snippet(shot_text, 1, '', "
+            "'', '…', 10) END AS snip FROM shot_text t JOIN shots s ON s.rowid = t.rowid\n"
+            "WHERE shot_text MATCH ? ORDER BY s.date DESC LIMIT ?",
+            { Value::text("\"Hoá\"* \"OR\"*"), Value::integer(60), Value::text("\"Hoá\"* \"OR\"*"),
+                Value::integer(60) } },
+        { "full text with filters", { "x" }, all, true,
+            "SELECT s.*, CASE WHEN t.rowid IN (SELECT t.rowid FROM shot_text t JOIN shots s ON s.rowid = "
+            "t.rowid WHERE t.shot_text MATCH ? AND s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER BY "
+            "s.date DESC LIMIT ?) THEN snippet(shot_text, 1, '', '', '…', 10) END AS snip FROM shot_text t "
+            "JOIN shots s ON s.rowid = t.rowid\n"
+            "WHERE shot_text MATCH ? AND s.app = ? AND s.date >= ? AND s.annotated = 1 ORDER BY s.date DESC "
+            "LIMIT ?",
+            { Value::text("\"x\"*"), Value::text("Mail"), Value::real(1700000000.0), Value::integer(60),
+                Value::text("\"x\"*"), Value::text("Mail"), Value::real(1700000000.0), Value::integer(60) } },
+        { "plain", { "a", "b" }, HistorySearch::Filters { QString(), std::nullopt, true }, false,
+            "SELECT s.*, substr(t.body, 1, 80) AS snip FROM shot_text_plain t JOIN shots s ON s.id = t.id "
+            "WHERE "
+            "(t.fold LIKE ? OR t.app LIKE ? OR t.window LIKE ?) AND (t.fold LIKE ? OR t.app LIKE ? OR "
+            "t.window LIKE ?) "
+            "AND s.annotated = 1 ORDER BY s.date DESC LIMIT ?",
+            { Value::text("%a%"), Value::text("%a%"), Value::text("%a%"), Value::text("%b%"),
+                Value::text("%b%"), Value::text("%b%"), Value::integer(60) } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const HistorySearch::Statement statement
+            = HistorySearch::statement(row.words, row.filters, 60, row.hasFTS);
+        EXPECT_EQ(statement.sql, row.sql);
+        EXPECT_EQ(statement.params, row.params);
+    }
+}
+
+// Searches a real database in both forms of the text table.
+class HistorySearchTest : public ::testing::TestWithParam<bool> {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<SQLiteDB> db;
+    bool hasFTS = true;
+
+    void SetUp() override
+    {
+        db = HistoryDatabase::openWritable(dir.path());
+        ASSERT_TRUE(db);
+        hasFTS = HistoryDatabase::createSchema(
+            *db, GetParam() ? QStringLiteral("fts5") : QStringLiteral("absent"));
+        ASSERT_EQ(hasFTS, GetParam());
+        // date, id, app, window, text, annotated
+        add(100, "INVOICE", "Mail", "Hoá đơn tháng 5", "Hoá đơn điện tử tháng 5 tổng cộng 1.200.000đ invoice",
+            false);
+        add(200, "CODE", "Code", "main.cpp", "int main() { return 0; } OR NOT operator", true);
+        add(300, "VOICE", "Safari", std::nullopt, "voice memo and \"quoted\" star* text", false);
+        add(400, "EMPTY", "Mail", "Inbox", "", false);
+    }
+
+    void add(double date, const char* id, const char* app, std::optional<QString> window, const QString& text,
+        bool annotated)
+    {
+        ASSERT_TRUE(db->run(
+            QStringLiteral(
+                "INSERT INTO shots(id, path, date, app, window, w, h, annotated) VALUES(?,?,?,?,?,1,1,?)"),
+            { Value::text(QLatin1String(id)), Value::text(QStringLiteral("/x.png")), Value::real(date),
+                Value::text(QLatin1String(app)), Value::optionalText(window), Value::integer(annotated) }));
+        HistoryDatabase::rewriteTextRow(*db, hasFTS, QLatin1String(id), QLatin1String(app), window);
+        if (!text.isEmpty()) {
+            ASSERT_TRUE(HistoryDatabase::storeText(*db, hasFTS, QLatin1String(id), text));
+        }
+    }
+
+    QStringList ids(const QString& query, const HistorySearch::Filters& filters = {}, int limit = 600)
+    {
+        QStringList found;
+        for (const HistoryEntry& entry : HistorySearch::run(*db, hasFTS, query, filters, limit))
+            found.append(entry.id);
+        return found;
+    }
+};
+
+TEST_P(HistorySearchTest, FindsShotsByTheirWordsWhateverTheAccents)
+{
+    struct Row {
+        const char* query;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        { "", { "EMPTY", "VOICE", "CODE", "INVOICE" } },
+        { "đơn", { "INVOICE" } },
+        { "Đơn", { "INVOICE" } },
+        { "main", { "CODE" } },
+        { "Mail", { "EMPTY", "INVOICE" } }, // the application name
+        { "Inbox", { "EMPTY" } }, // the window title
+        { "tổng cộng", { "INVOICE" } },
+        { "OR", { "CODE" } }, // an operator word is a word
+        { "NOT operator", { "CODE" } },
+        { "\"quoted\"", { "VOICE" } },
+        { "star*", { "VOICE" } },
+        { "quoted OR absent", {} }, // every word must be there
+        { "zebra", {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        EXPECT_EQ(ids(QString::fromUtf8(row.query)), row.expected);
+    }
+    if (hasFTS) {
+        // The tokenizer folds diacritics and case, and every word is a prefix.
+        EXPECT_EQ(ids(QStringLiteral("hoa don")), QStringList { "INVOICE" });
+        EXPECT_EQ(ids(QStringLiteral("điện")), QStringList { "INVOICE" });
+        EXPECT_EQ(ids(QStringLiteral("dien")), QStringList { "INVOICE" });
+        EXPECT_EQ(ids(QStringLiteral("ma")), (QStringList { "EMPTY", "CODE", "INVOICE" }));
+        EXPECT_EQ(ids(QStringLiteral("voice")), QStringList { "VOICE" });
+    } else {
+        // Pattern matching finds words inside words, and accents other than đ's matter.
+        EXPECT_EQ(ids(QStringLiteral("voice")), (QStringList { "VOICE", "INVOICE" }));
+        EXPECT_EQ(ids(QStringLiteral("Hoá đơn")), QStringList { "INVOICE" });
+        EXPECT_TRUE(ids(QStringLiteral("hoa")).isEmpty());
+    }
+}
+
+TEST_P(HistorySearchTest, FiltersNarrowInEveryForm)
+{
+    const QDateTime since = QDateTime::fromSecsSinceEpoch(150, Qt::UTC);
+    struct Row {
+        const char* name;
+        const char* query;
+        HistorySearch::Filters filters;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        { "application", "", { QStringLiteral("Mail"), std::nullopt, false }, { "EMPTY", "INVOICE" } },
+        { "application with words", "tháng", { QStringLiteral("Mail"), std::nullopt, false }, { "INVOICE" } },
+        { "date", "", { QString(), since, false }, { "EMPTY", "VOICE", "CODE" } },
+        { "date with words", "Mail", { QString(), since, false }, { "EMPTY" } },
+        { "annotated", "", { QString(), std::nullopt, true }, { "CODE" } },
+        { "all three", "main", { QStringLiteral("Code"), since, true }, { "CODE" } },
+        { "application that matches nothing", "main", { QStringLiteral("Mail"), std::nullopt, false }, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ids(QString::fromUtf8(row.query), row.filters), row.expected);
+    }
+    EXPECT_EQ(ids(QString(), {}, 2), (QStringList { "EMPTY", "VOICE" }));
+}
+
+TEST_P(HistorySearchTest, SnippetsCarryNoMarkers)
+{
+    const QList<HistoryEntry> found = HistorySearch::run(*db, hasFTS, QStringLiteral("điện"), {}, 10);
+    ASSERT_EQ(found.size(), 1);
+    ASSERT_TRUE(found.first().snippet.has_value());
+    EXPECT_TRUE(found.first().snippet->contains(QStringLiteral("điện tử")));
+    EXPECT_FALSE(found.first().snippet->contains(QLatin1Char('[')));
+    // A shot without text has no snippet.
+    const QList<HistoryEntry> empty = HistorySearch::run(*db, hasFTS, QStringLiteral("Inbox"), {}, 10);
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_FALSE(empty.first().snippet.has_value());
+}
+
+// The snippet is made only for the rows a search returns; a limit or a filter that cuts the
+// matches must still leave each returned row its own snippet.
+TEST_P(HistorySearchTest, EveryReturnedMatchKeepsItsSnippetWhenTheMatchesAreCut)
+{
+    add(500, "SHARED-1", "Mail", std::nullopt, "shared words one", false);
+    add(600, "SHARED-2", "Mail", std::nullopt, "shared words two", false);
+    add(700, "SHARED-3", "Code", std::nullopt, "shared words three", false);
+    struct Row {
+        const char* name;
+        HistorySearch::Filters filters;
+        int limit;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        { "limit", {}, 2, { "SHARED-3", "SHARED-2" } },
+        { "filter and limit", { QStringLiteral("Mail"), std::nullopt, false }, 1, { "SHARED-2" } },
+        { "no cut", {}, 60, { "SHARED-3", "SHARED-2", "SHARED-1" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<HistoryEntry> found
+            = HistorySearch::run(*db, hasFTS, QStringLiteral("shared"), row.filters, row.limit);
+        QStringList ids;
+        for (const HistoryEntry& entry : found) {
+            ids.append(entry.id);
+            ASSERT_TRUE(entry.snippet.has_value()) << entry.id.toStdString();
+            EXPECT_TRUE(entry.snippet->contains(QStringLiteral("shared words"))) << entry.id.toStdString();
+        }
+        EXPECT_EQ(ids, row.expected);
+    }
+}
+
+// Shots are written in the order they are taken, but a clock set back dates a later row before
+// earlier ones: a search that reads the newest rows first must still answer newest by date.
+TEST_P(HistorySearchTest, RowsOutOfDateOrderStillComeNewestFirst)
+{
+    add(900, "LATE-A", "Mail", std::nullopt, "clock words", false);
+    add(1000, "LATE-B", "Mail", std::nullopt, "clock words", false);
+    add(950, "LATE-C", "Mail", std::nullopt, "clock words", false); // written after B, dated before it
+    add(800, "LATE-D", "Code", std::nullopt, "clock words", false); // the clock went back further
+    add(1100, "LATE-E", "Mail", std::nullopt, "clock words", false);
+    struct Row {
+        const char* name;
+        HistorySearch::Filters filters;
+        int limit;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        { "all", {}, 60, { "LATE-E", "LATE-B", "LATE-C", "LATE-A", "LATE-D" } },
+        { "an earlier row is newer than the last ones read", {}, 2, { "LATE-E", "LATE-B" } },
+        { "the limit cuts between the out-of-order rows", {}, 3, { "LATE-E", "LATE-B", "LATE-C" } },
+        { "filtered", { QStringLiteral("Mail"), std::nullopt, false }, 3, { "LATE-E", "LATE-B", "LATE-C" } },
+        { "since", { QString(), QDateTime::fromSecsSinceEpoch(900, Qt::UTC), false }, 60,
+            { "LATE-E", "LATE-B", "LATE-C", "LATE-A" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ids(QStringLiteral("clock"), row.filters, row.limit), row.expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TextTable, HistorySearchTest, ::testing::Values(true, false),
+    [](const auto& info) { return info.param ? "FullText" : "Plain"; });
+
+} // namespace
