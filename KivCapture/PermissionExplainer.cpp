@@ -1,10 +1,10 @@
 #include "KivCapture/PermissionExplainer.h"
 
 #include "KivCapture/PermissionExplainerView.h"
-#include "KivKit/UI/Appearance.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/EditorTokens.h"
 
 #include <QScreen>
 #include <QVBoxLayout>

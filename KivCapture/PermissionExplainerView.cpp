@@ -1,10 +1,10 @@
 #include "KivCapture/PermissionExplainerView.h"
 
+#include "KivKit/Lang.h"
 #include "KivKit/UI/EdKbd.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/KivMascotView.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KivEditor/ExportPurpose.h"
-#include "KivKit/UI/SVGIcon.h"
 #include "KivKit/Shot.h"
+#include "KivKit/UI/SVGIcon.h"
 
 #include <QImage>
 #include <QList>

@@ -16,10 +16,14 @@ namespace {
 ThenAction thenOf(AfterCapture setting)
 {
     switch (setting) {
-    case AfterCapture::editor: return ThenAction::editor;
-    case AfterCapture::thumbnail: return ThenAction::thumbnail;
-    case AfterCapture::copy: return ThenAction::copy;
-    case AfterCapture::save: return ThenAction::save;
+    case AfterCapture::editor:
+        return ThenAction::editor;
+    case AfterCapture::thumbnail:
+        return ThenAction::thumbnail;
+    case AfterCapture::copy:
+        return ThenAction::copy;
+    case AfterCapture::save:
+        return ThenAction::save;
     }
     return ThenAction::editor;
 }
@@ -29,8 +33,7 @@ ThenAction thenOf(AfterCapture setting)
 AfterCaptureAction::AfterCaptureAction(ShellServices& services, QObject* parent)
     : QObject(parent)
     , services(services)
-{
-}
+{ }
 
 QString AfterCaptureAction::label(std::optional<ThenAction> then)
 {
@@ -105,8 +108,9 @@ void AfterCaptureAction::copyWithToast(const ShotPtr& shot)
     copy(shot);
     const auto toast = hub.toast;
     toast(Lang::pick(QStringLiteral("Copied"), QStringLiteral("Đã chép")),
-          Lang::pick(QStringLiteral("The image is on the clipboard."), QStringLiteral("Ảnh đã nằm trong clipboard.")),
-          KivMood::saved);
+        Lang::pick(
+            QStringLiteral("The image is on the clipboard."), QStringLiteral("Ảnh đã nằm trong clipboard.")),
+        KivMood::saved);
 }
 
 void AfterCaptureAction::savedAfterCapture(const ShotPtr& shot, const std::optional<QString>& file)
@@ -115,7 +119,7 @@ void AfterCaptureAction::savedAfterCapture(const ShotPtr& shot, const std::optio
     if (!file)
         return;
     const auto didSave = Kiv::shared().didSave;
-    didSave(shot, true, [](const QString&) { });
+    didSave(shot, true, [](const QString&) {});
 }
 
 void AfterCaptureAction::uploadExported(const ShotPtr& shot, const std::optional<QString>& file)
@@ -133,21 +137,22 @@ void AfterCaptureAction::pasteIntoFrontApp(bool reactivated)
     if (services.canPaste && !services.canPaste()) {
         const auto prompt = services.promptPastePermission;
         toasts.show(Lang::pick(QStringLiteral("Copied. Allow input control to paste directly"),
-                               QStringLiteral("Đã chép. Cần quyền điều khiển nhập liệu để dán thẳng")),
-                    std::nullopt, KivMood::error, 5.0, Lang::pick(QStringLiteral("Allow"), QStringLiteral("Cho phép")),
-                    [prompt] {
-                        if (prompt)
-                            prompt();
-                    });
+                        QStringLiteral("Đã chép. Cần quyền điều khiển nhập liệu để dán thẳng")),
+            std::nullopt, KivMood::error, 5.0,
+            Lang::pick(QStringLiteral("Allow"), QStringLiteral("Cho phép")), [prompt] {
+                if (prompt)
+                    prompt();
+            });
         return;
     }
     // The window must really be the active one again: keys sent anywhere else would paste the
     // shot into whatever happens to have the focus. Otherwise the shot stays on the clipboard.
-    if (reactivated && services.previousWindowIsActive && services.previousWindowIsActive() && services.sendPasteKeys) {
+    if (reactivated && services.previousWindowIsActive && services.previousWindowIsActive()
+        && services.sendPasteKeys) {
         services.sendPasteKeys();
         return;
     }
     toasts.show(Lang::pick(QStringLiteral("Copied. Could not paste into the previous window"),
-                           QStringLiteral("Đã chép. Không dán được vào cửa sổ trước")),
-                std::nullopt, KivMood::error, 5.0);
+                    QStringLiteral("Đã chép. Không dán được vào cửa sổ trước")),
+        std::nullopt, KivMood::error, 5.0);
 }

@@ -69,63 +69,74 @@ QList<AppDelegate::LaunchStep> AppDelegate::launchSteps()
     };
     return {
         step("moveToApplications",
-             [this] { return !(shell.moveToApplicationsIfNeeded && shell.moveToApplicationsIfNeeded()); }),
-        step("declareNotSandboxed", [this] {
-            callIfSet(shell.setSandboxed, false);
-            return true;
-        }),
-        step("wireHub", [this] {
-            HubWiring::wireHub(Kiv::shared(), *this);
-            return true;
-        }),
-        step("wireControllers", [this] {
-            HubWiring::wireControllers(*this);
-            return true;
-        }),
+            [this] { return !(shell.moveToApplicationsIfNeeded && shell.moveToApplicationsIfNeeded()); }),
+        step("declareNotSandboxed",
+            [this] {
+                callIfSet(shell.setSandboxed, false);
+                return true;
+            }),
+        step("wireHub",
+            [this] {
+                HubWiring::wireHub(Kiv::shared(), *this);
+                return true;
+            }),
+        step("wireControllers",
+            [this] {
+                HubWiring::wireControllers(*this);
+                return true;
+            }),
         call("installOCRHubHooks", shell.installOCRHubHooks),
         call("installPlus", shell.installPlus),
         call("installRecentTextHooks", shell.installRecentTextHooks),
         call("installStatusItem", shell.installStatusItem),
         call("installMainMenu", shell.installMainMenu),
-        step("installHotkeys", [this, self] {
-            HotkeyCenter::shared().handler = [self](HotkeyAction action) {
-                if (self)
-                    self->runHotkeyAction(action);
-            };
-            callIfSet(shell.registerHotkeys);
-            return true;
-        }),
+        step("installHotkeys",
+            [this, self] {
+                HotkeyCenter::shared().handler = [self](HotkeyAction action) {
+                    if (self)
+                        self->runHotkeyAction(action);
+                };
+                callIfSet(shell.registerHotkeys);
+                return true;
+            }),
         call("syncLaunchAtLogin", shell.syncLaunchAtLogin),
         call("startUpdateChecker", shell.startUpdateChecker),
-        step("markLaunched", [this] {
-            launched = true;
-            return true;
-        }),
-        step("scheduleWarmups", [this] {
-            scheduleWarmups();
-            return true;
-        }),
-        step("offerDraftRestore", [this] {
-            if (shell.hasPendingDrafts && shell.hasPendingDrafts() && shell.offerDraftRestore)
-                MainQueue::async(shell.offerDraftRestore);
-            return true;
-        }),
-        step("openPending", [this] {
-            const QList<QUrl> urls = std::exchange(pendingOpen, {});
-            for (const QUrl& url : urls)
-                openNow(url);
-            return urls.isEmpty();
-        }),
-        step("onboarding", [this] { return !(shell.showOnboardingIfNeeded && shell.showOnboardingIfNeeded()); }),
-        step("homeConditions", [this] {
-            if (shell.showHomeSetting && !shell.showHomeSetting())
-                return false;
-            return !launchedAtLogin();
-        }),
-        step("showHome", [this] {
-            callIfSet(shell.showHome, std::nullopt);
-            return true;
-        }),
+        step("markLaunched",
+            [this] {
+                launched = true;
+                return true;
+            }),
+        step("scheduleWarmups",
+            [this] {
+                scheduleWarmups();
+                return true;
+            }),
+        step("offerDraftRestore",
+            [this] {
+                if (shell.hasPendingDrafts && shell.hasPendingDrafts() && shell.offerDraftRestore)
+                    MainQueue::async(shell.offerDraftRestore);
+                return true;
+            }),
+        step("openPending",
+            [this] {
+                const QList<QUrl> urls = std::exchange(pendingOpen, {});
+                for (const QUrl& url : urls)
+                    openNow(url);
+                return urls.isEmpty();
+            }),
+        step("onboarding",
+            [this] { return !(shell.showOnboardingIfNeeded && shell.showOnboardingIfNeeded()); }),
+        step("homeConditions",
+            [this] {
+                if (shell.showHomeSetting && !shell.showHomeSetting())
+                    return false;
+                return !launchedAtLogin();
+            }),
+        step("showHome",
+            [this] {
+                callIfSet(shell.showHome, std::nullopt);
+                return true;
+            }),
     };
 }
 
@@ -171,7 +182,7 @@ void AppDelegate::scheduleWarmups()
                 if (white.isNull())
                     return;
                 white.fill(Qt::white);
-                recognize(white, languages, true, [](std::optional<QList<RecognizedLine>>) { });
+                recognize(white, languages, true, [](std::optional<QList<RecognizedLine>>) {});
             });
         }
     });
@@ -275,26 +286,38 @@ void AppDelegate::runHotkeyAction(HotkeyAction action)
 {
     Kiv& hub = Kiv::shared();
     switch (action) {
-    case HotkeyAction::captureArea: return callIfSet(hub.startCapture, CaptureMode::area, std::nullopt);
-    case HotkeyAction::captureFullscreen: return callIfSet(hub.startCapture, CaptureMode::fullscreen, std::nullopt);
-    case HotkeyAction::captureWindow: return callIfSet(hub.startCapture, CaptureMode::window, std::nullopt);
-    case HotkeyAction::captureScrolling: return callIfSet(hub.startCapture, CaptureMode::scrolling, std::nullopt);
-    case HotkeyAction::repeatArea: return callIfSet(hub.startCapture, CaptureMode::repeatLast, std::nullopt);
-    case HotkeyAction::ocr: return callIfSet(hub.startOCR, OCRCaptureMode::area);
-    case HotkeyAction::openClipboard: return callIfSet(hub.openClipboardImage);
+    case HotkeyAction::captureArea:
+        return callIfSet(hub.startCapture, CaptureMode::area, std::nullopt);
+    case HotkeyAction::captureFullscreen:
+        return callIfSet(hub.startCapture, CaptureMode::fullscreen, std::nullopt);
+    case HotkeyAction::captureWindow:
+        return callIfSet(hub.startCapture, CaptureMode::window, std::nullopt);
+    case HotkeyAction::captureScrolling:
+        return callIfSet(hub.startCapture, CaptureMode::scrolling, std::nullopt);
+    case HotkeyAction::repeatArea:
+        return callIfSet(hub.startCapture, CaptureMode::repeatLast, std::nullopt);
+    case HotkeyAction::ocr:
+        return callIfSet(hub.startOCR, OCRCaptureMode::area);
+    case HotkeyAction::openClipboard:
+        return callIfSet(hub.openClipboardImage);
     case HotkeyAction::openLast: {
         // Only the newest shot counts: a missing file does not fall back to an older one.
-        const QList<HistoryEntry> recent = shell.recentHistory ? shell.recentHistory() : QList<HistoryEntry> {};
+        const QList<HistoryEntry> recent
+            = shell.recentHistory ? shell.recentHistory() : QList<HistoryEntry> {};
         if (recent.isEmpty() || !recent.first().fileURL) {
-            callIfSet(hub.toast, Lang::pick(QStringLiteral("No shots yet"), QStringLiteral("Chưa có ảnh nào")),
-                          std::nullopt, KivMood::error);
+            callIfSet(hub.toast,
+                Lang::pick(QStringLiteral("No shots yet"), QStringLiteral("Chưa có ảnh nào")), std::nullopt,
+                KivMood::error);
             return;
         }
         return callIfSet(hub.openFile, *recent.first().fileURL);
     }
-    case HotkeyAction::colorPicker: return callIfSet(hub.startScreenColorPicker);
-    case HotkeyAction::stepsRecord: return callIfSet(hub.toggleStepsRecording);
-    case HotkeyAction::search: return callIfSet(hub.showSearch);
+    case HotkeyAction::colorPicker:
+        return callIfSet(hub.startScreenColorPicker);
+    case HotkeyAction::stepsRecord:
+        return callIfSet(hub.toggleStepsRecording);
+    case HotkeyAction::search:
+        return callIfSet(hub.showSearch);
     }
 }
 

@@ -41,18 +41,18 @@ double toastDuration(KivMood mood, bool hasSubtitle);
 // The hub's toast: shown without buttons for its duration; a "saved" toast counts a success for
 // the review prompt.
 void showToast(const ShellServices& services, const QString& title, const std::optional<QString>& subtitle,
-               KivMood mood);
+    KivMood mood);
 
 // The clipboard's image as a new shot opened in the editor, or the "No image on the clipboard" toast.
 void openClipboardImage(const ShellServices& services);
 
 // After a save: the Saved toast with Rename and Show, or the name prompt when "save.askName" is on.
 void didSave(const ShellServices& services, const ShotPtr& shot, bool announce,
-             std::function<void(const QString& newFile)> onRename);
+    std::function<void(const QString& newFile)> onRename);
 // The name prompt of a saved shot; after a rename the on-rename closure gets the new file and the
 // Renamed toast shows.
-void promptRename(const ShellServices& services, const ShotPtr& shot,
-                  std::function<void(const QString& newFile)> onRename);
+void promptRename(
+    const ShellServices& services, const ShotPtr& shot, std::function<void(const QString& newFile)> onRename);
 // Selects the shot's current file in the file manager (a rename since the toast is followed).
 void revealFile(const ShellServices& services, const ShotPtr& shot, const QString& file);
 // Renames the shot's saved file; the new file, or none (with an error toast when renaming failed).
@@ -61,12 +61,13 @@ std::optional<QString> renameFile(const ShellServices& services, const ShotPtr& 
 // Opens the newest history entry taken before the shot that is not the shot itself nor its file;
 // whether one opened.
 bool openPreviousFromHistory(const ShotPtr& shot, const QList<HistoryEntry>& recent,
-                             const std::function<bool(const HistoryEntry&)>& open);
+    const std::function<bool(const HistoryEntry&)>& open);
 
 // The history's background text index: the empty text at once while background recognition is
 // off, else the image's lines recognised accurately in the chosen languages and joined by line
 // feeds, delivered from the recognition's thread.
 using IndexCompletion = std::function<void(std::optional<QString> text)>;
-std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(ShellServices::RecognizeText recognize);
+std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(
+    ShellServices::RecognizeText recognize);
 
 } // namespace HubWiring

@@ -6,8 +6,8 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
-#include "KivKit/UI/SVGIcon.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/SVGIcon.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 #include "Vantle/ActivationPolicy.h"
@@ -59,7 +59,8 @@ QString website(const char* path)
     const QString base = QString::fromUtf8(BuildInfo::websiteURL);
     if (base.isEmpty())
         return {};
-    return base.endsWith(QLatin1Char('/')) ? base.chopped(1) + QLatin1String(path) : base + QLatin1String(path);
+    return base.endsWith(QLatin1Char('/')) ? base.chopped(1) + QLatin1String(path)
+                                           : base + QLatin1String(path);
 }
 
 // The seconds of a timed capture started from a menu, kept to the range a link may ask for.
@@ -84,15 +85,15 @@ MainMenu& MainMenu::shared()
 
 MainMenu::MainMenu(QObject* parent)
     : QObject(parent)
-{
-}
+{ }
 
 void MainMenu::install()
 {
     if (installed)
         return;
     installed = true;
-    NotificationCenter::defaultCenter().observe(KivLanguageDidChange, this, [this](const QVariant&) { rebuildBars(); });
+    NotificationCenter::defaultCenter().observe(
+        KivLanguageDidChange, this, [this](const QVariant&) { rebuildBars(); });
     if (qApp)
         qApp->installEventFilter(this);
 }
@@ -104,7 +105,8 @@ bool MainMenu::eventFilter(QObject* watched, QEvent* event)
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || !window->isWindow() || !ActivationPolicy::countsForDock(window))
         return false;
-    const bool known = std::any_of(windows.cbegin(), windows.cend(), [window](const QPointer<QWidget>& w) { return w == window; });
+    const bool known = std::any_of(
+        windows.cbegin(), windows.cend(), [window](const QPointer<QWidget>& w) { return w == window; });
     if (!known && installInto(window))
         windows.append(window);
     return false;
@@ -120,8 +122,8 @@ void MainMenu::rebuildBars()
 MainMenu::Item MainMenu::hotkeyItem(HotkeyAction action, const char* symbol)
 {
     const QString name = rawValue(action);
-    Item item = command(HotkeyActions::title(action), [this, name] { runHotkey(name); },
-                        QString::fromLatin1(symbol));
+    Item item = command(
+        HotkeyActions::title(action), [this, name] { runHotkey(name); }, QString::fromLatin1(symbol));
     item.representedObject = name;
     if (const std::optional<KeyCombo> combo = HotkeyCenter::shared().combo(action))
         item.shortcutText = combo->displayString();
@@ -131,15 +133,19 @@ MainMenu::Item MainMenu::hotkeyItem(HotkeyAction action, const char* symbol)
 MainMenu::Menu MainMenu::appMenu()
 {
     MainMenu* self = this;
-    Item quitItem = command(Lang::pick(QStringLiteral("Quit Vantle"), QStringLiteral("Thoát Vantle")), [self] { self->quit(); });
+    Item quitItem = command(
+        Lang::pick(QStringLiteral("Quit Vantle"), QStringLiteral("Thoát Vantle")), [self] { self->quit(); });
     return Menu {
         QStringLiteral("Vantle"),
         {
-            command(Lang::pick(QStringLiteral("About Vantle"), QStringLiteral("Giới thiệu Vantle")), [self] { self->about(); }),
+            command(Lang::pick(QStringLiteral("About Vantle"), QStringLiteral("Giới thiệu Vantle")),
+                [self] { self->about(); }),
             separator(),
-            command(Lang::pick(QStringLiteral("Settings…"), QStringLiteral("Cài đặt…")), [self] { self->settings(); }, {},
-                    QKeySequence(Qt::CTRL | Qt::Key_Comma)),
-            command(Lang::pick(QStringLiteral("Keyboard Shortcuts…"), QStringLiteral("Phím tắt…")), [self] { self->shortcuts(); }),
+            command(
+                Lang::pick(QStringLiteral("Settings…"), QStringLiteral("Cài đặt…")),
+                [self] { self->settings(); }, {}, QKeySequence(Qt::CTRL | Qt::Key_Comma)),
+            command(Lang::pick(QStringLiteral("Keyboard Shortcuts…"), QStringLiteral("Phím tắt…")),
+                [self] { self->shortcuts(); }),
             separator(),
             quitItem,
         },
@@ -158,12 +164,14 @@ MainMenu::Menu MainMenu::captureMenu()
             hotkeyItem(HotkeyAction::captureWindow, "macwindow"),
             hotkeyItem(HotkeyAction::captureFullscreen, "display"),
             hotkeyItem(HotkeyAction::captureScrolling, "arrow.down.to.line.compact"),
-            command(Lang::pick(QStringLiteral("Scrolling Capture Sideways"), QStringLiteral("Chụp cuộn ngang")),
-                    [self] { self->scrollSideways(); }, QStringLiteral("arrow.right.to.line.compact")),
+            command(
+                Lang::pick(QStringLiteral("Scrolling Capture Sideways"), QStringLiteral("Chụp cuộn ngang")),
+                [self] { self->scrollSideways(); }, QStringLiteral("arrow.right.to.line.compact")),
             hotkeyItem(HotkeyAction::repeatArea, "arrow.clockwise"),
-            command(Lang::pick(QStringLiteral("Timed Capture (") + seconds + QStringLiteral("s)"),
-                               QStringLiteral("Hẹn giờ chụp (") + seconds + QStringLiteral(" giây)")),
-                    [self] { self->timedCapture(); }, QStringLiteral("timer")),
+            command(
+                Lang::pick(QStringLiteral("Timed Capture (") + seconds + QStringLiteral("s)"),
+                    QStringLiteral("Hẹn giờ chụp (") + seconds + QStringLiteral(" giây)")),
+                [self] { self->timedCapture(); }, QStringLiteral("timer")),
             separator(),
             header(Lang::pick(QStringLiteral("Read the Screen"), QStringLiteral("Đọc màn hình"))),
             hotkeyItem(HotkeyAction::ocr, "text.viewfinder"),
@@ -173,10 +181,12 @@ MainMenu::Menu MainMenu::captureMenu()
             header(Lang::pick(QStringLiteral("History"), QStringLiteral("Lịch sử"))),
             hotkeyItem(HotkeyAction::openLast, "clock"),
             hotkeyItem(HotkeyAction::search, "magnifyingglass"),
-            command(Lang::pick(QStringLiteral("Uploads…"), QStringLiteral("Ảnh đã tải lên…")), [self] { self->uploads(); },
-                    QStringLiteral("icloud.and.arrow.up")),
-            command(Lang::pick(QStringLiteral("Shared Links…"), QStringLiteral("Link đã chia sẻ…")),
-                    [self] { self->sharedLinks(); }, QStringLiteral("link")),
+            command(
+                Lang::pick(QStringLiteral("Uploads…"), QStringLiteral("Ảnh đã tải lên…")),
+                [self] { self->uploads(); }, QStringLiteral("icloud.and.arrow.up")),
+            command(
+                Lang::pick(QStringLiteral("Shared Links…"), QStringLiteral("Link đã chia sẻ…")),
+                [self] { self->sharedLinks(); }, QStringLiteral("link")),
         },
     };
 }
@@ -187,29 +197,30 @@ MainMenu::Menu MainMenu::windowMenu(QWidget* window)
     return Menu {
         Lang::pick(QStringLiteral("Window"), QStringLiteral("Cửa sổ")),
         {
-            command(Lang::pick(QStringLiteral("Minimize"), QStringLiteral("Thu nhỏ xuống thanh tác vụ")),
-                    [target] {
-                        if (target)
-                            target->showMinimized();
-                    },
-                    {}, QKeySequence(Qt::CTRL | Qt::Key_M)),
+            command(
+                Lang::pick(QStringLiteral("Minimize"), QStringLiteral("Thu nhỏ xuống thanh tác vụ")),
+                [target] {
+                    if (target)
+                        target->showMinimized();
+                },
+                {}, QKeySequence(Qt::CTRL | Qt::Key_M)),
             command(Lang::pick(QStringLiteral("Zoom"), QStringLiteral("Phóng to cửa sổ")),
-                    [target] {
-                        if (target)
-                            target->isMaximized() ? target->showNormal() : target->showMaximized();
-                    }),
+                [target] {
+                    if (target)
+                        target->isMaximized() ? target->showNormal() : target->showMaximized();
+                }),
             separator(),
             command(Lang::pick(QStringLiteral("Bring All to Front"), QStringLiteral("Đưa tất cả ra trước")),
-                    [target] {
-                        for (QWidget* each : QApplication::topLevelWidgets()) {
-                            if (each != target && each->isVisible() && ActivationPolicy::countsForDock(each))
-                                each->raise();
-                        }
-                        if (target) {
-                            target->raise();
-                            target->activateWindow();
-                        }
-                    }),
+                [target] {
+                    for (QWidget* each : QApplication::topLevelWidgets()) {
+                        if (each != target && each->isVisible() && ActivationPolicy::countsForDock(each))
+                            each->raise();
+                    }
+                    if (target) {
+                        target->raise();
+                        target->activateWindow();
+                    }
+                }),
         },
     };
 }
@@ -218,31 +229,37 @@ MainMenu::Menu MainMenu::helpMenu()
 {
     MainMenu* self = this;
     const auto link = [self](QString title, const QString& address, const char* symbol) {
-        Item item = command(std::move(title), [self, address] { self->openLink(address); }, QString::fromLatin1(symbol));
+        Item item = command(
+            std::move(title), [self, address] { self->openLink(address); }, QString::fromLatin1(symbol));
         item.representedObject = address;
         return item;
     };
-    Item analytics = command(Lang::pick(QStringLiteral("Send Anonymous Usage Counts"), QStringLiteral("Gửi số đếm sử dụng ẩn danh")),
-                             [self] { self->toggleAnalytics(); });
+    Item analytics = command(Lang::pick(QStringLiteral("Send Anonymous Usage Counts"),
+                                 QStringLiteral("Gửi số đếm sử dụng ẩn danh")),
+        [self] { self->toggleAnalytics(); });
     analytics.checkable = true;
     analytics.checked = UsageGate::consent() == UsageConsent::granted;
     const QString support = website("/support");
     return Menu {
         Lang::pick(QStringLiteral("Help"), QStringLiteral("Trợ giúp")),
         {
-            command(Lang::pick(QStringLiteral("Quick Start Tour"), QStringLiteral("Xem lại hướng dẫn nhanh")),
-                    [self] { self->tour(); }, QStringLiteral("sparkles")),
-            command(Lang::pick(QStringLiteral("Keyboard Shortcuts"), QStringLiteral("Bảng phím tắt")),
-                    [self] { self->shortcuts(); }, QStringLiteral("command")),
+            command(
+                Lang::pick(QStringLiteral("Quick Start Tour"), QStringLiteral("Xem lại hướng dẫn nhanh")),
+                [self] { self->tour(); }, QStringLiteral("sparkles")),
+            command(
+                Lang::pick(QStringLiteral("Keyboard Shortcuts"), QStringLiteral("Bảng phím tắt")),
+                [self] { self->shortcuts(); }, QStringLiteral("command")),
             separator(),
-            link(Lang::pick(QStringLiteral("Help & FAQ"), QStringLiteral("Hỗ trợ & câu hỏi thường gặp")), support,
-                 "questionmark.circle"),
-            link(Lang::pick(QStringLiteral("Send Feedback or Report a Bug"), QStringLiteral("Góp ý / báo lỗi")), support,
-                 "envelope"),
+            link(Lang::pick(QStringLiteral("Help & FAQ"), QStringLiteral("Hỗ trợ & câu hỏi thường gặp")),
+                support, "questionmark.circle"),
+            link(Lang::pick(
+                     QStringLiteral("Send Feedback or Report a Bug"), QStringLiteral("Góp ý / báo lỗi")),
+                support, "envelope"),
             separator(),
-            link(Lang::pick(QStringLiteral("Vantle Website"), QStringLiteral("Trang web Vantle")), website(""), "globe"),
+            link(Lang::pick(QStringLiteral("Vantle Website"), QStringLiteral("Trang web Vantle")),
+                website(""), "globe"),
             link(Lang::pick(QStringLiteral("Privacy Policy"), QStringLiteral("Chính sách quyền riêng tư")),
-                 website("/privacy"), "hand.raised"),
+                website("/privacy"), "hand.raised"),
             separator(),
             analytics,
         },
@@ -261,8 +278,9 @@ void MainMenu::fill(QMenu* menu, const QList<Item>& items)
             break;
         case Item::Kind::command: {
             // Text after a tab shows in the shortcut column without binding anything.
-            QAction* action = menu->addAction(item.shortcutText.isEmpty() ? menuText(item.title)
-                                                                          : menuText(item.title) + QLatin1Char('\t') + item.shortcutText);
+            QAction* action = menu->addAction(item.shortcutText.isEmpty()
+                    ? menuText(item.title)
+                    : menuText(item.title) + QLatin1Char('\t') + item.shortcutText);
             if (!item.symbol.isEmpty())
                 action->setIcon(SVGIcon::menuImage(item.symbol, 16));
             action->setShortcut(item.key);
@@ -370,7 +388,8 @@ void MainMenu::toggleAnalytics()
     const bool wasGranted = UsageGate::consent() == UsageConsent::granted;
     AppSettings::shared().setAnalyticsEnabled(!wasGranted);
     if (AppDelegate* delegate = AppDelegate::current())
-        callIfSet(wasGranted ? delegate->services().discardPendingUsage : delegate->services().flushPendingUsage);
+        callIfSet(
+            wasGranted ? delegate->services().discardPendingUsage : delegate->services().flushPendingUsage);
     // Every bar's check mark shows the new choice; rebuilt once this command has returned.
     QPointer<MainMenu> self(this);
     MainQueue::async([self] {

@@ -1,9 +1,9 @@
 #include "Vantle/SharedLinksView.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 #include "KivKit/WebLink.h"
 #include "Platform/UserDefaults.h"

@@ -6,6 +6,7 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
+#include "KivKit/FileViewer.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Kiv.h"
@@ -17,15 +18,14 @@
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
-#include "KivKit/FileViewer.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeWindowController.h"
-#include "KivShell/Support/LaunchAtLogin.h"
+#include "KivShell/MenuRows/StatusMenuController.h"
+#include "KivShell/Saving/ShotFiles.h"
 #include "KivShell/Search/SearchWindowController.h"
 #include "KivShell/Settings/SettingsWindowController.h"
+#include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/ShellWarmup.h"
-#include "KivShell/Saving/ShotFiles.h"
-#include "KivShell/MenuRows/StatusMenuController.h"
 #include "KivShell/Support/URLSchemeRouter.h"
 #include "KivShell/Uploads/Uploader.h"
 #include "Platform/MainQueue.h"
@@ -96,10 +96,12 @@ ShellServices ShellServices::standard()
         statusMenu.install();
         URLSchemeRouter::windows().openStatusMenu = [] { StatusMenuController::shared().openMenu(); };
         ShellWarmup::shared().steps.prewarmStatusMenu = [] { StatusMenuController::shared().prewarm(); };
-        statusMenu.services.showHome = [](std::optional<QString> tab) { HomeWindowController::shared().show(tab); };
+        statusMenu.services.showHome
+            = [](std::optional<QString> tab) { HomeWindowController::shared().show(tab); };
         URLSchemeRouter::windows().showSearch
             = [](std::optional<QString> query) { SearchWindowController::shared().show(query); };
-        ShellWarmup::shared().steps.homeWindowVisible = [] { return HomeWindowController::shared().isVisible(); };
+        ShellWarmup::shared().steps.homeWindowVisible
+            = [] { return HomeWindowController::shared().isVisible(); };
         ShellWarmup::shared().steps.prewarmHome = &HomeWindowController::prewarm;
         ShellWarmup::shared().steps.popupOpen = [] { return QApplication::activePopupWidget() != nullptr; };
     };
@@ -122,7 +124,7 @@ ShellServices ShellServices::standard()
     s.shellWarmup = [] { ShellWarmup::shared().run(); };
     s.scheduleMemoryTrim = &MemoryTrim::schedule;
     s.recognizeText = [](const QImage& image, const QStringList& languages, bool fast,
-                         std::function<void(std::optional<QList<RecognizedLine>>)> completion) {
+                          std::function<void(std::optional<QList<RecognizedLine>>)> completion) {
         TextEngine::recognize(image, languages, fast, std::move(completion));
     };
 
@@ -140,13 +142,15 @@ ShellServices ShellServices::standard()
     };
     s.recentHistory = [] { return HistoryStore::shared().recent(); };
     s.openHistoryEntry = [](const HistoryEntry& entry) { return HistoryStore::shared().open(entry); };
-    s.updateHistoryPath = [](const QString& id, const QString& file) { HistoryStore::shared().updatePath(id, file); };
+    s.updateHistoryPath
+        = [](const QString& id, const QString& file) { HistoryStore::shared().updatePath(id, file); };
     s.promptRename = [](const ShotPtr& shot, std::function<void(std::optional<QString>)> completion) {
         ShotFiles::promptRename(shot, std::move(completion));
     };
     s.renameFile = [](const QString& file, const QString& newName, const RenameCommit& commit) {
         const ShotFiles::RenameResult result = ShotFiles::rename(file, newName, commit);
-        return result.failed() ? RenameResult { std::nullopt, result.error } : RenameResult { result.file, {} };
+        return result.failed() ? RenameResult { std::nullopt, result.error }
+                               : RenameResult { result.file, {} };
     };
     s.revealFile = &FileViewer::reveal;
     s.clipboardImage = [](std::function<void(ClipboardRead)> done) {

@@ -68,7 +68,7 @@ struct ShellServices {
     // Recognises an image's text lines (fast or accurate level) and completes on any thread; with
     // none when recognition could not run (no language data, an unreadable image).
     using RecognizeText = std::function<void(const QImage&, const QStringList& languages, bool fast,
-                                             std::function<void(std::optional<QList<RecognizedLine>>)>)>;
+        std::function<void(std::optional<QList<RecognizedLine>>)>)>;
     RecognizeText recognizeText;
 
     // --- Quit ---

@@ -3,13 +3,13 @@
 // slow run is under way, laying out and painting 600 results, decoding one thumbnail, the longest
 // main-thread stall while typing and scrolling; and Home from show() to the screen.
 #include "KivShell/History/HistoryDatabase.h"
-#include "KivShell/Home/HomeModel.h"
-#include "KivShell/Home/HomeWindowController.h"
 #include "KivShell/History/SQLiteDB.h"
-#include "KivShell/Search/SearchModel.h"
-#include "KivShell/Search/SearchView.h"
 #include "KivShell/History/ThumbnailCache.h"
 #include "KivShell/History/ThumbnailLoader.h"
+#include "KivShell/Home/HomeModel.h"
+#include "KivShell/Home/HomeWindowController.h"
+#include "KivShell/Search/SearchModel.h"
+#include "KivShell/Search/SearchView.h"
 #include "bench/support/SearchHistoryData.h"
 
 #include "BenchTimes.h"

@@ -8,8 +8,8 @@
 #include "KivFloat/ThumbnailCard/ThumbnailItem.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 #include "KivFloat/ThumbnailCard/ThumbnailToast.h"
-#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/HUDPanel.h"
 
 #include <QCoreApplication>
 #include <QDrag>

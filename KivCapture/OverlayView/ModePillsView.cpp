@@ -4,9 +4,9 @@
 #include "KivCapture/OverlayView/OverlayPill.h"
 #include "KivKit/KeyCombo.h"
 #include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/SVGPiece.h"
-#include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>

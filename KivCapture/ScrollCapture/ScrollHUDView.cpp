@@ -1,11 +1,11 @@
 #include "KivCapture/ScrollCapture/ScrollHUDView.h"
 
 #include "KivCapture/ScrollCapture/ScrollHUDModel.h"
+#include "KivKit/Lang.h"
 #include "KivKit/UI/HUDBackground.h"
 #include "KivKit/UI/KbdChip.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/KivMascotView.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetrics>

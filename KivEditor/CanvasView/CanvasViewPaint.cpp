@@ -5,9 +5,9 @@
 #include "KivEditor/CanvasView/EditorCanvasController.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
+#include "KivKit/KitClock.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"
-#include "KivKit/KitClock.h"
 #include "Platform/Log.h"
 
 #include <QPaintEvent>

@@ -2,9 +2,9 @@
 
 #include "KivEditor/ColorCopyText.h"
 #include "KivEditor/EditorModel.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QPainter>

@@ -5,10 +5,10 @@
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
 #include "KivKit/CallIfSet.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/EditorTokens.h"
 
 #include <QApplication>
 #include <QDrag>

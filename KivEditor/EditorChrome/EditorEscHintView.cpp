@@ -1,11 +1,11 @@
 #include "KivEditor/EditorChrome/EditorEscHintView.h"
 
 #include "KivEditor/EditorChrome/ChromeText.h"
-#include "KivKit/UI/EdKbd.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/EdKbd.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QAbstractButton>

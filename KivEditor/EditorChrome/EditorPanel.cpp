@@ -11,12 +11,12 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivKit/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EdSegmented.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivToggle.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QHBoxLayout>

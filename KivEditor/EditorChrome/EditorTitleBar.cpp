@@ -10,9 +10,9 @@
 #include "KivEditor/EditorChrome/UnsavedBadge.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
+#include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/IconToolButton.h"
-#include "KivKit/Lang.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

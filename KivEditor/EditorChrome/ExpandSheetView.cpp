@@ -4,8 +4,8 @@
 #include "KivEditor/EditorWindow/EditorIcons.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/UI/KivToggle.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/KivToggle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,8 +3,8 @@
 #include "KivEditor/EditorChrome/ChromeAccess.h"
 #include "KivEditor/EditorChrome/MenuRow.h"
 #include "KivEditor/EditorHooks.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QHBoxLayout>

@@ -7,8 +7,8 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QLabel>

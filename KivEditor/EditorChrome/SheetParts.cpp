@@ -2,11 +2,11 @@
 
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivKit/Lang.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EdSegmented.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivToggle.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include "KivEditor/EditorChrome/SheetNumber.h"

@@ -1,7 +1,7 @@
 #include "KivEditor/EditorChrome/StrokeStyleChooser.h"
 
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"
 

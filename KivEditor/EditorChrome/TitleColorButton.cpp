@@ -3,9 +3,9 @@
 #include "KivEditor/ColorCopyText.h"
 #include "KivEditor/EditorChrome/ChromeAccess.h"
 #include "KivEditor/EditorChrome/ReadoutLines.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/EditorTokens.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #include "KivEditor/EditorChrome/UnsavedBadge.h"
 
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>

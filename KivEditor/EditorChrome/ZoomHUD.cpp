@@ -5,11 +5,11 @@
 #include "KivEditor/EditorChrome/ChromeText.h"
 #include "KivEditor/EditorChrome/ChromeTextButton.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
-#include "KivKit/UI/EditorTokens.h"
-#include "KivKit/UI/KivTip.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KivTip.h"
 #include "KivKit/UI/Theme.h"
 #include "Platform/NotificationCenter.h"
 

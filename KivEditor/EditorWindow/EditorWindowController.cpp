@@ -3,12 +3,12 @@
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/Appearance.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/X11WindowAbove.h"
 

@@ -43,7 +43,8 @@ Pill makePill(const QString& text, int style, const QSizeF& view, double marginX
     const std::function<QPointF(QSizeF)>& wished)
 {
     const QFontMetricsF metrics(labelFont(style));
-    const QSizeF size(std::ceil(metrics.horizontalAdvance(text)) + 2 * marginX, std::ceil(metrics.height()) + 2 * marginY);
+    const QSizeF size(
+        std::ceil(metrics.horizontalAdvance(text)) + 2 * marginX, std::ceil(metrics.height()) + 2 * marginY);
     Pill pill;
     pill.text = text;
     pill.style = style;
@@ -66,8 +67,8 @@ void drawPill(QPainter& painter, const Pill& pill)
         for (int ring = 4; ring >= 1; --ring) {
             const double grow = ring * 2.0;
             QPainterPath shade;
-            shade.addRoundedRect(pill.rect.translated(0, 2).adjusted(-grow, -grow, grow, grow), pill.radius + grow,
-                pill.radius + grow);
+            shade.addRoundedRect(pill.rect.translated(0, 2).adjusted(-grow, -grow, grow, grow),
+                pill.radius + grow, pill.radius + grow);
             painter.fillPath(shade, QColor(0, 0, 0, int(255 * 0.25 / 4 * (5 - ring) / 2.5)));
         }
     }
@@ -231,7 +232,8 @@ std::optional<Pill> flashPill(const InspectorState& state, const Context& contex
 {
     if (!context.flash || !state.pointer)
         return std::nullopt;
-    Pill pill = makePill(*context.flash, 0, state.viewSize, 8, 4, [&](QSizeF) { return *state.pointer + QPointF(24, -34); });
+    Pill pill = makePill(
+        *context.flash, 0, state.viewSize, 8, 4, [&](QSizeF) { return *state.pointer + QPointF(24, -34); });
     pill.fill = Theme::sun();
     pill.shadow = true;
     return pill;

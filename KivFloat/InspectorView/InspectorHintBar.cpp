@@ -17,8 +17,14 @@ constexpr double innerGap = 6;
 constexpr double padX = 16;
 constexpr double padY = 10;
 
-QFont capFont() { return Theme::mono(11, Theme::Weight::medium); }
-QFont labelFont() { return Theme::ui(12, Theme::Weight::regular); }
+QFont capFont()
+{
+    return Theme::mono(11, Theme::Weight::medium);
+}
+QFont labelFont()
+{
+    return Theme::ui(12, Theme::Weight::regular);
+}
 
 QSizeF capSize(const QString& text)
 {
@@ -60,7 +66,9 @@ QList<InspectorHintBar::Item> InspectorHintBar::items()
     const auto with = [](Qt::KeyboardModifiers modifiers, const QString& key) {
         return KeyCombo::shortcutText(modifiers, key);
     };
-    const auto pick = [](const char* en, const char* vi) { return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi)); };
+    const auto pick = [](const char* en, const char* vi) {
+        return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
+    };
     return {
         { { QStringLiteral("Tab") }, pick("Copy colour", "Chép màu") },
         { { QStringLiteral("↑↓") }, pick("Vertical", "Dọc") },
@@ -76,7 +84,8 @@ QList<InspectorHintBar::Item> InspectorHintBar::items()
 
 QString InspectorHintBar::unitsHint()
 {
-    return Lang::pick(QStringLiteral("Click a size to switch pt ↔ px"), QStringLiteral("Bấm vào kích thước để đổi pt ↔ px"));
+    return Lang::pick(QStringLiteral("Click a size to switch pt ↔ px"),
+        QStringLiteral("Bấm vào kích thước để đổi pt ↔ px"));
 }
 
 QSize InspectorHintBar::sizeHint() const
@@ -127,6 +136,6 @@ void InspectorHintBar::paintEvent(QPaintEvent*)
     }
     painter.setFont(labelFont());
     painter.setPen(Theme::fog());
-    painter.drawText(QRectF(x, top, labels.horizontalAdvance(unitsHint()) + 1, height), Qt::AlignLeft | Qt::AlignVCenter,
-        unitsHint());
+    painter.drawText(QRectF(x, top, labels.horizontalAdvance(unitsHint()) + 1, height),
+        Qt::AlignLeft | Qt::AlignVCenter, unitsHint());
 }

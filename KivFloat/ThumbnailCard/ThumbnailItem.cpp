@@ -1,8 +1,8 @@
 #include "KivFloat/ThumbnailCard/ThumbnailItem.h"
 
 #include "KivFloat/ThumbnailCard/ThumbnailCard.h"
-#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/HUDPanel.h"
 
 #include <QFileInfo>
 #include <QPropertyAnimation>

@@ -1,7 +1,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 
-#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/ScreenGrabber.h"
+#include "KivKit/UI/HUDPanel.h"
 
 #include <QCursor>
 #include <QGuiApplication>

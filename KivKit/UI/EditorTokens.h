@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Settings/SettingsEnums.h"
+#include "KivKit/UI/Appearance.h"
 
 #include <QColor>
 

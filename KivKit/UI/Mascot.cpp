@@ -60,7 +60,6 @@ void drawFace(QPainter& painter, KivMood mood)
     }
 }
 
-
 } // namespace
 
 void draw(QPainter& painter, KivMood mood, const QRectF& rect, bool flipped, std::optional<bool> spark,
@@ -93,7 +92,8 @@ void draw(QPainter& painter, KivMood mood, const QRectF& rect, bool flipped, std
 
 QIcon icon(KivMood mood, std::optional<bool> spark, double)
 {
-    return PaintedIcon::make([mood, spark](QPainter& painter, const QRect& rect) { draw(painter, mood, rect, true, spark); });
+    return PaintedIcon::make(
+        [mood, spark](QPainter& painter, const QRect& rect) { draw(painter, mood, rect, true, spark); });
 }
 
 QImage image(KivMood mood, std::optional<bool> spark, double size, qreal devicePixelRatio)

@@ -12,7 +12,10 @@ public:
         : painter(std::move(painter))
     { }
 
-    void paint(QPainter* target, const QRect& rect, QIcon::Mode, QIcon::State) override { painter(*target, rect); }
+    void paint(QPainter* target, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        painter(*target, rect);
+    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {

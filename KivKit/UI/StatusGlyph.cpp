@@ -20,7 +20,6 @@ const QString framePath
 const QString playPath
     = QStringLiteral("M9 7.5 Q9 6.8 9.8 7.2 L16 11.4 Q17 12 16 12.6 L9.8 16.8 Q9 17.2 9 16.5 Z");
 
-
 } // namespace
 
 void draw(QPainter& painter, const QRectF& target, bool active, std::optional<int> countdown, bool dark,

@@ -1,11 +1,11 @@
 #include "KivOCR/TextGrab/ResultHUDController.h"
 
-#include "KivKit/UI/EditorTokens.h"
-#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
 #include "KivKit/ScreenGrabber.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivOCR/TextGrab/OCRSession.h"
 #include "KivOCR/TextGrab/ResultHUDView.h"
 #include "KivOCR/TextGrab/ResultPanelGeometry.h"

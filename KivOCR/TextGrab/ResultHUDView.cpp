@@ -272,9 +272,15 @@ void ResultHUDView::buildPane()
         currentPane = new QRPane(session, width, this);
     } else {
         switch (mode) {
-        case OCRResultMode::text: currentPane = new TextPane(session, width, setup.textMaxHeight, this); break;
-        case OCRResultMode::table: currentPane = new TablePane(session, width, this); break;
-        case OCRResultMode::info: currentPane = new InfoPane(session, width, this); break;
+        case OCRResultMode::text:
+            currentPane = new TextPane(session, width, setup.textMaxHeight, this);
+            break;
+        case OCRResultMode::table:
+            currentPane = new TablePane(session, width, this);
+            break;
+        case OCRResultMode::info:
+            currentPane = new InfoPane(session, width, this);
+            break;
         case OCRResultMode::translate:
             currentPane = new TranslatePane(
                 session, width, setup.translator ? *setup.translator : Translator::shared(), this);

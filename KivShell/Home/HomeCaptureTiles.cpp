@@ -1,9 +1,9 @@
 #include "HomeCaptureTiles.h"
 
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Home/CaptureStarts.h"
 #include "KivShell/Home/HomeCaptureTile.h"

@@ -1,9 +1,9 @@
 #include "HomeCards.h"
 
-#include "KivKit/UI/EdKbd.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/EdKbd.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeParts.h"

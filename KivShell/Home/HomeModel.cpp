@@ -4,8 +4,8 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivShell/History/HistoryStore.h"
-#include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/History/TextFolding.h"
+#include "KivShell/Support/LaunchAtLogin.h"
 #include "Platform/UserDefaults.h"
 
 #include <QPointer>

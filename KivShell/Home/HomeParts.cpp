@@ -1,10 +1,10 @@
 #include "HomeParts.h"
 
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
-#include "KivShell/Support/ShellSupport.h"
 #include "KivShell/History/ThumbnailLoader.h"
+#include "KivShell/Support/ShellSupport.h"
 
 #include <QPainter>
 

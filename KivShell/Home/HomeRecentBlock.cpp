@@ -1,10 +1,10 @@
 #include "HomeRecentBlock.h"
 
+#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Lang.h"
 #include "KivKit/UI/EdSegmented.h"
 #include "KivKit/UI/EdSurface.h"
 #include "KivKit/UI/EditorTokens.h"
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeModel.h"

@@ -1,14 +1,14 @@
 #include "HomeWindowController.h"
 
-#include "KivKit/UI/Appearance.h"
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeView.h"
-#include "KivShell/Settings/ShortcutRecorder.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
+#include "KivShell/Settings/ShortcutRecorder.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/X11OwnWindows.h"
 

@@ -1,7 +1,7 @@
 #include "KivShell/MenuRows/MenuRows.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/Theme.h"
 

@@ -1,7 +1,7 @@
 #include "KivShell/MenuRows/MenuRows.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/KitClock.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QAction>

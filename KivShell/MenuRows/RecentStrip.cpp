@@ -1,8 +1,8 @@
 #include "KivShell/MenuRows/MenuRows.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/KeyCombo.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Support/ShellIcons.h"
 

@@ -3,8 +3,8 @@
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"
-#include "KivShell/Support/ShellSupport.h"
 #include "KivShell/History/ThumbnailCache.h"
+#include "KivShell/Support/ShellSupport.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

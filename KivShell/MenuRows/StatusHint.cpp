@@ -1,9 +1,9 @@
 #include "KivShell/MenuRows/StatusHint.h"
 
 #include "KivKit/CaptureEnums.h"
+#include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivMascotView.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Support/ShellIcons.h"

@@ -1,10 +1,10 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 
+#include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/HUDPanel.h"
-#include "KivKit/Lang.h"
-#include "KivKit/Settings/AppSettings.h"
 #include "KivShell/MenuRows/StatusHint.h"
 
 #include <QGuiApplication>

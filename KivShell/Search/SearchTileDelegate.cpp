@@ -2,9 +2,9 @@
 
 #include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
+#include "KivShell/History/ThumbnailLoader.h"
 #include "KivShell/Search/SearchResultsModel.h"
 #include "KivShell/Search/SearchTileRules.h"
-#include "KivShell/History/ThumbnailLoader.h"
 
 #include <QPainter>
 #include <QPainterPath>

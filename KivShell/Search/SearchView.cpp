@@ -1,19 +1,19 @@
 #include "SearchView.h"
 
+#include "KivKit/Lang.h"
+#include "KivKit/Notifications.h"
+#include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/KivMascotView.h"
 #include "KivKit/UI/KivSegmented.h"
-#include "KivKit/Lang.h"
-#include "KivKit/Notifications.h"
-#include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Theme.h"
+#include "KivShell/History/ThumbnailLoader.h"
 #include "KivShell/Search/SearchModel.h"
 #include "KivShell/Search/SearchResultsModel.h"
 #include "KivShell/Search/SearchTileDelegate.h"
 #include "KivShell/Search/SearchViewParts.h"
 #include "KivShell/Support/ShellIcons.h"
-#include "KivShell/History/ThumbnailLoader.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QCheckBox>

@@ -1,14 +1,14 @@
 #include "KivShell/Settings/AboutSettingsView.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/UI/KivMascotView.h"
 #include "KivKit/Lang.h"
-#include "KivShell/Support/AppInfo.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/KivMascotView.h"
 #include "KivShell/Settings/SettingsButton.h"
 #include "KivShell/Settings/SettingsPalette.h"
+#include "KivShell/Support/AppInfo.h"
 
 #include <QApplication>
 #include <QDesktopServices>

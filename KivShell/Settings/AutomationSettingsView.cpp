@@ -1,10 +1,10 @@
 #include "KivShell/Settings/AutomationSettingsView.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Clipboard.h"
+#include "KivKit/FileViewer.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/FileViewer.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/ScriptCommands.h"
 #include "KivShell/Settings/SettingsButton.h"
 #include "KivShell/Settings/SettingsForm.h"

@@ -1,12 +1,11 @@
 #include "KivShell/Settings/GeneralSettingsView.h"
 
 #include "KivEditor/ColorCopyText.h"
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Distribution.h"
-#include "KivKit/UI/KivToggle.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivShell/Support/LaunchAtLogin.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivShell/Settings/PixelLimitField.h"
 #include "KivShell/Settings/RecognitionLanguages.h"
 #include "KivShell/Settings/SettingsForm.h"
@@ -14,6 +13,7 @@
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Settings/SettingsSegments.h"
 #include "KivShell/Settings/SettingsSelect.h"
+#include "KivShell/Support/LaunchAtLogin.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,18 +1,18 @@
 #include "KivShell/Settings/PrivacySettingsView.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Distribution.h"
-#include "KivKit/UI/KivButton.h"
-#include "KivKit/UI/KivToggle.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivShell/Support/AppInfo.h"
+#include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/KivButton.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Settings/SettingsButton.h"
 #include "KivShell/Settings/SettingsForm.h"
 #include "KivShell/Settings/SettingsNote.h"
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Settings/SettingsSegments.h"
+#include "KivShell/Support/AppInfo.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #include "KivShell/Settings/SettingsPage.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Settings/SettingsSection.h"
 #include "Platform/NotificationCenter.h"

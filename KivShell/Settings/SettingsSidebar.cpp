@@ -1,12 +1,12 @@
 #include "KivShell/Settings/SettingsSidebar.h"
 
+#include "KivKit/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/KivMascotView.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/SVGIcon.h"
-#include "KivShell/Support/AppInfo.h"
 #include "KivShell/Settings/SettingsModel.h"
 #include "KivShell/Settings/SettingsPalette.h"
+#include "KivShell/Support/AppInfo.h"
 
 #include <QDesktopServices>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "KivShell/Settings/SettingsWindow.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/SettingsModel.h"
 #include "KivShell/Settings/SettingsPages.h"
 #include "KivShell/Settings/SettingsPalette.h"

@@ -3,8 +3,8 @@
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Settings/SettingsWindow.h"
+#include "KivShell/Support/LaunchAtLogin.h"
 #include "Platform/NotificationCenter.h"
 
 SettingsWindowController& SettingsWindowController::shared()

@@ -1,8 +1,8 @@
 #include "KivShell/Settings/ShortcutSettingsView.h"
 
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/KeyCap.h"
 #include "KivShell/Settings/SettingsButton.h"
 #include "KivShell/Settings/SettingsNote.h"

@@ -122,7 +122,8 @@ bool unregisterEntry(QString& error)
 
 QString entryPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + entryName;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+        + entryName;
 }
 
 QByteArray entryText(const QString& program)
@@ -156,8 +157,8 @@ bool set(bool on)
     QString error;
     const bool done = on ? registerEntry(error) : unregisterEntry(error);
     if (!done) {
-        const QString line = QStringLiteral("KivShell: launch at login ") + QLatin1String(on ? "register" : "unregister")
-            + QStringLiteral(" failed: ") + error;
+        const QString line = QStringLiteral("KivShell: launch at login ")
+            + QLatin1String(on ? "register" : "unregister") + QStringLiteral(" failed: ") + error;
         qCWarning(lcShell).noquote() << line;
     }
     const bool enabled = isEnabled();

@@ -31,7 +31,8 @@ SVGPiece C(double cx, double cy, double r, bool fill)
 }
 
 // The four corner marks of a viewfinder.
-constexpr const char* corners = "M3 8V5a2 2 0 0 1 2-2h3M16 3h3a2 2 0 0 1 2 2v3M3 16v3a2 2 0 0 0 2 2h3M16 21h3a2 2 0 0 0 2-2v-3";
+constexpr const char* corners
+    = "M3 8V5a2 2 0 0 1 2-2h3M16 3h3a2 2 0 0 1 2 2v3M3 16v3a2 2 0 0 0 2 2h3M16 21h3a2 2 0 0 0 2-2v-3";
 
 } // namespace
 
@@ -55,7 +56,8 @@ const QList<SVGPiece>& display()
 
 const QList<SVGPiece>& macwindow()
 {
-    static const QList<SVGPiece> pieces { S("macwindow"), R(3, 5, 18, 14, 2), P("M3 9h18M6 7h.01M8.5 7h.01") };
+    static const QList<SVGPiece> pieces { S("macwindow"), R(3, 5, 18, 14, 2),
+        P("M3 9h18M6 7h.01M8.5 7h.01") };
     return pieces;
 }
 
@@ -73,7 +75,8 @@ const QList<SVGPiece>& textViewfinder()
 
 const QList<SVGPiece>& ellipsis()
 {
-    static const QList<SVGPiece> pieces { S("ellipsis"), C(6, 12, 1.6, true), C(12, 12, 1.6, true), C(18, 12, 1.6, true) };
+    static const QList<SVGPiece> pieces { S("ellipsis"), C(6, 12, 1.6, true), C(12, 12, 1.6, true),
+        C(18, 12, 1.6, true) };
     return pieces;
 }
 
@@ -91,7 +94,8 @@ const QList<SVGPiece>& chevronRight()
 
 const QList<SVGPiece>& icloudAndArrowUp()
 {
-    static const QList<SVGPiece> pieces { S("icloud.and.arrow.up"), P("M7 18a4 4 0 0 1-.6-7.95A6 6 0 0 1 18 9a4 4 0 0 1 0 8h-1"), P("M12 12v9M9 15l3-3 3 3") };
+    static const QList<SVGPiece> pieces { S("icloud.and.arrow.up"),
+        P("M7 18a4 4 0 0 1-.6-7.95A6 6 0 0 1 18 9a4 4 0 0 1 0 8h-1"), P("M12 12v9M9 15l3-3 3 3") };
     return pieces;
 }
 
@@ -103,19 +107,22 @@ const QList<SVGPiece>& checkmark()
 
 const QList<SVGPiece>& gearshape()
 {
-    static const QList<SVGPiece> pieces { S("gearshape"), C(12, 12, 3, false), P("M12 2v3M12 19v3M2 12h3M19 12h3M4.9 4.9l2.1 2.1M17 17l2.1 2.1M4.9 19.1L7 17M17 7l2.1-2.1") };
+    static const QList<SVGPiece> pieces { S("gearshape"), C(12, 12, 3, false),
+        P("M12 2v3M12 19v3M2 12h3M19 12h3M4.9 4.9l2.1 2.1M17 17l2.1 2.1M4.9 19.1L7 17M17 7l2.1-2.1") };
     return pieces;
 }
 
 const QList<SVGPiece>& arrowTriangle2Circlepath()
 {
-    static const QList<SVGPiece> pieces { S("arrow.triangle.2.circlepath"), P(corners), P("M9 12a3 3 0 1 0 1-2.2M9 8v2h2") };
+    static const QList<SVGPiece> pieces { S("arrow.triangle.2.circlepath"), P(corners),
+        P("M9 12a3 3 0 1 0 1-2.2M9 8v2h2") };
     return pieces;
 }
 
 const QList<SVGPiece>& macwindowOnRectangle()
 {
-    static const QList<SVGPiece> pieces { S("macwindow.on.rectangle"), R(3, 5, 18, 14, 2), P("M3 9h18"), P("M13 14l2 2 3-4") };
+    static const QList<SVGPiece> pieces { S("macwindow.on.rectangle"), R(3, 5, 18, 14, 2), P("M3 9h18"),
+        P("M13 14l2 2 3-4") };
     return pieces;
 }
 
@@ -139,7 +146,8 @@ const QList<SVGPiece>& chevronRight2()
 
 const QList<SVGPiece>& eyedropper()
 {
-    static const QList<SVGPiece> pieces { S("eyedropper"), P("M3 21l1-4 9-9 3 3-9 9z"), P("M13 8l3-3a2 2 0 0 1 3 3l-3 3") };
+    static const QList<SVGPiece> pieces { S("eyedropper"), P("M3 21l1-4 9-9 3 3-9 9z"),
+        P("M13 8l3-3a2 2 0 0 1 3 3l-3 3") };
     return pieces;
 }
 
@@ -151,7 +159,8 @@ const QList<SVGPiece>& doc()
 
 const QList<SVGPiece>& docOnClipboard()
 {
-    static const QList<SVGPiece> pieces { S("doc.on.clipboard"), R(6, 4, 12, 17, 2), P("M9 4V3h6v1M9 11h6M9 15h4") };
+    static const QList<SVGPiece> pieces { S("doc.on.clipboard"), R(6, 4, 12, 17, 2),
+        P("M9 4V3h6v1M9 11h6M9 15h4") };
     return pieces;
 }
 
@@ -175,7 +184,8 @@ const QList<SVGPiece>& magnifyingglass()
 
 const QList<SVGPiece>& exclamationmarkTriangle()
 {
-    static const QList<SVGPiece> pieces { S("exclamationmark.triangle"), P("M12 3 L22 20 H2 Z"), W("M12 10v4M12 17v.5", 2) };
+    static const QList<SVGPiece> pieces { S("exclamationmark.triangle"), P("M12 3 L22 20 H2 Z"),
+        W("M12 10v4M12 17v.5", 2) };
     return pieces;
 }
 
@@ -187,7 +197,8 @@ const QList<SVGPiece>& xmark()
 
 const QList<SVGPiece>& docOnDoc()
 {
-    static const QList<SVGPiece> pieces { S("doc.on.doc"), R(9, 9, 11, 11, 2), P("M15 9V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v7a2 2 0 0 0 2 2h3") };
+    static const QList<SVGPiece> pieces { S("doc.on.doc"), R(9, 9, 11, 11, 2),
+        P("M15 9V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v7a2 2 0 0 0 2 2h3") };
     return pieces;
 }
 
@@ -199,13 +210,16 @@ const QList<SVGPiece>& trash()
 
 const QList<SVGPiece>& link()
 {
-    static const QList<SVGPiece> pieces { S("link"), P("M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 5.7l1-1") };
+    static const QList<SVGPiece> pieces { S("link"),
+        P("M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 5.7 "
+          "5.7l1-1") };
     return pieces;
 }
 
 const QList<SVGPiece>& house()
 {
-    static const QList<SVGPiece> pieces { S("house"), P("M3 11l9-7 9 7"), P("M5 10v10h14V10"), P("M10 20v-5h4v5") };
+    static const QList<SVGPiece> pieces { S("house"), P("M3 11l9-7 9 7"), P("M5 10v10h14V10"),
+        P("M10 20v-5h4v5") };
     return pieces;
 }
 
@@ -223,7 +237,8 @@ const QList<SVGPiece>& power()
 
 const QList<SVGPiece>& arrowDownCircle()
 {
-    static const QList<SVGPiece> pieces { S("arrow.down.circle"), C(12, 12, 9, false), P("M12 7v9M8 12l4 4 4-4") };
+    static const QList<SVGPiece> pieces { S("arrow.down.circle"), C(12, 12, 9, false),
+        P("M12 7v9M8 12l4 4 4-4") };
     return pieces;
 }
 
@@ -241,13 +256,15 @@ const QList<SVGPiece>& textAlignleft()
 
 const QList<SVGPiece>& qrcode()
 {
-    static const QList<SVGPiece> pieces { S("qrcode"), R(4, 4, 6, 6, 1), R(14, 4, 6, 6, 1), R(4, 14, 6, 6, 1), P("M14 14h2v2M20 14v.5M14 20h.5M18 18h2v2") };
+    static const QList<SVGPiece> pieces { S("qrcode"), R(4, 4, 6, 6, 1), R(14, 4, 6, 6, 1), R(4, 14, 6, 6, 1),
+        P("M14 14h2v2M20 14v.5M14 20h.5M18 18h2v2") };
     return pieces;
 }
 
 const QList<SVGPiece>& tablecells()
 {
-    static const QList<SVGPiece> pieces { S("tablecells"), R(3, 5, 18, 14, 2), P("M3 10h18M3 14.5h18M9 5v14M15 5v14") };
+    static const QList<SVGPiece> pieces { S("tablecells"), R(3, 5, 18, 14, 2),
+        P("M3 10h18M3 14.5h18M9 5v14M15 5v14") };
     return pieces;
 }
 

@@ -52,16 +52,26 @@ std::optional<Qt::Key> menuKeyEquivalent(quint32 keyCode)
             return static_cast<Qt::Key>(Qt::Key_F1 + i);
     }
     switch (keyCode) {
-    case 126: return Qt::Key_Up;
-    case 125: return Qt::Key_Down;
-    case 123: return Qt::Key_Left;
-    case 124: return Qt::Key_Right;
-    case 36: return Qt::Key_Return;
-    case 48: return Qt::Key_Tab;
-    case 49: return Qt::Key_Space;
-    case 51: return Qt::Key_Backspace;
-    case 53: return Qt::Key_Escape;
-    default: break;
+    case 126:
+        return Qt::Key_Up;
+    case 125:
+        return Qt::Key_Down;
+    case 123:
+        return Qt::Key_Left;
+    case 124:
+        return Qt::Key_Right;
+    case 36:
+        return Qt::Key_Return;
+    case 48:
+        return Qt::Key_Tab;
+    case 49:
+        return Qt::Key_Space;
+    case 51:
+        return Qt::Key_Backspace;
+    case 53:
+        return Qt::Key_Escape;
+    default:
+        break;
     }
     const QString name = KeyCombo::keyName(keyCode);
     if (name.size() != 1 || name == QLatin1String("?"))

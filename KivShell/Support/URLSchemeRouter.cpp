@@ -123,9 +123,11 @@ int timedSeconds(const QString& argument, const Parsed& parsed)
     }
     // A present "seconds" hides "delay", even when it is no number.
     std::optional<QString> queried;
-    if (const auto seconds = parsed.query.constFind(QStringLiteral("seconds")); seconds != parsed.query.constEnd())
+    if (const auto seconds = parsed.query.constFind(QStringLiteral("seconds"));
+        seconds != parsed.query.constEnd())
         queried = *seconds;
-    else if (const auto delay = parsed.query.constFind(QStringLiteral("delay")); delay != parsed.query.constEnd())
+    else if (const auto delay = parsed.query.constFind(QStringLiteral("delay"));
+             delay != parsed.query.constEnd())
         queried = *delay;
     if (queried) {
         if (const auto value = wholeNumber(*queried))
@@ -302,7 +304,8 @@ std::optional<Route> parse(const QUrl& url)
             query = queryValue(parsed, QStringLiteral("query"));
         return Route { Search { query } };
     }
-    if (name == QLatin1String("color") || name == QLatin1String("colorpicker") || name == QLatin1String("picker"))
+    if (name == QLatin1String("color") || name == QLatin1String("colorpicker")
+        || name == QLatin1String("picker"))
         return Route { ColorPicker {} };
     if (name == QLatin1String("steps"))
         return Route { Steps {} };
@@ -432,23 +435,28 @@ bool confirmExternalRequest(std::optional<ThenAction> then)
     alert.setIcon(QMessageBox::Warning);
     alert.setWindowTitle(QStringLiteral("Vantle"));
     if (upload) {
-        alert.setText(Lang::pick(QStringLiteral("Upload screenshot from link?"),
-                                 QStringLiteral("Tải ảnh chụp lên từ liên kết?")));
+        alert.setText(Lang::pick(
+            QStringLiteral("Upload screenshot from link?"), QStringLiteral("Tải ảnh chụp lên từ liên kết?")));
         alert.setInformativeText(Lang::pick(
-            QStringLiteral("An external link requested Vantle to capture and immediately upload the screenshot."),
+            QStringLiteral(
+                "An external link requested Vantle to capture and immediately upload the screenshot."),
             QStringLiteral("Một liên kết bên ngoài yêu cầu Vantle chụp và tải ảnh lên ngay.")));
     } else {
-        alert.setText(Lang::pick(QStringLiteral("Paste screenshot from link?"),
-                                 QStringLiteral("Dán ảnh chụp từ liên kết?")));
+        alert.setText(Lang::pick(
+            QStringLiteral("Paste screenshot from link?"), QStringLiteral("Dán ảnh chụp từ liên kết?")));
         alert.setInformativeText(Lang::pick(
-            QStringLiteral("An external link requested Vantle to capture and immediately paste into another app."),
+            QStringLiteral(
+                "An external link requested Vantle to capture and immediately paste into another app."),
             QStringLiteral("Một liên kết bên ngoài yêu cầu Vantle chụp và dán ngay vào ứng dụng khác.")));
     }
     // "&" marks a keyboard accelerator in button titles; "&&" shows the character itself.
-    const QString goTitle = upload ? Lang::pick(QStringLiteral("Capture & Upload"), QStringLiteral("Chụp & tải lên"))
-                                   : Lang::pick(QStringLiteral("Capture & Paste"), QStringLiteral("Chụp & dán"));
-    QPushButton* go = alert.addButton(QString(goTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), QMessageBox::AcceptRole);
-    QPushButton* cancel = alert.addButton(Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
+    const QString goTitle = upload
+        ? Lang::pick(QStringLiteral("Capture & Upload"), QStringLiteral("Chụp & tải lên"))
+        : Lang::pick(QStringLiteral("Capture & Paste"), QStringLiteral("Chụp & dán"));
+    QPushButton* go = alert.addButton(
+        QString(goTitle).replace(QLatin1Char('&'), QStringLiteral("&&")), QMessageBox::AcceptRole);
+    QPushButton* cancel = alert.addButton(
+        Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
     // Return must not send a screen to the network or into another application.
     alert.setDefaultButton(cancel);
     alert.setEscapeButton(cancel);

@@ -57,7 +57,8 @@ struct Steps {
     bool operator==(const Steps&) const = default;
 };
 
-using Action = std::variant<Capture, Timed, OCR, File, Settings, Search, Clipboard, Show, Uploads, ColorPicker, Steps>;
+using Action
+    = std::variant<Capture, Timed, OCR, File, Settings, Search, Clipboard, Show, Uploads, ColorPicker, Steps>;
 
 struct Route {
     Action action;

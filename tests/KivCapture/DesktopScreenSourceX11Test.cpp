@@ -3,8 +3,8 @@
 #include "KivCapture/CaptureEngine.h"
 #include "KivCapture/DesktopScreenSource.h"
 
-#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/KitClock.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "Platform/MainQueue.h"
 #include "Platform/X11OwnWindows.h"

@@ -1,7 +1,7 @@
 #include "Vantle/AfterCaptureAction.h"
 
-#include "KivKit/UI/KivButton.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/KivButton.h"
 #include "TestSupport.h"
 #include "Vantle/AppDelegate.h"
 #include "Vantle/ShellServices.h"
@@ -49,15 +49,20 @@ TEST_F(AfterCaptureTest, FollowUpOrTheSettingDecides)
         QStringList calls;
     };
     const Row rows[] = {
-        { ThenAction::editor, AfterCapture::save, QStringLiteral("editor"), { QStringLiteral("openEditor") } },
+        { ThenAction::editor, AfterCapture::save, QStringLiteral("editor"),
+            { QStringLiteral("openEditor") } },
         { ThenAction::save, AfterCapture::editor, QStringLiteral("save"), { QStringLiteral("saveAsync") } },
         { ThenAction::copy, AfterCapture::editor, QStringLiteral("copy"),
-          { QStringLiteral("copy"), QStringLiteral("toast Copied | The image is on the clipboard. | saved") } },
-        { ThenAction::thumbnail, AfterCapture::copy, QStringLiteral("thumbnail"), { QStringLiteral("showThumbnail") } },
+            { QStringLiteral("copy"),
+                QStringLiteral("toast Copied | The image is on the clipboard. | saved") } },
+        { ThenAction::thumbnail, AfterCapture::copy, QStringLiteral("thumbnail"),
+            { QStringLiteral("showThumbnail") } },
         { std::nullopt, AfterCapture::editor, QStringLiteral("editor"), { QStringLiteral("openEditor") } },
-        { std::nullopt, AfterCapture::thumbnail, QStringLiteral("thumbnail"), { QStringLiteral("showThumbnail") } },
+        { std::nullopt, AfterCapture::thumbnail, QStringLiteral("thumbnail"),
+            { QStringLiteral("showThumbnail") } },
         { std::nullopt, AfterCapture::copy, QStringLiteral("copy"),
-          { QStringLiteral("copy"), QStringLiteral("toast Copied | The image is on the clipboard. | saved") } },
+            { QStringLiteral("copy"),
+                QStringLiteral("toast Copied | The image is on the clipboard. | saved") } },
         { std::nullopt, AfterCapture::save, QStringLiteral("save"), { QStringLiteral("saveAsync") } },
     };
     for (const Row& row : rows) {
@@ -87,7 +92,8 @@ TEST_F(AfterCaptureTest, UploadExportsRecordsThenUploads)
 {
     std::optional<QString> exported;
     QStringList uploads;
-    services.writeTemporary = [&](const ShotPtr&, std::function<void(std::optional<QString>)> done) { done(exported); };
+    services.writeTemporary
+        = [&](const ShotPtr&, std::function<void(std::optional<QString>)> done) { done(exported); };
     services.uploadAndCopyLink = [&](const QString& file) { uploads << file; };
     AfterCaptureAction action(services);
     action.run(makeShot(), ThenAction::upload);
@@ -111,9 +117,12 @@ TEST_F(AfterCaptureTest, PasteGoesBackToThePreviousWindowOrLeavesTheShotOnTheCli
     };
     const Row rows[] = {
         { "back and active", true, true, true, true, {} },
-        { "activation refused", true, false, true, false, QStringLiteral("Copied. Could not paste into the previous window") },
-        { "another window is active", true, true, false, false, QStringLiteral("Copied. Could not paste into the previous window") },
-        { "no input control", false, true, true, false, QStringLiteral("Copied. Allow input control to paste directly") },
+        { "activation refused", true, false, true, false,
+            QStringLiteral("Copied. Could not paste into the previous window") },
+        { "another window is active", true, true, false, false,
+            QStringLiteral("Copied. Could not paste into the previous window") },
+        { "no input control", false, true, true, false,
+            QStringLiteral("Copied. Allow input control to paste directly") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -135,7 +144,8 @@ TEST_F(AfterCaptureTest, PasteGoesBackToThePreviousWindowOrLeavesTheShotOnTheCli
         action.run(makeShot(), ThenAction::paste);
         EXPECT_EQ(calls, QStringList { QStringLiteral("copy") });
         EXPECT_EQ(keys, 0); // never at once
-        TestSupport::waitUntil([&] { return keys > 0 || currentToast().has_value(); }, std::chrono::milliseconds(1000));
+        TestSupport::waitUntil(
+            [&] { return keys > 0 || currentToast().has_value(); }, std::chrono::milliseconds(1000));
         EXPECT_EQ(keys, row.keysSent ? 1 : 0);
         if (row.keysSent) {
             EXPECT_GE(keysAt, 140);

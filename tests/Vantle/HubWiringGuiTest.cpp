@@ -2,8 +2,8 @@
 
 #include "KivFloat/PinWindow/PinManager.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
-#include "KivKit/UI/KivButton.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/KivButton.h"
 #include "Platform/Numbers.h"
 #include "TestSupport.h"
 #include "Vantle/AppDelegate.h"
@@ -84,7 +84,9 @@ TEST_F(WiredHub, DidSaveShowsTheSavedToastOrTheNamePrompt)
 {
     QStringList prompts;
     services.noteReviewSuccess = [this] { ++reviewSuccesses; };
-    services.promptRename = [&](const ShotPtr&, std::function<void(std::optional<QString>)>) { prompts << QStringLiteral("prompt"); };
+    services.promptRename = [&](const ShotPtr&, std::function<void(std::optional<QString>)>) {
+        prompts << QStringLiteral("prompt");
+    };
     wire();
     struct Row {
         const char* name;
@@ -108,7 +110,8 @@ TEST_F(WiredHub, DidSaveShowsTheSavedToastOrTheNamePrompt)
         reviewSuccesses = 0;
         prompts.clear();
         AppSettings::shared().setAskNameOnSave(row.askName);
-        const ShotPtr shot = makeShot(row.hasFile ? std::optional<QString>(QStringLiteral("/pics/Shot 1.png")) : std::nullopt);
+        const ShotPtr shot = makeShot(
+            row.hasFile ? std::optional<QString>(QStringLiteral("/pics/Shot 1.png")) : std::nullopt);
         const auto didSave = Kiv::shared().didSave;
         didSave(shot, row.announce, {});
         // The prompt waits for the next turn of the main queue.
@@ -146,7 +149,8 @@ TEST_F(WiredHub, SavedToastRenameThenShowFollowsTheNewFile)
 {
     std::function<void(std::optional<QString>)> promptDone;
     QStringList revealed;
-    services.promptRename = [&](const ShotPtr&, std::function<void(std::optional<QString>)> done) { promptDone = done; };
+    services.promptRename
+        = [&](const ShotPtr&, std::function<void(std::optional<QString>)> done) { promptDone = done; };
     services.revealFile = [&](const QString& file) {
         revealed << file;
         return true;
@@ -191,7 +195,8 @@ TEST_F(WiredHub, RenameFileReportsFailureAndUpdatesTheHistoryRow)
     QStringList updates;
     services.renameFile
         = [&](const QString&, const QString&, const ShellServices::RenameCommit&) { return *answer; };
-    services.updateHistoryPath = [&](const QString& id, const QString& newFile) { updates << id + ' ' + newFile; };
+    services.updateHistoryPath
+        = [&](const QString& id, const QString& newFile) { updates << id + ' ' + newFile; };
     wire();
     const ShotPtr shot = makeShot(file);
     const QString id = UuidText::text(shot->id);
@@ -205,11 +210,12 @@ TEST_F(WiredHub, RenameFileReportsFailureAndUpdatesTheHistoryRow)
     };
     const Row rows[] = {
         { "unsaved", std::nullopt, { QStringLiteral("/x.png"), {} }, std::nullopt, {}, false },
-        { "file gone", QStringLiteral("/nowhere/gone.png"), { QStringLiteral("/x.png"), {} }, std::nullopt, {}, false },
+        { "file gone", QStringLiteral("/nowhere/gone.png"), { QStringLiteral("/x.png"), {} }, std::nullopt,
+            {}, false },
         { "refused", file, { std::nullopt, QStringLiteral("Permission denied") }, std::nullopt, {}, true },
         { "same name", file, { file, {} }, file, {}, false },
         { "renamed", file, { QStringLiteral("/pics/new.png"), {} }, QStringLiteral("/pics/new.png"),
-          { id + QStringLiteral(" /pics/new.png") }, false },
+            { id + QStringLiteral(" /pics/new.png") }, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -301,15 +307,19 @@ TEST(HubWiringTest, OpenPreviousSkipsTheShotItselfItsFileAndLaterRows)
     };
     const Row rows[] = {
         { "skips own row and same file, opens the next",
-          { entry(QStringLiteral("LATER"), QStringLiteral("/pics/later.png"), -5), entry(ownID, QStringLiteral("/pics/mine.png"), 0),
-            entry(QStringLiteral("COPY"), QStringLiteral("/pics/mine.png"), 3), entry(QStringLiteral("OLD"), QStringLiteral("/pics/old.png"), 9) },
-          { QStringLiteral("OLD") }, true, { QStringLiteral("OLD") } },
-        { "a row without a file differs from any file",
-          { entry(QStringLiteral("NOFILE"), std::nullopt, 2) }, { QStringLiteral("NOFILE") }, true, { QStringLiteral("NOFILE") } },
+            { entry(QStringLiteral("LATER"), QStringLiteral("/pics/later.png"), -5),
+                entry(ownID, QStringLiteral("/pics/mine.png"), 0),
+                entry(QStringLiteral("COPY"), QStringLiteral("/pics/mine.png"), 3),
+                entry(QStringLiteral("OLD"), QStringLiteral("/pics/old.png"), 9) },
+            { QStringLiteral("OLD") }, true, { QStringLiteral("OLD") } },
+        { "a row without a file differs from any file", { entry(QStringLiteral("NOFILE"), std::nullopt, 2) },
+            { QStringLiteral("NOFILE") }, true, { QStringLiteral("NOFILE") } },
         { "every earlier file is gone",
-          { entry(QStringLiteral("A"), QStringLiteral("/pics/a.png"), 2), entry(QStringLiteral("B"), QStringLiteral("/pics/b.png"), 4) },
-          {}, false, { QStringLiteral("A"), QStringLiteral("B") } },
-        { "same moment is not earlier", { entry(QStringLiteral("SAME"), QStringLiteral("/pics/s.png"), 0) }, { QStringLiteral("SAME") }, false, {} },
+            { entry(QStringLiteral("A"), QStringLiteral("/pics/a.png"), 2),
+                entry(QStringLiteral("B"), QStringLiteral("/pics/b.png"), 4) },
+            {}, false, { QStringLiteral("A"), QStringLiteral("B") } },
+        { "same moment is not earlier", { entry(QStringLiteral("SAME"), QStringLiteral("/pics/s.png"), 0) },
+            { QStringLiteral("SAME") }, false, {} },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -324,11 +334,11 @@ TEST(HubWiringTest, OpenPreviousSkipsTheShotItselfItsFileAndLaterRows)
     // An unsaved shot compares no files: the newest earlier row opens.
     const ShotPtr unsaved = makeShot(std::nullopt, now);
     QStringList tried;
-    EXPECT_TRUE(HubWiring::openPreviousFromHistory(unsaved, { entry(QStringLiteral("X"), QStringLiteral("/pics/mine.png"), 1) },
-                                                   [&](const HistoryEntry& e) {
-                                                       tried << e.id;
-                                                       return true;
-                                                   }));
+    EXPECT_TRUE(HubWiring::openPreviousFromHistory(unsaved,
+        { entry(QStringLiteral("X"), QStringLiteral("/pics/mine.png"), 1) }, [&](const HistoryEntry& e) {
+            tried << e.id;
+            return true;
+        }));
     EXPECT_EQ(tried, QStringList { QStringLiteral("X") });
 }
 
@@ -367,9 +377,8 @@ TEST(HubWiringTest, BackgroundIndexRecognisesAccuratelyOffTheMainThreadOrWaitsWh
 
     // A recogniser that could not read the image is no empty text: the row stays unindexed.
     const auto unread = HubWiring::backgroundIndexText(
-        [](const QImage&, const QStringList&, bool, std::function<void(std::optional<QList<RecognizedLine>>)> done) {
-            done(std::nullopt);
-        });
+        [](const QImage&, const QStringList&, bool,
+            std::function<void(std::optional<QList<RecognizedLine>>)> done) { done(std::nullopt); });
     result.reset();
     unread(image, [&](std::optional<QString> text) { result = text; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));

@@ -3,8 +3,8 @@
 // toast, and the history must name the renamed file.
 #include "Vantle/HubWiring.h"
 
-#include "KivKit/UI/KivButton.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "KivKit/UI/ToastView.h"
 #include "KivShell/History/HistoryStore.h"

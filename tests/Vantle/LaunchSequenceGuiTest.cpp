@@ -2,8 +2,8 @@
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
+#include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/URLSchemeRouter.h"
 #include "TestSupport.h"
 #include "Vantle/MainMenu.h"
@@ -39,12 +39,25 @@ QList<AppDelegate::LaunchStep> logged(QList<AppDelegate::LaunchStep> steps, QStr
 }
 
 const QStringList everyStep {
-    QStringLiteral("moveToApplications"), QStringLiteral("declareNotSandboxed"), QStringLiteral("wireHub"),
-    QStringLiteral("wireControllers"), QStringLiteral("installOCRHubHooks"), QStringLiteral("installPlus"),
-    QStringLiteral("installRecentTextHooks"), QStringLiteral("installStatusItem"), QStringLiteral("installMainMenu"),
-    QStringLiteral("installHotkeys"), QStringLiteral("syncLaunchAtLogin"), QStringLiteral("startUpdateChecker"),
-    QStringLiteral("markLaunched"), QStringLiteral("scheduleWarmups"), QStringLiteral("offerDraftRestore"),
-    QStringLiteral("openPending"), QStringLiteral("onboarding"), QStringLiteral("homeConditions"), QStringLiteral("showHome"),
+    QStringLiteral("moveToApplications"),
+    QStringLiteral("declareNotSandboxed"),
+    QStringLiteral("wireHub"),
+    QStringLiteral("wireControllers"),
+    QStringLiteral("installOCRHubHooks"),
+    QStringLiteral("installPlus"),
+    QStringLiteral("installRecentTextHooks"),
+    QStringLiteral("installStatusItem"),
+    QStringLiteral("installMainMenu"),
+    QStringLiteral("installHotkeys"),
+    QStringLiteral("syncLaunchAtLogin"),
+    QStringLiteral("startUpdateChecker"),
+    QStringLiteral("markLaunched"),
+    QStringLiteral("scheduleWarmups"),
+    QStringLiteral("offerDraftRestore"),
+    QStringLiteral("openPending"),
+    QStringLiteral("onboarding"),
+    QStringLiteral("homeConditions"),
+    QStringLiteral("showHome"),
 };
 
 } // namespace
@@ -115,10 +128,17 @@ struct Scenario {
 };
 
 const QStringList wiredPrefix {
-    QStringLiteral("moveToApplications"), QStringLiteral("setSandboxed 0"), QStringLiteral("installOCRHubHooks"),
-    QStringLiteral("installPlus"), QStringLiteral("installRecentTextHooks"), QStringLiteral("installStatusItem"),
-    QStringLiteral("installMainMenu"), QStringLiteral("registerHotkeys"), QStringLiteral("syncLaunchAtLogin"),
-    QStringLiteral("startUpdateChecker"), QStringLiteral("hasPendingDrafts"),
+    QStringLiteral("moveToApplications"),
+    QStringLiteral("setSandboxed 0"),
+    QStringLiteral("installOCRHubHooks"),
+    QStringLiteral("installPlus"),
+    QStringLiteral("installRecentTextHooks"),
+    QStringLiteral("installStatusItem"),
+    QStringLiteral("installMainMenu"),
+    QStringLiteral("registerHotkeys"),
+    QStringLiteral("syncLaunchAtLogin"),
+    QStringLiteral("startUpdateChecker"),
+    QStringLiteral("hasPendingDrafts"),
 };
 
 } // namespace
@@ -127,25 +147,42 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
 {
     const Scenario scenarios[] = {
         { .name = "normal launch shows onboarding's check, then Home",
-          .expected = wiredPrefix + QStringList { QStringLiteral("showOnboardingIfNeeded"), QStringLiteral("showHomeSetting"), QStringLiteral("showHome") } },
-        { .name = "the move ends the launch before anything is wired", .move = true,
-          .expected = { QStringLiteral("moveToApplications") } },
+            .expected = wiredPrefix
+                + QStringList { QStringLiteral("showOnboardingIfNeeded"), QStringLiteral("showHomeSetting"),
+                    QStringLiteral("showHome") } },
+        { .name = "the move ends the launch before anything is wired",
+            .move = true,
+            .expected = { QStringLiteral("moveToApplications") } },
         { .name = "files and links that came early open, and nothing else shows",
-          .pending = { QUrl::fromLocalFile(QStringLiteral("/pics/a.png")), QUrl(QStringLiteral("vantle://grab/fullscreen")),
-                       QUrl(QStringLiteral("vantle://nothing")), QUrl::fromLocalFile(QStringLiteral("/pics/b.vantle")) },
-          .expected = wiredPrefix + QStringList { QStringLiteral("openFile /pics/a.png"), QStringLiteral("startCapture fullscreen"),
-                                                  QStringLiteral("openFile /pics/b.vantle") } },
-        { .name = "onboarding takes precedence over Home", .onboarding = true,
-          .expected = wiredPrefix + QStringList { QStringLiteral("showOnboardingIfNeeded") } },
-        { .name = "Home switched off", .homeSetting = false,
-          .expected = wiredPrefix + QStringList { QStringLiteral("showOnboardingIfNeeded"), QStringLiteral("showHomeSetting") } },
-        { .name = "started at login", .atLogin = true,
-          .expected = wiredPrefix + QStringList { QStringLiteral("showOnboardingIfNeeded"), QStringLiteral("showHomeSetting") } },
-        { .name = "onboarding still shows at login", .onboarding = true, .atLogin = true,
-          .expected = wiredPrefix + QStringList { QStringLiteral("showOnboardingIfNeeded") } },
-        { .name = "drafts are offered on the next turn, after Home", .drafts = true,
-          .expected = wiredPrefix + QStringList { QStringLiteral("showOnboardingIfNeeded"), QStringLiteral("showHomeSetting"), QStringLiteral("showHome") },
-          .afterTurn = { QStringLiteral("offerDraftRestore") } },
+            .pending = { QUrl::fromLocalFile(QStringLiteral("/pics/a.png")),
+                QUrl(QStringLiteral("vantle://grab/fullscreen")), QUrl(QStringLiteral("vantle://nothing")),
+                QUrl::fromLocalFile(QStringLiteral("/pics/b.vantle")) },
+            .expected = wiredPrefix
+                + QStringList { QStringLiteral("openFile /pics/a.png"),
+                    QStringLiteral("startCapture fullscreen"), QStringLiteral("openFile /pics/b.vantle") } },
+        { .name = "onboarding takes precedence over Home",
+            .onboarding = true,
+            .expected = wiredPrefix + QStringList { QStringLiteral("showOnboardingIfNeeded") } },
+        { .name = "Home switched off",
+            .homeSetting = false,
+            .expected = wiredPrefix
+                + QStringList { QStringLiteral("showOnboardingIfNeeded"),
+                    QStringLiteral("showHomeSetting") } },
+        { .name = "started at login",
+            .atLogin = true,
+            .expected = wiredPrefix
+                + QStringList { QStringLiteral("showOnboardingIfNeeded"),
+                    QStringLiteral("showHomeSetting") } },
+        { .name = "onboarding still shows at login",
+            .onboarding = true,
+            .atLogin = true,
+            .expected = wiredPrefix + QStringList { QStringLiteral("showOnboardingIfNeeded") } },
+        { .name = "drafts are offered on the next turn, after Home",
+            .drafts = true,
+            .expected = wiredPrefix
+                + QStringList { QStringLiteral("showOnboardingIfNeeded"), QStringLiteral("showHomeSetting"),
+                    QStringLiteral("showHome") },
+            .afterTurn = { QStringLiteral("offerDraftRestore") } },
     };
     for (const Scenario& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
@@ -202,7 +239,9 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
             log << QStringLiteral("showHomeSetting");
             return scenario.homeSetting;
         };
-        s.showHome = [&](std::optional<QString> tab) { log << QStringLiteral("showHome") + tab.value_or(QString()); };
+        s.showHome = [&](std::optional<QString> tab) {
+            log << QStringLiteral("showHome") + tab.value_or(QString());
+        };
 
         if (scenario.atLogin)
             qputenv(LaunchAtLogin::markerVariable, "1");
@@ -255,8 +294,10 @@ TEST(LaunchSequenceGuiTest, IntakeReopenAndQuitBeforeAndAfterLaunch)
     delegate.launched = true;
     delegate.pendingOpen.clear();
     // Launched: handled at once; a file link by itself is a file.
-    delegate.openURLs({ QUrl::fromLocalFile(QStringLiteral("/pics/late.png")), QUrl(QStringLiteral("vantle://ocr/table")) });
-    EXPECT_EQ(log, (QStringList { QStringLiteral("openFile /pics/late.png"), QStringLiteral("startOCR table") }));
+    delegate.openURLs({ QUrl::fromLocalFile(QStringLiteral("/pics/late.png")),
+        QUrl(QStringLiteral("vantle://ocr/table")) });
+    EXPECT_EQ(
+        log, (QStringList { QStringLiteral("openFile /pics/late.png"), QStringLiteral("startOCR table") }));
     log.clear();
     delegate.reopen();
     EXPECT_EQ(log, QStringList { QStringLiteral("showHome") });
@@ -292,7 +333,8 @@ TEST(LaunchSequenceGuiTest, WarmupsRunOnTheirSchedule)
     s.ocrWarmup = [&] { note(QStringLiteral("ocr")); };
     s.shellWarmup = [&] { note(QStringLiteral("shell")); };
     s.scheduleMemoryTrim = [&](double seconds) { note(QStringLiteral("trim %1").arg(seconds)); };
-    s.recognizeText = [&](const QImage& image, const QStringList& languages, bool fast, std::function<void(std::optional<QList<RecognizedLine>>)> done) {
+    s.recognizeText = [&](const QImage& image, const QStringList& languages, bool fast,
+                          std::function<void(std::optional<QList<RecognizedLine>>)> done) {
         const bool white = image.size() == QSize(32, 32) && image.pixelColor(16, 16) == QColor(Qt::white);
         note(QStringLiteral("recognize white=%1 %2 fast=%3").arg(white).arg(languages.join(',')).arg(fast));
         done(QList<RecognizedLine> {});
@@ -300,10 +342,12 @@ TEST(LaunchSequenceGuiTest, WarmupsRunOnTheirSchedule)
     AppDelegate delegate(s);
     clock.start();
     delegate.scheduleWarmups();
-    TestSupport::waitUntil([&] {
-        QMutexLocker lock(&mutex);
-        return log.size() == 5;
-    }, std::chrono::milliseconds(5000));
+    TestSupport::waitUntil(
+        [&] {
+            QMutexLocker lock(&mutex);
+            return log.size() == 5;
+        },
+        std::chrono::milliseconds(5000));
     QMutexLocker lock(&mutex);
     ASSERT_EQ(log.size(), 5);
     const auto at = [&](const QString& what) {

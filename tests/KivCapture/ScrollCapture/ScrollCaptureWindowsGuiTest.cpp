@@ -5,9 +5,9 @@
 #include "KivCapture/ScrollCapture/ScrollCaptureSession.h"
 #include "KivCapture/ScrollCapture/ScrollHUDModel.h"
 #include "KivCapture/ScrollCapture/ScrollHUDView.h"
+#include "KivKit/Lang.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivKit/UI/KivButton.h"
-#include "KivKit/Lang.h"
 #include "TestSupport.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailCard.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
-#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "ManualClock.h"
 #include "Platform/PrivateTemp.h"
 #include "TestSupport.h"

@@ -1,5 +1,6 @@
 // Renders the kit's pieces to PNG files in the build folder (kit-look/), in English and Vietnamese,
 // on light and dark surroundings, so that they can be checked by eye against their sizes and colours.
+#include "KivKit/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EdKbd.h"
@@ -16,7 +17,6 @@
 #include "KivKit/UI/KivTip.h"
 #include "KivKit/UI/KivTipLabel.h"
 #include "KivKit/UI/KivToggle.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/SVGPath.h"

@@ -17,8 +17,7 @@ namespace {
 struct StepClock : ManualClock {
     StepClock()
         : ManualClock(500.0)
-    {
-    }
+    { }
     size_t pending() const { return pendingCount(); }
 };
 

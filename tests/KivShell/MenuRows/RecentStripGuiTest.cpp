@@ -1,12 +1,12 @@
 // The recent-shots strip on the offscreen platform: paging (older shots behind "Previous"), the
 // placeholder slots and the last tile, clicks, tooltips, hover, and thumbnails through the shared
 // cache as their files come and go.
-#include "KivKit/UI/Appearance.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
+#include "KivShell/History/ThumbnailCache.h"
 #include "KivShell/MenuRows/MenuRows.h"
 #include "KivShell/Support/ShellSupport.h"
-#include "KivShell/History/ThumbnailCache.h"
 #include "TestSupport.h"
 #include "tests/KivShell/support/MenuLookSupport.h"
 

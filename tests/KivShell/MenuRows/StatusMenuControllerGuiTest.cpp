@@ -1,9 +1,9 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 
-#include "KivKit/UI/HUDPanel.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/HUDPanel.h"
 #include "KivShell/MenuRows/StatusHint.h"
 #include "TestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "KivKit/UI/KivButton.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/KivButton.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Settings/AboutSettingsView.h"
 #include "KivShell/Settings/AutomationSettingsView.h"

@@ -1,6 +1,6 @@
+#include "KivShell/Support/ShellSupport.h"
 #include "KivShell/Support/AppInfo.h"
 #include "KivShell/Support/LaunchAtLogin.h"
-#include "KivShell/Support/ShellSupport.h"
 #include "KivShell/Support/ShellWarmup.h"
 
 #include "KivKit/Lang.h"
@@ -41,14 +41,22 @@ TEST(ShellSupportTest, RelativeDateNamesNearDaysAndOtherwiseTheShortDate)
         QString contains;
     };
     const Row rows[] = {
-        { AppLanguage::en, QDateTime(QDate(2026, 3, 4), QTime(9, 5)), QStringLiteral("Today, "), QStringLiteral("9:05") },
-        { AppLanguage::en, QDateTime(QDate(2026, 3, 4), QTime(0, 0)), QStringLiteral("Today, "), QStringLiteral("12:00") },
-        { AppLanguage::en, QDateTime(QDate(2026, 3, 3), QTime(23, 59)), QStringLiteral("Yesterday, "), QStringLiteral("11:59") },
-        { AppLanguage::en, QDateTime(QDate(2026, 3, 5), QTime(8, 0)), QStringLiteral("Tomorrow, "), QStringLiteral("8:00") },
-        { AppLanguage::en, QDateTime(QDate(2026, 2, 18), QTime(9, 5)), QStringLiteral("2/18/26, "), QStringLiteral("9:05") },
-        { AppLanguage::vi, QDateTime(QDate(2026, 3, 4), QTime(9, 5)), QStringLiteral("Hôm nay, "), QStringLiteral("09:05") },
-        { AppLanguage::vi, QDateTime(QDate(2026, 3, 3), QTime(21, 5)), QStringLiteral("Hôm qua, "), QStringLiteral("21:05") },
-        { AppLanguage::vi, QDateTime(QDate(2026, 2, 18), QTime(9, 5)), QStringLiteral("18/02/2026, "), QStringLiteral("09:05") },
+        { AppLanguage::en, QDateTime(QDate(2026, 3, 4), QTime(9, 5)), QStringLiteral("Today, "),
+            QStringLiteral("9:05") },
+        { AppLanguage::en, QDateTime(QDate(2026, 3, 4), QTime(0, 0)), QStringLiteral("Today, "),
+            QStringLiteral("12:00") },
+        { AppLanguage::en, QDateTime(QDate(2026, 3, 3), QTime(23, 59)), QStringLiteral("Yesterday, "),
+            QStringLiteral("11:59") },
+        { AppLanguage::en, QDateTime(QDate(2026, 3, 5), QTime(8, 0)), QStringLiteral("Tomorrow, "),
+            QStringLiteral("8:00") },
+        { AppLanguage::en, QDateTime(QDate(2026, 2, 18), QTime(9, 5)), QStringLiteral("2/18/26, "),
+            QStringLiteral("9:05") },
+        { AppLanguage::vi, QDateTime(QDate(2026, 3, 4), QTime(9, 5)), QStringLiteral("Hôm nay, "),
+            QStringLiteral("09:05") },
+        { AppLanguage::vi, QDateTime(QDate(2026, 3, 3), QTime(21, 5)), QStringLiteral("Hôm qua, "),
+            QStringLiteral("21:05") },
+        { AppLanguage::vi, QDateTime(QDate(2026, 2, 18), QTime(9, 5)), QStringLiteral("18/02/2026, "),
+            QStringLiteral("09:05") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.date.toString(Qt::ISODate).toStdString());
@@ -74,11 +82,26 @@ TEST(ShellSupportTest, MenuKeyEquivalents)
         std::optional<Qt::Key> key;
     };
     const Row rows[] = {
-        { 122, Qt::Key_F1 }, { 120, Qt::Key_F2 }, { 99, Qt::Key_F3 }, { 118, Qt::Key_F4 },
-        { 96, Qt::Key_F5 }, { 97, Qt::Key_F6 }, { 98, Qt::Key_F7 }, { 100, Qt::Key_F8 },
-        { 101, Qt::Key_F9 }, { 109, Qt::Key_F10 }, { 103, Qt::Key_F11 }, { 111, Qt::Key_F12 },
-        { 126, Qt::Key_Up }, { 125, Qt::Key_Down }, { 123, Qt::Key_Left }, { 124, Qt::Key_Right },
-        { 36, Qt::Key_Return }, { 48, Qt::Key_Tab }, { 49, Qt::Key_Space }, { 51, Qt::Key_Backspace },
+        { 122, Qt::Key_F1 },
+        { 120, Qt::Key_F2 },
+        { 99, Qt::Key_F3 },
+        { 118, Qt::Key_F4 },
+        { 96, Qt::Key_F5 },
+        { 97, Qt::Key_F6 },
+        { 98, Qt::Key_F7 },
+        { 100, Qt::Key_F8 },
+        { 101, Qt::Key_F9 },
+        { 109, Qt::Key_F10 },
+        { 103, Qt::Key_F11 },
+        { 111, Qt::Key_F12 },
+        { 126, Qt::Key_Up },
+        { 125, Qt::Key_Down },
+        { 123, Qt::Key_Left },
+        { 124, Qt::Key_Right },
+        { 36, Qt::Key_Return },
+        { 48, Qt::Key_Tab },
+        { 49, Qt::Key_Space },
+        { 51, Qt::Key_Backspace },
         { 53, Qt::Key_Escape },
         // A code with no place on the keyboard has no one-character name.
         { 0xFFFF, std::nullopt },
@@ -137,7 +160,7 @@ TEST_F(LaunchAtLoginTest, SetWritesAndRemovesTheAutostartEntryAndMirrorsTheSetti
     const QString entry = QString::fromUtf8(TestSupport::readFile(LaunchAtLogin::entryPath()));
     EXPECT_TRUE(entry.startsWith(QStringLiteral("[Desktop Entry]\n")));
     EXPECT_TRUE(entry.contains(QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 ")
-                               + QCoreApplication::applicationFilePath() + QLatin1Char('\n')))
+        + QCoreApplication::applicationFilePath() + QLatin1Char('\n')))
         << entry.toStdString();
 
     EXPECT_FALSE(LaunchAtLogin::set(false));
@@ -151,22 +174,24 @@ TEST_F(LaunchAtLoginTest, SyncWritesTheEntryStateIntoTheSetting)
     LaunchAtLogin::sync();
     EXPECT_FALSE(AppSettings::shared().launchAtLogin());
 
-    TestSupport::writeFile(LaunchAtLogin::entryPath(), LaunchAtLogin::entryText(QStringLiteral("/usr/bin/vantle")));
+    TestSupport::writeFile(
+        LaunchAtLogin::entryPath(), LaunchAtLogin::entryText(QStringLiteral("/usr/bin/vantle")));
     LaunchAtLogin::sync();
     EXPECT_TRUE(AppSettings::shared().launchAtLogin());
 
     // An entry the user switched off does not start anything.
-    TestSupport::writeFile(LaunchAtLogin::entryPath(), "[Desktop Entry]\nType=Application\nExec=vantle\nHidden=true\n");
+    TestSupport::writeFile(
+        LaunchAtLogin::entryPath(), "[Desktop Entry]\nType=Application\nExec=vantle\nHidden=true\n");
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
-    TestSupport::writeFile(LaunchAtLogin::entryPath(),
-                           "[Desktop Entry]\nExec=vantle\nX-GNOME-Autostart-enabled=false\n");
+    TestSupport::writeFile(
+        LaunchAtLogin::entryPath(), "[Desktop Entry]\nExec=vantle\nX-GNOME-Autostart-enabled=false\n");
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
 }
 
 TEST_F(LaunchAtLoginTest, ASystemWideEntryIsHiddenByTheUsersOwn)
 {
     TestSupport::writeFile(systemDir + QStringLiteral("/autostart/vantle.desktop"),
-                           "[Desktop Entry]\nType=Application\nExec=vantle\n");
+        "[Desktop Entry]\nType=Application\nExec=vantle\n");
     EXPECT_TRUE(LaunchAtLogin::isEnabled());
     EXPECT_FALSE(LaunchAtLogin::set(false));
     EXPECT_TRUE(QFile::exists(LaunchAtLogin::entryPath()));
@@ -192,12 +217,15 @@ TEST(LaunchAtLoginEntryTest, ExecQuotesProgramPathsThatNeedIt)
         QString exec;
     };
     const Row rows[] = {
-        { QStringLiteral("/usr/bin/vantle"), QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 /usr/bin/vantle") },
+        { QStringLiteral("/usr/bin/vantle"),
+            QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 /usr/bin/vantle") },
         { QStringLiteral("/opt/My Apps/vantle"),
-          QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 \"/opt/My Apps/vantle\"") },
+            QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 \"/opt/My Apps/vantle\"") },
         { QStringLiteral("/opt/a\"b$c`d\\e/vantle"),
-          QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 \"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/vantle\"") },
-        { QStringLiteral("/opt/100%/vantle"), QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 /opt/100%%/vantle") },
+            QStringLiteral(
+                "Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 \"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/vantle\"") },
+        { QStringLiteral("/opt/100%/vantle"),
+            QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 /opt/100%%/vantle") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.program.toStdString());
@@ -245,7 +273,8 @@ TEST(ShellWarmupTest, RunsEachStepOnceSkipsAVisibleHomeAndWaitsForAnOpenPopup)
         warmup.run();
         warmup.run();
         EXPECT_EQ(log, QStringList { QStringLiteral("menu") });
-        TestSupport::waitUntil([&] { return false; }, std::chrono::milliseconds(1500 + row.popupMilliseconds));
+        TestSupport::waitUntil(
+            [&] { return false; }, std::chrono::milliseconds(1500 + row.popupMilliseconds));
         EXPECT_EQ(log, row.expected);
         EXPECT_FALSE(ranUnderPopup);
         EXPECT_GE(settingsAt, std::max(590, row.popupMilliseconds));

@@ -62,14 +62,16 @@ TEST(URLSchemeRouterGuiTest, UploadAndPasteLinksAskFirst)
     };
     const Row rows[] = {
         { "vantle://grab/area?then=upload", 1, true, false,
-          { QStringLiteral("Upload screenshot from link?"),
-            QStringLiteral("An external link requested Vantle to capture and immediately upload the screenshot."),
-            { QStringLiteral("Capture && Upload"), QStringLiteral("Cancel") } } },
+            { QStringLiteral("Upload screenshot from link?"),
+                QStringLiteral(
+                    "An external link requested Vantle to capture and immediately upload the screenshot."),
+                { QStringLiteral("Capture && Upload"), QStringLiteral("Cancel") } } },
         { "vantle://grab/area?then=upload", 0, true, true, {} },
         { "vantle://grab/delayed=5?then=paste", 0, true, true,
-          { QStringLiteral("Paste screenshot from link?"),
-            QStringLiteral("An external link requested Vantle to capture and immediately paste into another app."),
-            { QStringLiteral("Capture && Paste"), QStringLiteral("Cancel") } } },
+            { QStringLiteral("Paste screenshot from link?"),
+                QStringLiteral(
+                    "An external link requested Vantle to capture and immediately paste into another app."),
+                { QStringLiteral("Capture && Paste"), QStringLiteral("Cancel") } } },
         { "vantle://grab/delayed=5?then=paste", 1, true, false, {} },
         { "vantle://grab/fullscreen?then=copy", 0, false, true, {} },
         { "vantle://grab/window", 0, false, true, {} },
@@ -99,7 +101,8 @@ TEST(URLSchemeRouterGuiTest, UploadAndPasteLinksAskFirst)
     EXPECT_FALSE(URLSchemeRouter::confirmExternalRequest(ThenAction::upload));
     ASSERT_TRUE(answer.seen);
     EXPECT_EQ(answer.seen->text, QStringLiteral("Tải ảnh chụp lên từ liên kết?"));
-    EXPECT_EQ(answer.seen->buttons, (QStringList { QStringLiteral("Chụp && tải lên"), QStringLiteral("Huỷ") }));
+    EXPECT_EQ(
+        answer.seen->buttons, (QStringList { QStringLiteral("Chụp && tải lên"), QStringLiteral("Huỷ") }));
     Lang::shared().setCurrent(AppLanguage::en);
     TestSupport::drainMainQueue();
     hub.startCapture = savedCapture;

@@ -136,9 +136,11 @@ TEST(URLSchemeRouterTest, ParsesEveryLinkForm)
 TEST(URLSchemeRouterTest, PercentDecodesPartsAndKeepsBrokenOnes)
 {
     EXPECT_EQ(parse(QUrl(QStringLiteral("vantle://grab/%61rea"))), capture(CaptureMode::area));
-    EXPECT_EQ(parse(QUrl(QStringLiteral("vantle://settings/%C3%A2m"))), (Route { Settings { QStringLiteral("âm") } }));
+    EXPECT_EQ(parse(QUrl(QStringLiteral("vantle://settings/%C3%A2m"))),
+        (Route { Settings { QStringLiteral("âm") } }));
     // Not UTF-8: the part stays as it was written.
-    EXPECT_EQ(parse(QUrl(QStringLiteral("vantle://settings/%FF%FE"))), (Route { Settings { QStringLiteral("%ff%fe") } }));
+    EXPECT_EQ(parse(QUrl(QStringLiteral("vantle://settings/%FF%FE"))),
+        (Route { Settings { QStringLiteral("%ff%fe") } }));
     // Empty parts are dropped.
     EXPECT_EQ(parse(QUrl(QStringLiteral("vantle://grab//timer//5"))), timed(5));
 }
@@ -178,10 +180,12 @@ public:
     HubRecorder()
         : hub(Kiv::shared())
     {
-        saved = { hub.startCapture, hub.startTimedCapture, hub.startOCR, hub.openFile, hub.toast, hub.showSettings,
-                  hub.openClipboardImage, hub.showUploads, hub.startScreenColorPicker, hub.toggleStepsRecording };
+        saved = { hub.startCapture, hub.startTimedCapture, hub.startOCR, hub.openFile, hub.toast,
+            hub.showSettings, hub.openClipboardImage, hub.showUploads, hub.startScreenColorPicker,
+            hub.toggleStepsRecording };
         hub.startCapture = [this](CaptureMode mode, std::optional<ThenAction> then) {
-            calls << QStringLiteral("startCapture ") + rawValue(mode) + (then ? ' ' + rawValue(*then) : QString());
+            calls << QStringLiteral("startCapture ") + rawValue(mode)
+                    + (then ? ' ' + rawValue(*then) : QString());
         };
         hub.startTimedCapture = [this](int seconds, std::optional<ThenAction>) {
             calls << QStringLiteral("startTimedCapture %1").arg(seconds);
@@ -189,7 +193,9 @@ public:
         hub.startOCR = [this](OCRCaptureMode mode) { calls << QStringLiteral("startOCR ") + rawValue(mode); };
         hub.openFile = [this](const QString& file) { calls << QStringLiteral("openFile ") + file; };
         hub.toast = [this](const QString& title, std::optional<QString> subtitle, KivMood mood) {
-            calls << QStringLiteral("toast %1 | %2 | %3").arg(title, subtitle.value_or(QString())).arg(mood == KivMood::error);
+            calls << QStringLiteral("toast %1 | %2 | %3")
+                         .arg(title, subtitle.value_or(QString()))
+                         .arg(mood == KivMood::error);
         };
         hub.showSettings = [this](std::optional<QString> page) {
             calls << QStringLiteral("showSettings ") + page.value_or(QStringLiteral("-"));
@@ -205,8 +211,9 @@ public:
     }
     ~HubRecorder()
     {
-        std::tie(hub.startCapture, hub.startTimedCapture, hub.startOCR, hub.openFile, hub.toast, hub.showSettings,
-                 hub.openClipboardImage, hub.showUploads, hub.startScreenColorPicker, hub.toggleStepsRecording)
+        std::tie(hub.startCapture, hub.startTimedCapture, hub.startOCR, hub.openFile, hub.toast,
+            hub.showSettings, hub.openClipboardImage, hub.showUploads, hub.startScreenColorPicker,
+            hub.toggleStepsRecording)
             = saved;
         windows() = {};
     }
@@ -215,9 +222,9 @@ public:
 private:
     Kiv& hub;
     std::tuple<decltype(Kiv::startCapture), decltype(Kiv::startTimedCapture), decltype(Kiv::startOCR),
-               decltype(Kiv::openFile), decltype(Kiv::toast), decltype(Kiv::showSettings),
-               decltype(Kiv::openClipboardImage), decltype(Kiv::showUploads), decltype(Kiv::startScreenColorPicker),
-               decltype(Kiv::toggleStepsRecording)>
+        decltype(Kiv::openFile), decltype(Kiv::toast), decltype(Kiv::showSettings),
+        decltype(Kiv::openClipboardImage), decltype(Kiv::showUploads), decltype(Kiv::startScreenColorPicker),
+        decltype(Kiv::toggleStepsRecording)>
         saved;
 };
 
@@ -238,7 +245,7 @@ TEST(URLSchemeRouterTest, PerformsEachRouteThroughItsTarget)
         { QStringLiteral("vantle://ocr/qr"), QStringLiteral("startOCR qr") },
         { QStringLiteral("vantle://open/file?path=~/shot.png"), QStringLiteral("openFile ") + existing },
         { QStringLiteral("vantle://open/file?path=") + missing,
-          QStringLiteral("toast File not found | %1 | 1").arg(missing) },
+            QStringLiteral("toast File not found | %1 | 1").arg(missing) },
         { QStringLiteral("vantle://settings/upload"), QStringLiteral("showSettings upload") },
         { QStringLiteral("vantle://settings"), QStringLiteral("showSettings -") },
         { QStringLiteral("vantle://search?q=invoice"), QStringLiteral("showSearch invoice") },
@@ -262,7 +269,8 @@ TEST(URLSchemeRouterTest, HandleFromAnotherThreadPerformsOnTheMainThread)
     Qt::HANDLE performedOn = nullptr;
     Kiv::shared().startOCR = [&](OCRCaptureMode) { performedOn = QThread::currentThreadId(); };
     bool accepted = false;
-    std::unique_ptr<QThread> worker(QThread::create([&] { accepted = handle(QUrl(QStringLiteral("vantle://ocr"))); }));
+    std::unique_ptr<QThread> worker(
+        QThread::create([&] { accepted = handle(QUrl(QStringLiteral("vantle://ocr"))); }));
     worker->start();
     worker->wait();
     EXPECT_TRUE(accepted);

@@ -1,7 +1,7 @@
 // The uploads window over an uploader whose store is a small server of the test's own.
 #include "KivKit/Kiv.h"
-#include "KivKit/UI/KivButton.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/KivButton.h"
 #include "KivShell/Uploads/UploadRowDelegate.h"
 #include "KivShell/Uploads/Uploader.h"
 #include "KivShell/Uploads/UploadsModel.h"

@@ -42,12 +42,14 @@ struct HubSnapshot::Saved {
     decltype(Kiv::showSharedLinks) showSharedLinks;
 };
 
-#define VANTLE_HUB_FIELDS(X)                                                                                        \
-    X(startCapture) X(startTimedCapture) X(startOCR) X(startScreenColorPicker) X(ocrHistoryMenuItem) X(recentTexts) \
-    X(copyRecentText) X(captureFinished) X(openEditor) X(openFile) X(openClipboardImage) X(showThumbnail) X(pin)    \
-    X(save) X(saveAsync) X(copy) X(didSave) X(renameFile) X(upload) X(showSettings) X(showUploads) X(showSearch)   \
-    X(toggleStepsRecording) X(toast) X(recordHistory) X(recognizeText) X(detectSensitive) X(onEditorOpened)        \
-    X(onOCRCompleted) X(onMissingScreenPermission) X(track) X(shareLink) X(showSharedLinks)
+#define VANTLE_HUB_FIELDS(X)                                                                                 \
+    X(startCapture)                                                                                          \
+    X(startTimedCapture) X(startOCR) X(startScreenColorPicker) X(ocrHistoryMenuItem) X(recentTexts)          \
+        X(copyRecentText) X(captureFinished) X(openEditor) X(openFile) X(openClipboardImage)                 \
+            X(showThumbnail) X(pin) X(save) X(saveAsync) X(copy) X(didSave) X(renameFile) X(upload)          \
+                X(showSettings) X(showUploads) X(showSearch) X(toggleStepsRecording) X(toast)                \
+                    X(recordHistory) X(recognizeText) X(detectSensitive) X(onEditorOpened) X(onOCRCompleted) \
+                        X(onMissingScreenPermission) X(track) X(shareLink) X(showSharedLinks)
 
 HubSnapshot::HubSnapshot()
     : saved(std::make_unique<Saved>())
@@ -70,7 +72,8 @@ void recordHubCalls(QStringList& calls)
 {
     Kiv& hub = Kiv::shared();
     QStringList* log = &calls;
-    const auto then = [](std::optional<ThenAction> action) { return action ? ' ' + rawValue(*action) : QString(); };
+    const auto then
+        = [](std::optional<ThenAction> action) { return action ? ' ' + rawValue(*action) : QString(); };
     hub.startCapture = [log, then](CaptureMode mode, std::optional<ThenAction> action) {
         *log << QStringLiteral("startCapture ") + rawValue(mode) + then(action);
     };
@@ -99,7 +102,8 @@ void recordHubCalls(QStringList& calls)
     hub.toast = [log](const QString& title, std::optional<QString> subtitle, KivMood mood) {
         static const char* const moods[] = { "ready", "capturing", "saved", "error" };
         *log << QStringLiteral("toast %1 | %2 | %3")
-                    .arg(title, subtitle.value_or(QStringLiteral("-")), QLatin1String(moods[static_cast<int>(mood)]));
+                    .arg(title, subtitle.value_or(QStringLiteral("-")),
+                        QLatin1String(moods[static_cast<int>(mood)]));
     };
 }
 
