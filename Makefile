@@ -1,9 +1,11 @@
-# The two commands: `make run` builds and starts Vantle, `make test` builds and runs every test.
+# The two commands: `make run` builds the program alone and starts it, `make test` builds everything
+# and runs every test.
 BUILD ?= build
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
+PREFIX ?=
 
-.PHONY: all deps configure build run test bench install clean format ci-timing
+.PHONY: all deps configure build program run test bench install clean format ci-timing
 
 all: build
 
@@ -13,11 +15,16 @@ deps:
 configure: deps
 	@if [ ! -f $(BUILD)/build.ninja ]; then cmake -S . -B $(BUILD) -G $(GENERATOR) $(CMAKE_FLAGS); fi
 
+# Everything: the program, its tests and benchmarks.
 build: configure
 	@cmake --build $(BUILD)
 
-run: build
-	@$(BUILD)/vantle
+# Only what the program needs: the `vantle` launcher, `vantle-app` and their libraries.
+program: configure
+	@cmake --build $(BUILD) --target vantle
+
+run: program
+	@exec $(BUILD)/vantle
 
 test: build
 	@scripts/run-tests.sh $(BUILD)
@@ -28,8 +35,10 @@ bench: build
 ci-timing:
 	@scripts/ci-timing.sh
 
-install: build
-	@cmake --install $(BUILD)
+# `make install PREFIX=/opt/vantle` installs into that prefix instead of CMake's default.
+install: configure
+	@cmake --build $(BUILD) --target vantle vantle-icons
+	@cmake --install $(BUILD) $(if $(PREFIX),--prefix $(PREFIX))
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -98,8 +98,14 @@ private:
         const auto run = [](const QStringList& arguments) -> std::optional<QString> {
             QProcess process;
             process.start(QStringLiteral("dpkg-query"), arguments);
-            if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit
-                || process.exitCode() != 0)
+            // A search reads every package's file list, which can take seconds on a busy machine;
+            // one that still runs after that is stopped and waited for, never left behind.
+            if (!process.waitForFinished(20000)) {
+                process.kill();
+                process.waitForFinished(1000);
+                return std::nullopt;
+            }
+            if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
                 return std::nullopt;
             return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
         };

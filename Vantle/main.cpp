@@ -10,6 +10,7 @@
 #include "Vantle/WaylandNotice.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -33,6 +34,10 @@ int main(int argc, char** argv)
     if (!early.runApplication)
         return early.exitStatus;
 
+    // Standard error carries what a person should act on: warnings. The running account of each
+    // capture (timings, trims, choices) is there for whoever asks, with QT_LOGGING_RULES (which
+    // takes precedence over these rules), e.g. "app.vantle*.info=true".
+    QLoggingCategory::setFilterRules(QStringLiteral("app.vantle*.debug=false\napp.vantle*.info=false"));
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantle"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildInfo::version));

@@ -4,7 +4,7 @@ function(vantle_warnings target)
   # Unity batches include .cpp files, which GCC then treats like headers when a type from an
   # anonymous namespace is used as a base: the warning means nothing for those files.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
-    $<$<BOOL:${VANTLE_UNITY}>:-Wno-subobject-linkage>)
+    $<$<BOOL:${VANTLE_UNITY}>:-Wno-subobject-linkage> $<$<BOOL:${VANTLE_WERROR}>:-Werror>)
 endfunction()
 
 # The heavy Qt headers are compiled once per target; ccache keeps them across builds.

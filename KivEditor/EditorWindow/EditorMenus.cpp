@@ -49,7 +49,7 @@ QAction* item(QMenu* menu, const QString& title, EditorMenuCommand command, cons
     return action;
 }
 
-QKeySequence keys(int combination)
+QKeySequence keys(QKeyCombination combination)
 {
     return QKeySequence(combination);
 }

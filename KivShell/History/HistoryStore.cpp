@@ -142,6 +142,7 @@ void HistoryStore::openDatabase()
 {
     using HistoryDatabase::Health;
     sweepAllowed = false;
+    openedCleanly = false;
     writable = false;
     const QString path = dir + '/' + HistoryDatabase::fileName();
     std::optional<QString> movedAside;
@@ -196,6 +197,7 @@ void HistoryStore::openDatabase()
         return;
     }
     writable = true;
+    openedCleanly = !movedAside;
     readers.open([this] { return HistoryDatabase::openReadOnly(dir); });
     // Only a database that was there, opened, passed its checks and holds rows says which files
     // are unreferenced; an empty one (emptied, or put back from elsewhere) says nothing.

@@ -193,6 +193,8 @@ private:
     // the database may decide which files are unreferenced.
     bool writable = false;
     bool sweepAllowed = false;
+    // A new or emptied database is clean too, though it says nothing about which files are used.
+    bool openedCleanly = false;
     std::atomic<bool> notified { false };
     std::shared_ptr<Life> life;
 

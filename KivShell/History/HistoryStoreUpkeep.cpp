@@ -37,7 +37,7 @@ void HistoryStore::cleanup()
     queue.sync([this] {
         if (db && sweepAllowed)
             HistoryRetention::sweepUnreferenced(*db, dir);
-        else
+        else if (!openedCleanly)
             qCInfo(lcHistory,
                 "KivShell: unreferenced history files left alone: the database did not open cleanly");
         HistoryRetention::sweepTemporary(options.temporaryFolder, now().addSecs(-86400));

@@ -45,8 +45,9 @@ TEST(OverlaySessionInputTest, SnapsToTheNearestEdgeWithinSixPoints)
         ASSERT_TRUE(rig->sel);
         EXPECT_EQ(rig->sel->topLeft(), row.anchor);
         EXPECT_EQ(rig->snapLabelAt.has_value(), row.label.has_value());
-        if (row.label)
+        if (row.label) {
             EXPECT_EQ(rig->snapToWindow, *row.label);
+        }
     }
 }
 
@@ -115,12 +116,14 @@ TEST(OverlaySessionInputTest, ReleaseDecides)
         }
         const OverlayOutcome& outcome = rig.outcomes[0];
         EXPECT_EQ(outcome.kind.which(), *row.ends);
-        if (*row.ends == Case::window)
+        if (*row.ends == Case::window) {
             EXPECT_EQ(outcome.kind.windowInfo()->id, 9u);
-        if (*row.ends == Case::region && row.purpose.isScrolling())
+        }
+        if (*row.ends == Case::region && row.purpose.isScrolling()) {
             EXPECT_EQ(outcome.regions.value(0).second, QRectF(120, 110, 300, 200));
-        else if (*row.ends == Case::region)
+        } else if (*row.ends == Case::region) {
             EXPECT_EQ(outcome.regions.value(0).second, QRectF(100, 100, 200, 150));
+        }
     }
 }
 

@@ -168,8 +168,9 @@ TEST(OverlaySessionTest, ModePills)
             ASSERT_EQ(rig.outcomes.size(), 1u);
             EXPECT_EQ(rig.outcomes[0].kind.which(), *row.ends);
             EXPECT_EQ(rig.outcomes[0].target.has_value(), *row.ends == Case::screen);
-            if (*row.ends == Case::screen)
+            if (*row.ends == Case::screen) {
                 EXPECT_EQ(rig.outcomes[0].target->displayID, 2u) << "the screen under the pointer";
+            }
             continue;
         }
         EXPECT_TRUE(rig.outcomes.empty());

@@ -189,8 +189,9 @@ TEST(PngWriterTest, RandomSizesAndContentRoundTrip)
         const std::optional<QByteArray> png = PngWriter::encode(image, options);
         ASSERT_TRUE(png);
         expectSamePixels(image, decode(*png));
-        if (round % 8 == 0)
+        if (round % 8 == 0) {
             EXPECT_EQ(pngcheckComplaint(*png), QString());
+        }
     }
 }
 

@@ -133,8 +133,9 @@ TEST(TextEngineRefill, AcceptsOnlyUsableOrRepeatedReadings)
         // Ink 8 px high, padded by 4.8 px each side (22 × 18 px), is enlarged four times.
         ASSERT_FALSE(asked.isEmpty());
         EXPECT_EQ(asked.first(), QSize(88, 72));
-        if (asked.size() > 1)
+        if (asked.size() > 1) {
             EXPECT_EQ(asked.at(1), QSize(4 * 88 + 3 * 72, 72));
+        }
     }
 }
 

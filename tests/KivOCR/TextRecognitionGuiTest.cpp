@@ -142,8 +142,9 @@ TEST(TextRecognitionBadInput, AClearAnswerAndNeverNothingFoundWhenNotRead)
     EXPECT_EQ(TextEngine::recognizeNow(clear, both, false), QList<RecognizedLine> {});
     // Far beyond what can be read: refused before any pixel is converted.
     const QImage huge(30000, 30000, QImage::Format_Mono);
-    if (!huge.isNull())
+    if (!huge.isNull()) {
         EXPECT_EQ(TextEngine::recognizeNow(huge, both, false), std::nullopt);
+    }
 
     const QImage text
         = RenderedText::region({ QStringLiteral("Mail test@example.com today") }, QSize(600, 60));

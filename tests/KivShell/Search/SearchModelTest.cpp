@@ -71,7 +71,7 @@ protected:
 TEST_F(SearchModelTest, TypingIsDebouncedAndFiltersRunAtOnce)
 {
     SearchModel model(sources());
-    for (const QString& text : { "i", "in", "inv", "invo", "invoi" }) {
+    for (const char* text : { "i", "in", "inv", "invo", "invoi" }) {
         model.setQuery(text);
         clock.advance(0.05);
     }

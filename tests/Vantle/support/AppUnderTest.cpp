@@ -59,8 +59,7 @@ QProcessEnvironment AppUnderTest::environment(const QProcessEnvironment& extra) 
 
 bool AppUnderTest::start(const QStringList& arguments, const QProcessEnvironment& extra)
 {
-    const QString program = programPath();
-    if (program.isEmpty())
+    if (program().isEmpty())
         return false;
     vantle.setProcessEnvironment(environment(extra));
     if (logFile.isEmpty()) {
@@ -70,7 +69,7 @@ bool AppUnderTest::start(const QStringList& arguments, const QProcessEnvironment
         vantle.setStandardErrorFile(logFile, QIODevice::Append);
     }
     vantle.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    vantle.start(program, arguments);
+    vantle.start(program(), arguments);
     return vantle.waitForStarted();
 }
 
@@ -79,10 +78,11 @@ bool AppUnderTest::handOver(const QStringList& arguments)
     QProcess second;
     second.setProcessEnvironment(environment({}));
     second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    second.start(programPath(), arguments);
+    second.start(program(), arguments);
     return second.waitForStarted()
         && TestSupport::waitUntil(
-            [&] { return second.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000));
+            [&] { return second.state() == QProcess::NotRunning; }, std::chrono::milliseconds(10000))
+        && second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0;
 }
 
 QString loadLink(const QString& file)

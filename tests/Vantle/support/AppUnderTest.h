@@ -25,13 +25,16 @@ public:
 
     // The program next to the test programs; empty when it has not been built.
     static QString programPath();
+    // Starts this program instead (an installed copy, say).
+    void setProgram(const QString& path) { chosenProgram = path; }
+    QString program() const { return chosenProgram.isEmpty() ? programPath() : chosenProgram; }
 
     // Sends the output of later starts into the file instead of the test's own.
     void logTo(const QString& file) { logFile = file; }
     // Starts the program with its output on the test's own; false when it could not start.
     bool start(const QStringList& arguments, const QProcessEnvironment& extra = {});
     // Starts a second copy with the arguments, which hands them to the running one and ends;
-    // whether it ended within 10 s.
+    // whether it ended within 10 s, with status 0 (the running one took them).
     bool handOver(const QStringList& arguments);
     // Asks the program to end and waits for it (killing it after 5 s).
     void stop();
@@ -45,6 +48,7 @@ private:
     QTemporaryDir runtime;
     QProcess vantle;
     QString logFile;
+    QString chosenProgram;
 };
 
 // The link that opens the file in the program.
