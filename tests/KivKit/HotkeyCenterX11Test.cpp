@@ -3,15 +3,23 @@
 #include "KivKit/HotkeyCenter.h"
 #include "Platform/GlobalKeyGrabber.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/X11Connection.h"
+#include "Platform/X11KeyboardGrab.h"
 
 #include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
+// The XKB header names a member "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <cstdlib>
 #include <vector>
@@ -146,6 +154,124 @@ TEST_F(HotkeyCenterX11Test, EscapeIsTakenFromEveryProgramOnlyWhileAnOwnerLives)
     xdotool({ "key", "Escape" });
     TestSupport::waitUntil([] { return false; }, 300ms);
     EXPECT_EQ(escapes, 2);
+}
+
+// What opens when a hotkey fires and takes the keyboard while the key is still held (the overlay,
+// the text grab, the inspector), closed again before the next press.
+enum class Owner { none, qtGrab, keyboardGrab };
+
+class KeyboardOwner {
+public:
+    explicit KeyboardOwner(Owner kind)
+        : kind(kind)
+    {
+        window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+        window.setGeometry(100, 100, 300, 200);
+    }
+    void open()
+    {
+        if (kind == Owner::none)
+            return;
+        window.show();
+        window.activateWindow();
+        TestSupport::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+        if (kind == Owner::qtGrab)
+            window.grabKeyboard();
+        else
+            grabbed = X11KeyboardGrab::grab(window.winId());
+    }
+    void close()
+    {
+        if (kind == Owner::qtGrab)
+            window.releaseKeyboard();
+        if (kind == Owner::keyboardGrab)
+            X11KeyboardGrab::release();
+        window.hide();
+    }
+    Owner kind;
+    QWidget window;
+    bool grabbed = false;
+};
+
+void setDetectableAutoRepeat(bool on)
+{
+    xcb_connection_t* c = X11Connection::connection();
+    ASSERT_TRUE(c);
+    const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    free(xcb_xkb_use_extension_reply(c, xcb_xkb_use_extension(c, 1, 0), nullptr));
+    free(xcb_xkb_per_client_flags_reply(
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, flag, on ? flag : 0, 0, 0, 0), nullptr));
+}
+
+// Presses held as people hold them, 150 ms each. A window of ours that takes the keyboard while the
+// key is down gets its release; every press after it must still count.
+TEST_F(HotkeyCenterX11Test, EveryHeldPressFiresWhicheverWindowTakesTheKeyboard)
+{
+    struct Row {
+        const char* name;
+        Owner owner;
+        QStringList keys;
+        HotkeyAction action;
+    };
+    const Row rows[] = {
+        { "nothing takes the keyboard", Owner::none, { "super", "5" }, HotkeyAction::captureFullscreen },
+        { "a window grabs it (overlay, card drag)", Owner::qtGrab, { "super", "4" },
+            HotkeyAction::captureArea },
+        { "the whole keyboard is held (inspector)", Owner::keyboardGrab, { "ctrl", "super", "c" },
+            HotkeyAction::colorPicker },
+    };
+    center->registerAll();
+    ASSERT_TRUE(center->failed().isEmpty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        KeyboardOwner owner(row.owner);
+        center->handler = [&](HotkeyAction action) {
+            pressed.push_back(action);
+            owner.open();
+        };
+        int fired = 0;
+        for (int press = 0; press < 8; ++press) {
+            ASSERT_TRUE(TestDesktop::holdKeys(row.keys));
+            if (pressedOnce(row.action))
+                ++fired;
+            if (row.owner == Owner::keyboardGrab)
+                EXPECT_TRUE(owner.grabbed);
+            owner.close();
+            TestSupport::waitUntil([] { return false; }, 100ms);
+        }
+        EXPECT_EQ(fired, 8);
+    }
+}
+
+// A key held for a second repeats (the server's auto-repeat is on): one press, whichever way the
+// server marks the repeats for this client.
+TEST_F(HotkeyCenterX11Test, AKeyHeldForASecondFiresOnce)
+{
+    for (const bool detectable : { false, true }) {
+        SCOPED_TRACE(detectable ? "repeats as presses alone" : "repeats as release-and-press pairs");
+        setDetectableAutoRepeat(detectable);
+        center = std::make_unique<HotkeyCenter>(store, GlobalKeyGrabber::createDefault());
+        center->handler = [this](HotkeyAction action) { pressed.push_back(action); };
+        center->registerAll();
+        for (const Owner kind : { Owner::none, Owner::qtGrab }) {
+            SCOPED_TRACE(kind == Owner::none ? "nothing takes the keyboard" : "a window grabs it");
+            KeyboardOwner owner(kind);
+            center->handler = [&](HotkeyAction action) {
+                pressed.push_back(action);
+                owner.open();
+            };
+            ASSERT_TRUE(TestDesktop::holdKeys({ "super", "4" }, 1000ms));
+            TestSupport::waitUntil([] { return false; }, 300ms);
+            EXPECT_EQ(pressed, std::vector<HotkeyAction> { HotkeyAction::captureArea });
+            pressed.clear();
+            owner.close();
+            // And the next press still counts.
+            ASSERT_TRUE(TestDesktop::holdKeys({ "super", "4" }));
+            EXPECT_TRUE(pressedOnce(HotkeyAction::captureArea));
+            owner.close();
+        }
+    }
+    setDetectableAutoRepeat(false);
 }
 
 TEST(KeyNamesX11Test, KeysAreNamedByTheFirstLatinLayout)

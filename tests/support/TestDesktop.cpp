@@ -228,4 +228,19 @@ void KeyGrabber::ungrab(quint8 keycode, quint16 modifiers)
     std::free(xcb_get_input_focus_reply(connection->c, xcb_get_input_focus(connection->c), nullptr));
 }
 
+bool holdKeys(const QStringList& keys, std::chrono::milliseconds hold)
+{
+    QStringList arguments;
+    for (const QString& key : keys)
+        arguments << QStringLiteral("keydown") << key;
+    arguments << QStringLiteral("sleep") << QString::number(hold.count() / 1000.0, 'f', 3);
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it)
+        arguments << QStringLiteral("keyup") << *it;
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    TestSupport::waitUntil(
+        [&] { return xdotool.state() == QProcess::NotRunning; }, hold + std::chrono::milliseconds(10000));
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
 } // namespace TestDesktop

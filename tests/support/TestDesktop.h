@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -82,5 +83,10 @@ private:
 
 // Runs a program and waits for it; its exit code.
 int run(const QString& program, const QStringList& arguments);
+
+// Presses the keys (xdotool names, modifiers first) as a person does: down in order, held for
+// `hold`, up in reverse order. This process's events are handled meanwhile, so a window that takes
+// the keyboard on the press gets the release, as it would on a desktop. Whether xdotool succeeded.
+bool holdKeys(const QStringList& keys, std::chrono::milliseconds hold = std::chrono::milliseconds(150));
 
 } // namespace TestDesktop

@@ -1,5 +1,6 @@
 #include "AppUnderTest.h"
 
+#include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -162,7 +163,8 @@ bool pressHotkeyForOverlay(
     };
     bool up = false;
     for (int attempt = 0; attempt < 6 && !up; ++attempt) {
-        xdotool({ QStringLiteral("key"), combination });
+        // Held as people hold a key: the overlay takes the keyboard before the key goes up.
+        TestDesktop::holdKeys(combination.split(u'+'));
         up = TestSupport::waitUntil(overlayShown, std::chrono::milliseconds(2000 * (attempt + 1)));
     }
     if (!up)

@@ -67,7 +67,8 @@ struct ProgramWindow {
 // The image on the clipboard once one is there (at most `timeout`).
 std::optional<QImage> clipboardImage(std::chrono::milliseconds timeout);
 
-// Presses the global key combination until one of the program's windows is an overlay, then waits
+// Presses the global key combination (held for 150 ms, as people press keys) until one of the
+// program's windows is an overlay, then waits
 // (10 s at the most) until an overlay has the keyboard focus: it is up and takes keys. A press is
 // repeated only when no overlay came up (just after launch the program may not hold the key yet),
 // after waits that grow with each try, as a press that reaches an open overlay is a key in it.
