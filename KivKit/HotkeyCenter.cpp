@@ -10,9 +10,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-#include <array>
-
 namespace {
 
 constexpr quint32 escapeKeyCode = 53;
@@ -58,6 +55,10 @@ HotkeyCenter::HotkeyCenter(UserDefaults& store, std::unique_ptr<GlobalKeyGrabber
                 self->pressed(id, uptime);
         });
     });
+    // A combination another program holds is taken as soon as it lets go; there is no event
+    // for that, so a slow timer asks while anything is refused.
+    retryTimer.setInterval(retryIntervalMs);
+    connect(&retryTimer, &QTimer::timeout, this, &HotkeyCenter::retryRefused);
 }
 
 HotkeyCenter::~HotkeyCenter()
@@ -75,17 +76,64 @@ void HotkeyCenter::registerAll()
 {
     unregisterAll();
     refused.clear();
-    if (paused)
+    heldElsewhere.clear();
+    if (paused) {
+        updateRetry();
         return;
+    }
     for (HotkeyAction action : allCases<HotkeyAction>()) {
         const std::optional<KeyCombo> current = combo(action);
         if (!current)
             continue;
-        if (grabber->grab(HotkeyActions::hotkeyID(action), current->keyCode, current->qtModifiers()))
-            registered.insert(action);
-        else
+        if (!take(action, *current))
             refused.insert(action);
     }
+    updateRetry();
+}
+
+bool HotkeyCenter::take(HotkeyAction action, const KeyCombo& current)
+{
+    if (grabber->grab(HotkeyActions::hotkeyID(action), current.keyCode, current.qtModifiers())) {
+        registered.insert(action);
+        heldElsewhere.remove(action);
+        return true;
+    }
+    if (grabber->isHeldElsewhere(current.keyCode, current.qtModifiers()))
+        heldElsewhere.insert(action);
+    else
+        heldElsewhere.remove(action);
+    return false;
+}
+
+void HotkeyCenter::retryRefused()
+{
+    if (paused)
+        return;
+    bool taken = false;
+    for (HotkeyAction action : QSet<HotkeyAction>(heldElsewhere)) {
+        const std::optional<KeyCombo> current = combo(action);
+        if (!current || registered.contains(action))
+            continue;
+        if (take(action, *current)) {
+            refused.remove(action);
+            taken = true;
+            qCInfo(lcKit).noquote() << QStringLiteral(
+                "KivKit: hotkey %1 registered after its keys were freed")
+                                           .arg(rawValue(action));
+        }
+    }
+    updateRetry();
+    if (taken)
+        NotificationCenter::defaultCenter().post(KivHotkeysDidChange);
+}
+
+void HotkeyCenter::updateRetry()
+{
+    // Only a combination another program holds can come free; the rest would fail again.
+    if (heldElsewhere.isEmpty() || paused)
+        retryTimer.stop();
+    else if (!retryTimer.isActive())
+        retryTimer.start();
 }
 
 void HotkeyCenter::unregisterAll()
@@ -102,6 +150,7 @@ void HotkeyCenter::setPaused(bool pause)
         unregisterAll();
     else
         registerAll();
+    updateRetry();
 }
 
 std::optional<KeyCombo> HotkeyCenter::combo(HotkeyAction action) const
@@ -153,16 +202,15 @@ std::optional<HotkeyAction> HotkeyCenter::conflict(
     return std::nullopt;
 }
 
-bool HotkeyCenter::isReserved(quint32 keyCode, quint64 modifiers)
+bool HotkeyCenter::isReserved(quint32 keyCode, quint64 modifiers) const
 {
-    static constexpr std::array<quint32, 10> withCommand { 49, 48, 12, 13, 8, 9, 7, 6, 0, 1 };
-    static constexpr std::array<quint32, 3> withShiftCommand { 20, 21, 23 };
-    const quint64 set = modifiers & KeyCombo::modifierMask;
-    if (set == KeyCombo::command)
-        return std::find(withCommand.begin(), withCommand.end(), keyCode) != withCommand.end();
-    if (set == (KeyCombo::shift | KeyCombo::command))
-        return std::find(withShiftCommand.begin(), withShiftCommand.end(), keyCode) != withShiftCommand.end();
-    return false;
+    const KeyCombo wanted(keyCode, modifiers);
+    for (HotkeyAction action : registered) {
+        const std::optional<KeyCombo> current = combo(action);
+        if (current && *current == wanted)
+            return false;
+    }
+    return grabber->isHeldElsewhere(wanted.keyCode, wanted.qtModifiers());
 }
 
 void HotkeyCenter::pushEscape(const QObject* owner, std::function<void()> escapeHandler)

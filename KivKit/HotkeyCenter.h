@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,9 @@ public:
     // The actions registered now, and the actions the system refused in the latest registration.
     bool isRegistered(HotkeyAction action) const { return registered.contains(action); }
     const QSet<HotkeyAction>& failed() const { return refused; }
+    // The refused actions whose combination another program holds (the rest could not be grabbed
+    // at all: no X server, or a key this keyboard lacks).
+    bool isHeldElsewhere(HotkeyAction action) const { return heldElsewhere.contains(action); }
 
     // The action's current combination; none when the user turned it off. Read afresh each time.
     std::optional<KeyCombo> combo(HotkeyAction action) const;
@@ -59,8 +63,14 @@ public:
 
     // The first other action, in declaration order, whose combination is exactly this one.
     std::optional<HotkeyAction> conflict(quint32 keyCode, quint64 modifiers, HotkeyAction except) const;
-    // Whether the desktop commonly keeps the combination for itself. Advisory only.
-    static bool isReserved(quint32 keyCode, quint64 modifiers);
+    // Whether the system keeps the combination: another program holds it now, found out by
+    // trying to take it. Never true for a combination this centre holds. Advisory only.
+    bool isReserved(quint32 keyCode, quint64 modifiers) const;
+    // Tries the actions whose keys another program held again (it may have let them go); posts
+    // "KivHotkeysDidChange" when one of them is registered now. Runs by itself on a slow timer
+    // while another program holds any.
+    void retryRefused();
+    static constexpr int retryIntervalMs = 3000;
 
     // Takes Escape for `owner` (the newest owner receives it; pushing again moves the owner to the
     // top with the new handler). The owner gives it back with popEscape, and at the latest when it
@@ -88,12 +98,17 @@ private:
     void dispatchEscape();
     void updateEscapeTrap();
     void removeEscapeOwner(const QObject* owner);
+    void updateRetry();
+    // Registers the action's combination; false (and notes who holds it) when it is refused.
+    bool take(HotkeyAction action, const KeyCombo& combo);
 
     UserDefaults& store;
     std::unique_ptr<GlobalKeyGrabber> grabber;
     QSet<HotkeyAction> registered;
     QSet<HotkeyAction> refused;
+    QSet<HotkeyAction> heldElsewhere;
     bool paused = false;
     QList<EscapeOwner> escapeOwners;
     bool escapeTaken = false;
+    QTimer retryTimer;
 };

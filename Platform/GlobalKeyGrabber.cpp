@@ -11,6 +11,7 @@ public:
     bool grab(int, quint32, Qt::KeyboardModifiers) override { return false; }
     void ungrab(int) override { }
     bool isGrabbed(int) const override { return false; }
+    bool isHeldElsewhere(quint32, Qt::KeyboardModifiers) override { return false; }
 };
 
 } // namespace

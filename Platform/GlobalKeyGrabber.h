@@ -30,6 +30,10 @@ public:
     // Gives the combination of that id back; nothing when the id holds none.
     virtual void ungrab(int id) = 0;
     virtual bool isGrabbed(int id) const = 0;
+    // Whether another program holds the combination now, found out by trying to take it (and
+    // giving it straight back). False for a combination this grabber holds itself, and where
+    // nothing can be grabbed at all.
+    virtual bool isHeldElsewhere(quint32 virtualKey, Qt::KeyboardModifiers modifiers) = 0;
 
     void setPressHandler(PressHandler handler) { pressHandler = std::move(handler); }
 

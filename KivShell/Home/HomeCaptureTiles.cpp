@@ -8,6 +8,7 @@
 #include "KivShell/Home/CaptureStarts.h"
 #include "KivShell/Home/HomeCaptureTile.h"
 #include "KivShell/Home/HomeParts.h"
+#include "KivShell/Settings/ShortcutRecorder.h"
 #include "KivShell/Support/ShellIcons.h"
 
 #include <QHBoxLayout>
@@ -48,9 +49,8 @@ QList<HomeTileState> HomeCaptureTiles::states(bool granted, std::optional<Hotkey
         state.action = row.action;
         const std::optional<KeyCombo> combo = hotkeys.combo(row.action);
         state.key = combo ? combo->displayString() : QString();
-        state.warning = combo && HotkeyCenter::isReserved(combo->keyCode, combo->modifiers)
-            ? true
-            : hotkeys.failed().contains(row.action);
+        // Refused: another program holds the combination; the hint line names it.
+        state.warning = combo && hotkeys.failed().contains(row.action);
         state.enabled = granted;
         state.recording = recording == row.action;
         states.append(state);
@@ -63,6 +63,19 @@ HomeCaptureTiles::Hint HomeCaptureTiles::hint(
 {
     if (message)
         return { message->text, message->warning ? Hint::Tone::warning : Hint::Tone::muted };
+    if (!recording) {
+        // Keys that another program holds do nothing here; say which, rather than only colour them.
+        QStringList held;
+        const HotkeyCenter& hotkeys = HotkeyCenter::shared();
+        for (const HomeCaptureTilesLocal::Row& row : HomeCaptureTilesLocal::rows) {
+            const std::optional<KeyCombo> combo = hotkeys.combo(row.action);
+            if (combo && hotkeys.isHeldElsewhere(row.action))
+                held.append(combo->displayString());
+        }
+        if (!held.isEmpty())
+            return { ShortcutRecorder::heldElsewhereText(held.join(QStringLiteral(", "))),
+                Hint::Tone::warning };
+    }
     if (!recording)
         return { Lang::pick(QStringLiteral("Click a shortcut to change it"),
                      QStringLiteral("Nhấp vào phím tắt để đổi")),

@@ -161,9 +161,8 @@ void ShortcutRecorder::handleKey(quint32 keyCode, quint64 modifiers, HotkeyActio
     }
     stop();
     center.setCombo(combo, action);
-    if (HotkeyCenter::isReserved(combo.keyCode, combo.modifiers))
-        setMessage(Message { action, reservedText(combo.displayString()) });
-    else if (center.failed().contains(action))
+    // Refused means another client holds the combination; that is all X tells.
+    if (center.failed().contains(action))
         setMessage(Message { action, heldElsewhereText(combo.displayString()) });
 }
 
@@ -226,16 +225,6 @@ QString ShortcutRecorder::usedByText(HotkeyAction other)
     const QString title = HotkeyActions::title(other);
     return Lang::pick(QStringLiteral("Already used by \u201C%1\u201D.").arg(title),
         QStringLiteral("Đã dùng cho \u201C%1\u201D.").arg(title));
-}
-
-QString ShortcutRecorder::reservedText(const QString& keys)
-{
-    return Lang::pick(
-        QStringLiteral(
-            "The desktop also uses %1. Turn it off in the system settings › Keyboard › Shortcuts if needed.")
-            .arg(keys),
-        QStringLiteral("Desktop cũng dùng %1. Tắt trong Cài đặt hệ thống › Bàn phím › Phím tắt nếu cần.")
-            .arg(keys));
 }
 
 QString ShortcutRecorder::heldElsewhereText(const QString& keys)

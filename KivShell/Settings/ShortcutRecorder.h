@@ -68,7 +68,6 @@ public:
     // The texts of the refusals and warnings, in the current interface language.
     static QString needsModifierText();
     static QString usedByText(HotkeyAction other);
-    static QString reservedText(const QString& keys);
     static QString heldElsewhereText(const QString& keys);
 
 signals:

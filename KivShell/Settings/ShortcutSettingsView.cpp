@@ -166,12 +166,12 @@ void ShortcutSettingsView::refresh()
     for (const Row& row : std::as_const(rows)) {
         const bool recording = rec->recording() == row.action;
         const std::optional<KeyCombo> combo = center.combo(row.action);
-        const bool reserved = combo && HotkeyCenter::isReserved(combo->keyCode, combo->modifiers);
-        const bool refused = failed.contains(row.action);
+        // Refused: another program holds the combination (the centre takes it once it is free).
+        const bool refused = combo && failed.contains(row.action);
         row.cap->setText(recording ? Lang::pick(QStringLiteral("Type keys…"), QStringLiteral("Bấm tổ hợp…"))
                                    : shortcutText(combo));
         row.cap->setHighlighted(recording);
-        row.cap->setWarning((reserved || refused) && !recording);
+        row.cap->setWarning(refused && !recording);
         if (message && message->action == row.action) {
             row.note->setText(message->text);
             row.note->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(255, 201, 77, 0.3); "
@@ -179,9 +179,11 @@ void ShortcutSettingsView::refresh()
                                         .arg(SettingsPalette::snowInk(dark).name()));
             row.note->show();
         } else if (refused && !recording) {
-            row.note->setText(
-                Lang::pick(QStringLiteral("Could not register: another app uses this combination."),
-                    QStringLiteral("Không đăng ký được: app khác đang dùng tổ hợp này.")));
+            // Name the keys another program holds; the centre takes them once they are free.
+            row.note->setText(center.isHeldElsewhere(row.action)
+                    ? ShortcutRecorder::heldElsewhereText(combo->displayString())
+                    : Lang::pick(QStringLiteral("Could not register: another app uses this combination."),
+                        QStringLiteral("Không đăng ký được: app khác đang dùng tổ hợp này.")));
             row.note->setStyleSheet(
                 QStringLiteral("QLabel { color: %1; }").arg(SettingsPalette::fogSlate(dark).name()));
             row.note->show();

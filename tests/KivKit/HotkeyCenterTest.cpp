@@ -31,18 +31,24 @@ public:
     {
         ungrab(id);
         attempts.push_back(id);
-        if (heldElsewhere.count({ key, modifiers.toInt() }))
+        if (heldElsewhere.count({ key, modifiers.toInt() }) || unusable.count({ key, modifiers.toInt() }))
             return false;
         grabs[id] = { key, modifiers };
         return true;
     }
     void ungrab(int id) override { grabs.erase(id); }
     bool isGrabbed(int id) const override { return grabs.count(id) > 0; }
+    bool isHeldElsewhere(quint32 key, Qt::KeyboardModifiers modifiers) override
+    {
+        return heldElsewhere.count({ key, modifiers.toInt() }) > 0;
+    }
     void press(int id, double uptime) const { deliverPress(id, uptime); }
 
     std::map<int, Grab> grabs;
     std::vector<int> attempts;
     std::set<std::pair<quint32, int>> heldElsewhere;
+    // Refused without anyone holding them (a key this keyboard lacks).
+    std::set<std::pair<quint32, int>> unusable;
 };
 
 class HotkeyCenterTest : public ::testing::Test {
@@ -174,6 +180,46 @@ TEST_F(HotkeyCenterTest, CombinationHeldElsewhereLandsInFailedAndStaysStored)
     EXPECT_EQ(center->combo(HotkeyAction::search), KeyCombo(0, cmd));
 }
 
+// Keys another program held are taken once it lets them go, on the centre's own slow timer, and
+// the change is announced; a combination refused for another reason is not flagged as held, and
+// nothing is retried while paused.
+TEST_F(HotkeyCenterTest, HeldCombinationsAreTakenOnceFreed)
+{
+    int posts = 0;
+    QObject context;
+    NotificationCenter::defaultCenter().observe(
+        KivHotkeysDidChange, &context, [&](const QVariant&) { ++posts; });
+    const std::pair<quint32, int> scrolling { 21, (Qt::MetaModifier | Qt::AltModifier).toInt() };
+    grabber->heldElsewhere.insert(scrolling);
+    grabber->unusable.insert({ 29, (Qt::MetaModifier | Qt::ShiftModifier).toInt() });
+    center->registerAll();
+    EXPECT_EQ(
+        center->failed(), (QSet<HotkeyAction> { HotkeyAction::captureScrolling, HotkeyAction::openLast }));
+    EXPECT_TRUE(center->isHeldElsewhere(HotkeyAction::captureScrolling));
+    EXPECT_FALSE(center->isHeldElsewhere(HotkeyAction::openLast));
+
+    center->retryRefused();
+    EXPECT_FALSE(center->isRegistered(HotkeyAction::captureScrolling)) << "still held";
+    EXPECT_EQ(posts, 0);
+
+    grabber->heldElsewhere.erase(scrolling);
+    center->setPaused(true);
+    center->retryRefused();
+    EXPECT_TRUE(grabber->grabs.empty());
+    center->setPaused(false);
+    EXPECT_TRUE(center->isRegistered(HotkeyAction::captureScrolling)) << "resuming registers all";
+
+    grabber->heldElsewhere.insert(scrolling);
+    center->registerAll();
+    ASSERT_TRUE(center->isHeldElsewhere(HotkeyAction::captureScrolling));
+    grabber->heldElsewhere.erase(scrolling);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return center->isRegistered(HotkeyAction::captureScrolling); },
+        std::chrono::milliseconds(HotkeyCenter::retryIntervalMs * 2)));
+    EXPECT_EQ(center->failed(), QSet<HotkeyAction> { HotkeyAction::openLast });
+    EXPECT_FALSE(center->isHeldElsewhere(HotkeyAction::captureScrolling));
+    EXPECT_EQ(posts, 1);
+}
+
 TEST_F(HotkeyCenterTest, PausedCentreStoresButRegistersNothingUntilResumed)
 {
     center->registerAll();
@@ -210,26 +256,26 @@ TEST_F(HotkeyCenterTest, ConflictAndReservedCombinations)
     EXPECT_EQ(center->conflict(21, cmd, HotkeyAction::ocr), HotkeyAction::captureArea);
     EXPECT_EQ(center->conflict(21, cmd, HotkeyAction::captureArea), HotkeyAction::search);
 
+    // Kept by the system means held by another program now; no fixed list of combinations.
+    grabber->heldElsewhere.insert({ 2, Qt::KeyboardModifiers(Qt::MetaModifier).toInt() });
+    grabber->heldElsewhere.insert({ 21, (Qt::MetaModifier | Qt::AltModifier).toInt() });
+    center->registerAll();
     struct Row {
+        const char* name;
         quint32 key;
         quint64 modifiers;
         bool reserved;
     };
     const Row rows[] = {
-        { 21, shift | cmd, true },
-        { 49, cmd, true },
-        { 21, option | cmd, false },
-        { 20, control | shift | cmd, false },
-        { 1, cmd, true },
-        { 2, cmd, false },
-        { 49, shift | cmd, false },
-        { 23, shift | cmd, true },
-        { 22, shift | cmd, false },
-        { 49, 0, false },
+        { "free, once on the other platform's list", 21, shift | cmd, false },
+        { "free, Meta+Space", 49, cmd, false },
+        { "held by another program", 2, cmd, true },
+        { "an action's default that another program holds", 21, option | cmd, true },
+        { "held by this centre itself", 21, cmd, false },
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << row.key << ":" << row.modifiers);
-        EXPECT_EQ(HotkeyCenter::isReserved(row.key, row.modifiers), row.reserved);
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(center->isReserved(row.key, row.modifiers), row.reserved);
     }
 }
 

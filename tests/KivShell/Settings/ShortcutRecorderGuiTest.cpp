@@ -30,6 +30,10 @@ public:
     }
     void ungrab(int id) override { grabs.erase(id); }
     bool isGrabbed(int id) const override { return grabs.count(id) > 0; }
+    bool isHeldElsewhere(quint32 key, Qt::KeyboardModifiers modifiers) override
+    {
+        return heldElsewhere.count({ key, modifiers.toInt() }) > 0;
+    }
 
     std::map<int, quint32> grabs;
     std::set<std::pair<quint32, int>> heldElsewhere;
@@ -86,9 +90,6 @@ TEST_F(ShortcutRecorderGuiTest, DecisionsForRealKeyPresses)
     // messages are checked against the one function that writes them.
     EXPECT_EQ(ShortcutRecorder::heldElsewhereText(QStringLiteral("Meta+Shift+8")),
         QStringLiteral("Another app already holds Meta+Shift+8."));
-    EXPECT_EQ(ShortcutRecorder::reservedText(QStringLiteral("Meta+Shift+5")),
-        QStringLiteral("The desktop also uses Meta+Shift+5. Turn it off in the system settings › Keyboard › "
-                       "Shortcuts if needed."));
     struct Case {
         const char* name;
         int key;
@@ -115,9 +116,9 @@ TEST_F(ShortcutRecorderGuiTest, DecisionsForRealKeyPresses)
             QStringLiteral("53:%1").arg(cmd), false, {}, 0 },
         { "another action's combination", Qt::Key_5, Qt::MetaModifier, x5, QStringLiteral("<absent>"), true,
             QStringLiteral("Already used by \u201CCapture full screen\u201D."), 1 },
-        { "reserved by the desktop", Qt::Key_Percent, Qt::MetaModifier | Qt::ShiftModifier, x5,
-            QStringLiteral("23:%1").arg(cmd | shift), false,
-            ShortcutRecorder::reservedText(KeyCombo(23, cmd | shift).displayString()), 0 },
+        // No fixed list: a combination nobody holds is taken without a warning.
+        { "free combination", Qt::Key_Percent, Qt::MetaModifier | Qt::ShiftModifier, x5,
+            QStringLiteral("23:%1").arg(cmd | shift), false, {}, 0 },
         { "held by another program", Qt::Key_Asterisk, Qt::MetaModifier | Qt::ShiftModifier, x8,
             QStringLiteral("28:%1").arg(cmd | shift), false,
             ShortcutRecorder::heldElsewhereText(KeyCombo(28, cmd | shift).displayString()), 0 },

@@ -132,6 +132,35 @@ TEST_F(ShortcutSettingsViewX11Test, ACombinationAnotherProgramHoldsIsFlaggedUnti
     EXPECT_TRUE(firesOnly(HotkeyAction::search));
 }
 
+// Another copy of the program, or any other client, holds the combination when the centre
+// registers: the page says which keys are held, and the centre takes them by itself once they are
+// let go (no recording, no settings change).
+TEST_F(ShortcutSettingsViewX11Test, AHeldCombinationIsNamedAndTakenOnceTheOtherProgramLetsGo)
+{
+    constexpr uint8_t keycode8 = 17;
+    auto other = std::make_unique<TestDesktop::KeyGrabber>();
+    ASSERT_TRUE(other->grab(keycode8, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4));
+    center->setCombo(KeyCombo(28, KeyCombo::shift | KeyCombo::command), HotkeyAction::search);
+    TestSupport::drainMainQueue();
+    ASSERT_TRUE(center->failed().contains(HotkeyAction::search));
+    EXPECT_TRUE(center->isReserved(28, KeyCombo::shift | KeyCombo::command));
+    EXPECT_FALSE(center->isReserved(21, KeyCombo::command)) << "the centre's own combination";
+    EXPECT_TRUE(page->rowNote(HotkeyAction::search)->isVisibleTo(page.get()));
+    EXPECT_EQ(page->rowNote(HotkeyAction::search)->text(),
+        QStringLiteral("Another app already holds Meta+Shift+8."));
+    EXPECT_TRUE(page->keyCap(HotkeyAction::search)->isWarning());
+
+    other.reset();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return center->isRegistered(HotkeyAction::search); },
+        std::chrono::milliseconds(HotkeyCenter::retryIntervalMs * 3)));
+    EXPECT_TRUE(center->failed().isEmpty());
+    EXPECT_FALSE(center->isReserved(28, KeyCombo::shift | KeyCombo::command));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !page->keyCap(HotkeyAction::search)->isWarning(); }));
+    EXPECT_FALSE(page->rowNote(HotkeyAction::search)->isVisibleTo(page.get()));
+    ASSERT_TRUE(TestDesktop::holdKeys({ "super", "shift", "8" }));
+    EXPECT_TRUE(firesOnly(HotkeyAction::search));
+}
+
 TEST_F(ShortcutSettingsViewX11Test, LeavingThePageWhileRecordingGrabsEveryHotkeyAgain)
 {
     page->keyCap(HotkeyAction::ocr)->click();
