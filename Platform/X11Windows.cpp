@@ -132,6 +132,27 @@ bool activate(quint64 window)
     return true;
 }
 
+bool restackBelow(quint64 window, std::optional<quint64> sibling)
+{
+    xcb_connection_t* c = X11Connection::connection();
+    const uint32_t atom = X11Connection::atom("_NET_RESTACK_WINDOW");
+    if (!c || !atom || window == 0)
+        return false;
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = static_cast<xcb_window_t>(window);
+    message.type = atom;
+    message.data.data32[0] = 2; // source: a pager
+    message.data.data32[1] = sibling ? static_cast<uint32_t>(*sibling) : XCB_NONE;
+    message.data.data32[2] = sibling ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE;
+    xcb_send_event(c, 0, X11Connection::rootWindow(),
+        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    return true;
+}
+
 std::optional<QString> executablePath(qint64 pid)
 {
     const QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));

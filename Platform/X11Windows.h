@@ -36,6 +36,9 @@ std::optional<quint64> focusedWindow(qint64 pid);
 // Asks the window manager to activate the window (a _NET_ACTIVE_WINDOW request as a pager sends
 // it, which window managers honour without focus-stealing checks). False when it could not be sent.
 bool activate(quint64 window);
+// Asks the window manager to put the window just below `sibling` (or at the top without one), as
+// a pager asks it (_NET_RESTACK_WINDOW). False when it could not be sent.
+bool restackBelow(quint64 window, std::optional<quint64> sibling);
 
 // The program file of a running process (/proc/<pid>/exe); none when it cannot be read.
 std::optional<QString> executablePath(qint64 pid);

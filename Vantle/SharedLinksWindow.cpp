@@ -4,6 +4,7 @@
 #include "KivKit/Notifications.h"
 #include "KivKit/UI/WindowFrame.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/WindowPresenter.h"
 #include "Vantle/ShareService.h"
 #include "Vantle/ShareStore.h"
 #include "Vantle/SharedLinksView.h"
@@ -42,7 +43,5 @@ void SharedLinksWindow::show()
     } else if (content) {
         content->rebuild();
     }
-    frame->show();
-    frame->raise();
-    frame->activateWindow();
+    WindowPresenter::present(frame);
 }

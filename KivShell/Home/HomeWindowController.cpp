@@ -10,6 +10,7 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 #include "KivShell/Settings/ShortcutRecorder.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/WindowPresenter.h"
 #include "Platform/X11OwnWindows.h"
 
 #include <QDragEnterEvent>
@@ -208,9 +209,7 @@ void HomeWindowController::show(std::optional<QString> tab)
     }
     homeModel->refreshState();
     homeModel->pickTip();
-    homeWindow->show();
-    homeWindow->raise();
-    homeWindow->activateWindow();
+    WindowPresenter::present(homeWindow);
     QPointer<HomeWindowController> self(this);
     clock().after(0, [self] {
         if (!self)

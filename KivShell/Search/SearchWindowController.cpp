@@ -5,6 +5,7 @@
 #include "KivShell/Search/SearchModel.h"
 #include "KivShell/Search/SearchView.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WindowPresenter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -121,7 +122,5 @@ void SearchWindowController::show(std::optional<QString> query)
         searchModel->setQuery(*query);
     searchModel->run();
     searchModel->bumpFocusToken();
-    searchWindow->show();
-    searchWindow->raise();
-    searchWindow->activateWindow();
+    WindowPresenter::present(searchWindow);
 }

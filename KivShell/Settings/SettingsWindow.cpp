@@ -8,6 +8,7 @@
 #include "KivShell/Settings/SettingsSidebar.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WindowPresenter.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -83,9 +84,7 @@ void SettingsWindow::present()
         }
     }
     setAttribute(Qt::WA_DontShowOnScreen, false);
-    showNormal();
-    raise();
-    activateWindow();
+    WindowPresenter::present(this);
 }
 
 void SettingsWindow::layoutOffscreen()

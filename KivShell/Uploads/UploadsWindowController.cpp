@@ -7,6 +7,7 @@
 #include "KivShell/Uploads/UploadsModel.h"
 #include "KivShell/Uploads/UploadsView.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/WindowPresenter.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -58,7 +59,5 @@ void UploadsWindowController::show()
     } else if (content) {
         content->retranslate();
     }
-    frame->show();
-    frame->raise();
-    frame->activateWindow();
+    WindowPresenter::present(frame);
 }
