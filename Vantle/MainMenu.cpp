@@ -191,9 +191,17 @@ MainMenu::Menu MainMenu::captureMenu()
     };
 }
 
-MainMenu::Menu MainMenu::windowMenu(QWidget* window)
+MainMenu::Menu MainMenu::windowMenu(QWidget* window, bool document)
 {
     QPointer<QWidget> target(window);
+    Item close = command(Lang::pick(QStringLiteral("Close"), QStringLiteral("Đóng")), [target] {
+        if (target)
+            target->close();
+    });
+    if (!document) {
+        close.key = QKeySequence(Qt::CTRL | Qt::Key_W);
+        close.moreKeys = { QKeySequence(Qt::Key_Escape) };
+    }
     return Menu {
         Lang::pick(QStringLiteral("Window"), QStringLiteral("Cửa sổ")),
         {
@@ -209,6 +217,7 @@ MainMenu::Menu MainMenu::windowMenu(QWidget* window)
                     if (target)
                         target->isMaximized() ? target->showNormal() : target->showMaximized();
                 }),
+            close,
             separator(),
             command(Lang::pick(QStringLiteral("Bring All to Front"), QStringLiteral("Đưa tất cả ra trước")),
                 [target] {
@@ -283,7 +292,10 @@ void MainMenu::fill(QMenu* menu, const QList<Item>& items)
                     : menuText(item.title) + QLatin1Char('\t') + item.shortcutText);
             if (!item.symbol.isEmpty())
                 action->setIcon(SVGIcon::menuImage(item.symbol, 16));
-            action->setShortcut(item.key);
+            if (item.moreKeys.isEmpty())
+                action->setShortcut(item.key);
+            else
+                action->setShortcuts(QList<QKeySequence> { item.key } + item.moreKeys);
             action->setShortcutContext(Qt::WindowShortcut);
             action->setData(item.representedObject);
             action->setCheckable(item.checkable);
@@ -311,14 +323,22 @@ QMenuBar* MainMenu::menuBar(QWidget* window)
         capture->clear();
         fill(capture, captureMenu().items);
     });
+    const bool document = isDocumentWindow && isDocumentWindow(window);
     if (editorMenus) {
         for (QMenu* menu : editorMenus(window)) {
             // The bar owns them: a rebuilt bar drops its menus with it.
             menu->setParent(bar, menu->windowFlags());
             bar->addMenu(menu);
+            if (document)
+                continue;
+            // Outside an editor, Ctrl+W closes the window itself (the Window menu's Close).
+            for (QAction* action : menu->actions()) {
+                if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_W))
+                    action->setShortcut(QKeySequence());
+            }
         }
     }
-    add(windowMenu(window));
+    add(windowMenu(window, document));
     add(helpMenu());
     return bar;
 }

@@ -29,8 +29,10 @@ public:
         QString title;
         // The global shortcut shown beside the title; it is not bound by the menu.
         QString shortcutText;
-        // A key bound while the window that carries the menu is active.
+        // A key bound while the window that carries the menu is active, and further keys for the
+        // same command (not shown in the menu).
         QKeySequence key;
+        QList<QKeySequence> moreKeys;
         QString symbol;
         QString representedObject;
         bool checkable = false;
@@ -52,7 +54,9 @@ public:
     // The menus, built now in the current language.
     Menu appMenu();
     Menu captureMenu();
-    Menu windowMenu(QWidget* window);
+    // Close is Ctrl+W, and Escape too in a window that is not a document; an editor (`document`)
+    // binds its own Close and Escape, so there the row carries no key.
+    Menu windowMenu(QWidget* window, bool document = false);
     Menu helpMenu();
 
     // A new bar for `window`: Vantle, Capture, the editor's menus, Window, Help.
@@ -66,6 +70,8 @@ public:
     // The editor's menus for a window (Image, Edit, Draw, View, ✦ Kiv), when the editor is part
     // of the build.
     std::function<QList<QMenu*>(QWidget* window)> editorMenus;
+    // Whether the window is a document (an editor), which closes and escapes by its own rules.
+    std::function<bool(QWidget* window)> isDocumentWindow;
 
     // --- Actions ---
     void about();

@@ -3,6 +3,7 @@
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorWindow/EditorMenus.h"
 #include "KivEditor/EditorWindow/EditorWarmup.h"
+#include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
@@ -107,6 +108,8 @@ ShellServices ShellServices::standard()
     };
     s.installMainMenu = [] {
         MainMenu::shared().editorMenus = [](QWidget* window) { return EditorMenus::menus(window); };
+        MainMenu::shared().isDocumentWindow
+            = [](QWidget* window) { return qobject_cast<EditorWindow*>(window) != nullptr; };
         MainMenu::shared().install();
         ShellWarmup::shared().steps.prewarmSettings = &SettingsWindowController::prewarm;
     };

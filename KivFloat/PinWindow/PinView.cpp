@@ -129,6 +129,8 @@ void PinView::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
+    // A click gives the pin the keyboard, so that Escape closes this pin.
+    pin.activateWindow();
     if (closeButtonShown() && closeButtonRect().contains(event->position())) {
         closePressed = true;
         return;

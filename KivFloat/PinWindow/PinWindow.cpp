@@ -5,6 +5,7 @@
 #include "Platform/X11PanelState.h"
 
 #include <QCursor>
+#include <QKeyEvent>
 #include <QPropertyAnimation>
 #include <QWindow>
 
@@ -15,8 +16,8 @@ namespace PinWindowLocal {
 
 Qt::WindowFlags pinFlags(bool locked)
 {
-    Qt::WindowFlags flags
-        = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+    // It may take the keyboard when clicked (Escape closes it), never by showing up.
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (locked)
         flags |= Qt::WindowTransparentForInput;
     return flags;
@@ -43,7 +44,6 @@ PinWindow::PinWindow(QImage img, int n, double s, Environment environment)
     if (!env.pointer)
         env.pointer = [] { return QPointF(QCursor::pos()); };
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_X11DoNotAcceptFocus);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(title());
     pinView = new PinView(*this, image, *env.clock);
@@ -56,6 +56,15 @@ PinWindow::PinWindow(QImage img, int n, double s, Environment environment)
 PinWindow::~PinWindow()
 {
     closeTask.cancel();
+}
+
+void PinWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        closePin();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 double PinWindow::initialZoom(const QSizeF& imagePoints, const QRectF& frame)

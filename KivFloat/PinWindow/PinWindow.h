@@ -17,8 +17,8 @@ class QMenu;
 
 // One pinned image: a frameless floating window that shows the image and nothing else until the
 // pointer is over it. It moves by dragging, zooms with the wheel (Alt + wheel: opacity), returns
-// to actual size on a double click, and locks into click-through. Kept below the thumbnail cards,
-// never focused. Main thread.
+// to actual size on a double click, and locks into click-through. Kept below the thumbnail cards;
+// it takes the keyboard only when clicked, and Escape then closes it. Main thread.
 class PinWindow : public QWidget {
     Q_OBJECT
 public:
@@ -76,6 +76,9 @@ public:
     static double wheelOpacity(double alpha, double dy, bool precise);
     static QString zoomText(double zoom);
     static QString opacityText(double alpha);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void animateOpacity(double to, double seconds);

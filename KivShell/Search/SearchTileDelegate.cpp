@@ -32,7 +32,9 @@ void SearchTileDelegate::paint(
         return;
     const HistoryEntry& entry = results.entries().at(index.row());
     const bool dark = colors.dark;
-    const bool hover = option.state.testFlag(QStyle::State_MouseOver);
+    // The selected tile (Enter opens it) is ringed like the one under the pointer.
+    const bool hover
+        = option.state.testFlag(QStyle::State_MouseOver) || option.state.testFlag(QStyle::State_Selected);
     const QRect tile = tileRect(option.rect);
 
     painter->save();

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -183,7 +184,8 @@ void SearchView::build()
     list->setMovement(QListView::Static);
     list->setResizeMode(QListView::Adjust);
     list->setUniformItemSizes(true);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
+    // A clicked or arrowed-to tile is selected; Enter opens it like a double click.
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setFrameShape(QFrame::NoFrame);
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->verticalScrollBar()->setSingleStep(24);
@@ -193,7 +195,8 @@ void SearchView::build()
     // and which changes again when the scroll bar comes or goes.
     list->viewport()->installEventFilter(this);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    list->setFocusPolicy(Qt::NoFocus);
+    list->setFocusPolicy(Qt::ClickFocus);
+    list->installEventFilter(this);
     list->setModel(resultRows);
     delegate = new SearchTileDelegate(*resultRows, list);
     list->setItemDelegate(delegate);
@@ -401,6 +404,8 @@ bool SearchView::eventFilter(QObject* watched, QEvent* event)
         fieldFrame->update();
     if (list && watched == list->viewport() && event->type() == QEvent::Resize)
         layoutGrid();
+    if (event->type() == QEvent::KeyPress && handleKey(watched, *static_cast<QKeyEvent*>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -7,6 +7,7 @@ class KivSegmented;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QListView;
 class QStackedWidget;
@@ -47,6 +48,8 @@ private:
     void layoutGrid();
     void focusField();
     void openEntry(int row);
+    // Enter opens the selected tile; Down from the field moves into the tiles.
+    bool handleKey(QObject* watched, const QKeyEvent& key);
     void showMenu(const QPoint& position);
 
     SearchModel& model;

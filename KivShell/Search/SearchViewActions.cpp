@@ -7,6 +7,8 @@
 #include "KivShell/Search/SearchTileRules.h"
 
 #include <QDesktopServices>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QUrl>
@@ -23,6 +25,28 @@ void SearchView::openEntry(int row)
         toast(Lang::pick(QStringLiteral("File not found"), QStringLiteral("Không tìm thấy tệp")),
             entry.fileURL, KivMood::error);
     }
+}
+
+bool SearchView::handleKey(QObject* watched, const QKeyEvent& key)
+{
+    if (!list || (watched != list && watched != queryField))
+        return false;
+    const bool plain = !(key.modifiers() & ~Qt::KeypadModifier);
+    const QModelIndex current = list->currentIndex();
+    const bool selected = current.isValid() && list->selectionModel()->isSelected(current);
+    if (plain && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
+        if (!selected)
+            return false;
+        openEntry(current.row());
+        return true;
+    }
+    if (watched == queryField && plain && key.key() == Qt::Key_Down && resultRows->rowCount() > 0) {
+        list->setFocus(Qt::TabFocusReason);
+        if (!selected)
+            list->setCurrentIndex(resultRows->index(0));
+        return true;
+    }
+    return false;
 }
 
 void SearchView::showMenu(const QPoint& position)

@@ -66,4 +66,47 @@ TEST(PinWindowX11Test, LockedPinLetsClicksThroughToTheWindowBelow)
     EXPECT_TRUE(TestSupport::waitUntil([&] { return below.presses == 1; }));
 }
 
+// A pin opens without taking the keyboard from the window the user works in; clicked, it takes it,
+// and Escape held as people hold it closes that pin and no other.
+TEST(PinWindowX11Test, APinTakesTheKeyboardOnlyWhenClickedAndEscapeThenClosesIt)
+{
+    QWidget working;
+    working.setWindowTitle(QStringLiteral("Working"));
+    working.setGeometry(100, 100, 400, 300);
+    working.show();
+    working.activateWindow();
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return QGuiApplication::focusWindow() == working.windowHandle(); }));
+
+    QImage image(200, 150, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    const auto openPin = [&](QPoint at) {
+        PinWindow::Environment environment;
+        environment.pointer = [at] { return QPointF(at); };
+        environment.animate = false;
+        auto pin = std::make_unique<PinWindow>(image, 1, 1, environment);
+        pin->showIn(QRectF(QGuiApplication::primaryScreen()->availableGeometry()));
+        TestSupport::waitUntil([&] { return pin->windowHandle() && pin->windowHandle()->isExposed(); });
+        return pin;
+    };
+    auto first = openPin({ 900, 300 });
+    auto second = openPin({ 900, 700 });
+    int closed = 0;
+    first->onClose = [&](PinWindow*) { ++closed; };
+    second->onClose = [&](PinWindow*) { ++closed; };
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(QGuiApplication::focusWindow(), working.windowHandle()) << "showing a pin takes no keyboard";
+
+    clickAt(second->geometry().center());
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return QGuiApplication::focusWindow() == second->windowHandle(); }));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
+                  { QStringLiteral("keydown"), QStringLiteral("Escape"), QStringLiteral("sleep"),
+                      QStringLiteral("0.15"), QStringLiteral("keyup"), QStringLiteral("Escape") }),
+        0);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !second->isVisible(); }));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(first->isVisible());
+}
+
 } // namespace

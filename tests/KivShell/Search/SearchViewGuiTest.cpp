@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -146,6 +147,44 @@ TEST_F(SearchViewGuiTest, OpeningAShotWhoseFileIsGoneSaysWhichFile)
     ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
     ASSERT_TRUE(QFile::remove(file));
     emit view->grid()->doubleClicked(view->grid()->model()->index(0, 0));
+    EXPECT_EQ(toasts, QStringList { QStringLiteral("File not found | ") + file });
+}
+
+// Enter opens the selected tile as a double click does (the gone file's toast shows it was opened);
+// with no tile selected Enter in the field opens nothing, and Down from the field selects the first.
+TEST_F(SearchViewGuiTest, EnterOpensTheSelectedResult)
+{
+    const QString file = store.recordSaved(
+        QStringLiteral("S"), store.now() - 10, sampleImage(64, 48), QStringLiteral("gone.png"));
+    store.recordSaved(
+        QStringLiteral("T"), store.now() - 20, sampleImage(64, 48), QStringLiteral("older.png"));
+    make();
+    model->run();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 2; }));
+    ASSERT_TRUE(QFile::remove(file));
+    view->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == view.get(); }));
+    const auto key = [&](Qt::Key which) {
+        QWindowSystemInterface::handleKeyEvent(view->windowHandle(), QEvent::KeyPress, which, Qt::NoModifier);
+        QWindowSystemInterface::handleKeyEvent(
+            view->windowHandle(), QEvent::KeyRelease, which, Qt::NoModifier);
+        QCoreApplication::processEvents();
+    };
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit*>(field));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(toasts.isEmpty()) << "nothing selected: Enter in the field opens nothing";
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), view->grid());
+    EXPECT_EQ(view->grid()->currentIndex().row(), 0);
+    key(Qt::Key_Return);
+    EXPECT_EQ(toasts, QStringList { QStringLiteral("File not found | ") + file });
+
+    // Selected, then back in the field: Enter there opens the selection too.
+    toasts.clear();
+    field->setFocus();
+    key(Qt::Key_Enter);
     EXPECT_EQ(toasts, QStringList { QStringLiteral("File not found | ") + file });
 }
 
