@@ -350,22 +350,29 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
     QElapsedTimer timer;
     timer.start();
     qint64 mainThreadNs = 0, settleNs = 0;
+    QString waited;
     if (!throwAwayOnly && !touched.isEmpty()) {
-        std::chrono::milliseconds settle { 0 };
         MainQueue::sync([&] {
             // Panels that would appear from now until the grab is done wait for its end.
             X11OwnWindows::beginGrab();
             if (ownWindowsInTheWay(touched, keep)) {
-                settle = X11OwnWindows::hide(false, keep);
+                X11OwnWindows::hide(false, keep);
                 hid = true;
             }
         });
+        mainThreadNs = timer.nsecsElapsed();
+        // Only as long as the windows uncovered take to draw again.
+        if (hid)
+            waited = X11OwnWindows::waitForRepaint();
         // A window of ours that just left the screen (the overlay) uncovered windows that may not
         // have repainted yet.
-        mainThreadNs = timer.nsecsElapsed();
-        settle = std::max(settle, X11OwnWindows::settleRemaining());
-        if (settle.count() > 0)
+        const std::chrono::milliseconds settle = X11OwnWindows::settleRemaining();
+        if (settle.count() > 0) {
             QThread::msleep(static_cast<unsigned long>(settle.count()));
+            waited += QStringLiteral("%1our overlay closed %2 ms before")
+                          .arg(waited.isEmpty() ? QString() : QStringLiteral("; "))
+                          .arg(settle.count());
+        }
         settleNs = timer.nsecsElapsed() - mainThreadNs;
     }
     const qint64 readFrom = timer.nsecsElapsed();
@@ -390,9 +397,11 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
         // Where a slow grab spends its time: waiting for the main thread (busy with the interface),
         // waiting for uncovered windows to repaint, or reading the pixels.
         qCInfo(lcCapture).noquote() << QStringLiteral(
-            "grab: main thread %1 ms, repaint wait %2 ms, read %3 ms")
+            "grab: main thread %1 ms, repaint wait %2 ms%3, read %4 ms")
                                            .arg(double(mainThreadNs) / 1e6, 0, 'f', 1)
                                            .arg(double(settleNs) / 1e6, 0, 'f', 1)
+                                           .arg(waited.isEmpty() ? QString()
+                                                                 : QStringLiteral(" (") + waited + u')')
                                            .arg(double(timer.nsecsElapsed() - readFrom) / 1e6, 0, 'f', 1);
     }
     if (!throwAwayOnly && !touched.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "ScreenGrabber.h"
 
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11ScreenSource.h"
@@ -64,23 +65,21 @@ void capture(QScreen* screen, bool excludingOwnWindows, bool showsCursor,
         return;
     }
 
-    const std::chrono::milliseconds settle = X11OwnWindows::hide(excludingOwnWindows);
-    auto grab = [rect = *area, completion = std::move(completion)]() mutable {
-        GlobalQueue::async([rect, completion = std::move(completion)]() mutable {
-            QImage image = X11ScreenSource::grab(rect);
-            MainQueue::async([image = std::move(image), completion = std::move(completion)] {
-                X11OwnWindows::restore();
-                if (image.isNull())
-                    completion(ScreenCapture { QImage(), ScreenGrabError::unreadable });
-                else
-                    completion(ScreenCapture { image, std::nullopt });
-            });
+    X11OwnWindows::hide(excludingOwnWindows);
+    GlobalQueue::async([rect = *area, completion = std::move(completion)]() mutable {
+        // Only as long as the windows uncovered take to draw again.
+        const QString waited = X11OwnWindows::waitForRepaint();
+        if (!waited.isEmpty())
+            qCInfo(lcKit).noquote() << QStringLiteral("KivKit: repaint wait, ") + waited;
+        QImage image = X11ScreenSource::grab(rect);
+        MainQueue::async([image = std::move(image), completion = std::move(completion)] {
+            X11OwnWindows::restore();
+            if (image.isNull())
+                completion(ScreenCapture { QImage(), ScreenGrabError::unreadable });
+            else
+                completion(ScreenCapture { image, std::nullopt });
         });
-    };
-    if (settle.count() > 0)
-        MainQueue::after(settle, std::move(grab));
-    else
-        grab();
+    });
 }
 
 std::optional<QImage> crop(const QImage& image, const QRectF& rect, double scale)

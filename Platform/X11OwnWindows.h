@@ -19,10 +19,15 @@ bool isExcludedFromCapture(const QWindow* window);
 
 // Hides the marked windows, or every visible window of the application when `allOwnWindows`,
 // except the windows listed in `keep` and the tray icon. Calls nest: the windows come back with
-// the last restore(). Returns how long the screen needs before it shows what lay beneath (the other
-// programs repaint what the windows uncovered); zero when nothing was hidden.
-std::chrono::milliseconds hide(bool allOwnWindows, const QSet<WId>& keep = {});
+// the last restore(), in their old places among the other programs' windows and without taking
+// the focus. Whether anything was hidden; then waitForRepaint() before reading the screen.
+bool hide(bool allOwnWindows, const QSet<WId>& keep = {});
 void restore();
+
+// Waits (any thread, never the main one: windows of ours may be among those that draw) until the
+// windows that the latest hide() uncovered have drawn that area again, at most 100 ms after it.
+// What was waited for, for the log; empty when nothing was hidden since the last wait.
+QString waitForRepaint();
 
 // While the selection overlay is up (from the freeze before it to its close), windows a grab hid
 // stay hidden: shown again they would map above the overlay, over the frozen screen the user

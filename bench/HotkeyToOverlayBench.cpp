@@ -1,15 +1,26 @@
 // From the area hotkey press to the moment the selection overlay is asked to open over the frozen
 // screens: the busy check, the context, the freeze of every monitor and the hand-over. Targets: a
-// median under 80 ms at 1920 × 1080 and under 150 ms at 3840 × 2160. Needs an X server in DISPLAY
-// with exactly that screen size (Xvfb -screen 0 3840x2160x24 for the second).
+// median under 80 ms at 1920 × 1080 and under 150 ms at 3840 × 2160 with nothing of ours on the
+// screen; with Home open (it leaves the screen for the grab, and the window beneath draws that area
+// again) or a pin open, under 50 ms and under 100 ms. Needs an X server in DISPLAY with exactly
+// that screen size (Xvfb -screen 0 3840x2160x24 for the second), with a window manager for the
+// cases with windows.
 #include "KivCapture/CaptureController.h"
+#include "KivFloat/PinWindow/PinWindow.h"
 #include "KivKit/ScreenPermission.h"
 #include "Platform/SystemUptime.h"
+#include "Platform/X11OwnWindows.h"
 #include "Platform/X11ScreenSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -55,12 +66,83 @@ public:
     int screens = 0;
 };
 
-void hotkeyToOverlay(benchmark::State& state, QSize screenSize)
+// What is on the screen when the hotkey is pressed.
+enum class Scene { nothingOfOurs, homeOpen, pinOpen };
+
+// Another program's window, busy with detail, that draws again whatever Home uncovers.
+class Beneath : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        for (const QRect& rect : event->region()) {
+            for (int y = rect.top() - rect.top() % 16; y <= rect.bottom(); y += 16) {
+                for (int x = rect.left() - rect.left() % 16; x <= rect.right(); x += 16)
+                    painter.fillRect(x, y, 16, 16, QColor::fromHsv((x + y) % 360, 120, 230));
+            }
+        }
+    }
+};
+
+struct Windows {
+    std::unique_ptr<Beneath> beneath;
+    std::unique_ptr<QWidget> home;
+    std::unique_ptr<PinWindow> pin;
+};
+
+bool exposed(QWidget* widget)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!(widget->windowHandle() && widget->windowHandle()->isExposed()) && limit.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return widget->windowHandle() && widget->windowHandle()->isExposed();
+}
+
+Windows openWindows(Scene scene)
+{
+    Windows windows;
+    if (scene == Scene::nothingOfOurs)
+        return windows;
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    windows.beneath = std::make_unique<Beneath>();
+    windows.beneath->setGeometry(screen.adjusted(40, 60, -40, -40));
+    windows.beneath->show();
+    exposed(windows.beneath.get());
+    if (scene == Scene::homeOpen) {
+        // Home as the capture sees it: a titled window of its size, never part of a capture.
+        windows.home = std::make_unique<QWidget>();
+        windows.home->setWindowTitle(QStringLiteral("Vantle"));
+        windows.home->resize(820, 674);
+        windows.home->move(screen.center() - QPoint(410, 337));
+        windows.home->winId();
+        X11OwnWindows::setExcludedFromCapture(windows.home->windowHandle(), true);
+        windows.home->show();
+        exposed(windows.home.get());
+    } else {
+        QImage image(640, 400, QImage::Format_RGB32);
+        image.fill(QColor(40, 90, 160));
+        PinWindow::Environment environment;
+        environment.animate = false;
+        environment.pointer = [screen] { return QPointF(screen.center()); };
+        windows.pin = std::make_unique<PinWindow>(image, 1, 1, environment);
+        windows.pin->showIn(QRectF(screen));
+        exposed(windows.pin.get());
+    }
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return windows;
+}
+
+void hotkeyToOverlay(benchmark::State& state, QSize screenSize, Scene scene = Scene::nothingOfOurs)
 {
     if (!X11ScreenSource::isAvailable() || X11ScreenSource::rootSize() != screenSize) {
         state.SkipWithError("needs an X screen of exactly this size");
         return;
     }
+    const Windows windows = openWindows(scene);
     ScreenPermission::resetProbe();
     TimingHost host;
     double pressedAt = 0;
@@ -110,7 +192,31 @@ void hotkeyToOverlay2160p(benchmark::State& state)
     hotkeyToOverlay(state, QSize(3840, 2160));
 }
 
+void hotkeyToOverlay1080pHomeOpen(benchmark::State& state)
+{
+    hotkeyToOverlay(state, QSize(1920, 1080), Scene::homeOpen);
+}
+
+void hotkeyToOverlay2160pHomeOpen(benchmark::State& state)
+{
+    hotkeyToOverlay(state, QSize(3840, 2160), Scene::homeOpen);
+}
+
+void hotkeyToOverlay1080pPinOpen(benchmark::State& state)
+{
+    hotkeyToOverlay(state, QSize(1920, 1080), Scene::pinOpen);
+}
+
+void hotkeyToOverlay2160pPinOpen(benchmark::State& state)
+{
+    hotkeyToOverlay(state, QSize(3840, 2160), Scene::pinOpen);
+}
+
 } // namespace
 
 BENCHMARK(hotkeyToOverlay1080p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(hotkeyToOverlay2160p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(hotkeyToOverlay1080pHomeOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(hotkeyToOverlay2160pHomeOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(hotkeyToOverlay1080pPinOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(hotkeyToOverlay2160pPinOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);

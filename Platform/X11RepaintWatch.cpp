@@ -1,0 +1,177 @@
+#include "X11RepaintWatch.h"
+
+#include "X11Connection.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+
+// One connection for every watch, opened on first use; one watch at a time uses it.
+struct Link {
+    QMutex mutex;
+    std::atomic<bool> inUse { false };
+    xcb_connection_t* connection = nullptr;
+    bool tried = false;
+    bool hasDamage = false;
+    uint8_t damageEvent = 0;
+    xcb_window_t root = 0;
+};
+
+Link& link()
+{
+    static Link shared;
+    return shared;
+}
+
+// Opens the connection and checks DAMAGE once. Called with the mutex held.
+bool ready(Link& l)
+{
+    if (!l.tried) {
+        l.tried = true;
+        int screen = 0;
+        xcb_connection_t* c = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return false;
+        }
+        l.connection = c;
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_damage_id);
+        if (extension && extension->present) {
+            const X11Connection::Reply<xcb_damage_query_version_reply_t> version(
+                xcb_damage_query_version_reply(c, xcb_damage_query_version(c, 1, 1), nullptr));
+            l.hasDamage = version != nullptr;
+            l.damageEvent = extension->first_event;
+        }
+        xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(c));
+        for (int i = 0; i < screen && roots.rem > 0; ++i)
+            xcb_screen_next(&roots);
+        l.root = roots.rem > 0 ? roots.data->root : 0;
+    }
+    return l.connection && l.hasDamage && l.root;
+}
+
+void dropQueued(xcb_connection_t* c)
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c))
+        std::free(event);
+}
+
+} // namespace
+
+struct X11RepaintWatch::State {
+    xcb_connection_t* connection = nullptr;
+    xcb_damage_damage_t damage = 0;
+    uint8_t damageEvent = 0;
+    QRegion expected;
+    std::chrono::steady_clock::time_point uncoveredAt;
+};
+
+std::unique_ptr<X11RepaintWatch> X11RepaintWatch::start()
+{
+    Link& l = link();
+    {
+        QMutexLocker lock(&l.mutex);
+        if (!ready(l))
+            return nullptr;
+    }
+    // A second grab while one waits (rare) goes without a watch.
+    if (l.inUse.exchange(true))
+        return nullptr;
+    xcb_connection_t* c = l.connection;
+    dropQueued(c);
+    std::unique_ptr<X11RepaintWatch> watch(new X11RepaintWatch);
+    watch->state = std::make_unique<State>(State { c, xcb_generate_id(c), l.damageEvent, {}, {} });
+    // Every drawing operation is reported, so that a window drawing the same area twice counts.
+    xcb_damage_create(c, watch->state->damage, l.root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    // The damage must exist on the server before the windows go.
+    const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    watch->state->uncoveredAt = std::chrono::steady_clock::now();
+    return watch;
+}
+
+X11RepaintWatch::~X11RepaintWatch()
+{
+    if (!state)
+        return;
+    xcb_damage_destroy(state->connection, state->damage);
+    xcb_flush(state->connection);
+    link().inUse = false;
+}
+
+void X11RepaintWatch::uncovered(const QRegion& expected)
+{
+    xcb_connection_t* c = state->connection;
+    // A round trip: every event the unmapping caused is in the queue before its reply.
+    const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    dropQueued(c);
+    state->expected = expected;
+    state->uncoveredAt = std::chrono::steady_clock::now();
+}
+
+X11RepaintWatch::Outcome X11RepaintWatch::wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet)
+{
+    using Clock = std::chrono::steady_clock;
+    Outcome outcome;
+    xcb_connection_t* c = state->connection;
+    const Clock::time_point deadline = state->uncoveredAt + cap;
+    QRegion missing = state->expected;
+    Clock::time_point lastDrawn = state->uncoveredAt;
+    const auto settled = [&] { return missing.isEmpty() && Clock::now() - lastDrawn >= quiet; };
+    while (!settled() && Clock::now() < deadline) {
+        xcb_generic_event_t* event = xcb_poll_for_event(c);
+        if (!event) {
+            if (xcb_connection_has_error(c))
+                break;
+            const Clock::time_point until
+                = missing.isEmpty() ? std::min(deadline, lastDrawn + quiet) : deadline;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            pollfd descriptor { xcb_get_file_descriptor(c), POLLIN, 0 };
+            ::poll(&descriptor, 1, static_cast<int>(std::max<qint64>(1, left.count())));
+            continue;
+        }
+        if ((event->response_type & 0x7f) == state->damageEvent + XCB_DAMAGE_NOTIFY) {
+            const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+            const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+            if (state->expected.intersects(area)) {
+                missing -= area;
+                lastDrawn = Clock::now();
+                ++outcome.drawings;
+            }
+        }
+        std::free(event);
+    }
+    outcome.complete = missing.isEmpty();
+    outcome.waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - state->uncoveredAt).count();
+    return outcome;
+}
+
+bool X11RepaintWatch::isComposited()
+{
+    xcb_connection_t* c = X11Connection::connection();
+    const uint32_t selection = X11Connection::atom("_NET_WM_CM_S0");
+    if (!c || !selection)
+        return false;
+    const X11Connection::Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    return owner && owner->owner != XCB_NONE;
+}
+
+QString X11RepaintWatch::Outcome::describe() const
+{
+    return QStringLiteral("%1 ms, %2 drawings, %3")
+        .arg(waitedMs, 0, 'f', 1)
+        .arg(drawings)
+        .arg(complete ? QStringLiteral("all drawn") : QStringLiteral("time ran out"));
+}

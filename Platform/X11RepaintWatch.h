@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QRegion>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// Watches the screen for drawing while windows of ours leave it, so that a grab waits only as long
+// as the windows they uncovered take to draw that area again, instead of a fixed time. Drawing is
+// seen through the X DAMAGE extension on the root window, over a connection of its own so that the
+// waiting thread does not depend on the main thread's event dispatch.
+//
+// start() before the windows are unmapped; uncovered() right after the unmapping has reached the
+// server (what was drawn until then is the server's own fill of the exposed area, not the
+// windows' content); wait() from any thread.
+class X11RepaintWatch {
+public:
+    struct Outcome {
+        double waitedMs = 0;
+        // Every part that had to be drawn was drawn (false: the time ran out, or no DAMAGE).
+        bool complete = false;
+        int drawings = 0;
+        QString describe() const;
+    };
+
+    // Null when the server offers no DAMAGE; the caller then waits its whole allowance.
+    static std::unique_ptr<X11RepaintWatch> start();
+    ~X11RepaintWatch();
+
+    // `expected`: the root-pixel area that other windows must draw again.
+    void uncovered(const QRegion& expected);
+    // Waits until the expected area has been drawn and nothing more was drawn in it for `quiet`,
+    // at most until `cap` after uncovered().
+    Outcome wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet);
+
+    // Whether a compositing manager draws the screen: then every uncovered pixel is drawn again by
+    // it, the desktop's background included.
+    static bool isComposited();
+
+    X11RepaintWatch(const X11RepaintWatch&) = delete;
+    X11RepaintWatch& operator=(const X11RepaintWatch&) = delete;
+
+private:
+    X11RepaintWatch() = default;
+    struct State;
+    std::unique_ptr<State> state;
+};
