@@ -93,15 +93,15 @@ void HotkeyCenter::registerAll()
 
 bool HotkeyCenter::take(HotkeyAction action, const KeyCombo& current)
 {
-    if (grabber->grab(HotkeyActions::hotkeyID(action), current.keyCode, current.qtModifiers())) {
+    const GlobalKeyGrabber::GrabResult result
+        = grabber->grab(HotkeyActions::hotkeyID(action), current.keyCode, current.qtModifiers());
+    heldElsewhere.remove(action);
+    if (result == GlobalKeyGrabber::GrabResult::taken) {
         registered.insert(action);
-        heldElsewhere.remove(action);
         return true;
     }
-    if (grabber->isHeldElsewhere(current.keyCode, current.qtModifiers()))
+    if (result == GlobalKeyGrabber::GrabResult::heldElsewhere)
         heldElsewhere.insert(action);
-    else
-        heldElsewhere.remove(action);
     return false;
 }
 
@@ -247,7 +247,8 @@ void HotkeyCenter::updateEscapeTrap()
 {
     if (!escapeOwners.isEmpty() && !escapeTaken) {
         // Refused: Escape is not taken now; the next push or pop tries again.
-        escapeTaken = grabber->grab(escapeHotkeyID, escapeKeyCode, Qt::NoModifier);
+        escapeTaken = grabber->grab(escapeHotkeyID, escapeKeyCode, Qt::NoModifier)
+            == GlobalKeyGrabber::GrabResult::taken;
     } else if (escapeOwners.isEmpty() && escapeTaken) {
         grabber->ungrab(escapeHotkeyID);
         escapeTaken = false;

@@ -8,7 +8,7 @@ namespace {
 // callers see the same failure as for a combination another program holds.
 class UnavailableKeyGrabber final : public GlobalKeyGrabber {
 public:
-    bool grab(int, quint32, Qt::KeyboardModifiers) override { return false; }
+    GrabResult grab(int, quint32, Qt::KeyboardModifiers) override { return GrabResult::unavailable; }
     void ungrab(int) override { }
     bool isGrabbed(int) const override { return false; }
     bool isHeldElsewhere(quint32, Qt::KeyboardModifiers) override { return false; }

@@ -15,6 +15,12 @@ public:
     // which the press arrived.
     using PressHandler = std::function<void(int id, double uptime)>;
 
+    enum class GrabResult {
+        taken,
+        heldElsewhere, // another program holds the combination
+        unavailable, // no X server, no such key here, or this grabber holds it under another id
+    };
+
     virtual ~GlobalKeyGrabber() = default;
 
     // The grabber of this desktop: the X server's when the application runs on one, else a grabber
@@ -23,10 +29,10 @@ public:
 
     // Takes the key in that place on the keyboard (a virtual key code, see KeyPositions) with
     // exactly these modifiers (Shift, Control, Alt, Meta = the Super key), whatever the state of
-    // Caps Lock and Num Lock. False when another program holds the combination, when this grabber
-    // holds it already under another id, or when the key has no place on this keyboard. An id
-    // grabbed again first gives up its earlier combination.
-    [[nodiscard]] virtual bool grab(int id, quint32 virtualKey, Qt::KeyboardModifiers modifiers) = 0;
+    // Caps Lock and Num Lock. Refused when another program holds the combination, when this
+    // grabber holds it already under another id, or when the key has no place on this keyboard.
+    // An id grabbed again first gives up its earlier combination.
+    [[nodiscard]] virtual GrabResult grab(int id, quint32 virtualKey, Qt::KeyboardModifiers modifiers) = 0;
     // Gives the combination of that id back; nothing when the id holds none.
     virtual void ungrab(int id) = 0;
     virtual bool isGrabbed(int id) const = 0;

@@ -100,18 +100,18 @@ std::pair<std::set<uint16_t>, bool> X11KeyGrabber::grabVariants(const Wanted& wa
     return { taken, refused };
 }
 
-bool X11KeyGrabber::grab(int id, quint32 virtualKey, Qt::KeyboardModifiers modifiers)
+GlobalKeyGrabber::GrabResult X11KeyGrabber::grab(int id, quint32 virtualKey, Qt::KeyboardModifiers modifiers)
 {
     ungrab(id);
     const std::optional<Wanted> wanted = wantedFor(virtualKey, modifiers);
     if (!wanted)
-        return false;
+        return GrabResult::unavailable;
     numLockMask = wanted->numLock;
     for (const auto& [otherId, other] : grabs) {
         // The server would let this client grab the same combination twice; a second action on it
         // could never fire, so it is refused like a combination another program holds.
         if (other.keycode == wanted->keycode && other.modifiers == wanted->modifiers)
-            return false;
+            return GrabResult::unavailable;
     }
     Grab taken;
     taken.keycode = wanted->keycode;
@@ -121,10 +121,10 @@ bool X11KeyGrabber::grab(int id, quint32 virtualKey, Qt::KeyboardModifiers modif
     if (refused) {
         release(taken);
         xcb_flush(X11Connection::connection());
-        return false;
+        return GrabResult::heldElsewhere;
     }
     grabs.emplace(id, std::move(taken));
-    return true;
+    return GrabResult::taken;
 }
 
 bool X11KeyGrabber::isHeldElsewhere(quint32 virtualKey, Qt::KeyboardModifiers modifiers)

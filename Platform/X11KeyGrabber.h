@@ -24,7 +24,7 @@ public:
     // Whether the application runs on an X server.
     static bool isSupported();
 
-    [[nodiscard]] bool grab(int id, quint32 virtualKey, Qt::KeyboardModifiers modifiers) override;
+    [[nodiscard]] GrabResult grab(int id, quint32 virtualKey, Qt::KeyboardModifiers modifiers) override;
     void ungrab(int id) override;
     bool isGrabbed(int id) const override;
     bool isHeldElsewhere(quint32 virtualKey, Qt::KeyboardModifiers modifiers) override;

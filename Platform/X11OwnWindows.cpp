@@ -61,10 +61,9 @@ std::optional<Desktop> before;
 // hidden window uncovers what no window in front of it covers, and each such part is drawn by
 // the first window behind it (the desktop's background, drawn by the server at once, needs no
 // wait). With a compositing manager every uncovered pixel is drawn again by it.
-QRegion toBeDrawn(
-    const QList<X11WindowList::DesktopWindow>& frontToBack, const QSet<quint64>& leaving, int* windowsBehind)
+QRegion toBeDrawn(const QList<X11WindowList::DesktopWindow>& frontToBack, const QSet<quint64>& leaving,
+    bool composited, int* windowsBehind)
 {
-    const bool composited = X11RepaintWatch::isComposited();
     QRegion covering, pending, expected;
     QSet<quint64> drawing;
     for (const X11WindowList::DesktopWindow& window : frontToBack) {
@@ -152,7 +151,8 @@ bool hide(bool allOwnWindows, const QSet<WId>& keep)
     for (const Hidden& entry : toHide)
         leaving.insert(entry.window->winId());
     int windowsBehind = 0;
-    const QRegion expected = toBeDrawn(desktop, leaving, &windowsBehind);
+    const bool composited = X11RepaintWatch::isComposited();
+    const QRegion expected = toBeDrawn(desktop, leaving, composited, &windowsBehind);
     std::shared_ptr<X11RepaintWatch> watch = X11RepaintWatch::start();
     for (const Hidden& entry : toHide) {
         if (entry.widget)
@@ -164,7 +164,7 @@ bool hide(bool allOwnWindows, const QSet<WId>& keep)
     // The unmapping must have reached the server before the watch marks what it drew itself.
     X11Connection::sync();
     if (watch)
-        watch->uncovered(expected);
+        watch->uncovered(expected, composited);
     qint64 pixels = 0;
     for (const QRect& rect : expected)
         pixels += qint64(rect.width()) * rect.height();
@@ -229,6 +229,7 @@ void restoreDesktop(const std::vector<Hidden>& shown)
         }
         X11Windows::restackBelow(window, above);
     }
+
     // Another program's focus is left alone: the windows came back without taking it.
     if (old->active && ours.contains(*old->active))
         X11Windows::activate(*old->active);
@@ -236,16 +237,21 @@ void restoreDesktop(const std::vector<Hidden>& shown)
 
 void showAgain(const std::vector<Hidden>& toShow)
 {
+    // Coming back must not take the focus from whatever the user works in. Qt reads the widget's
+    // attribute into this window property only when it creates the window; the property is what
+    // makes it map with a user time of 0, which tells the window manager not to focus it.
+    constexpr char quietShow[] = "_q_showWithoutActivating";
     for (const Hidden& entry : toShow) {
-        if (entry.widget) {
-            // Coming back must not take the focus from whatever the user works in.
-            const bool quiet = entry.widget->testAttribute(Qt::WA_ShowWithoutActivating);
-            entry.widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        QWindow* window = entry.widget ? entry.widget->windowHandle() : entry.window.data();
+        const QVariant quiet = window ? window->property(quietShow) : QVariant();
+        if (window)
+            window->setProperty(quietShow, true);
+        if (entry.widget)
             entry.widget->show();
-            entry.widget->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
-        } else if (entry.window) {
+        else if (entry.window)
             entry.window->show();
-        }
+        if (window)
+            window->setProperty(quietShow, quiet);
     }
 }
 

@@ -93,9 +93,11 @@ std::unique_ptr<X11RepaintWatch> X11RepaintWatch::start()
     watch->state = std::make_unique<State>(State { c, xcb_generate_id(c), l.damageEvent, {}, {} });
     // Every drawing operation is reported, so that a window drawing the same area twice counts.
     xcb_damage_create(c, watch->state->damage, l.root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
-    // The damage must exist on the server before the windows go.
+    // The damage must exist on the server before the windows go; its first report (the whole
+    // screen, as it was) is not a drawing.
     const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    dropQueued(c);
     watch->state->uncoveredAt = std::chrono::steady_clock::now();
     return watch;
 }
@@ -109,13 +111,17 @@ X11RepaintWatch::~X11RepaintWatch()
     link().inUse = false;
 }
 
-void X11RepaintWatch::uncovered(const QRegion& expected)
+void X11RepaintWatch::uncovered(const QRegion& expected, bool composited)
 {
-    xcb_connection_t* c = state->connection;
-    // A round trip: every event the unmapping caused is in the queue before its reply.
-    const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    dropQueued(c);
+    if (!composited) {
+        // The server fills the exposed parts of windows that have a background while it unmaps;
+        // that is not their content. A round trip: those reports are in the queue before its
+        // reply. (With a compositing manager the screen only changes when it draws.)
+        xcb_connection_t* c = state->connection;
+        const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        dropQueued(c);
+    }
     state->expected = expected;
     state->uncoveredAt = std::chrono::steady_clock::now();
 }

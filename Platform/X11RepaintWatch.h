@@ -12,8 +12,7 @@
 // waiting thread does not depend on the main thread's event dispatch.
 //
 // start() before the windows are unmapped; uncovered() right after the unmapping has reached the
-// server (what was drawn until then is the server's own fill of the exposed area, not the
-// windows' content); wait() from any thread.
+// server; wait() from any thread.
 class X11RepaintWatch {
 public:
     struct Outcome {
@@ -28,8 +27,9 @@ public:
     static std::unique_ptr<X11RepaintWatch> start();
     ~X11RepaintWatch();
 
-    // `expected`: the root-pixel area that other windows must draw again.
-    void uncovered(const QRegion& expected);
+    // `expected`: the root-pixel area that other windows (or the compositing manager) must draw
+    // again.
+    void uncovered(const QRegion& expected, bool composited);
     // Waits until the expected area has been drawn and nothing more was drawn in it for `quiet`,
     // at most until `cap` after uncovered().
     Outcome wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet);

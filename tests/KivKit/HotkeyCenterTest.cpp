@@ -27,14 +27,16 @@ public:
         Qt::KeyboardModifiers modifiers;
     };
 
-    bool grab(int id, quint32 key, Qt::KeyboardModifiers modifiers) override
+    GrabResult grab(int id, quint32 key, Qt::KeyboardModifiers modifiers) override
     {
         ungrab(id);
         attempts.push_back(id);
-        if (heldElsewhere.count({ key, modifiers.toInt() }) || unusable.count({ key, modifiers.toInt() }))
-            return false;
+        if (heldElsewhere.count({ key, modifiers.toInt() }))
+            return GrabResult::heldElsewhere;
+        if (unusable.count({ key, modifiers.toInt() }))
+            return GrabResult::unavailable;
         grabs[id] = { key, modifiers };
-        return true;
+        return GrabResult::taken;
     }
     void ungrab(int id) override { grabs.erase(id); }
     bool isGrabbed(int id) const override { return grabs.count(id) > 0; }

@@ -17,6 +17,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
 #include <functional>
 
 namespace {
@@ -46,16 +48,14 @@ quint64 activeWindow()
 // The visible window of the program with exactly this title (0 when none).
 quint64 programWindow(const QString& title)
 {
-    const QString found
-        = VantleTest::xdotoolOutput({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-            QStringLiteral("--class"), QStringLiteral("vantle"), QStringLiteral("--name"),
-            QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$") });
+    const QStringList named = VantleTest::xdotoolOutput(
+        { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+            QStringLiteral("^") + QRegularExpression::escape(title) + QStringLiteral("$") })
+                                  .split(u'\n', Qt::SkipEmptyParts);
     for (const VantleTest::ProgramWindow& window : VantleTest::visibleProgramWindows()) {
-        for (const QString& line : found.split(u'\n', Qt::SkipEmptyParts)) {
-            // Home is titled "Vantle", as is the tray icon: Home is the large one.
-            if (line.toULongLong() == window.id && window.frame.width() >= 300)
-                return window.id;
-        }
+        // Home is titled "Vantle", as are the tray icon and the hint under it: Home is the large one.
+        if (named.contains(QString::number(window.id)) && window.frame.width() >= 450)
+            return window.id;
     }
     return 0;
 }
@@ -108,9 +108,20 @@ protected:
     bool captureFullScreen(bool byHotkey)
     {
         QGuiApplication::clipboard()->clear();
-        if (byHotkey)
+        if (byHotkey) {
+            // Once the program holds Super+5, another client can no longer take it.
+            constexpr quint8 keycode5 = 14;
+            TestDesktop::KeyGrabber probe;
+            TestSupport::waitUntil(
+                [&] {
+                    if (!probe.grab(keycode5, XCB_MOD_MASK_4))
+                        return true;
+                    probe.ungrab(keycode5, XCB_MOD_MASK_4);
+                    return false;
+                },
+                15s);
             TestDesktop::holdKeys({ QStringLiteral("super"), QStringLiteral("5") });
-        else
+        } else
             vantle.handOver({ QStringLiteral("vantle://grab/fullscreen?then=copy") });
         const bool copied = VantleTest::clipboardImage(15s).has_value();
         // The hidden windows come back right after the grab.
@@ -141,7 +152,9 @@ TEST_F(WindowPlacesX11Test, ACaptureLeavesTheWindowInFrontActiveAndHomeBehindIt)
     for (const bool byHotkey : { true, false }) {
         SCOPED_TRACE(byHotkey ? "by the hotkey" : "by a link");
         ASSERT_TRUE(captureFullScreen(byHotkey));
-        EXPECT_EQ(programWindow(QStringLiteral("Vantle")), home) << "Home is back";
+        EXPECT_TRUE(
+            TestSupport::waitUntil([&] { return programWindow(QStringLiteral("Vantle")) == home; }, 3s))
+            << "Home is back";
         EXPECT_EQ(activeWindow(), front);
         const QList<quint64> order = stacking();
         EXPECT_LT(order.indexOf(home), order.indexOf(front)) << "Home stays behind";

@@ -20,13 +20,13 @@ namespace {
 // Grabs in memory; combinations in `heldElsewhere` are refused as another program's.
 class RecorderGrabber final : public GlobalKeyGrabber {
 public:
-    bool grab(int id, quint32 key, Qt::KeyboardModifiers modifiers) override
+    GrabResult grab(int id, quint32 key, Qt::KeyboardModifiers modifiers) override
     {
         ungrab(id);
         if (heldElsewhere.count({ key, modifiers.toInt() }))
-            return false;
+            return GrabResult::heldElsewhere;
         grabs[id] = key;
-        return true;
+        return GrabResult::taken;
     }
     void ungrab(int id) override { grabs.erase(id); }
     bool isGrabbed(int id) const override { return grabs.count(id) > 0; }
