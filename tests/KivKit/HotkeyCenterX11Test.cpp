@@ -234,8 +234,9 @@ TEST_F(HotkeyCenterX11Test, EveryHeldPressFiresWhicheverWindowTakesTheKeyboard)
             ASSERT_TRUE(TestDesktop::holdKeys(row.keys));
             if (pressedOnce(row.action))
                 ++fired;
-            if (row.owner == Owner::keyboardGrab)
+            if (row.owner == Owner::keyboardGrab) {
                 EXPECT_TRUE(owner.grabbed);
+            }
             owner.close();
             TestSupport::waitUntil([] { return false; }, 100ms);
         }

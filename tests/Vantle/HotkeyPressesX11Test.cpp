@@ -111,8 +111,9 @@ TEST_P(HotkeyPressesX11Test, AKeyHeldForASecondOpensOneOverlay)
     // A repeat taken for a press would open another one now.
     TestSupport::waitUntil([] { return false; }, 1500ms);
     EXPECT_FALSE(overlayShown());
-    if (GetParam().keycode == 13)
+    if (GetParam().keycode == 13) {
         EXPECT_EQ(linesWith("open overlay"), 1);
+    }
     // And the next press counts.
     ASSERT_TRUE(TestDesktop::holdKeys(GetParam().keys));
     EXPECT_TRUE(TestSupport::waitUntil(overlayShown, 5s));
