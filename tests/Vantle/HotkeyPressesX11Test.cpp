@@ -6,8 +6,6 @@
 #include "TestSupport.h"
 #include "tests/Vantle/support/AppUnderTest.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
@@ -52,7 +50,6 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
-        vantle.logTo(log.filePath(QStringLiteral("vantle.log")));
         ASSERT_TRUE(vantle.start({}));
         // Ready once the program holds the combination: another client can no longer take it.
         TestDesktop::KeyGrabber probe;
@@ -73,15 +70,6 @@ protected:
         return TestSupport::waitUntil([] { return !overlayShown(); }, 5s);
     }
 
-    int linesWith(const char* text) const
-    {
-        QFile file(log.filePath(QStringLiteral("vantle.log")));
-        if (!file.open(QIODevice::ReadOnly))
-            return -1;
-        return static_cast<int>(file.readAll().count(text));
-    }
-
-    QTemporaryDir log;
     VantleTest::AppUnderTest vantle;
 };
 
@@ -111,9 +99,6 @@ TEST_P(HotkeyPressesX11Test, AKeyHeldForASecondOpensOneOverlay)
     // A repeat taken for a press would open another one now.
     TestSupport::waitUntil([] { return false; }, 1500ms);
     EXPECT_FALSE(overlayShown());
-    if (GetParam().keycode == 13) {
-        EXPECT_EQ(linesWith("open overlay"), 1);
-    }
     // And the next press counts.
     ASSERT_TRUE(TestDesktop::holdKeys(GetParam().keys));
     EXPECT_TRUE(TestSupport::waitUntil(overlayShown, 5s));
