@@ -41,6 +41,35 @@ QString rowText(const Row& row)
     return parts.join(QLatin1Char(' '));
 }
 
+// The mean width of one character of a line's text.
+double characterWidth(const RecognizedLine& line)
+{
+    return line.rect.width() / std::max(OCRText::characterCount(OCRText::trimBlanks(line.text)), 1);
+}
+
+// The width of a line's first word: its own box when the engine gave word boxes, else its share
+// of the line.
+double firstWordWidth(const RecognizedLine& line)
+{
+    if (line.words && !line.words->isEmpty())
+        return line.words->first().rect.width();
+    const QString text = OCRText::trimBlanks(line.text);
+    qsizetype end = 0;
+    while (end < text.size() && !text.at(end).isSpace())
+        ++end;
+    return characterWidth(line) * OCRText::characterCount(text.left(end));
+}
+
+// Whether a row ends so close to the block's right edge that the next row's first word would not
+// have fitted after it: the mark of a line the text was wrapped at.
+bool runsToEdge(const Row& row, const Row& next, double right)
+{
+    if (row.isEmpty() || next.isEmpty())
+        return false;
+    const double room = right - rowBox(row).right();
+    return room <= firstWordWidth(next.first()) + 2 * characterWidth(row.last());
+}
+
 // Nearest integer, halves away from zero.
 long long roundHalfAway(double value)
 {
@@ -156,20 +185,60 @@ QList<Block> blocks(const Rows& rows)
     return result;
 }
 
-bool shouldJoin(const Row& previous, const Row& current, double widestWidth)
+BlockShape blockShape(const Block& block)
 {
-    if (previous.size() != 1 || current.size() != 1)
+    BlockShape shape;
+    bool first = true;
+    for (const Row& row : block) {
+        const QRectF box = rowBox(row);
+        shape.left = first ? box.left() : std::min(shape.left, box.left());
+        shape.right = first ? box.right() : std::max(shape.right, box.right());
+        shape.widest = std::max(shape.widest, box.width());
+        first = false;
+    }
+    qsizetype broken = 0;
+    for (qsizetype i = 0; i + 1 < block.size(); ++i) {
+        if (runsToEdge(block.at(i), block.at(i + 1), shape.right))
+            ++broken;
+    }
+    shape.prose = 2 * broken >= block.size() - 1;
+    return shape;
+}
+
+bool shouldJoin(const Row& previous, const Row& current, const BlockShape& block, bool previousOpensLine)
+{
+    if (!block.prose || previous.size() != 1 || current.size() != 1)
         return false;
-    QString last = OCRText::trimBlanks(previous.first().text);
+    const RecognizedLine& before = previous.first();
+    const RecognizedLine& after = current.first();
+    QString last = OCRText::trimBlanks(before.text);
     while (!last.isEmpty() && isClosingMark(last.back()))
         last.chop(1);
     if (!last.isEmpty() && isSentenceTerminator(last.back()))
         return false;
-    if (!(rowBox(previous).width() > 0.7 * widestWidth))
+    if (!(before.rect.width() > 0.7 * block.widest))
         return false;
-    if (bulletPattern().match(current.first().text).hasMatch())
+    if (bulletPattern().match(after.text).hasMatch())
         return false;
-    return true;
+    const QString next = OCRText::trimBlanks(after.text);
+    if (next.isEmpty())
+        return false;
+    // A hyphen at the end marks the break itself; otherwise a continuation starts in lower case
+    // (a form's next field, a list's next entry and a new sentence do not).
+    const bool hyphenated = OCRText::trimBlanks(before.text).endsWith(QLatin1Char('-'));
+    if (!hyphenated && !next.front().isLower())
+        return false;
+    if (!runsToEdge(previous, current, block.right))
+        return false;
+    const double charWidth = characterWidth(before);
+    const double tolerance = std::max(2 * charWidth, 0.5 * before.rect.height());
+    const double shift = after.rect.left() - before.rect.left();
+    const bool firstLineIndent = previousOpensLine && -shift <= 8 * charWidth;
+    if (shift > tolerance || (-shift > tolerance && !firstLineIndent))
+        return false;
+    const double small = std::min(before.rect.height(), after.rect.height());
+    const double large = std::max(before.rect.height(), after.rect.height());
+    return large > 0 && small / large >= 0.65;
 }
 
 QString keepLayoutText(const QList<Block>& blocks, const Rows& rows)
@@ -222,13 +291,14 @@ QString text(const QList<RecognizedLine>& input, bool joinLines, bool keepLayout
 
     QStringList blockTexts;
     for (const Block& block : all) {
-        double widest = 0;
-        for (const Row& row : block)
-            widest = std::max(widest, rowBox(row).width());
+        const BlockShape shape = blockShape(block);
         QStringList output;
+        bool previousOpensLine = true;
         for (qsizetype i = 0; i < block.size(); ++i) {
             const QString piece = rowText(block.at(i));
-            if (joinLines && i > 0 && !output.isEmpty() && shouldJoin(block.at(i - 1), block.at(i), widest)) {
+            if (joinLines && i > 0 && !output.isEmpty()
+                && shouldJoin(block.at(i - 1), block.at(i), shape, previousOpensLine)) {
+                previousOpensLine = false;
                 QString& last = output.last();
                 if (last.endsWith(QLatin1Char('-')) && !piece.isEmpty() && piece.at(0).isLower()) {
                     last.chop(1);
@@ -238,6 +308,7 @@ QString text(const QList<RecognizedLine>& input, bool joinLines, bool keepLayout
                 }
             } else {
                 output << piece;
+                previousOpensLine = true;
             }
         }
         blockTexts << output.join(QLatin1Char('\n'));

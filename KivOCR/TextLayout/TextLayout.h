@@ -24,8 +24,23 @@ QList<Block> blocks(const Rows& rows);
 // The text of all lines: flowing (joined paragraphs when joinLines) or with its layout kept.
 QString text(const QList<RecognizedLine>& input, bool joinLines, bool keepLayout);
 QString keepLayoutText(const QList<Block>& blocks, const Rows& rows);
-// Whether `current` continues the wrapped `previous` row of the same paragraph.
-bool shouldJoin(const Row& previous, const Row& current, double widestWidth);
+// The shape of one block, for the join rule: its edges, its widest row, and whether it reads as
+// prose (at least half of its rows but the last run on to the right edge, as wrapped lines do;
+// the rows of a list or a form end where their text ends).
+struct BlockShape {
+    double left = 0;
+    double right = 0;
+    double widest = 0;
+    bool prose = false;
+};
+BlockShape blockShape(const Block& block);
+// Whether the `current` row continues the wrapped `previous` row of a block of this shape: the
+// block is prose; the previous row was really broken (it runs on to the block's right edge, so
+// that the current row's first word did not fit, and ends in no sentence or field punctuation);
+// the current row carries on (lower-case start unless the break is hyphenated, same indent, same
+// size, no list marker). `previousOpensLine` tells that the previous row starts an output line,
+// where a first-line indent is allowed.
+bool shouldJoin(const Row& previous, const Row& current, const BlockShape& block, bool previousOpensLine);
 // The element at n / 2 of the sorted values (the upper middle one); 0 for none.
 double median(QList<double> values);
 // The union of a row's pieces.

@@ -101,6 +101,78 @@ TEST(TextLayoutText, FlowingTextJoinsWrappedLinesOnly)
     }
 }
 
+// Boxes as the recogniser reports them for pages drawn in Inter and DejaVu Sans at 16 to 18 px
+// (one field or one wrapped line per screen line): only really broken lines join.
+TEST(TextLayoutText, JoinsOnlyLinesThatAreReallyBroken)
+{
+    struct Row {
+        const char* name;
+        QList<RecognizedLine> input;
+        QString text;
+    };
+    const Row cases[] = {
+        // The address line reaches past 0.7 of the widest line, yet the next field is no
+        // continuation: it starts in capitals, and the room left would have taken its first word.
+        { "English form",
+            { line("Name: Jonathan Miller", 25, 19.7, 167.7, 12.7),
+                line("Phone: 555-0147", 25, 50, 128.3, 12.3),
+                line("Email: jonathan.miller@example.com", 25, 80.7, 272.3, 15.7),
+                line("Address: 42 Harbour Street", 24.4, 112, 206.9, 12.4),
+                line("City: Portland", 24.7, 142.9, 101.5, 15.6) },
+            "Name: Jonathan Miller\nPhone: 555-0147\nEmail: jonathan.miller@example.com\nAddress: 42 Harbour "
+            "Street\nCity: Portland" },
+        { "Vietnamese form",
+            { line("Họ tên: Nguyễn Văn An", 25.5, 19, 208, 20),
+                line("Điện thoại: 0912 345 678", 24, 53.5, 229, 14.5),
+                line("Email: an.nguyen@example.vn", 25.8, 88, 277.3, 18.2),
+                line("Địa chỉ: 12 Lê Lợi, Quận 1", 24, 120, 230.2, 18.2),
+                line("Thành phố: Huế", 24, 153.5, 143, 19.5) },
+            "Họ tên: Nguyễn Văn An\nĐiện thoại: 0912 345 678\nEmail: an.nguyen@example.vn\nĐịa chỉ: 12 Lê "
+            "Lợi, Quận 1\nThành phố: Huế" },
+        { "English wrapped paragraph",
+            { line("Screenshots are easier to share when the text inside them can be", 24.8, 20, 493.6, 12.4),
+                line("copied, searched and pasted into other applications without typing it", 24.8, 44.8,
+                    518.4, 15.6),
+                line("again by hand.", 24.8, 70, 108.4, 15.6) },
+            "Screenshots are easier to share when the text inside them can be copied, searched and pasted "
+            "into other applications without typing it again by hand." },
+        { "Vietnamese wrapped paragraph",
+            { line("Ảnh chụp màn hình dễ chia sẻ hơn khi chữ trong ảnh có thể", 24, 15.1, 478.7, 19.1),
+                line("được sao chép, tìm kiếm và dán vào các ứng dụng khác mà", 24.9, 40.9, 475.1, 17.3),
+                line("không cần gõ lại bằng tay.", 24.9, 64.9, 208.4, 17.3) },
+            "Ảnh chụp màn hình dễ chia sẻ hơn khi chữ trong ảnh có thể được sao chép, tìm kiếm và dán vào "
+            "các ứng dụng khác mà không cần gõ lại bằng tay." },
+        // The first line of a paragraph may be indented; the next ones are at the margin.
+        { "first-line indent",
+            { line("Recognition runs on the device, so nothing", 48, 20, 440, 16),
+                line("leaves the computer while the text is read.", 24, 44, 452, 16) },
+            "Recognition runs on the device, so nothing leaves the computer while the text is read." },
+        // Entries of a list without markers, in lower case: each ends long before the edge.
+        { "list without markers",
+            { line("milk and butter", 24, 20, 140, 16), line("eggs", 24, 44, 40, 16),
+                line("fresh bread for the weekend picnic", 24, 68, 310, 16), line("apples", 24, 92, 60, 16) },
+            "milk and butter\neggs\nfresh bread for the weekend picnic\napples" },
+        // Code: the body is indented deeper than the line that opens it.
+        { "code",
+            { line("for (int i = 0; i < count; ++i) {", 24, 20, 330, 16),
+                line("total += values[i] * weights[i];", 64, 44, 320, 16), line("}", 24, 68, 10, 16) },
+            "for (int i = 0; i < count; ++i) {\ntotal += values[i] * weights[i];\n}" },
+        // A line ending well short of the edge, where the next line's first word would have fitted.
+        { "next word would have fitted",
+            { line("Thanks for the quick reply to my", 24, 20, 320, 16),
+                line("questions about the release date of the app", 24, 44, 440, 16) },
+            "Thanks for the quick reply to my\nquestions about the release date of the app" },
+        { "heading above its text",
+            { line("Release notes for the spring version", 24, 20, 450, 30),
+                line("with every change since the last one", 24, 60, 440, 16) },
+            "Release notes for the spring version\nwith every change since the last one" },
+    };
+    for (const Row& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TextLayout::text(c.input, true, false), c.text);
+    }
+}
+
 TEST(TextLayoutBlocks, PitchAndGapBothDecideAParagraphBreak)
 {
     const QList<RecognizedLine> spaced { line("One.", 0, 0, 300, 18), line("Two.", 0, 20, 300, 18),
