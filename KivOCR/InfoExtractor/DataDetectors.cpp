@@ -121,8 +121,13 @@ QList<Match> dates(const QString& text)
         true);
     static const QRegularExpression iso = compiled(
         QStringLiteral("(?<![\\d\\-])(\\d{4})-(\\d{2})-(\\d{2})(?:[T ](\\d{2}):(\\d{2}))?(?![\\d])"));
+    // "ngày 12 tháng 6 năm 2025", optionally followed by its time: ", lúc 14 giờ 30", "lúc 9 giờ",
+    // "14:30".
     static const QRegularExpression vietnamese = compiled(
-        QStringLiteral("\\bngày\\s+(\\d{1,2})\\s+tháng\\s+(\\d{1,2})(?:\\s+năm\\s+(\\d{4}))?"), true);
+        QStringLiteral("\\bngày\\s+(\\d{1,2})\\s+tháng\\s+(\\d{1,2})(?:\\s+năm\\s+(\\d{4}))?"
+                       "(?:,?\\s+(?:lúc\\s+)?(?:(\\d{1,2})\\s?giờ(?:\\s?(\\d{1,2})(?:\\s?phút)?)?(?!\\d)|"
+                       "(\\d{1,2})[:hg](\\d{2})(?!\\d)))?"),
+        true);
     const int thisYear = QDate::currentDate().year();
     QList<Match> found;
     const auto add = [&](const QRegularExpressionMatch& match, std::optional<QDateTime> date) {
@@ -152,7 +157,14 @@ QList<Match> dates(const QString& text)
     for (auto it = vietnamese.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const int year = m.capturedStart(3) >= 0 ? m.captured(3).toInt() : thisYear;
-        add(m, dateTime(year, m.captured(2).toInt(), m.captured(1).toInt(), std::nullopt));
+        std::optional<QTime> time;
+        if (m.capturedStart(4) >= 0)
+            time = QTime(m.captured(4).toInt(), m.captured(5).toInt());
+        else if (m.capturedStart(6) >= 0)
+            time = QTime(m.captured(6).toInt(), m.captured(7).toInt());
+        if (time && !time->isValid())
+            continue;
+        add(m, dateTime(year, m.captured(2).toInt(), m.captured(1).toInt(), time));
     }
     sortByStart(found);
     return found;

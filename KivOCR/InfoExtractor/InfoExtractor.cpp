@@ -30,12 +30,14 @@ struct Patterns {
         = compiled(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"));
     QRegularExpression numericDate = compiled(QStringLiteral(
         "(?<![\\d/.\\-])(\\d{1,2})[/.\\-](\\d{1,2})[/.\\-](\\d{4}|\\d{2})(?![\\d/\\-]|\\.\\d)"));
-    QRegularExpression time
-        = compiled(QStringLiteral("(?<![\\d:])([01]?\\d|2[0-3])\\s?[:hg]\\s?([0-5]\\d)(?![\\d])"));
-    QRegularExpression trailingAmount = compiled(
-        QStringLiteral("(?<![\\d.,])(?:\\d{1,3}(?:[.,\\x{00A0} "
-                       "]\\d{3})+|\\d+)(?:[.,]\\d{1,2})?\\s?(?:₫|đ|VNĐ|VND|vnđ|vnd|USD|EUR|k|K)(?![\\p{"
-                       "L}\\d])"));
+    // "14:30", "19h30", "8g15" and the Vietnamese "14 giờ 30".
+    QRegularExpression time = compiled(
+        QStringLiteral("(?<![\\d:])([01]?\\d|2[0-3])\\s?(?:[:hg]|giờ|Giờ)\\s?([0-5]\\d)(?![\\d])"));
+    // One separator throughout the groups: in "2 500.000 đồng" (a quantity, then an amount) the
+    // space is no thousands separator.
+    QRegularExpression trailingAmount = compiled(QStringLiteral(
+        "(?<![\\d.,])(?:\\d{1,3}([.,\\x{00A0} ])\\d{3}(?:\\1\\d{3})*|\\d+)(?:[.,]\\d{1,2})?\\s?(?:₫|"
+        "đồng|Đồng|đ|VNĐ|VND|vnđ|vnd|USD|EUR|k|K)(?![\\p{L}\\d])"));
     QRegularExpression leadingAmount
         = compiled(QStringLiteral("[$€£¥]\\s?(?:\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.\\d{1,2})?(?![\\d])"));
     QRegularExpression labelledCode
@@ -52,7 +54,15 @@ struct Patterns {
         = compiled(QStringLiteral("(?<![\\d])(?:1900|1800)[ .]?\\d{2,4}(?:[ .]?\\d{2,4})?(?![\\d])"));
     QRegularExpression plausibleDate = compiled(QStringLiteral("\\b(19|20)\\d{2}\\b|[A-Za-z]{3,}"));
     QRegularExpression timeInDate
-        = compiled(QStringLiteral("\\d{1,2}[:h.]\\d{2}|\\b\\d{1,2}\\s?(am|pm)\\b"), true);
+        = compiled(QStringLiteral("\\d{1,2}[:h.]\\d{2}|\\b\\d{1,2}\\s?(am|pm)\\b|\\b\\d{1,2}\\s?giờ"), true);
+    // The spelled-out currency, taken off before the number is read.
+    QRegularExpression currencyWord = compiled(QStringLiteral("đồng$"), true);
+    // A line that states a total (not a subtotal); its amount is the sum the layout shows.
+    QRegularExpression totalLabel
+        = compiled(QStringLiteral("(?<![\\p{L}\\-])(?:grand total|total|amount "
+                                  "due|balance due|tổng cộng|tổng tiền|tổng|cần thanh "
+                                  "toán|phải trả)(?!\\p{L})"),
+            true);
     QRegularExpression thousandSuffix = compiled(QStringLiteral("[kK]$"));
 };
 
@@ -77,6 +87,8 @@ struct Extraction {
     QList<std::pair<Range, Kind>> taken;
     QList<InfoItem> items;
     QList<double> amounts;
+    // Where each amount of `amounts` was found, in the same order.
+    QList<Range> amountRanges;
     QSet<QString> currencies;
 
     bool isFree(const Range& range) const
@@ -219,6 +231,7 @@ void amounts(Extraction& work)
             const QString trimmed = OCRText::trimBlanks(match.captured());
             QString copy = trimmed;
             copy.remove(patterns().thousandSuffix);
+            copy.remove(patterns().currencyWord);
             const std::optional<QString> canonical = NumberNormalizer::normalize(copy, QStringLiteral("."));
             const std::optional<double> parsed
                 = canonical ? NumberNormalizer::doubleValue(*canonical) : std::optional<double>();
@@ -233,6 +246,7 @@ void amounts(Extraction& work)
                 item.value = *canonical;
             }
             work.amounts.append(number);
+            work.amountRanges.append(range);
             QString word;
             for (const QChar c : trimmed) {
                 if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || OCRText::isBlank(c))
@@ -242,7 +256,8 @@ void amounts(Extraction& work)
             word = word.toLower();
             word.remove(QLatin1Char('k'));
             if (word.isEmpty() || word == QStringLiteral("₫") || word == QStringLiteral("đ")
-                || word == QStringLiteral("vnđ") || word == QLatin1String("vnd"))
+                || word == QStringLiteral("vnđ") || word == QLatin1String("vnd")
+                || word == QStringLiteral("đồng"))
                 word = QStringLiteral("vnd");
             work.currencies.insert(word);
             work.record(std::move(item), range);
@@ -280,23 +295,71 @@ void codes(Extraction& work)
     }
 }
 
+struct LineAmount {
+    qsizetype line = 0;
+    qsizetype start = 0;
+    double value = 0;
+};
+
+// The amounts that can add up to a total. On a row that holds several amounts (quantity × unit
+// price = line amount) only the last one, the row's own amount, counts: unit prices are never added
+// in. A text of one line keeps all its amounts.
+QList<LineAmount> summableAmounts(const Extraction& work)
+{
+    QList<LineAmount> all;
+    for (qsizetype i = 0; i < work.amounts.size(); ++i) {
+        const qsizetype start = work.amountRanges.at(i).start;
+        all.append({ work.text.left(start).count(QLatin1Char('\n')), start, work.amounts.at(i) });
+    }
+    QSet<qsizetype> lines;
+    for (const LineAmount& amount : all)
+        lines.insert(amount.line);
+    if (lines.size() < 2)
+        return all;
+    QList<LineAmount> last;
+    for (const LineAmount& amount : all) {
+        const bool later = std::any_of(all.begin(), all.end(),
+            [&](const LineAmount& other) { return other.line == amount.line && other.start > amount.start; });
+        if (!later)
+            last.append(amount);
+    }
+    return last;
+}
+
+// The amount of the last line labelled as a total, when there is one.
+std::optional<double> labelledTotal(const Extraction& work, const QList<LineAmount>& amounts)
+{
+    const QStringList lines = work.text.split(QLatin1Char('\n'));
+    std::optional<double> found;
+    for (const LineAmount& amount : amounts) {
+        const QString line = lines.value(amount.line);
+        if (patterns().totalLabel.match(line).hasMatch())
+            found = amount.value;
+    }
+    return found;
+}
+
 void total(Extraction& work)
 {
     if (work.amounts.size() < 2 || work.currencies.size() != 1)
         return;
-    double largest = work.amounts.first();
+    const QList<LineAmount> amounts = summableAmounts(work);
+    if (amounts.size() < 2)
+        return;
+    double largest = amounts.first().value;
     double sum = 0;
-    for (const double amount : work.amounts) {
-        largest = std::max(largest, amount);
-        sum += amount;
+    for (const LineAmount& amount : amounts) {
+        largest = std::max(largest, amount.value);
+        sum += amount.value;
     }
-    const double value = std::abs(sum - largest - largest) < 0.005 ? largest : sum;
-    const QString amount = formattedTotal(value, *work.currencies.begin());
-    const QString count = QString::number(work.amounts.size());
+    const double value
+        = labelledTotal(work, amounts).value_or(std::abs(sum - largest - largest) < 0.005 ? largest : sum);
+    const QString text = formattedTotal(value, *work.currencies.begin());
+    const QString count = QString::number(amounts.size());
     InfoItem item;
     item.kind = Kind::total;
-    item.display = Lang::pick(amount + QStringLiteral(" (total of ") + count + QStringLiteral(" amounts)"),
-        amount + QStringLiteral(" (tổng ") + count + QStringLiteral(" số)"));
+    item.display = Lang::pick(text + QStringLiteral(" (total of ") + count + QStringLiteral(" amounts)"),
+        text + QStringLiteral(" (tổng ") + count + QStringLiteral(" số)"));
     item.value = NumberNormalizer::numberText(value);
     work.items.removeIf([](const InfoItem& existing) { return existing.kind == Kind::money; });
     work.items.append(std::move(item));
@@ -315,7 +378,7 @@ const QRegularExpression& vietnameseLetter()
 
 QList<InfoItem> extract(const QString& text)
 {
-    Extraction work { text, {}, {}, {}, {} };
+    Extraction work { text, {}, {}, {}, {}, {} };
 
     for (auto it = patterns().email.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();

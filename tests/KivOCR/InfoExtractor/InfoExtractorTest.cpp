@@ -79,6 +79,32 @@ TEST(InfoExtractorDates, JoinsANearbyTimeOfDay)
     EXPECT_FALSE(far.first().hasTime);
 }
 
+TEST(InfoExtractorDates, TheTimeOfADateInEitherLanguage)
+{
+    LanguageScope english(AppLanguage::en);
+    struct Row {
+        const char* text;
+        QDateTime moment;
+        bool hasTime;
+    };
+    const Row rows[] = {
+        { "Giao hàng ngày 12 tháng 6 năm 2025, lúc 14 giờ 30", QDateTime(QDate(2025, 6, 12), QTime(14, 30)),
+            true },
+        { "Delivery on June 12, 2025 at 14:30", QDateTime(QDate(2025, 6, 12), QTime(14, 30)), true },
+        { "Hẹn ngày 12 tháng 6 năm 2025 lúc 9 giờ", QDateTime(QDate(2025, 6, 12), QTime(9, 0)), true },
+        { "Hạn 12/06/2025 lúc 14 giờ 30", QDateTime(QDate(2025, 6, 12), QTime(14, 30)), true },
+        { "ngày 12 tháng 6 năm 2025", QDateTime(QDate(2025, 6, 12), QTime(0, 0)), false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const QList<InfoItem> items = InfoExtractor::extract(QString::fromUtf8(row.text));
+        ASSERT_EQ(items.size(), 1);
+        EXPECT_EQ(items.first().kind, ItemKind::date);
+        EXPECT_EQ(items.first().date, row.moment);
+        EXPECT_EQ(items.first().hasTime, row.hasTime);
+    }
+}
+
 TEST(InfoExtractorAmounts, MoneyItemsAndTheirTotal)
 {
     struct Row {
@@ -102,6 +128,22 @@ TEST(InfoExtractorAmounts, MoneyItemsAndTheirTotal)
         { "same amount twice counts twice", AppLanguage::en, "50 USD, 50 USD",
             { { ItemKind::total, "50 USD (total of 2 amounts)", "50" } } },
         { "single amount", AppLanguage::en, "Total 12,5 EUR", { { ItemKind::money, "12,5 EUR", "12.5" } } },
+        { "the currency spelled out", AppLanguage::en, "Đã nhận 500.000 đồng",
+            { { ItemKind::money, "500.000 đồng", "500000" } } },
+        // Unit prices stand before the line amounts: only each row's last amount adds up, and the
+        // total row is the sum of the others.
+        { "invoice with unit prices", AppLanguage::en,
+            "Invoice INV-2025-0412\nItem Qty Unit price Amount\nWidget 2 $45.00 $90.00\nGadget 1 $120.50 "
+            "$120.50\nCable 3 $9.95 $29.85\nTotal $240.35",
+            { { ItemKind::code, "INV-2025-0412", "INV-2025-0412" },
+                { ItemKind::total, "$240.35 (total of 4 amounts)", "240.35" } } },
+        { "Vietnamese invoice in đồng", AppLanguage::vi,
+            "Mặt hàng SL Thành tiền\nHạt sen 2 500.000 đồng\nTrà xanh 3 450.000 đồng\nTổng tiền 950.000 đồng",
+            { { ItemKind::total, "950.000 ₫ (tổng 3 số)", "950000" } } },
+        // A subtotal and a tax line: the line that says total is the total.
+        { "labelled total", AppLanguage::en,
+            "Lunch $100.00\nDinner $150.00\nSubtotal $250.00\nTax $25.00\nTotal due $275.00",
+            { { ItemKind::total, "$275 (total of 5 amounts)", "275" } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -128,7 +170,8 @@ TEST(InfoExtractorCodes, LabelledAndDashedCodes)
                     "https://shop.example.com/track/VN-2024-AB9" } } },
         { "no code inside an e-mail address", "write to AB-12@example.com",
             { { ItemKind::email, "AB-12@example.com", "AB-12@example.com" } } },
-        { "one code per value", "Order AB-1234, again AB-1234", { { ItemKind::code, "AB-1234", "AB-1234" } } },
+        { "one code per value", "Order AB-1234, again AB-1234",
+            { { ItemKind::code, "AB-1234", "AB-1234" } } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -176,8 +219,9 @@ TEST(InfoExtractorOrder, KindsComeInTheirFixedOrder)
     QList<ItemKind> kinds;
     for (const InfoItem& item : items)
         kinds << item.kind;
-    EXPECT_EQ(
-        kinds, (QList<ItemKind> { ItemKind::code, ItemKind::date, ItemKind::phone, ItemKind::link, ItemKind::email, ItemKind::money }));
+    EXPECT_EQ(kinds,
+        (QList<ItemKind> { ItemKind::code, ItemKind::date, ItemKind::phone, ItemKind::link, ItemKind::email,
+            ItemKind::money }));
     EXPECT_TRUE(InfoExtractor::extract(QString()).isEmpty());
 }
 
