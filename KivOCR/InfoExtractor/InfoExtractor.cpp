@@ -2,6 +2,8 @@
 
 #include "KivKit/Lang.h"
 #include "KivOCR/InfoExtractor/DataDetectors.h"
+#include "KivOCR/InfoExtractor/InfoExtraction.h"
+#include "KivOCR/InfoExtractor/InfoPatterns.h"
 #include "KivOCR/OCRText.h"
 #include "KivOCR/TextLayout/NumberNormalizer.h"
 
@@ -17,112 +19,21 @@ namespace InfoExtractorLocal {
 
 using Kind = InfoItem::Kind;
 
-QRegularExpression compiled(const QString& pattern, bool caseless = false)
+const InfoPatterns& patterns()
 {
-    QRegularExpression::PatternOptions options = QRegularExpression::UseUnicodePropertiesOption;
-    if (caseless)
-        options |= QRegularExpression::CaseInsensitiveOption;
-    return QRegularExpression(pattern, options);
+    return InfoPatterns::shared();
 }
 
-struct Patterns {
-    QRegularExpression email
-        = compiled(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"));
-    QRegularExpression numericDate = compiled(QStringLiteral(
-        "(?<![\\d/.\\-])(\\d{1,2})[/.\\-](\\d{1,2})[/.\\-](\\d{4}|\\d{2})(?![\\d/\\-]|\\.\\d)"));
-    // "14:30", "19h30", "8g15" and the Vietnamese "14 giờ 30".
-    QRegularExpression time = compiled(
-        QStringLiteral("(?<![\\d:])([01]?\\d|2[0-3])\\s?(?:[:hg]|giờ|Giờ)\\s?([0-5]\\d)(?![\\d])"));
-    // One separator throughout the groups: in "2 500.000 đồng" (a quantity, then an amount) the
-    // space is no thousands separator.
-    QRegularExpression trailingAmount = compiled(QStringLiteral(
-        "(?<![\\d.,])(?:\\d{1,3}([.,\\x{00A0} ])\\d{3}(?:\\1\\d{3})*|\\d+)(?:[.,]\\d{1,2})?\\s?(?:₫|"
-        "đồng|Đồng|đ|VNĐ|VND|vnđ|vnd|USD|EUR|k|K)(?![\\p{L}\\d])"));
-    QRegularExpression leadingAmount
-        = compiled(QStringLiteral("[$€£¥]\\s?(?:\\d{1,3}(?:,\\d{3})+|\\d+)(?:\\.\\d{1,2})?(?![\\d])"));
-    QRegularExpression labelledCode
-        = compiled(QStringLiteral("(?i:mã(?:\\s+(?:đặt chỗ|đặt vé|đơn hàng|đơn|vé|booking|giao dịch|xác "
-                                  "nhận|vận đơn|OTP))?|order|booking|"
-                                  "reference|ref|PNR|tracking|invoice|đơn hàng|hoá đơn|hóa "
-                                  "đơn)\\s*(?:#|:|số|no\\.?|là)?\\s*#?([A-Z0-9][A-Z0-9\\-]{3,})"));
-    QRegularExpression dashedCode
-        = compiled(QStringLiteral("(?<![\\w\\-.@])#?(?=[A-Z0-9\\-]*\\d)(?=[A-Z0-9\\-]*[A-Z])[A-Z0-9]{2,}(?:-["
-                                  "A-Z0-9]{2,})+(?![\\w\\-])"));
-    QRegularExpression vnPhone
-        = compiled(QStringLiteral("(?<![\\d+])(?:\\+84|0)[ .\\-]?[1-9](?:[ .\\-]?\\d){7,9}(?![\\d])"));
-    QRegularExpression hotline
-        = compiled(QStringLiteral("(?<![\\d])(?:1900|1800)[ .]?\\d{2,4}(?:[ .]?\\d{2,4})?(?![\\d])"));
-    QRegularExpression plausibleDate = compiled(QStringLiteral("\\b(19|20)\\d{2}\\b|[A-Za-z]{3,}"));
-    QRegularExpression timeInDate
-        = compiled(QStringLiteral("\\d{1,2}[:h.]\\d{2}|\\b\\d{1,2}\\s?(am|pm)\\b|\\b\\d{1,2}\\s?giờ"), true);
-    // The spelled-out currency, taken off before the number is read.
-    QRegularExpression currencyWord = compiled(QStringLiteral("đồng$"), true);
-    // A line that states a total (not a subtotal); its amount is the sum the layout shows.
-    QRegularExpression totalLabel
-        = compiled(QStringLiteral("(?<![\\p{L}\\-])(?:grand total|total|amount "
-                                  "due|balance due|tổng cộng|tổng tiền|tổng|cần thanh "
-                                  "toán|phải trả)(?!\\p{L})"),
-            true);
-    QRegularExpression thousandSuffix = compiled(QStringLiteral("[kK]$"));
-};
-
-const Patterns& patterns()
-{
-    static const Patterns shared;
-    return shared;
-}
-
-struct Range {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    bool intersects(const Range& other) const
-    {
-        return std::min(start + length, other.start + other.length) - std::max(start, other.start) > 0;
-    }
-};
-
-// The working state of one extraction.
-struct Extraction {
-    const QString& text;
-    QList<std::pair<Range, Kind>> taken;
-    QList<InfoItem> items;
-    QList<double> amounts;
-    // Where each amount of `amounts` was found, in the same order.
-    QList<Range> amountRanges;
-    QSet<QString> currencies;
-
-    bool isFree(const Range& range) const
-    {
-        for (const auto& [other, kind] : taken) {
-            if (other.intersects(range))
-                return false;
-        }
-        return true;
-    }
-
-    void record(InfoItem item, const Range& range)
-    {
-        taken.append({ range, item.kind });
-        for (const InfoItem& existing : items) {
-            if (existing.kind == item.kind && existing.value == item.value)
-                return;
-        }
-        items.append(std::move(item));
-    }
-};
+using Range = InfoExtraction::Range;
 
 InfoItem makeItem(Kind kind, const QString& text)
 {
-    InfoItem item;
-    item.kind = kind;
-    item.display = text;
-    item.value = text;
-    return item;
+    return InfoExtraction::item(kind, text);
 }
 
 Range rangeOf(const QRegularExpressionMatch& match, int group = 0)
 {
-    return { match.capturedStart(group), match.capturedLength(group) };
+    return InfoExtraction::rangeOf(match, group);
 }
 
 std::optional<QUrl> telURL(const QString& text)
@@ -136,28 +47,7 @@ std::optional<QUrl> telURL(const QString& text)
     return url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
 }
 
-QString formattedTotal(double total, const QString& currency)
-{
-    const QLocale locale = Lang::shared().current() == AppLanguage::vi
-        ? QLocale(QLocale::Vietnamese, QLocale::Vietnam)
-        : QLocale(QLocale::English, QLocale::UnitedStates);
-    QString amount = locale.toString(total, 'f', 2);
-    const QString decimal = locale.decimalPoint();
-    if (amount.contains(decimal)) {
-        while (amount.endsWith(QLatin1Char('0')))
-            amount.chop(1);
-        if (amount.endsWith(decimal))
-            amount.chop(decimal.size());
-    }
-    if (currency == QLatin1String("$") || currency == QStringLiteral("€") || currency == QStringLiteral("£")
-        || currency == QStringLiteral("¥"))
-        return currency + amount;
-    if (currency == QLatin1String("vnd"))
-        return amount + QStringLiteral(" ₫");
-    return amount + QLatin1Char(' ') + currency.toUpper();
-}
-
-void numericDates(Extraction& work, bool dayFirst)
+void numericDates(InfoExtraction& work, bool dayFirst)
 {
     const QString& text = work.text;
     for (auto it = patterns().numericDate.globalMatch(text); it.hasNext();) {
@@ -220,52 +110,7 @@ void numericDates(Extraction& work, bool dayFirst)
     }
 }
 
-void amounts(Extraction& work)
-{
-    for (const QRegularExpression* pattern : { &patterns().trailingAmount, &patterns().leadingAmount }) {
-        for (auto it = pattern->globalMatch(work.text); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            const Range range = rangeOf(match);
-            if (!work.isFree(range))
-                continue;
-            const QString trimmed = OCRText::trimBlanks(match.captured());
-            QString copy = trimmed;
-            copy.remove(patterns().thousandSuffix);
-            copy.remove(patterns().currencyWord);
-            const std::optional<QString> canonical = NumberNormalizer::normalize(copy, QStringLiteral("."));
-            const std::optional<double> parsed
-                = canonical ? NumberNormalizer::doubleValue(*canonical) : std::optional<double>();
-            if (!parsed)
-                continue;
-            double number = *parsed;
-            InfoItem item = makeItem(Kind::money, trimmed);
-            if (trimmed.endsWith(QLatin1Char('k')) || trimmed.endsWith(QLatin1Char('K'))) {
-                number *= 1000;
-                item.value = NumberNormalizer::numberText(number);
-            } else {
-                item.value = *canonical;
-            }
-            work.amounts.append(number);
-            work.amountRanges.append(range);
-            QString word;
-            for (const QChar c : trimmed) {
-                if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(',') || OCRText::isBlank(c))
-                    continue;
-                word += c;
-            }
-            word = word.toLower();
-            word.remove(QLatin1Char('k'));
-            if (word.isEmpty() || word == QStringLiteral("₫") || word == QStringLiteral("đ")
-                || word == QStringLiteral("vnđ") || word == QLatin1String("vnd")
-                || word == QStringLiteral("đồng"))
-                word = QStringLiteral("vnd");
-            work.currencies.insert(word);
-            work.record(std::move(item), range);
-        }
-    }
-}
-
-void codes(Extraction& work)
+void codes(InfoExtraction& work)
 {
     for (const QRegularExpression* pattern : { &patterns().labelledCode, &patterns().dashedCode }) {
         for (auto it = pattern->globalMatch(work.text); it.hasNext();) {
@@ -295,76 +140,6 @@ void codes(Extraction& work)
     }
 }
 
-struct LineAmount {
-    qsizetype line = 0;
-    qsizetype start = 0;
-    double value = 0;
-};
-
-// The amounts that can add up to a total. On a row that holds several amounts (quantity × unit
-// price = line amount) only the last one, the row's own amount, counts: unit prices are never added
-// in. A text of one line keeps all its amounts.
-QList<LineAmount> summableAmounts(const Extraction& work)
-{
-    QList<LineAmount> all;
-    for (qsizetype i = 0; i < work.amounts.size(); ++i) {
-        const qsizetype start = work.amountRanges.at(i).start;
-        all.append({ work.text.left(start).count(QLatin1Char('\n')), start, work.amounts.at(i) });
-    }
-    QSet<qsizetype> lines;
-    for (const LineAmount& amount : all)
-        lines.insert(amount.line);
-    if (lines.size() < 2)
-        return all;
-    QList<LineAmount> last;
-    for (const LineAmount& amount : all) {
-        const bool later = std::any_of(all.begin(), all.end(),
-            [&](const LineAmount& other) { return other.line == amount.line && other.start > amount.start; });
-        if (!later)
-            last.append(amount);
-    }
-    return last;
-}
-
-// The amount of the last line labelled as a total, when there is one.
-std::optional<double> labelledTotal(const Extraction& work, const QList<LineAmount>& amounts)
-{
-    const QStringList lines = work.text.split(QLatin1Char('\n'));
-    std::optional<double> found;
-    for (const LineAmount& amount : amounts) {
-        const QString line = lines.value(amount.line);
-        if (patterns().totalLabel.match(line).hasMatch())
-            found = amount.value;
-    }
-    return found;
-}
-
-void total(Extraction& work)
-{
-    if (work.amounts.size() < 2 || work.currencies.size() != 1)
-        return;
-    const QList<LineAmount> amounts = summableAmounts(work);
-    if (amounts.size() < 2)
-        return;
-    double largest = amounts.first().value;
-    double sum = 0;
-    for (const LineAmount& amount : amounts) {
-        largest = std::max(largest, amount.value);
-        sum += amount.value;
-    }
-    const double value
-        = labelledTotal(work, amounts).value_or(std::abs(sum - largest - largest) < 0.005 ? largest : sum);
-    const QString text = formattedTotal(value, *work.currencies.begin());
-    const QString count = QString::number(amounts.size());
-    InfoItem item;
-    item.kind = Kind::total;
-    item.display = Lang::pick(text + QStringLiteral(" (total of ") + count + QStringLiteral(" amounts)"),
-        text + QStringLiteral(" (tổng ") + count + QStringLiteral(" số)"));
-    item.value = NumberNormalizer::numberText(value);
-    work.items.removeIf([](const InfoItem& existing) { return existing.kind == Kind::money; });
-    work.items.append(std::move(item));
-}
-
 } // namespace InfoExtractorLocal
 
 using namespace InfoExtractorLocal;
@@ -378,7 +153,7 @@ const QRegularExpression& vietnameseLetter()
 
 QList<InfoItem> extract(const QString& text)
 {
-    Extraction work { text, {}, {}, {}, {}, {} };
+    InfoExtraction work(text);
 
     for (auto it = patterns().email.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch match = it.next();
@@ -419,7 +194,7 @@ QList<InfoItem> extract(const QString& text)
         work.record(std::move(item), range);
     }
 
-    amounts(work);
+    work.readAmounts();
     codes(work);
 
     for (const QRegularExpression* pattern : { &patterns().vnPhone, &patterns().hotline }) {
@@ -463,7 +238,7 @@ QList<InfoItem> extract(const QString& text)
         }
     }
 
-    total(work);
+    work.addTotal();
     std::stable_sort(work.items.begin(), work.items.end(), [](const InfoItem& a, const InfoItem& b) {
         return static_cast<int>(a.kind) < static_cast<int>(b.kind);
     });
