@@ -6,14 +6,17 @@
 #include "Platform/Log.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace TesseractReader {
@@ -22,7 +25,8 @@ namespace TesseractReaderLocal {
 
 using Clock = std::chrono::steady_clock;
 
-// Engines kept started between bursts; further ones are released after this idle time.
+// Engines kept started between bursts unless a warm-up asked for more; further ones are released
+// after this idle time.
 constexpr int warmEngines = 2;
 constexpr auto idleRelease = std::chrono::seconds(20);
 
@@ -40,6 +44,10 @@ struct Pool {
     bool folderChosen = false;
     std::optional<QStringList> installed;
     bool trimScheduled = false;
+    // Engines handed out (or being started) per data folder and languages.
+    QHash<QString, int> busy;
+    // How many idle engines outlive the idle time: the set the last warm-up started.
+    int kept = warmEngines;
 };
 
 Pool& pool()
@@ -74,8 +82,11 @@ QString dataFolderLocked(Pool& p)
     return p.folder;
 }
 
+std::atomic<int> engineStarts { 0 };
+
 std::unique_ptr<tesseract::TessBaseAPI> startEngine(const QString& folder, const QString& languages)
 {
+    ++engineStarts;
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // Diagnostics of the engine ("Estimating resolution…") are noise in our log.
     const std::vector<std::string> names { "debug_file" };
@@ -96,7 +107,7 @@ void scheduleTrim()
     Pool& p = pool();
     {
         std::lock_guard lock(p.mutex);
-        if (p.trimScheduled || static_cast<int>(p.idle.size()) <= warmEngines)
+        if (p.trimScheduled || static_cast<int>(p.idle.size()) <= p.kept)
             return;
         p.trimScheduled = true;
     }
@@ -106,7 +117,12 @@ void scheduleTrim()
                 std::lock_guard lock(pool().mutex);
                 pool().trimScheduled = false;
             }
-            trimIdleEngines(warmEngines);
+            int kept = warmEngines;
+            {
+                std::lock_guard lock(pool().mutex);
+                kept = pool().kept;
+            }
+            trimIdleEngines(kept);
         });
 }
 
@@ -125,6 +141,98 @@ QString textAt(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel
 {
     const std::unique_ptr<char[]> text(it.GetUTF8Text(level));
     return text ? QString::fromUtf8(text.get()) : QString();
+}
+
+QString engineKey(const QString& folder, const QString& languages)
+{
+    return folder + QLatin1Char('|') + languages;
+}
+
+// An idle engine for the languages, or a new one; counted as busy until it is checked in.
+std::optional<Engine> checkOut(const QString& languages)
+{
+    Engine engine;
+    QString folder;
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        folder = dataFolderLocked(p);
+        for (auto it = p.idle.begin(); it != p.idle.end(); ++it) {
+            if (it->languages == languages && it->folder == folder) {
+                engine = std::move(*it);
+                p.idle.erase(it);
+                break;
+            }
+        }
+        ++p.busy[engineKey(folder, languages)];
+    }
+    if (!engine.api) {
+        engine.api = startEngine(folder, languages);
+        engine.languages = languages;
+        engine.folder = folder;
+    }
+    if (!engine.api) {
+        std::lock_guard lock(pool().mutex);
+        --pool().busy[engineKey(folder, languages)];
+        return std::nullopt;
+    }
+    return engine;
+}
+
+// Puts a busy engine back for the next reader; one of a data folder no longer in use is dropped.
+void checkIn(Engine engine)
+{
+    engine.lastUse = Clock::now();
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        --p.busy[engineKey(engine.folder, engine.languages)];
+        if (engine.folder == dataFolderLocked(p))
+            p.idle.push_back(std::move(engine));
+    }
+    scheduleTrim();
+}
+
+QList<Line> recognizeOn(tesseract::TessBaseAPI& api, const QImage& image, Layout layout)
+{
+    // Parallelism comes from engines on several workers; the engine's own OpenMP threads only
+    // cost processor time here, so its parallel regions run on the calling thread alone.
+    omp_set_max_active_levels(0);
+    switch (layout) {
+    case Layout::page:
+        api.SetPageSegMode(tesseract::PSM_AUTO);
+        break;
+    case Layout::singleLine:
+        api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        break;
+    case Layout::block:
+        api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        break;
+    case Layout::sparse:
+        api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+        break;
+    }
+    api.SetImage(image.constBits(), image.width(), image.height(), 1, static_cast<int>(image.bytesPerLine()));
+    api.SetSourceResolution(96);
+    QList<Line> lines;
+    if (api.Recognize(nullptr) == 0) {
+        const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
+            do {
+                if (it->Empty(tesseract::RIL_SYMBOL))
+                    continue;
+                if (lines.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
+                    lines.append({ boxAt(*it, tesseract::RIL_TEXTLINE), {} });
+                if (lines.last().words.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_WORD))
+                    lines.last().words.append(
+                        { boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD), {} });
+                lines.last().words.last().glyphs.append(
+                    { textAt(*it, tesseract::RIL_SYMBOL), boxAt(*it, tesseract::RIL_SYMBOL) });
+            } while (it->Next(tesseract::RIL_SYMBOL));
+        }
+    }
+    api.Clear();
+    return lines;
 }
 
 } // namespace TesseractReaderLocal
@@ -162,6 +270,11 @@ void setDataFolder(const QString& folder)
     p.idle.clear();
 }
 
+int startedEngineCount()
+{
+    return engineStarts.load();
+}
+
 int idleEngineCount()
 {
     std::lock_guard lock(pool().mutex);
@@ -195,64 +308,66 @@ std::optional<QList<Line>> read(const QImage& grey, const QString& languages, La
         return std::nullopt;
     const QImage image
         = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
+    std::optional<Engine> engine = checkOut(languages);
+    if (!engine)
+        return std::nullopt;
+    QList<Line> lines = recognizeOn(*engine->api, image, layout);
+    checkIn(std::move(*engine));
+    return lines;
+}
 
-    Engine engine;
+void prestart(const QString& languages, int count, const QImage& sample)
+{
+    if (languages.isEmpty() || count < 1)
+        return;
+    const QImage image = sample.format() == QImage::Format_Grayscale8
+        ? sample
+        : sample.convertToFormat(QImage::Format_Grayscale8);
     QString folder;
+    int missing = 0;
     {
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
         folder = dataFolderLocked(p);
-        for (auto it = p.idle.begin(); it != p.idle.end(); ++it) {
-            if (it->languages == languages && it->folder == folder) {
-                engine = std::move(*it);
-                p.idle.erase(it);
-                break;
-            }
-        }
+        int ready = p.busy.value(engineKey(folder, languages));
+        for (const Engine& engine : p.idle)
+            ready += engine.languages == languages && engine.folder == folder ? 1 : 0;
+        missing = count - ready;
+        // The engines a grab reads with stay ready between grabs, not only for the next one.
+        p.kept = std::max(p.kept, count);
+        // Engines being started count as busy: a second warm-up meanwhile does not start them again.
+        if (missing > 0)
+            p.busy[engineKey(folder, languages)] += missing;
     }
-    if (!engine.api) {
-        engine.api = startEngine(folder, languages);
-        engine.languages = languages;
-        engine.folder = folder;
-        if (!engine.api)
-            return std::nullopt;
+    if (missing <= 0)
+        return;
+    std::vector<std::optional<Engine>> started(static_cast<size_t>(missing));
+    std::vector<std::thread> workers;
+    for (int i = 0; i < missing; ++i) {
+        workers.emplace_back([&, i] {
+            Engine engine;
+            engine.api = startEngine(folder, languages);
+            engine.languages = languages;
+            engine.folder = folder;
+            if (!engine.api)
+                return;
+            if (!image.isNull() && image.width() > 0 && image.height() > 0)
+                recognizeOn(*engine.api, image, Layout::page);
+            started[static_cast<size_t>(i)] = std::move(engine);
+        });
     }
-
-    // Parallelism comes from engines on several workers; the engine's own OpenMP threads only
-    // cost processor time here, so its parallel regions run on the calling thread alone.
-    omp_set_max_active_levels(0);
-    tesseract::TessBaseAPI& api = *engine.api;
-    api.SetPageSegMode(layout == Layout::page ? tesseract::PSM_AUTO : tesseract::PSM_SINGLE_LINE);
-    api.SetImage(image.constBits(), image.width(), image.height(), 1, static_cast<int>(image.bytesPerLine()));
-    api.SetSourceResolution(96);
-    QList<Line> lines;
-    if (api.Recognize(nullptr) == 0) {
-        const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
-            do {
-                if (it->Empty(tesseract::RIL_SYMBOL))
-                    continue;
-                if (lines.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
-                    lines.append({ boxAt(*it, tesseract::RIL_TEXTLINE), {} });
-                if (lines.last().words.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_WORD))
-                    lines.last().words.append(
-                        { boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD), {} });
-                lines.last().words.last().glyphs.append(
-                    { textAt(*it, tesseract::RIL_SYMBOL), boxAt(*it, tesseract::RIL_SYMBOL) });
-            } while (it->Next(tesseract::RIL_SYMBOL));
-        }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (std::optional<Engine>& engine : started) {
+        if (engine)
+            checkIn(std::move(*engine));
     }
-    api.Clear();
-
-    engine.lastUse = Clock::now();
-    {
-        Pool& p = pool();
-        std::lock_guard lock(p.mutex);
-        if (engine.folder == dataFolderLocked(p))
-            p.idle.push_back(std::move(engine));
+    // The ones that failed to start are busy no longer either.
+    const int failed = static_cast<int>(std::count(started.begin(), started.end(), std::nullopt));
+    if (failed > 0) {
+        std::lock_guard lock(pool().mutex);
+        pool().busy[engineKey(folder, languages)] -= failed;
     }
-    scheduleTrim();
-    return lines;
 }
 
 } // namespace TesseractReader

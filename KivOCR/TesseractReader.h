@@ -32,6 +32,10 @@ enum class Layout {
     page,
     // The image holds one line of text.
     singleLine,
+    // The image is one block of text: every line is read, however wide its gaps (table rows).
+    block,
+    // Text anywhere, in no particular order: what the other modes leave out.
+    sparse,
 };
 
 // Tesseract's language codes with data installed ("eng", "vie"); empty when none is.
@@ -45,7 +49,13 @@ QString dataFolder();
 void setDataFolder(const QString& folder);
 // Engines started so far and kept (for memory accounting and tests).
 int idleEngineCount();
+// Engines started since the process began, kept or not (a start costs a second or so).
+int startedEngineCount();
 // Releases idle engines beyond the ones kept warm.
 void trimIdleEngines(int keep);
+// Starts engines for the languages until `count` of them are idle and ready, each after one
+// reading of `sample` (the first reading of an engine loads what its start left for later), and
+// keeps that many ready between bursts from then on. Blocking; the engines start side by side.
+void prestart(const QString& languages, int count, const QImage& sample);
 
 } // namespace TesseractReader

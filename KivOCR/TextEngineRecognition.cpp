@@ -1,7 +1,9 @@
 // Recognition of one image: bands for tall images, strips read in parallel, Tesseract's lines
-// cut at wide word gaps into the pieces the layout and table code expect.
+// cut at wide word gaps into the pieces the layout and table code expect, and a second reading of
+// the ink of text the page analysis left without words.
 #include "KivOCR/TextEngine.h"
 
+#include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"
 #include "KivOCR/OCRText.h"
 #include "KivOCR/TesseractReader.h"
@@ -26,6 +28,9 @@ constexpr qint64 maxPixels = 200'000'000;
 // Text is read best with lines about this tall; smaller text is enlarged at the accurate level.
 constexpr double accurateLineHeight = 40.0;
 constexpr double maxScale = 3.0;
+// Words read with less confidence than this (of 100) are shapes taken for letters: the modules of
+// a QR code, icons, the grain of a photo. Real words, Vietnamese ones included, read far above it.
+constexpr float wordConfidenceFloor = 50;
 // Strips of a band are read on this many engines at most.
 int parallelStrips()
 {
@@ -56,71 +61,7 @@ QImage flattenedGrey(const QImage& image)
     return paper.convertToFormat(QImage::Format_Grayscale8);
 }
 
-struct Run {
-    int top = 0;
-    int bottom = 0; // exclusive
-};
-
-// Rows that hold ink, as runs of rows (text lines, rules, pictures).
-QList<Run> inkRuns(const QImage& grey)
-{
-    QList<Run> runs;
-    const int w = grey.width();
-    bool open = false;
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar* row = grey.constScanLine(y);
-        uchar low = 255;
-        uchar high = 0;
-        for (int x = 0; x < w; ++x) {
-            low = std::min(low, row[x]);
-            high = std::max(high, row[x]);
-        }
-        const bool ink = high - low > 40;
-        if (ink && !open) {
-            runs.append({ y, y + 1 });
-            open = true;
-        } else if (ink) {
-            runs.last().bottom = y + 1;
-        } else {
-            open = false;
-        }
-    }
-    return runs;
-}
-
-// Cuts between ink runs so that each strip holds a similar share of ink rows.
-QList<Run> strips(const QList<Run>& runs, int height, int count)
-{
-    if (runs.isEmpty())
-        return {};
-    count = std::clamp(count, 1, static_cast<int>(runs.size()));
-    int total = 0;
-    for (const Run& run : runs)
-        total += run.bottom - run.top;
-    QList<Run> result;
-    int start = 0;
-    int inked = 0;
-    int made = 0;
-    for (qsizetype i = 0; i + 1 < runs.size() && made + 1 < count; ++i) {
-        inked += runs.at(i).bottom - runs.at(i).top;
-        if (inked * count >= total * (made + 1)) {
-            const int cut = (runs.at(i).bottom + runs.at(i + 1).top) / 2;
-            result.append({ start, cut });
-            start = cut;
-            ++made;
-        }
-    }
-    result.append({ start, height });
-    return result;
-}
-
-double medianRunHeight(const QList<Run>& runs)
-{
-    QList<double> heights;
-    for (const Run& run : runs)
-        heights.append(run.bottom - run.top);
-    return TextLayout::median(heights);
-}
+using InkRows::Run;
 
 // One Tesseract line as observations: pieces split where a word gap is much wider than usual.
 void addLine(const TesseractReader::Line& read, double scale, const QPointF& origin, const QRectF& tile,
@@ -130,11 +71,16 @@ void addLine(const TesseractReader::Line& read, double scale, const QPointF& ori
         return QRectF(origin.x() + box.x() / scale, origin.y() + box.y() / scale, box.width() / scale,
             box.height() / scale);
     };
+    QList<const TesseractReader::Word*> words;
+    for (const TesseractReader::Word& word : read.words) {
+        if (word.confidence >= wordConfidenceFloor)
+            words.append(&word);
+    }
     QList<double> gaps;
     QList<double> wordGaps;
     const double height = read.box.height();
-    for (qsizetype i = 1; i < read.words.size(); ++i) {
-        gaps.append(read.words.at(i).box.left() - read.words.at(i - 1).box.right());
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        gaps.append(words.at(i)->box.left() - words.at(i - 1)->box.right());
         if (gaps.last() < height)
             wordGaps.append(gaps.last());
     }
@@ -143,10 +89,10 @@ void addLine(const TesseractReader::Line& read, double scale, const QPointF& ori
     const double threshold = std::max(3.0 * spacing, 1.2 * height);
 
     QList<QList<const TesseractReader::Word*>> pieces { {} };
-    for (qsizetype i = 0; i < read.words.size(); ++i) {
+    for (qsizetype i = 0; i < words.size(); ++i) {
         if (i > 0 && gaps.at(i - 1) > threshold)
             pieces.append(QList<const TesseractReader::Word*>());
-        pieces.last().append(&read.words.at(i));
+        pieces.last().append(words.at(i));
     }
     for (const auto& piece : pieces) {
         TextObservation observation;
@@ -164,7 +110,7 @@ void addLine(const TesseractReader::Line& read, double scale, const QPointF& ori
             box = OCRText::unite(box, toImage(word->box));
             confidence += word->confidence;
         }
-        if (!box || OCRText::trimAll(observation.text).isEmpty())
+        if (piece.isEmpty() || !box || OCRText::trimAll(observation.text).isEmpty())
             continue;
         observation.rect = *box;
         observation.confidence = static_cast<float>(std::clamp(confidence / piece.size() / 100.0, 0.0, 1.0));
@@ -188,7 +134,7 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& s
     QImage image = band.copy(0, strip.top, band.width(), strip.bottom - strip.top);
     double scale = 1.0;
     if (!fast) {
-        const double lineHeight = std::max(medianRunHeight(own), 1.0);
+        const double lineHeight = std::max(InkRows::medianHeight(own), 1.0);
         scale = std::clamp(accurateLineHeight / lineHeight, 1.0, maxScale);
         // Keep the enlarged strip within what the engine reads comfortably.
         const double area = static_cast<double>(image.width()) * image.height();
@@ -205,6 +151,37 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& s
     QList<TextObservation> out;
     for (const TesseractReader::Line& line : *lines)
         addLine(line, scale, QPointF(tile.x(), tile.y() + strip.top), tile, out);
+    // Ink the page analysis left without words (the rows of a wide table, often all of them, or
+    // some of its columns) is read again as a block; no text is dropped without a second look.
+    QList<QRectF> read;
+    for (const TextObservation& observation : out)
+        read.append(observation.rect.translated(-tile.x(), -tile.y()));
+    const QRect stripArea(0, strip.top, band.width(), strip.bottom - strip.top);
+    for (const QRect& missed : InkRows::unread(band, own, read)) {
+        const QRect area = missed.intersected(stripArea);
+        if (area.isEmpty())
+            continue;
+        const QRect scaled(qRound(area.x() * scale), qRound((area.y() - strip.top) * scale),
+            qRound(area.width() * scale), qRound(area.height() * scale));
+        const QImage part = image.copy(scaled.intersected(image.rect()));
+        const QPointF origin(tile.x() + area.x(), tile.y() + area.y());
+        QList<TextObservation> found;
+        for (const TesseractReader::Layout layout :
+            { TesseractReader::Layout::block, TesseractReader::Layout::sparse }) {
+            const std::optional<QList<TesseractReader::Line>> again
+                = TesseractReader::read(part, languages, layout);
+            if (!again)
+                return std::nullopt;
+            for (const TesseractReader::Line& line : *again)
+                addLine(line, scale, origin, tile, found);
+            if (!found.isEmpty())
+                break;
+        }
+        out += found;
+    }
+    std::stable_sort(out.begin(), out.end(), [](const TextObservation& a, const TextObservation& b) {
+        return a.rect.center().y() < b.rect.center().y();
+    });
     return out;
 }
 
@@ -212,12 +189,12 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& s
 std::optional<QList<TextObservation>> readBand(
     const QImage& band, bool fast, const QString& languages, const QRectF& tile)
 {
-    const QList<Run> runs = inkRuns(band);
+    const QList<Run> runs = InkRows::runs(band);
     if (runs.isEmpty())
         return QList<TextObservation> {};
     // A strip of fewer than two text lines is not worth an engine of its own.
     const int wanted = std::max(1, std::min(parallelStrips(), static_cast<int>(runs.size()) / 2));
-    const QList<Run> parts = strips(runs, band.height(), wanted);
+    const QList<Run> parts = InkRows::strips(runs, band.height(), wanted);
     QList<std::optional<QList<TextObservation>>> results(parts.size());
     QSemaphore done;
     for (qsizetype i = 1; i < parts.size(); ++i) {
@@ -285,6 +262,20 @@ Observations performObservations(const QImage& image, const QStringList& languag
                   << (fast ? "fast" : "accurate") << "in" << timer.elapsed() << "ms," << all.size()
                   << "lines";
     return all;
+}
+
+void warmUp(const QStringList& languages, const QImage& sample)
+{
+    const QString codes = tesseractLanguages(recognitionLanguages(languages, false));
+    const QStringList installed = TesseractReader::installedLanguages();
+    for (const QString& code : codes.split(QLatin1Char('+'))) {
+        if (!installed.contains(code))
+            return;
+    }
+    // A grab reads its strips on this many engines at once: all of them start now, each with one
+    // reading behind it, so that the first grab finds every one of them ready.
+    TesseractReader::prestart(codes, parallelStrips(), flattenedGrey(sample));
+    KeySymbolFix::templates();
 }
 
 } // namespace TextEngine

@@ -1,0 +1,129 @@
+// Where ink lies and which of it a reading left without words, on pages of ink blocks drawn here:
+// blocks 80 × 16 px stand in for words, in three rows 40 px apart and three columns 200 px apart.
+#include "KivOCR/InkRows.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+QRect cell(int row, int column)
+{
+    return QRect(20 + 200 * column, 20 + 40 * row, 80, 16);
+}
+
+QImage page(const QList<QRect>& ink)
+{
+    QImage image(700, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (const QRect& block : ink)
+        painter.fillRect(block, QColor(0x1D, 0x23, 0x33));
+    painter.end();
+    return image.convertToFormat(QImage::Format_Grayscale8);
+}
+
+QList<QRect> grid()
+{
+    QList<QRect> cells;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            cells.append(cell(row, column));
+    return cells;
+}
+
+QList<QRectF> readExcept(const std::function<bool(int row, int column)>& skipped)
+{
+    QList<QRectF> read;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (!skipped(row, column))
+                read.append(QRectF(cell(row, column)));
+    return read;
+}
+
+TEST(InkRows, RunsAndStripsFollowTheInk)
+{
+    const QImage image = page(grid());
+    const QList<InkRows::Run> runs = InkRows::runs(image);
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_EQ(runs.at(1), (InkRows::Run { 60, 76 }));
+    EXPECT_EQ(InkRows::medianHeight(runs), 16);
+    // Two strips cut between the runs and cover the page without a gap.
+    const QList<InkRows::Run> strips = InkRows::strips(runs, image.height(), 2);
+    ASSERT_EQ(strips.size(), 2);
+    EXPECT_EQ(strips.first().top, 0);
+    EXPECT_EQ(strips.first().bottom, strips.last().top);
+    EXPECT_EQ(strips.last().bottom, image.height());
+}
+
+// The dots under ệ and ạ and the marks over capitals stand apart from their letters by a blank row
+// or two: they belong to their line, so that no strip is ever cut between them.
+TEST(InkRows, MarksJoinTheirLine)
+{
+    using InkRows::Run;
+    struct Row {
+        const char* name;
+        QList<Run> rows;
+        QList<Run> lines;
+    };
+    const Row rows[] = {
+        { "dots below a line", { { 20, 38 }, { 40, 43 }, { 60, 78 } }, { { 20, 43 }, { 60, 78 } } },
+        { "marks above a line", { { 20, 38 }, { 52, 55 }, { 57, 75 } }, { { 20, 38 }, { 52, 75 } } },
+        { "a mark between two lines joins the nearer", { { 20, 38 }, { 41, 44 }, { 46, 64 } },
+            { { 20, 38 }, { 41, 64 } } },
+        { "marks above and dots below", { { 10, 13 }, { 15, 33 }, { 35, 37 } }, { { 10, 37 } } },
+        // Far from any line, a thin run is a rule of its own.
+        { "a rule apart", { { 20, 38 }, { 60, 62 }, { 90, 108 } }, { { 20, 38 }, { 60, 62 }, { 90, 108 } } },
+        { "lines of one size stay apart", { { 20, 38 }, { 41, 59 } }, { { 20, 38 }, { 41, 59 } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(InkRows::withMarks(row.rows), row.lines);
+    }
+}
+
+TEST(InkRows, UnreadInkIsFoundWhereTextWasLeftOut)
+{
+    struct Row {
+        const char* name;
+        QList<QRect> ink;
+        QList<QRectF> read;
+        // The ink each region found must hold; none: nothing is to be read again.
+        QList<QList<QRect>> regions;
+    };
+    const QRect rule(20, 150, 600, 2);
+    const QRect picture(20, 20, 60, 150);
+    const Row rows[] = {
+        { "nothing read: the whole table", grid(), {}, { grid() } },
+        { "everything read", grid(), readExcept([](int, int) { return false; }), {} },
+        { "a row skipped", grid(), readExcept([](int row, int) { return row == 1; }),
+            { { cell(1, 0), cell(1, 1), cell(1, 2) } } },
+        { "a column left out", grid(), readExcept([](int, int column) { return column == 2; }),
+            { { cell(0, 2), cell(1, 2), cell(2, 2) } } },
+        { "a cell of the first row and one of the last, apart", grid(), readExcept([](int row, int column) {
+             return (row == 0 && column == 0) || (row == 2 && column == 1);
+         }),
+            { { cell(0, 0) }, { cell(2, 1) } } },
+        // A thin rule and a picture as tall as four lines are no text; neither is a lone icon.
+        { "rules, pictures and icons", QList<QRect> { cell(0, 1), cell(1, 1), rule, QRect(600, 20, 16, 16) },
+            { QRectF(cell(0, 1)), QRectF(cell(1, 1)) }, {} },
+        { "a picture beside the text", QList<QRect> { cell(0, 1), cell(1, 1), cell(2, 1), picture },
+            { QRectF(cell(0, 1)), QRectF(cell(1, 1)), QRectF(cell(2, 1)) }, {} },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage image = page(row.ink);
+        const QList<QRect> found = InkRows::unread(image, InkRows::runs(image), row.read);
+        ASSERT_EQ(found.size(), row.regions.size());
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            for (const QRect& ink : row.regions.at(i))
+                EXPECT_TRUE(found.at(i).contains(ink)) << "region " << i;
+            // A region never reaches into what was read: that would be read twice.
+            for (const QRectF& done : row.read)
+                EXPECT_FALSE(QRectF(found.at(i)).intersects(done)) << "region " << i;
+        }
+    }
+}
+
+} // namespace
