@@ -270,9 +270,8 @@ void prewarm(const QStringList& languages)
     if (sample.isNull())
         return;
     lastWarmup = now;
-    MainQueue::after(std::chrono::milliseconds(400), [sample, languages] {
-        ocrQueue().start([sample, languages] { performObservations(sample, languages, false); });
-    });
+    MainQueue::after(std::chrono::milliseconds(400),
+        [sample, languages] { ocrQueue().start([sample, languages] { warmUp(languages, sample); }); });
 }
 
 } // namespace TextEngine

@@ -61,10 +61,23 @@ std::optional<QList<RecognizedLine>> words(const TextObservation& observation);
 QRectF rangeBox(const TextObservation& observation, int lo, int hi);
 // Schedules a warm-up of the recogniser unless one was scheduled in the last 20 s.
 void prewarm(const QStringList& languages);
+// Blocking: starts every engine a recognition with these languages reads on, each after one
+// reading of the sample, and the key-symbol templates; the engines the text grab and the
+// background index use are then ready. Never on the main thread.
+void warmUp(const QStringList& languages, const QImage& sample);
 
 // Barcode and QR payloads in reading order, without repeats.
 void barcodes(const QImage& image, std::function<void(QStringList)> completion);
 QStringList performBarcodes(const QImage& image);
+// The same codes with the box each was found in (pixels of the image); blocking.
+struct Barcode {
+    QString payload;
+    QRectF box;
+};
+QList<Barcode> readBarcodes(const QImage& image);
+// The lines left when the ones that lie on a code are taken out: a code's modules read as text
+// are invented words.
+QList<RecognizedLine> withoutCodes(const QList<RecognizedLine>& lines, const QList<Barcode>& codes);
 
 // Reads the empty cells of a table again from the image, one by one, enlarged.
 OCRTable refillEmptyCells(const OCRTable& table, const QImage& image, const QStringList& languages);

@@ -166,4 +166,32 @@ TEST(TextRecognitionBadInput, AClearAnswerAndNeverNothingFoundWhenNotRead)
     EXPECT_LT(read.hits.first().rect.right(), 420);
 }
 
+// The warm-up leaves ready every engine a recognition reads its strips with: the first grab after
+// start (eight lines, read in several strips at once) starts none of its own. Without the
+// warm-up it would start them, each taking a second or so.
+TEST(TextRecognitionWarmUp, TheFirstRecognitionFindsItsEnginesStarted)
+{
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    struct Row {
+        const char* name;
+        bool warmUp;
+        bool startsEngines;
+    };
+    const Row rows[] = { { "cold", false, true }, { "after the warm-up", true, false } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TesseractReader::setDataFolder(TesseractReader::dataFolder()); // stops every engine
+        if (row.warmUp)
+            TextEngine::warmUp(both, sample);
+        const int started = TesseractReader::startedEngineCount();
+        ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
+        EXPECT_EQ(TesseractReader::startedEngineCount() > started, row.startsEngines);
+    }
+    // A second warm-up with everything ready starts nothing.
+    const int started = TesseractReader::startedEngineCount();
+    TextEngine::warmUp(both, sample);
+    EXPECT_EQ(TesseractReader::startedEngineCount(), started);
+}
+
 } // namespace
