@@ -22,11 +22,6 @@ namespace TextEngine {
 
 namespace TextEngineCellsLocal {
 
-struct Found {
-    QString payload;
-    QRectF box;
-};
-
 // A payload as text: invalid UTF-8 becomes replacement characters, control characters go.
 QString payloadText(const std::string& bytes)
 {
@@ -81,12 +76,12 @@ QThreadPool& cellPool()
 
 using namespace TextEngineCellsLocal;
 
-QStringList performBarcodes(const QImage& image)
+QList<Barcode> readBarcodes(const QImage& image)
 {
     if (image.isNull())
         return {};
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
-    QList<Found> found;
+    QList<Barcode> found;
     for (const QRect& band : tiles(grey.size())) {
         const QImage bandImage = band.height() == grey.height() ? grey : grey.copy(band);
         if (bandImage.isNull())
@@ -122,17 +117,46 @@ QStringList performBarcodes(const QImage& image)
             found.append({ payload, QRectF(band.x() + left, band.y() + top, right - left, bottom - top) });
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    std::stable_sort(found.begin(), found.end(), [](const Barcode& a, const Barcode& b) {
         if (std::abs(a.box.top() - b.box.top()) > 8)
             return a.box.top() < b.box.top();
         return a.box.left() < b.box.left();
     });
-    QStringList payloads;
-    for (const Found& item : found) {
-        if (!payloads.contains(item.payload))
-            payloads << item.payload;
+    QList<Barcode> unique;
+    for (const Barcode& item : found) {
+        if (std::none_of(unique.begin(), unique.end(),
+                [&](const Barcode& kept) { return kept.payload == item.payload; }))
+            unique.append(item);
     }
+    return unique;
+}
+
+QStringList performBarcodes(const QImage& image)
+{
+    QStringList payloads;
+    for (const Barcode& code : readBarcodes(image))
+        payloads << code.payload;
     return payloads;
+}
+
+QList<RecognizedLine> withoutCodes(const QList<RecognizedLine>& lines, const QList<Barcode>& codes)
+{
+    if (codes.isEmpty())
+        return lines;
+    QList<RecognizedLine> kept;
+    for (const RecognizedLine& line : lines) {
+        const double area = line.rect.width() * line.rect.height();
+        const bool onCode = std::any_of(codes.begin(), codes.end(), [&](const Barcode& code) {
+            // The quiet zone around a code belongs to it too.
+            const double margin = 0.08 * std::max(code.box.width(), code.box.height());
+            const QRectF shared = code.box.adjusted(-margin, -margin, margin, margin).intersected(line.rect);
+            return area <= 0 ? code.box.contains(line.rect.center())
+                             : shared.width() * shared.height() > 0.5 * area;
+        });
+        if (!onCode)
+            kept.append(line);
+    }
+    return kept;
 }
 
 void barcodes(const QImage& image, std::function<void(QStringList)> completion)

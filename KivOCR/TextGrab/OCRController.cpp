@@ -25,7 +25,7 @@ OCRController::Services OCRController::Services::standard()
 {
     Services s;
     s.recognize = &TextEngine::recognizeNow;
-    s.barcodes = &TextEngine::performBarcodes;
+    s.barcodes = &TextEngine::readBarcodes;
     s.refillEmptyCells = &TextEngine::refillEmptyCells;
     s.extractInfo = &InfoExtractor::extract;
     s.translationTarget = [](const QString& text) { return TranslationRules::translationTarget(text); };

@@ -5,6 +5,7 @@
 #include "KivKit/Settings/SettingsEnums.h"
 #include "KivKit/Shot.h"
 #include "KivOCR/InfoExtractor/InfoItem.h"
+#include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/OCRHistoryStore.h"
 #include "KivOCR/TextGrab/OCRSession.h"
 #include "KivOCR/TextLayout/OCRTable.h"
@@ -40,7 +41,8 @@ public:
         // Blocking work, run off the main thread. None: recognition could not run.
         std::function<std::optional<QList<RecognizedLine>>(const QImage&, const QStringList&, bool fast)>
             recognize;
-        std::function<QStringList(const QImage&)> barcodes;
+        // The codes of an image with their boxes; run beside the recogniser on every grab.
+        std::function<QList<TextEngine::Barcode>(const QImage&)> barcodes;
         std::function<OCRTable(const OCRTable&, const QImage&, const QStringList&)> refillEmptyCells;
         std::function<QList<InfoItem>(const QString&)> extractInfo;
         std::function<QString(const QString& text)> translationTarget;

@@ -6,6 +6,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/Shot.h"
 #include "KivOCR/OCRText.h"
+#include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/ResultHUDController.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
 #include "KivOCR/TextLayout/TextLayout.h"
@@ -13,6 +14,8 @@
 #include "Platform/MainQueue.h"
 
 #include <QDateTime>
+
+#include <future>
 
 namespace OCRControllerPipelineLocal {
 
@@ -28,11 +31,29 @@ OCRController::PipelineResult OCRController::runPipeline(
 {
     PipelineResult result;
     const RegionGrab& grab = input.grab;
+    const auto addPayloads = [&](const QList<TextEngine::Barcode>& codes) {
+        for (const TextEngine::Barcode& code : codes)
+            if (!result.payloads.contains(code.payload))
+                result.payloads.append(code.payload);
+    };
     if (input.recognise) {
-        // One region after the other: they share the recogniser.
+        // One region after the other: they share the recogniser. Its codes are read meanwhile
+        // (they take far less time), and what the recogniser made of a code is dropped: the
+        // code's own reading is the right one.
+        for (const QImage& image : grab.images) {
+            std::future<QList<TextEngine::Barcode>> codes;
+            if (services.barcodes)
+                codes = std::async(std::launch::async, services.barcodes, image);
+            const QList<RecognizedLine> lines
+                = services.recognize(image, input.languages, false).value_or(QList<RecognizedLine> {});
+            const QList<TextEngine::Barcode> found
+                = codes.valid() ? codes.get() : QList<TextEngine::Barcode> {};
+            addPayloads(found);
+            result.regions.append(TextEngine::withoutCodes(lines, found));
+        }
+    } else if (services.barcodes) {
         for (const QImage& image : grab.images)
-            result.regions.append(
-                services.recognize(image, input.languages, false).value_or(QList<RecognizedLine> {}));
+            addPayloads(services.barcodes(image));
     }
     const QString joined = OCRSession::joinedText(result.regions, input.joinLines, input.keepLayout);
     const bool hasText = !OCRText::trimAll(joined).isEmpty();
@@ -41,12 +62,6 @@ OCRController::PipelineResult OCRController::runPipeline(
         result.earlyText = joined;
         if (early)
             early(joined);
-    }
-    if (!hasText) {
-        for (const QImage& image : grab.images)
-            for (const QString& payload : services.barcodes(image))
-                if (!result.payloads.contains(payload))
-                    result.payloads.append(payload);
     }
     const double layoutStart = services.now();
     if (result.regions.size() == 1)

@@ -105,6 +105,35 @@ QImage cellImage(int inkHeight)
     return image;
 }
 
+// What the recogniser reads on a QR code is invented: the code's own reading replaces it. A code
+// at (100, 100), 200 px square, with its quiet zone of 8 % around it.
+TEST(TextEngineCodes, LinesOnACodeAreDroppedAndTheRestKept)
+{
+    const QList<TextEngine::Barcode> codes { { QStringLiteral("https://example.com"),
+        QRectF(100, 100, 200, 200) } };
+    struct Row {
+        const char* name;
+        QRectF box;
+        bool kept;
+    };
+    const Row rows[] = {
+        { "inside the code", QRectF(120, 150, 150, 20), false },
+        { "mostly over its edge", QRectF(250, 150, 100, 20), false },
+        { "in its quiet zone", QRectF(110, 290, 180, 20), false },
+        { "beside it", QRectF(400, 150, 160, 20), true },
+        { "its caption below", QRectF(100, 330, 200, 20), true },
+        { "a heading just above", QRectF(100, 60, 200, 20), true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecognizedLine line;
+        line.text = QStringLiteral("words");
+        line.rect = row.box;
+        EXPECT_EQ(TextEngine::withoutCodes({ line }, codes).size(), row.kept ? 1 : 0);
+        EXPECT_EQ(TextEngine::withoutCodes({ line }, {}).size(), 1) << "no code, nothing dropped";
+    }
+}
+
 TEST(TextEngineRefill, AcceptsOnlyUsableOrRepeatedReadings)
 {
     struct Row {

@@ -75,7 +75,12 @@ protected:
             lastLanguages = languages;
             return std::optional<QList<RecognizedLine>>(regionLines.value(image.width()));
         };
-        s.barcodes = [this](const QImage& image) { return codes.value(image.width()); };
+        s.barcodes = [this](const QImage& image) {
+            QList<TextEngine::Barcode> found;
+            for (const QString& payload : codes.value(image.width()))
+                found.append({ payload, codeBoxes.value(payload) });
+            return found;
+        };
         s.refillEmptyCells = [this](const OCRTable& table, const QImage&, const QStringList&) {
             ++refills;
             return table;
@@ -137,6 +142,8 @@ protected:
     std::unique_ptr<OCRController> controller;
     QHash<int, QList<RecognizedLine>> regionLines;
     QHash<int, QStringList> codes;
+    // Where a code lies in its image; none: nowhere near the text.
+    QHash<QString, QRectF> codeBoxes;
     QList<std::pair<int, bool>> recognised;
     QStringList lastLanguages;
     QList<std::function<void()>> queued;
@@ -242,6 +249,46 @@ TEST_F(OCRControllerTest, CodesWithoutTextMakeAQRResult)
     EXPECT_TRUE(controller->hud().session()->isQR);
     EXPECT_FALSE(controller->hud().session()->infoPending) << "the information is there at once";
     EXPECT_EQ(controller->hud().session()->info.size(), 1);
+}
+
+// Codes are read beside the text on every grab; what the recogniser made of a code (it reads the
+// modules as words) never reaches the clipboard.
+TEST_F(OCRControllerTest, WordsReadOnACodeGiveWayToItsPayload)
+{
+    const QString payload = QStringLiteral("https://pay.example.com/48213");
+    codes[300] = { payload };
+    codeBoxes[payload] = QRectF(0, 0, 100, 40);
+    const RecognizedLine invented = OCRTestSupport::line(QStringLiteral("ches „+ F [el ar!"), 8, 6, 84, 28);
+    const RecognizedLine caption = OCRTestSupport::line(QStringLiteral("Scan to pay"), 140, 10, 120, 20);
+    struct Row {
+        const char* name;
+        QList<RecognizedLine> lines;
+        QString copied;
+        OCRHistoryKind kind;
+        bool isQR;
+    };
+    const Row rows[] = {
+        { "only the code", { invented }, payload, OCRHistoryKind::qr, true },
+        { "the code and its caption", { invented, caption }, QStringLiteral("Scan to pay"),
+            OCRHistoryKind::text, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        regionLines[300] = row.lines;
+        doubles.copies.clear();
+        controller->handleGrab(grabOf({ 300 }));
+        drain();
+        ASSERT_FALSE(doubles.copies.isEmpty());
+        for (const TextGrabDoubles::Copy& copy : doubles.copies)
+            EXPECT_FALSE(copy.text.contains(QStringLiteral("ches"))) << "no invented words, not even early";
+        EXPECT_EQ(doubles.lastCopy(), row.copied);
+        ASSERT_FALSE(controller->store().items.isEmpty());
+        EXPECT_EQ(controller->store().items.first().kind, row.kind);
+        ASSERT_TRUE(controller->hud().session());
+        EXPECT_EQ(controller->hud().session()->isQR, row.isQR);
+        EXPECT_EQ(controller->hud().session()->qrPayloads, QStringList { payload });
+        controller->closePanel();
+    }
 }
 
 TEST_F(OCRControllerTest, NothingFoundIsSaidAndNothingIsKept)
