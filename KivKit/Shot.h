@@ -40,6 +40,10 @@ public:
     bool hasAlpha = false;
     // Base file name to save under instead of the name template.
     std::optional<QString> preferredName;
+    // The pixels whose text the history indexes when they differ from `image`: a marked-up shot's
+    // capture under its arrows, boxes and labels (which would hide or garble the words beneath),
+    // with its redactions still applied. Null: `image` itself.
+    QImage indexImage;
 
     QSize pixelSize() const;
     // The pixel size divided by the scale.

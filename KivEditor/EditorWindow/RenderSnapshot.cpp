@@ -66,10 +66,56 @@ ShotPtr RenderSnapshot::baseShot() const
         base, scale, date, context, sourceRect, fileURL, hasAlpha, QUuid::createUuid());
 }
 
+bool RenderSnapshot::hidesPixels(const Annotation& annotation)
+{
+    switch (annotation.kind) {
+    case AnnotationKind::rect:
+    case AnnotationKind::ellipse:
+        return annotation.fill * annotation.opacity >= 0.5;
+    case AnnotationKind::image:
+        return true;
+    default:
+        return isEffect(annotation.kind);
+    }
+}
+
+QImage RenderSnapshot::indexImage(const QImage& rendered) const
+{
+    QList<Annotation> hiding;
+    bool marked = false;
+    for (const Annotation& annotation : annotations) {
+        if (hidesPixels(annotation))
+            hiding.append(annotation);
+        else
+            marked = true;
+    }
+    // Nothing drawn over the words: the render itself is what the index reads.
+    if (!marked || base.isNull())
+        return {};
+    QImage underneath = base;
+    if (!hiding.isEmpty()) {
+        RenderOptions options;
+        options.pointScale = scale;
+        options.deviceScale = 1;
+        options.unitPx = unitPx;
+        options.showOverlays = true;
+        options.images = images;
+        underneath = AnnotationRenderer::renderImage(base, hiding, options);
+        if (underneath.isNull())
+            return {};
+    }
+    // The same part of the shot as the render (a copy or drag is cut to the region).
+    if (rendered.size() == underneath.size())
+        return underneath;
+    const QImage cut = cropToRegion(underneath, region);
+    return cut.size() == rendered.size() ? cut : QImage();
+}
+
 ShotPtr RenderSnapshot::makeShot(const QImage& image, std::optional<QString> file) const
 {
     auto shot = std::make_shared<Shot>(image, scale, date, context, sourceRect, file ? file : fileURL,
         hasAlpha, shotRef ? shotRef->id : QUuid::createUuid());
     shot->preferredName = preferredName;
+    shot->indexImage = indexImage(image);
     return shot;
 }

@@ -46,7 +46,14 @@ struct RenderSnapshot {
     QImage render(ExportPurpose purpose) const;
     // The rendered image as a shot that keeps the editor shot's id and preferred name; `fileURL`
     // none keeps the snapshot's file.
+    // The shot's indexImage is set when marks are drawn over the capture.
     ShotPtr makeShot(const QImage& image, std::optional<QString> fileURL = std::nullopt) const;
+    // What the history's text index should read for a render of this snapshot: the base with only
+    // the annotations that hide pixels (effects, pasted images, filled shapes) drawn, cut like the
+    // render; null when no other mark is drawn or the two cannot be matched.
+    QImage indexImage(const QImage& rendered) const;
+    // Whether an annotation covers what lies under it on purpose (kept in the indexed image).
+    static bool hidesPixels(const Annotation& annotation);
     // A new shot of the un-annotated base (fresh id, no preferred name): what the filter is given.
     ShotPtr baseShot() const;
 

@@ -12,6 +12,8 @@
 struct HistoryRecord {
     QString id; // upper-case UUID text
     QImage image;
+    // What background indexing reads (the shot's indexImage); null: `image`.
+    QImage indexImage;
     double scale = 1.0;
     double date = 0; // seconds since 1970
     std::optional<QString> appName;

@@ -325,6 +325,7 @@ void HistoryStore::record(const ShotPtr& shot)
     HistoryRecord values;
     values.id = UuidText::text(shot->id);
     values.image = shot->image;
+    values.indexImage = shot->indexImage;
     values.scale = shot->scale;
     values.date = static_cast<double>(shot->date.toMSecsSinceEpoch()) / 1000.0;
     values.appName = shot->context.appName;
@@ -373,7 +374,7 @@ void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR
     // Without a recogniser the image is not held in memory: the row waits unindexed and is read
     // from its file once one is installed.
     if (backgroundOCR && outcome.written && outcome.body.isEmpty() && indexText)
-        enqueueForIndexing(values.id, values.image);
+        enqueueForIndexing(values.id, values.indexImage.isNull() ? values.image : values.indexImage);
     NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
     indexTick();
 }

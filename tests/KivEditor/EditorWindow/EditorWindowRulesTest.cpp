@@ -235,6 +235,61 @@ TEST(RenderSnapshot, CopyAndDragCropToTheIntegralRegionSaveAndUploadNever)
     }
 }
 
+// The history's text index reads a marked-up shot under its arrows and boxes (the words beneath
+// them stay readable) but never under its redactions.
+TEST(RenderSnapshot, TheIndexReadsTheShotUnderItsMarksButNotUnderItsRedactions)
+{
+    QImage base(200, 100, QImage::Format_ARGB32_Premultiplied);
+    base.fill(Qt::white);
+    for (int y = 40; y < 60; ++y)
+        for (int x = 10; x < 90; ++x)
+            base.setPixel(x, y, qRgb(20, 20, 30)); // the words
+    Annotation arrow(AnnotationKind::arrow);
+    arrow.points = { QPointF(0, 50), QPointF(100, 50) };
+    arrow.color = RGBA { 1, 0, 0, 1 };
+    arrow.width = 12;
+    Annotation box(AnnotationKind::rect);
+    box.rect = QRectF(5, 35, 90, 30);
+    box.color = RGBA { 1, 0, 0, 1 };
+    Annotation solid(AnnotationKind::solid);
+    solid.rect = QRectF(120, 20, 60, 60);
+    solid.color = RGBA { 0, 0, 0, 1 };
+    Annotation filled(AnnotationKind::rect);
+    filled.rect = QRectF(120, 20, 60, 60);
+    filled.fill = 1;
+    struct Row {
+        const char* name;
+        QList<Annotation> annotations;
+        std::optional<QRectF> region;
+        // None: the render itself is what the index reads.
+        bool separate;
+    };
+    const Row rows[] = {
+        { "an arrow and a box over the words", { arrow, box }, std::nullopt, true },
+        { "an arrow and a redaction", { arrow, solid }, std::nullopt, true },
+        { "an arrow and a filled box", { arrow, filled }, std::nullopt, true },
+        { "cut to a region for a copy", { arrow, solid }, QRectF(0, 0, 150, 100), true },
+        { "a redaction alone", { solid }, std::nullopt, false },
+        { "no marks", {}, std::nullopt, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RenderSnapshot snapshot;
+        snapshot.base = base;
+        snapshot.annotations = row.annotations;
+        snapshot.region = row.region;
+        const QImage rendered = snapshot.render(ExportPurpose::copy);
+        const QImage index = snapshot.makeShot(rendered)->indexImage;
+        ASSERT_EQ(!index.isNull(), row.separate);
+        if (index.isNull())
+            continue;
+        ASSERT_EQ(index.size(), rendered.size());
+        EXPECT_NE(rendered.pixel(50, 50), base.pixel(50, 50)) << "the render is marked";
+        EXPECT_EQ(index.pixel(50, 50), base.pixel(50, 50)) << "the words under the arrow";
+        EXPECT_EQ(index.pixel(140, 50), rendered.pixel(140, 50)) << "a redaction stays";
+    }
+}
+
 TEST(RenderSnapshot, TheFilterSeesAFreshShotOfTheBaseAndExportsKeepTheEditorsId)
 {
     QImage base(40, 30, QImage::Format_ARGB32_Premultiplied);

@@ -5,6 +5,7 @@
 #include "tests/KivShell/support/HistoryTestSupport.h"
 
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Shot.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -110,6 +111,33 @@ TEST_F(HistoryIndexingTest, TheNewestWaitingImagesAreReadFirstAndTheRestFromThei
     EXPECT_EQ(recognizer.requests.size(), 8);
     EXPECT_FALSE(store->isIndexTimerActive());
     EXPECT_EQ(store->search(QStringLiteral("text"), 10).size(), 7);
+}
+
+// A marked-up shot is read as its capture under the marks, which the editor hands along.
+TEST_F(HistoryIndexingTest, AMarkedUpShotIsReadUnderItsMarks)
+{
+    store->setIndexText(recognizer.function());
+    struct Row {
+        const char* name;
+        QImage indexImage;
+        int readWidth;
+    };
+    const Row rows[] = {
+        { "with the capture under its marks", sampleImage(9, 3), 9 },
+        { "a plain shot", QImage(), 5 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto shot = std::make_shared<Shot>(sampleImage(5, 3));
+        shot->indexImage = row.indexImage;
+        recognizer.requests.clear();
+        store->record(shot);
+        HistoryTestSupport::settle(*store);
+        ASSERT_EQ(recognizer.requests.size(), 1);
+        EXPECT_EQ(recognizer.requests.first().image.width(), row.readWidth);
+        recognizer.requests.first().completion(QStringLiteral("read"));
+        HistoryTestSupport::settle(*store);
+    }
 }
 
 TEST_F(HistoryIndexingTest, AnImageBeyondTheMemoryBudgetWaitsOnDisk)
