@@ -174,17 +174,9 @@ void AppDelegate::scheduleWarmups()
             callIfSet(self->shell.shellWarmup);
             callIfSet(self->shell.scheduleMemoryTrim, memoryTrimDelaySeconds);
         });
-        // The recogniser loads its models on first use; a tiny white image gets that done early.
-        if (const auto recognize = shell.recognizeText) {
-            const QStringList languages = AppSettings::shared().ocrLanguages();
-            GlobalQueue::async([recognize, languages] {
-                QImage white(32, 32, QImage::Format_RGBA8888_Premultiplied);
-                if (white.isNull())
-                    return;
-                white.fill(Qt::white);
-                recognize(white, languages, true, [](std::optional<QList<RecognizedLine>>) {});
-            });
-        }
+        // The recogniser loads its models on first use: the engines the first text grab (and the
+        // history's index) will read with start now, in the languages and at the level they use.
+        callIfSet(shell.recognizerWarmup);
     });
 }
 

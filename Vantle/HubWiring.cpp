@@ -372,7 +372,9 @@ std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(
             completion(std::nullopt);
             return;
         }
-        const QStringList languages = AppSettings::shared().ocrLanguages();
+        // The languages of the text grab, so that a shot is indexed as a grab reads it (and by the
+        // same warm engines).
+        const QStringList languages = OCRController::accurateLanguages();
         GlobalQueue::async([recognize, image, languages, completion] {
             recognize(image, languages, false, [completion](std::optional<QList<RecognizedLine>> lines) {
                 // Not read is not "no text": the row stays unindexed.

@@ -124,6 +124,7 @@ ShellServices ShellServices::standard()
     // Warm-ups
     s.editorWarmup = &EditorWarmup::run;
     s.ocrWarmup = [] { OCRController::shared().warmUp(); };
+    s.recognizerWarmup = [] { TextEngine::prewarm(OCRController::accurateLanguages()); };
     s.shellWarmup = [] { ShellWarmup::shared().run(); };
     s.scheduleMemoryTrim = &MemoryTrim::schedule;
     s.recognizeText = [](const QImage& image, const QStringList& languages, bool fast,

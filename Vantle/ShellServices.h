@@ -63,6 +63,9 @@ struct ShellServices {
     // --- Warm-ups ---
     std::function<void()> editorWarmup;
     std::function<void()> ocrWarmup;
+    // Starts the text recogniser's engines for the languages the text grab and the history's
+    // index read with, in the background.
+    std::function<void()> recognizerWarmup;
     std::function<void()> shellWarmup;
     std::function<void(double seconds)> scheduleMemoryTrim;
     // Recognises an image's text lines (fast or accurate level) and completes on any thread; with

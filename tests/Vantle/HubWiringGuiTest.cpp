@@ -375,6 +375,15 @@ TEST(HubWiringTest, BackgroundIndexRecognisesAccuratelyOffTheMainThreadOrWaitsWh
     EXPECT_EQ(asked, QStringList { QStringLiteral("vi-VT,en-US accurate") });
     EXPECT_NE(recognisedOn, QThread::currentThreadId());
 
+    // With no language chosen the index reads as the text grab does: Vietnamese and English, not
+    // the recogniser's English alone (which reads "Hóa đơn" as "Hóa don").
+    AppSettings::shared().setOcrLanguages({});
+    asked.clear();
+    result.reset();
+    indexText(image, [&](std::optional<QString> text) { result = text; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(asked, QStringList { QStringLiteral("vi-VT,en-US accurate") });
+
     // A recogniser that could not read the image is no empty text: the row stays unindexed.
     const auto unread = HubWiring::backgroundIndexText(
         [](const QImage&, const QStringList&, bool,

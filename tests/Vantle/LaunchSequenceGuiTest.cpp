@@ -333,10 +333,12 @@ TEST(LaunchSequenceGuiTest, WarmupsRunOnTheirSchedule)
     s.ocrWarmup = [&] { note(QStringLiteral("ocr")); };
     s.shellWarmup = [&] { note(QStringLiteral("shell")); };
     s.scheduleMemoryTrim = [&](double seconds) { note(QStringLiteral("trim %1").arg(seconds)); };
-    s.recognizeText = [&](const QImage& image, const QStringList& languages, bool fast,
+    // The recogniser's warm-up starts the engines the first grab reads with; a recognition of a
+    // blank image would start none of them.
+    s.recognizerWarmup = [&] { note(QStringLiteral("recognizer")); };
+    s.recognizeText = [&](const QImage&, const QStringList&, bool,
                           std::function<void(std::optional<QList<RecognizedLine>>)> done) {
-        const bool white = image.size() == QSize(32, 32) && image.pixelColor(16, 16) == QColor(Qt::white);
-        note(QStringLiteral("recognize white=%1 %2 fast=%3").arg(white).arg(languages.join(',')).arg(fast));
+        note(QStringLiteral("recognize"));
         done(QList<RecognizedLine> {});
     };
     AppDelegate delegate(s);
@@ -359,7 +361,7 @@ TEST(LaunchSequenceGuiTest, WarmupsRunOnTheirSchedule)
         return -1.0;
     };
     EXPECT_NEAR(at(QStringLiteral("editor")), 1.6, 0.15);
-    EXPECT_NEAR(at(QStringLiteral("recognize white=1 en-US fast=1")), 1.6, 0.15);
+    EXPECT_NEAR(at(QStringLiteral("recognizer")), 1.6, 0.15);
     EXPECT_NEAR(at(QStringLiteral("ocr")), 2.4, 0.15);
     EXPECT_NEAR(at(QStringLiteral("shell")), 3.2, 0.15);
     EXPECT_NEAR(at(QStringLiteral("trim 4")), 3.2, 0.15);
