@@ -92,8 +92,9 @@ void SearchTileDelegate::paint(
 }
 
 void SearchTileDelegate::paintSnippet(
-    QPainter& painter, const QRectF& box, const QString& snippet, const QString& query) const
+    QPainter& painter, const QRectF& box, const QString& stored, const QString& query) const
 {
+    const QString snippet = SearchTileRules::snippetText(stored);
     const QFont base = Theme::ui(11, Theme::Weight::regular);
     QTextLayout layout(snippet, base);
     QList<QTextLayout::FormatRange> formats;

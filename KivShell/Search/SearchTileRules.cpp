@@ -51,6 +51,17 @@ QList<TextFolding::Range> highlights(const QString& snippet, const QString& quer
     return merged;
 }
 
+QString snippetText(const QString& snippet)
+{
+    QString flowing = snippet;
+    for (QChar& c : flowing) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator || c == QLatin1Char('\v') || c == QLatin1Char('\f'))
+            c = QLatin1Char(' ');
+    }
+    return flowing;
+}
+
 QString metaLine(const HistoryEntry& entry, const QString& dateText)
 {
     QStringList parts;

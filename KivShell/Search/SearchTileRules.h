@@ -20,6 +20,10 @@ QList<MenuItem> menuItems(const HistoryEntry& entry);
 // overlaps merged.
 QList<TextFolding::Range> highlights(const QString& snippet, const QString& query);
 
+// A snippet as one flowing line: every line break of the stored text becomes a space, one for one,
+// so that the words of two screen lines stay apart and offsets into the snippet still hold.
+QString snippetText(const QString& snippet);
+
 // The line under the thumbnail: application and date, those present, joined by " · ".
 QString metaLine(const HistoryEntry& entry, const QString& dateText);
 

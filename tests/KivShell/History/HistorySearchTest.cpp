@@ -1,6 +1,7 @@
 #include "KivShell/History/HistorySearch.h"
 
 #include "KivShell/History/HistoryDatabase.h"
+#include "KivShell/Search/SearchTileRules.h"
 
 #include "tests/KivShell/support/HistoryTestSupport.h"
 
@@ -210,6 +211,29 @@ TEST_P(HistorySearchTest, SnippetsCarryNoMarkers)
     const QList<HistoryEntry> empty = HistorySearch::run(*db, hasFTS, QStringLiteral("Inbox"), {}, 10);
     ASSERT_EQ(empty.size(), 1);
     EXPECT_FALSE(empty.first().snippet.has_value());
+}
+
+// The index keeps each screen line apart, and the result tile shows a line break as a space:
+// the words at the end of one line and the start of the next never run together.
+TEST_P(HistorySearchTest, SnippetsKeepTheWordsOfTwoLinesApart)
+{
+    add(500, "FORM", "Mail", std::nullopt,
+        QStringLiteral("Phone: 555-0147\nEmail: an@example.vn\nhạt sen\nTổng tiền"), false);
+    struct Row {
+        const char* query;
+        const char* shown;
+    };
+    const Row rows[] = { { "email", "555-0147 Email:" }, { "tiền", "hạt sen Tổng tiền" } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        const QList<HistoryEntry> found
+            = HistorySearch::run(*db, hasFTS, QString::fromUtf8(row.query), {}, 10);
+        ASSERT_EQ(found.size(), 1);
+        ASSERT_TRUE(found.first().snippet.has_value());
+        EXPECT_TRUE(
+            SearchTileRules::snippetText(*found.first().snippet).contains(QString::fromUtf8(row.shown)))
+            << found.first().snippet->toStdString();
+    }
 }
 
 // The snippet is made only for the rows a search returns; a limit or a filter that cuts the
