@@ -3,11 +3,14 @@
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -58,24 +61,29 @@ OCRTextBox::OCRTextBox(const Style& style, int width, QWidget* parent)
     auto* layout = new QVBoxLayout(content);
     const int pad = static_cast<int>(style.padding);
     layout->setContentsMargins(pad, pad, pad, pad);
-    layout->setSpacing(static_cast<int>(style.lineSpacing));
-    body = new QLabel(content);
-    tailLabel = new QLabel(content);
-    for (QLabel* label : { body, tailLabel }) {
-        label->setWordWrap(true);
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-        label->setFont(Theme::nsUIFont(style.fontSize, Theme::Weight::regular));
-        if (style.selectable)
-            label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        layout->addWidget(label);
-    }
-    tailLabel->hide();
+    // One document for the text and its tail, so that the line spacing holds between every two
+    // lines, wrapped or not, and a selection runs across both.
+    body = new QTextEdit(content);
+    body->setReadOnly(true);
+    body->setUndoRedoEnabled(false);
+    body->setFrameShape(QFrame::NoFrame);
+    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    body->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    body->setPalette(clear);
+    body->setAutoFillBackground(false);
+    body->viewport()->setAutoFillBackground(false);
+    body->document()->setDocumentMargin(0);
+    body->document()->setDefaultFont(Theme::nsUIFont(style.fontSize, Theme::Weight::regular));
+    body->setTextInteractionFlags(
+        style.selectable ? Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard : Qt::NoTextInteraction);
+    layout->addWidget(body);
     scroller->setWidget(content);
     fade = new OCRTextBoxLocal::BottomFade(this);
     fade->setAttribute(Qt::WA_TransparentForMouseEvents);
     connect(scroller->verticalScrollBar(), &QScrollBar::valueChanged, this,
         [this] { fade->setVisible(fadeVisible()); });
+    fillDocument();
     refreshColors();
     relayout();
 }
@@ -91,11 +99,7 @@ void OCRTextBox::setText(const QString& text, const std::optional<QString>& tail
         return;
     shownText = text;
     shownTail = tail;
-    // An empty box keeps one line of height.
-    body->setText(text.isEmpty() && !tail ? QStringLiteral(" ") : text);
-    body->setVisible(!text.isEmpty() || !tail);
-    tailLabel->setText(tail.value_or(QString()));
-    tailLabel->setVisible(tail.has_value());
+    fillDocument();
     relayout();
 }
 
@@ -111,14 +115,47 @@ void OCRTextBox::setBoxWidth(int width)
     relayout();
 }
 
+void OCRTextBox::fillDocument()
+{
+    QTextDocument* document = body->document();
+    document->clear();
+    QTextCursor cursor(document);
+    QTextBlockFormat spaced;
+    spaced.setLineHeight(style.lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    cursor.setBlockFormat(spaced);
+    // The text takes the view's colour (muted or not); the tail is always muted.
+    const QTextCharFormat plain;
+    QTextCharFormat tailFormat;
+    tailMuted = Ed::textMuted().resolve(this);
+    tailFormat.setForeground(tailMuted);
+    bool first = true;
+    const auto addParagraph = [&](const QString& line, const QTextCharFormat& format) {
+        if (!first)
+            cursor.insertBlock(spaced, format);
+        cursor.insertText(line, format);
+        first = false;
+    };
+    // An empty box keeps one line of height.
+    if (!shownText.isEmpty() || !shownTail) {
+        const QString shown = shownText.isEmpty() ? QStringLiteral(" ") : shownText;
+        for (const QString& line : shown.split(QLatin1Char('\n')))
+            addParagraph(line, plain);
+    }
+    if (shownTail)
+        addParagraph(*shownTail, tailFormat);
+}
+
 void OCRTextBox::refreshColors()
 {
     QPalette palette = body->palette();
-    palette.setColor(QPalette::WindowText, (style.muted ? Ed::textMuted() : Ed::text()).resolve(this));
-    body->setPalette(palette);
-    QPalette muted = tailLabel->palette();
-    muted.setColor(QPalette::WindowText, Ed::textMuted().resolve(this));
-    tailLabel->setPalette(muted);
+    const QColor text = (style.muted ? Ed::textMuted() : Ed::text()).resolve(this);
+    if (palette.color(QPalette::Text) != text) {
+        palette.setColor(QPalette::Text, text);
+        body->setPalette(palette);
+    }
+    // The tail's colour is written into the document: a change of appearance writes it again.
+    if (shownTail && Ed::textMuted().resolve(this) != tailMuted)
+        fillDocument();
 }
 
 void OCRTextBox::relayout()
@@ -126,27 +163,18 @@ void OCRTextBox::relayout()
     const int pad = static_cast<int>(style.padding);
     // Room for a scroll bar is kept only when the text really scrolls.
     int inner = boxWidth - 2 * pad;
+    QTextDocument* document = body->document();
     auto measure = [&](int innerWidth) {
-        double h = 2 * style.padding;
-        int shown = 0;
-        for (QLabel* label : { body, tailLabel })
-            if (!label->isHidden()) {
-                const QFontMetrics metrics(label->font());
-                h += metrics
-                         .boundingRect(QRect(0, 0, innerWidth, 1 << 24), Qt::TextWordWrap | Qt::AlignLeft,
-                             label->text())
-                         .height();
-                ++shown;
-            }
-        if (shown == 2)
-            h += style.lineSpacing;
-        return h;
+        document->setTextWidth(innerWidth);
+        return 2 * style.padding + document->size().height();
     };
     measured = measure(inner);
     if (scrolls()) {
         inner -= scroller->verticalScrollBar()->sizeHint().width();
         measured = measure(inner);
     }
+    body->setLineWrapColumnOrWidth(inner);
+    body->setFixedSize(inner, static_cast<int>(std::ceil(measured - 2 * style.padding)));
     const int height = static_cast<int>(std::ceil(boxHeight()));
     setFixedSize(boxWidth, height);
     scroller->setGeometry(0, 0, boxWidth, height);

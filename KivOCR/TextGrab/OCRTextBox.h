@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
-class QLabel;
 class QScrollArea;
+class QTextEdit;
 
 // A rounded box of text in the result panel: as high as its text up to a maximum, scrolling
 // beyond it with a fade at the bottom edge while more text follows. An optional tail follows the
@@ -37,7 +38,8 @@ public:
     double offset() const;
     bool scrolls() const { return measured > style.maxHeight + 0.5; }
     bool fadeVisible() const { return scrolls() && offset() + style.maxHeight < measured - 4; }
-    QLabel* textLabel() const { return body; }
+    // The text and the tail as shown: one document, the tail as its last paragraph.
+    QTextEdit* textView() const { return body; }
     QScrollArea* scrollArea() const { return scroller; }
 
 protected:
@@ -46,6 +48,7 @@ protected:
 private:
     void relayout();
     void refreshColors();
+    void fillDocument();
 
     Style style;
     int boxWidth;
@@ -53,8 +56,8 @@ private:
     std::optional<QString> shownTail;
     QScrollArea* scroller;
     QWidget* content;
-    QLabel* body;
-    QLabel* tailLabel;
+    QTextEdit* body;
+    QColor tailMuted;
     QWidget* fade;
     double measured = 0;
 };

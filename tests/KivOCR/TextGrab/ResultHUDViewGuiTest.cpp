@@ -22,6 +22,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +188,36 @@ TEST(ResultHUDViewTest, ChipsAndTextBoxesSizeAsDrawn)
     QScrollBar* bar = box.scrollArea()->verticalScrollBar();
     bar->setValue(bar->maximum());
     EXPECT_FALSE(box.fadeVisible()) << "the fade goes at the end of the text";
+}
+
+// The line spacing holds between every two lines: the text's own lines, the lines a long line
+// wraps into, and the tail; Vietnamese marks then keep clear of the line above.
+TEST(ResultHUDViewTest, TextBoxLinesAreSpacedByTheLineSpacing)
+{
+    OCRTextBox::Style style;
+    style.lineSpacing = 4;
+    OCRTextBox box(style, 320);
+    const QString text
+        = QStringLiteral("Hóa đơn số 48213\nTổng tiền: 1.250.000 đ\nẢnh chụp màn hình dễ chia sẻ hơn "
+                         "khi chữ trong ảnh có thể được sao chép và tìm kiếm.");
+    const QString tail = QStringLiteral("Mặt hàng · SL · Thành tiền …");
+    box.setText(text, tail);
+    QTextDocument* document = box.textView()->document();
+    QList<std::pair<double, double>> lines; // top and height of every laid-out line
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i)
+            lines.append({ layout->position().y() + layout->lineAt(i).y(), layout->lineAt(i).height() });
+    }
+    ASSERT_GE(lines.size(), 5) << "three lines, one of them wrapped, and the tail";
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        EXPECT_NEAR(lines.at(i).first - lines.at(i - 1).first, lines.at(i - 1).second + 4, 0.5)
+            << "line " << i;
+    EXPECT_NEAR(box.contentHeight(), 2 * style.padding + document->size().height(), 1);
+
+    // Selecting everything copies the lines as they are, the tail on a line of its own.
+    box.textView()->selectAll();
+    EXPECT_EQ(box.textView()->textCursor().selection().toPlainText(), text + u'\n' + tail);
 }
 
 TEST(ResultHUDViewTest, TheViewShowsThePaneOfTheModeAndTheQRNoteOnce)
