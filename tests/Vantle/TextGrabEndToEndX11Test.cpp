@@ -4,6 +4,7 @@
 // Ctrl+Return into this process's text field, and the grab in the recent-text history.
 #include "KivKit/Settings/AppSettings.h"
 #include "TestSupport.h"
+#include "tests/KivOCR/support/PageFixtures.h"
 #include "tests/Vantle/support/AppUnderTest.h"
 
 #include <QApplication>
@@ -55,6 +56,27 @@ protected:
             for (int c = 0; c < 3; ++c)
                 painter.drawText(20 + 260 * c, 110 + 40 * r, QString::fromLatin1(cells[r][c]));
     }
+};
+
+// A window showing one picture at its own size.
+class PictureWindow : public QWidget {
+public:
+    explicit PictureWindow(const QImage& picture)
+        : picture(picture)
+    {
+        setWindowTitle(QStringLiteral("Text grab picture"));
+        setGeometry(220, 160, picture.width(), picture.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, picture);
+    }
+
+private:
+    QImage picture;
 };
 
 class TextGrabEndToEndX11Test : public ::testing::Test {
@@ -179,4 +201,44 @@ TEST_F(TextGrabEndToEndX11Test, HotkeyDragClipboardPanelKeysPasteAndRecentText)
                       .filePath(QStringLiteral("Vantle/ocr-history.json")));
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     EXPECT_TRUE(history.readAll().contains("Quarterly report")) << "the grab is in the recent text";
+}
+
+// The text hotkey held as people hold it, over a table whose columns stand far apart and over a
+// QR code: all twelve rows reach the clipboard, and the code's payload without invented words.
+TEST_F(TextGrabEndToEndX11Test, HeldHotkeyOverATableAndAQRCode)
+{
+    ASSERT_TRUE(vantle.start({}));
+    QStringList rows;
+    for (const QStringList& cells : PageFixtures::twelveRowTable())
+        rows << cells.join(u' ');
+    const QString payload = QStringLiteral("https://example.com/menu/48213");
+    struct Row {
+        const char* name;
+        QImage picture;
+        QString copied;
+    };
+    const Row cases[] = {
+        { "12-row table",
+            PageFixtures::table(PageFixtures::twelveRowTable(), QStringLiteral("DejaVu Sans"), 18, 220),
+            rows.join(u'\n') },
+        { "QR code", PageFixtures::qrCodes({ payload }), payload },
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.name);
+        PictureWindow picture(row.picture);
+        picture.show();
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return picture.windowHandle() && picture.windowHandle()->isExposed(); }));
+        picture.activateWindow();
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        QGuiApplication::clipboard()->clear();
+        const QRect client = picture.geometry();
+        ASSERT_TRUE(openTextOverlay()); // the keys held as a person holds them
+        drag(client.topLeft() + QPoint(2, 2), client.bottomRight() - QPoint(2, 2));
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return clipboardText() == row.copied; }, std::chrono::milliseconds(30000)))
+            << clipboardText().toStdString();
+        VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") });
+        EXPECT_TRUE(TestSupport::waitUntil([this] { return !panel(); }, std::chrono::milliseconds(5000)));
+    }
 }
