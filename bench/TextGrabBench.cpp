@@ -1,9 +1,13 @@
 // The text grab after recognition, on recorded recogniser output of a 1000 × 300 region of English
 // interface text: recognition done → text on the clipboard, clipboard → panel on screen, assembly
 // of 400 lines in two regions with table detection, Tab with 200 lines, a recent-text add at 50
-// items; and the whole road with the real recogniser, "ocr text on clipboard … ms after
-// selection" over 20 grabs.
+// items; the whole road with the real recogniser, "ocr text on clipboard … ms after selection"
+// over 20 grabs, for interface text and for a table that page analysis misses; the first
+// recognition after start, cold and after the launch warm-up; and the cost of the check for
+// unread ink.
 #include "KivKit/Clipboard.h"
+#include "KivOCR/InkRows.h"
+#include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivOCR/TextGrab/OCRHistoryStore.h"
@@ -11,6 +15,7 @@
 #include "KivOCR/TextGrab/ResultHUDController.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
 
+#include "tests/KivOCR/support/PageFixtures.h"
 #include "tests/KivOCR/support/RenderedText.h"
 
 #include <QApplication>
@@ -18,7 +23,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "BenchTimes.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -135,7 +143,10 @@ void recentTextAdd(benchmark::State& state)
 }
 BENCHMARK(recentTextAdd)->Unit(benchmark::kMillisecond);
 
-// The whole road with the real recogniser: from the region outcome to the early copy.
+// The whole road with the real recogniser, from the region outcome to the early copy
+// ("median_ms") and to the result ("result_median_ms"): over English interface text, and over a
+// 3 × 3 table in Inter 28 px with its columns 220 px apart, which automatic page analysis reads
+// nothing of, so that its rows are read a second time.
 void textOnClipboardAfterSelection(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -157,10 +168,17 @@ void textOnClipboardAfterSelection(benchmark::State& state)
     OCRController controller(
         services, std::make_unique<OCRHistoryStore>(folder.filePath(QStringLiteral("h.json"))));
     RegionGrab region;
-    region.images = { RenderedText::region(RenderedText::englishLines(), QSize(1000, 300)) };
-    region.rect = QRectF(100, 100, 1000, 300);
+    if (state.range(0) == 0) {
+        state.SetLabel("interface text");
+        region.images = { RenderedText::region(RenderedText::englishLines(), QSize(1000, 300)) };
+    } else {
+        state.SetLabel("3 x 3 table, no lines found by page analysis");
+        region.images = { PageFixtures::table(PageFixtures::fruitTable(), QStringLiteral("Inter"), 28, 220) };
+    }
+    region.rect = QRectF(100, 100, region.images.first().width(), region.images.first().height());
     TextEngine::recognizeNow(region.images.first(), OCRController::accurateLanguages(), false); // warm
-    QList<double> times;
+    std::vector<double> toClipboard;
+    std::vector<double> toResult;
     for (auto _ : state) {
         copied = false;
         QElapsedTimer timer;
@@ -168,14 +186,64 @@ void textOnClipboardAfterSelection(benchmark::State& state)
         controller.handleGrab(region);
         while (!copied)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        times.append(timer.nsecsElapsed() / 1e6);
+        toClipboard.push_back(timer.nsecsElapsed() / 1e9);
         while (controller.isRunning())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        toResult.push_back(timer.nsecsElapsed() / 1e9);
         controller.closePanel();
     }
-    std::sort(times.begin(), times.end());
-    state.counters["median_ms"] = times.isEmpty() ? 0 : times[times.size() / 2];
+    BenchTimes::report(state, toClipboard);
+    BenchTimes::report(state, toResult, "result_");
 }
-BENCHMARK(textOnClipboardAfterSelection)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(textOnClipboardAfterSelection)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The first recognition after start, with every engine stopped before it: cold (arg 0), and after
+// the warm-up the program runs soon after launch (arg 1), against a warm one (arg 2). The region is
+// 1000 × 300 px of interface text, read in strips on several engines.
+void firstRecognitionAfterStart(benchmark::State& state)
+{
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    const QStringList languages = OCRController::accurateLanguages();
+    const char* labels[] = { "cold", "after the launch warm-up", "warm" };
+    state.SetLabel(labels[state.range(0)]);
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (state.range(0) < 2)
+            TesseractReader::setDataFolder(TesseractReader::dataFolder()); // stops every engine
+        if (state.range(0) == 1)
+            TextEngine::warmUp(languages, sample);
+        else if (state.range(0) == 2)
+            TextEngine::recognizeNow(region, languages, false);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(TextEngine::recognizeNow(region, languages, false));
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    BenchTimes::report(state, times);
+}
+BENCHMARK(firstRecognitionAfterStart)->DenseRange(0, 2)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// What looking for unread ink costs a recognition that found every line: the check over a
+// 1000 × 300 region and a 1920 × 1080 screen whose text was all read.
+void unreadInkCheck(benchmark::State& state)
+{
+    const QImage image = state.range(0) == 0
+        ? RenderedText::region(RenderedText::englishLines(), QSize(1000, 300))
+        : RenderedText::screen(QSize(1920, 1080), nullptr);
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const TextEngine::Lines lines = TextEngine::recognizeNow(image, english, false);
+    QList<QRectF> read;
+    for (const RecognizedLine& line : lines.value_or(QList<RecognizedLine> {}))
+        read.append(line.rect);
+    const QList<InkRows::Run> runs = InkRows::runs(grey);
+    state.SetLabel(state.range(0) == 0 ? "1000 x 300 region" : "1920 x 1080 screen");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(InkRows::unread(grey, runs, read));
+    state.counters["unread_regions"] = static_cast<double>(InkRows::unread(grey, runs, read).size());
+}
+BENCHMARK(unreadInkCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
