@@ -47,6 +47,8 @@ bool hasSelection(const QWidget* widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(widget))
         return label->hasSelectedText();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return text->textCursor().hasSelection();
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "KivOCR/TextGrab/TranslatePane.h"
 #include "Platform/Translator.h"
 
+#include "TestSupport.h"
 #include "tests/KivOCR/support/OCRTestSupport.h"
 #include "tests/KivOCR/support/TextGrabDoubles.h"
 
@@ -23,6 +24,7 @@
 #include <QScrollBar>
 
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -333,6 +335,28 @@ TEST(ResultHUDViewTest, PanelKeysCycleCopyAndClose)
     EXPECT_TRUE(press(Qt::Key_Escape));
     EXPECT_FALSE(hud.isShown());
     EXPECT_EQ(HotkeyCenter::shared().escapeOwnerCount(), escapeOwners);
+}
+
+// Ctrl+C over text selected in the panel's text box copies that selection, not the whole result.
+TEST(ResultHUDViewTest, CtrlCWithASelectionLeavesTheCopyToTheTextBox)
+{
+    TextGrabDoubles doubles;
+    ResultHUDController hud(&doubles.services);
+    hud.show(panelSessionWithLines(doubles, 3), QRectF(100, 100, 300, 50));
+    ASSERT_TRUE(hud.panel());
+    auto* box = hud.panel()->findChild<OCRTextBox*>();
+    ASSERT_TRUE(box);
+    hud.panel()->activateWindow();
+    box->textView()->setFocus();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::focusWidget() == box->textView(); }));
+    QKeyEvent control(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(hud.handleKey(&control)) << "nothing selected: the panel copies the result";
+    QTextCursor cursor(box->textView()->document());
+    cursor.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+    ASSERT_TRUE(cursor.hasSelection());
+    box->textView()->setTextCursor(cursor);
+    EXPECT_FALSE(hud.handleKey(&control)) << "a selection: the text box copies it";
+    hud.close();
 }
 
 TEST(ResultHUDViewTest, ThePanelKeepsItsTopEdgeWhenItsContentGrows)
