@@ -246,4 +246,28 @@ void unreadInkCheck(benchmark::State& state)
 }
 BENCHMARK(unreadInkCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The code reader that now runs beside the recogniser on every grab: a region without a code and a
+// whole screen without one (the usual case), and a region with one.
+void codeReading(benchmark::State& state)
+{
+    QImage image;
+    switch (state.range(0)) {
+    case 0:
+        state.SetLabel("1000 x 300 region, no code");
+        image = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+        break;
+    case 1:
+        state.SetLabel("1920 x 1080 screen, no code");
+        image = RenderedText::screen(QSize(1920, 1080), nullptr);
+        break;
+    default:
+        state.SetLabel("one QR code");
+        image = PageFixtures::qrCodes({ QStringLiteral("https://example.com/menu") });
+        break;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(TextEngine::readBarcodes(image));
+}
+BENCHMARK(codeReading)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
 } // namespace
