@@ -12,8 +12,10 @@
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -44,8 +46,11 @@ struct Pool {
     bool folderChosen = false;
     std::optional<QStringList> installed;
     bool trimScheduled = false;
-    // Engines handed out (or being started) per data folder and languages.
+    // Engines handed out per data folder and languages.
     QHash<QString, int> busy;
+    // Engines a warm-up is starting; a reader waits for one of them rather than start its own.
+    QHash<QString, int> starting;
+    std::condition_variable started;
     // How many idle engines outlive the idle time: the set the last warm-up started.
     int kept = warmEngines;
 };
@@ -148,23 +153,33 @@ QString engineKey(const QString& folder, const QString& languages)
     return folder + QLatin1Char('|') + languages;
 }
 
-// An idle engine for the languages, or a new one; counted as busy until it is checked in.
+// An idle engine for the languages, one a warm-up is starting, or else a new one; counted as busy
+// until it is checked in.
 std::optional<Engine> checkOut(const QString& languages)
 {
     Engine engine;
     QString folder;
     {
         Pool& p = pool();
-        std::lock_guard lock(p.mutex);
+        std::unique_lock lock(p.mutex);
         folder = dataFolderLocked(p);
-        for (auto it = p.idle.begin(); it != p.idle.end(); ++it) {
-            if (it->languages == languages && it->folder == folder) {
-                engine = std::move(*it);
-                p.idle.erase(it);
+        const QString key = engineKey(folder, languages);
+        while (true) {
+            const auto idle = std::find_if(p.idle.begin(), p.idle.end(),
+                [&](const Engine& e) { return e.languages == languages && e.folder == folder; });
+            if (idle != p.idle.end()) {
+                engine = std::move(*idle);
+                p.idle.erase(idle);
                 break;
             }
+            // An engine that is already starting is ready sooner than a new one.
+            if (p.starting.value(key) <= 0)
+                break;
+            p.started.wait(lock);
+            if (dataFolderLocked(p) != folder)
+                break;
         }
-        ++p.busy[engineKey(folder, languages)];
+        ++p.busy[key];
     }
     if (!engine.api) {
         engine.api = startEngine(folder, languages);
@@ -179,17 +194,19 @@ std::optional<Engine> checkOut(const QString& languages)
     return engine;
 }
 
-// Puts a busy engine back for the next reader; one of a data folder no longer in use is dropped.
-void checkIn(Engine engine)
+// Puts an engine back for the next reader (one of a data folder no longer in use is dropped): a
+// busy one a reader had, or one a warm-up started.
+void checkIn(Engine engine, bool wasStarting = false)
 {
     engine.lastUse = Clock::now();
     {
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
-        --p.busy[engineKey(engine.folder, engine.languages)];
+        --(wasStarting ? p.starting : p.busy)[engineKey(engine.folder, engine.languages)];
         if (engine.folder == dataFolderLocked(p))
             p.idle.push_back(std::move(engine));
     }
+    pool().started.notify_all();
     scheduleTrim();
 }
 
@@ -263,16 +280,29 @@ QString dataFolder()
 void setDataFolder(const QString& folder)
 {
     Pool& p = pool();
-    std::lock_guard lock(p.mutex);
-    p.folder = folder;
-    p.folderChosen = true;
-    p.installed.reset();
-    p.idle.clear();
+    {
+        std::lock_guard lock(p.mutex);
+        p.folder = folder;
+        p.folderChosen = true;
+        p.installed.reset();
+        p.idle.clear();
+    }
+    // Readers waiting for an engine of the old folder start one of the new.
+    p.started.notify_all();
 }
 
 int startedEngineCount()
 {
     return engineStarts.load();
+}
+
+int startingEngineCount()
+{
+    std::lock_guard lock(pool().mutex);
+    int count = 0;
+    for (const int starting : std::as_const(pool().starting))
+        count += starting;
+    return count;
 }
 
 int idleEngineCount()
@@ -329,45 +359,38 @@ void prestart(const QString& languages, int count, const QImage& sample)
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
         folder = dataFolderLocked(p);
-        int ready = p.busy.value(engineKey(folder, languages));
+        const QString key = engineKey(folder, languages);
+        int ready = p.busy.value(key) + p.starting.value(key);
         for (const Engine& engine : p.idle)
             ready += engine.languages == languages && engine.folder == folder ? 1 : 0;
         missing = count - ready;
         // The engines a grab reads with stay ready between grabs, not only for the next one.
         p.kept = std::max(p.kept, count);
-        // Engines being started count as busy: a second warm-up meanwhile does not start them again.
         if (missing > 0)
-            p.busy[engineKey(folder, languages)] += missing;
+            p.starting[key] += missing;
     }
-    if (missing <= 0)
-        return;
-    std::vector<std::optional<Engine>> started(static_cast<size_t>(missing));
     std::vector<std::thread> workers;
     for (int i = 0; i < missing; ++i) {
-        workers.emplace_back([&, i] {
+        workers.emplace_back([&] {
             Engine engine;
             engine.api = startEngine(folder, languages);
             engine.languages = languages;
             engine.folder = folder;
-            if (!engine.api)
-                return;
-            if (!image.isNull() && image.width() > 0 && image.height() > 0)
+            if (engine.api && !image.isNull() && image.width() > 0 && image.height() > 0)
                 recognizeOn(*engine.api, image, Layout::page);
-            started[static_cast<size_t>(i)] = std::move(engine);
+            if (engine.api) {
+                checkIn(std::move(engine), true);
+                return;
+            }
+            {
+                std::lock_guard lock(pool().mutex);
+                --pool().starting[engineKey(folder, languages)];
+            }
+            pool().started.notify_all();
         });
     }
     for (std::thread& worker : workers)
         worker.join();
-    for (std::optional<Engine>& engine : started) {
-        if (engine)
-            checkIn(std::move(*engine));
-    }
-    // The ones that failed to start are busy no longer either.
-    const int failed = static_cast<int>(std::count(started.begin(), started.end(), std::nullopt));
-    if (failed > 0) {
-        std::lock_guard lock(pool().mutex);
-        pool().busy[engineKey(folder, languages)] -= failed;
-    }
 }
 
 } // namespace TesseractReader

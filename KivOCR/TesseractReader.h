@@ -51,6 +51,8 @@ void setDataFolder(const QString& folder);
 int idleEngineCount();
 // Engines started since the process began, kept or not (a start costs a second or so).
 int startedEngineCount();
+// Engines a warm-up is starting right now.
+int startingEngineCount();
 // Releases idle engines beyond the ones kept warm.
 void trimIdleEngines(int keep);
 // Starts engines for the languages until `count` of them are idle and ready, each after one

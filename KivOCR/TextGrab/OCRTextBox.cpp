@@ -164,9 +164,11 @@ void OCRTextBox::relayout()
     // Room for a scroll bar is kept only when the text really scrolls.
     int inner = boxWidth - 2 * pad;
     QTextDocument* document = body->document();
+    // The spacing follows every line, the last one too: below the last it is no spacing between
+    // lines, and the padding alone stands there.
     auto measure = [&](int innerWidth) {
         document->setTextWidth(innerWidth);
-        return 2 * style.padding + document->size().height();
+        return 2 * style.padding + std::max(document->size().height() - style.lineSpacing, 0.0);
     };
     measured = measure(inner);
     if (scrolls()) {

@@ -4,6 +4,7 @@
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 
+#include "TestSupport.h"
 #include "tests/KivOCR/support/OCRTestSupport.h"
 #include "tests/KivOCR/support/RenderedText.h"
 
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #define ZX_USE_UTF8 1
 #include <ZXing/BitMatrix.h>
@@ -167,31 +170,37 @@ TEST(TextRecognitionBadInput, AClearAnswerAndNeverNothingFoundWhenNotRead)
 }
 
 // The warm-up leaves ready every engine a recognition reads its strips with: the first grab after
-// start (eight lines, read in several strips at once) starts none of its own. Without the
-// warm-up it would start them, each taking a second or so.
+// start (eight lines, read in several strips at once) starts none of its own, and one that comes
+// while the warm-up is still under way waits for its engines instead of starting more. Without
+// the warm-up it would start them, each taking a second or so.
 TEST(TextRecognitionWarmUp, TheFirstRecognitionFindsItsEnginesStarted)
 {
     const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
     const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
-    struct Row {
-        const char* name;
-        bool warmUp;
-        bool startsEngines;
-    };
-    const Row rows[] = { { "cold", false, true }, { "after the warm-up", true, false } };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TesseractReader::setDataFolder(TesseractReader::dataFolder()); // stops every engine
-        if (row.warmUp)
-            TextEngine::warmUp(both, sample);
-        const int started = TesseractReader::startedEngineCount();
-        ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
-        EXPECT_EQ(TesseractReader::startedEngineCount() > started, row.startsEngines);
-    }
-    // A second warm-up with everything ready starts nothing.
-    const int started = TesseractReader::startedEngineCount();
+    const auto stopEngines = [] { TesseractReader::setDataFolder(TesseractReader::dataFolder()); };
+
+    stopEngines();
+    int before = TesseractReader::startedEngineCount();
+    ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
+    EXPECT_GT(TesseractReader::startedEngineCount(), before) << "cold, the recognition starts engines";
+
+    stopEngines();
+    before = TesseractReader::startedEngineCount();
     TextEngine::warmUp(both, sample);
-    EXPECT_EQ(TesseractReader::startedEngineCount(), started);
+    const int warmed = TesseractReader::startedEngineCount() - before;
+    EXPECT_GT(warmed, 1) << "one engine per strip read at once";
+    ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
+    EXPECT_EQ(TesseractReader::startedEngineCount() - before, warmed) << "after the warm-up, none";
+    TextEngine::warmUp(both, sample);
+    EXPECT_EQ(TesseractReader::startedEngineCount() - before, warmed) << "a second warm-up, none";
+
+    stopEngines();
+    before = TesseractReader::startedEngineCount();
+    std::thread warming([&] { TextEngine::warmUp(both, sample); });
+    ASSERT_TRUE(TestSupport::waitUntil([] { return TesseractReader::startingEngineCount() > 0; }));
+    ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
+    warming.join();
+    EXPECT_EQ(TesseractReader::startedEngineCount() - before, warmed) << "during the warm-up, none more";
 }
 
 } // namespace

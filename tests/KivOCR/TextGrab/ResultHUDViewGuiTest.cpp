@@ -215,7 +215,8 @@ TEST(ResultHUDViewTest, TextBoxLinesAreSpacedByTheLineSpacing)
     for (qsizetype i = 1; i < lines.size(); ++i)
         EXPECT_NEAR(lines.at(i).first - lines.at(i - 1).first, lines.at(i - 1).second + 4, 0.5)
             << "line " << i;
-    EXPECT_NEAR(box.contentHeight(), 2 * style.padding + document->size().height(), 1);
+    // The padding alone below the last line.
+    EXPECT_NEAR(box.contentHeight(), 2 * style.padding + lines.last().first + lines.last().second, 1);
 
     // Selecting everything copies the lines as they are, the tail on a line of its own.
     box.textView()->selectAll();
