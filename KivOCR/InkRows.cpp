@@ -10,6 +10,9 @@ namespace InkRowsLocal {
 
 // A difference of grey levels that counts as ink against its ground.
 constexpr int inkContrast = 40;
+// Pages lower than this are a line or two of text, whose tall letters may run almost all the way
+// down: none of their columns is taken for a border.
+constexpr int minRuleHeight = 80;
 
 struct Stretch {
     int left = 0;
@@ -70,18 +73,42 @@ QList<Run> runs(const QImage& grey)
 
 QList<Run> inkedRows(const QImage& grey)
 {
-    QList<Run> found;
     const int w = grey.width();
-    bool open = false;
-    for (int y = 0; y < grey.height(); ++y) {
+    const int h = grey.height();
+    // Each row's ground is its commonest grey level; a pixel far from it is ink.
+    std::vector<int> ground(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        std::array<int, 256> counts {};
         const uchar* row = grey.constScanLine(y);
-        uchar low = 255;
-        uchar high = 0;
+        for (int x = 0; x < w; ++x)
+            ++counts[row[x]];
+        ground[static_cast<size_t>(y)]
+            = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    }
+    // A column inked almost all the way down is a window's border, a side bar's edge or a scroll
+    // bar, not text: it would join every line into one run (and the text, read as one tall line,
+    // would not be enlarged). Only a page taller than a few lines can tell such a column.
+    std::vector<int> columnInk(static_cast<size_t>(w), 0);
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = grey.constScanLine(y);
         for (int x = 0; x < w; ++x) {
-            low = std::min(low, row[x]);
-            high = std::max(high, row[x]);
+            if (std::abs(row[x] - ground[static_cast<size_t>(y)]) > inkContrast)
+                ++columnInk[static_cast<size_t>(x)];
         }
-        const bool ink = high - low > inkContrast;
+    }
+    std::vector<bool> rule(static_cast<size_t>(w), false);
+    if (h >= minRuleHeight) {
+        for (int x = 0; x < w; ++x)
+            rule[static_cast<size_t>(x)] = columnInk[static_cast<size_t>(x)] >= 0.8 * h;
+    }
+    QList<Run> found;
+    bool open = false;
+    for (int y = 0; y < h; ++y) {
+        const uchar* row = grey.constScanLine(y);
+        bool ink = false;
+        for (int x = 0; x < w && !ink; ++x)
+            ink = !rule[static_cast<size_t>(x)]
+                && std::abs(row[x] - ground[static_cast<size_t>(y)]) > inkContrast;
         if (ink && !open) {
             found.append({ y, y + 1 });
             open = true;

@@ -120,6 +120,24 @@ void addLine(const TesseractReader::Line& read, double scale, const QPointF& ori
     }
 }
 
+// Drops what is no text but a shape read as a sign: a piece without a letter or a digit that stands
+// more than twice as tall as the lines around it (a scroll bar's thumb read as "|", a divider read
+// as "—"). Left in, it would join the lines beside it into one row.
+void dropTallMarks(QList<TextObservation>& lines)
+{
+    if (lines.size() < 3)
+        return;
+    QList<double> heights;
+    for (const TextObservation& line : lines)
+        heights.append(line.rect.height());
+    const double typical = TextLayout::median(heights);
+    lines.removeIf([&](const TextObservation& line) {
+        const bool sign
+            = std::none_of(line.text.begin(), line.text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        return sign && line.rect.height() > 2 * typical;
+    });
+}
+
 // Reads one strip of a band; none when no engine could run.
 std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& strip, const QList<Run>& runs,
     bool fast, const QString& languages, const QRectF& tile)
@@ -256,6 +274,7 @@ Observations performObservations(const QImage& image, const QStringList& languag
             all.append(observation);
         }
     }
+    dropTallMarks(all);
     if (!fast)
         KeySymbolFix::apply(all, grey);
     qCInfo(lcOCR) << "KivOCR: recognised" << image.width() << "x" << image.height()

@@ -83,6 +83,18 @@ TEST(InkRows, MarksJoinTheirLine)
     }
 }
 
+// A window's border and a scroll bar hold ink in every row: they must not join the lines of text
+// beside them into one run.
+TEST(InkRows, BordersDoNotJoinTheLines)
+{
+    QList<QRect> ink = grid();
+    ink.append(QRect(2, 0, 1, 200)); // a frame line
+    ink.append(QRect(680, 0, 14, 200)); // a scroll bar
+    const QList<InkRows::Run> runs = InkRows::runs(page(ink));
+    ASSERT_EQ(runs.size(), 3);
+    EXPECT_EQ(runs.at(1), (InkRows::Run { 60, 76 }));
+}
+
 TEST(InkRows, UnreadInkIsFoundWhereTextWasLeftOut)
 {
     struct Row {

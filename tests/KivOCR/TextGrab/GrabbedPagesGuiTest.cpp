@@ -179,6 +179,12 @@ TEST_F(GrabbedPagesTest, InvoicesGiveTheirTextTotalAndTime)
             invoice(
                 vietnameseInvoiceHeader(), vietnameseInvoiceRows(), QStringLiteral("DejaVu Sans"), 16, 220),
             { "date: ngày 12 tháng 6 năm 2025, lúc 14 giờ 30", "total: 950,000 ₫ (total of 3 amounts)" } },
+        // The window's frame and scroll bar run the whole height: the text is still read in its own
+        // lines, enlarged, with every mark.
+        { "Vietnamese invoice in its window, DejaVu Sans 16 px",
+            framed(invoice(
+                vietnameseInvoiceHeader(), vietnameseInvoiceRows(), QStringLiteral("DejaVu Sans"), 16, 220)),
+            { "date: ngày 12 tháng 6 năm 2025, lúc 14 giờ 30", "total: 950,000 ₫ (total of 3 amounts)" } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

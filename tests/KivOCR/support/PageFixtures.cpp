@@ -135,6 +135,22 @@ QImage qrCodes(const QStringList& payloads, int side)
     return image;
 }
 
+Page framed(const Page& page)
+{
+    const QImage& inside = page.image;
+    QImage image(inside.width() + 32, inside.height() + 12, QImage::Format_RGB32);
+    image.fill(QColor(0x5A, 0x61, 0x70)); // the desktop
+    QPainter painter(&image);
+    painter.drawImage(4, 4, inside);
+    painter.setPen(QColor(0x3C, 0x41, 0x4B));
+    painter.drawRect(QRect(3, 3, inside.width() + 1, inside.height() + 1));
+    // The scroll bar along the right edge.
+    painter.fillRect(QRect(inside.width() + 5, 4, 14, inside.height()), QColor(0xD0, 0xD3, 0xD9));
+    painter.fillRect(QRect(inside.width() + 8, 10, 8, inside.height() / 3), QColor(0x8A, 0x8F, 0x99));
+    painter.end();
+    return { image, page.joined, page.lines };
+}
+
 QImage screen(const QStringList& lines)
 {
     QImage image(1920, 1080, QImage::Format_RGB32);

@@ -25,6 +25,9 @@ Page paragraph(const QString& text, const QString& family, int pixelSize, int wr
 QImage table(const QList<QStringList>& rows, const QString& family, int pixelSize, int pitch);
 // QR codes side by side, each about `side` pixels, on white.
 QImage qrCodes(const QStringList& payloads, int side = 220);
+// The page as a grab of its window catches it: inside the window's 1-px frame, beside a scroll
+// bar, with a strip of the desktop around it.
+Page framed(const Page& page);
 // A whole 1920 × 1080 screen: a side bar, a tool bar and a window showing `lines` at 15 px.
 QImage screen(const QStringList& lines);
 
