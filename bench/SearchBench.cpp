@@ -3,6 +3,7 @@
 // slow run is under way, laying out and painting 600 results, decoding one thumbnail, the longest
 // main-thread stall while typing and scrolling; and Home from show() to the screen.
 #include "KivShell/History/HistoryDatabase.h"
+#include "KivShell/History/HistorySearch.h"
 #include "KivShell/History/SQLiteDB.h"
 #include "KivShell/History/ThumbnailCache.h"
 #include "KivShell/History/ThumbnailLoader.h"
@@ -217,6 +218,45 @@ BENCHMARK(BM_SearchRunToApply)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The two slow queries on a read-only connection, without the window: as one statement that joins
+// and orders every match by date and takes a snippet of each row it returns (arg 1 = 0), and by the
+// road the store takes (arg 1 = 1: the newest matches by row first, the one statement only when a
+// shot is dated out of order).
+void BM_SearchOneStatementOrTheStoresRoad(benchmark::State& state)
+{
+    waitForIdleStore();
+    const auto db = HistoryDatabase::openReadOnly(SearchHistoryData::benchFolder());
+    const QString query = state.range(0) == 0 ? word(150) + QLatin1Char(' ') + word(290)
+                                              : word(40, 2) + QLatin1Char(' ') + word(60, 2);
+    const bool road = state.range(1) == 1;
+    state.SetLabel(std::string(state.range(0) == 0 ? "two words in a few shots" : "two 2-letter prefixes")
+        + (road ? ", the store's road" : ", one statement"));
+    QStringList terms;
+    for (const QString& one : HistoryStore::searchTokens(query))
+        terms.append(QLatin1Char('"') + one + QStringLiteral("\"*"));
+    const QString one
+        = QStringLiteral("SELECT s.*, snippet(shot_text, 1, '', '', '…', 10) AS snip FROM shot_text t "
+                         "JOIN shots s ON s.rowid = t.rowid\nWHERE shot_text MATCH ? ORDER BY s.date "
+                         "DESC LIMIT ?");
+    const SQLiteDB::Params params { SQLiteDB::Value::text(terms.join(QLatin1Char(' '))),
+        SQLiteDB::Value::integer(600) };
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (road)
+            benchmark::DoNotOptimize(HistorySearch::run(*db, true, query, {}, 600));
+        else
+            benchmark::DoNotOptimize(db->query(one, params));
+        times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    }
+    BenchTimes::report(state, times);
+}
+BENCHMARK(BM_SearchOneStatementOrTheStoresRoad)
+    ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 
 // A slow run (two 2-letter prefixes) is under way when the user types on: the time from the
 // newer run's start (an empty query) to its results, and ("start_median_ms") from its start to its
