@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 #include "tests/KivOCR/support/OCRTestSupport.h"
 #include "tests/KivOCR/support/PageFixtures.h"
+#include "tests/KivOCR/support/RenderedText.h"
 #include "tests/KivOCR/support/TextGrabDoubles.h"
 
 #include <QCoreApplication>
@@ -44,9 +45,10 @@ protected:
     void TearDown() override { controller->closePanel(); }
 
     // Grabs one region and waits until its result and information are in.
-    OCRSession* grab(const QImage& image)
+    OCRSession* grab(const QImage& image, OCRCaptureMode mode = OCRCaptureMode::area)
     {
         RegionGrab region;
+        region.mode = mode;
         region.images = { image };
         region.rect = QRectF(0, 0, image.width(), image.height());
         doubles.copies.clear();
@@ -193,6 +195,25 @@ TEST_F(GrabbedPagesTest, InvoicesGiveTheirTextTotalAndTime)
         EXPECT_EQ(doubles.lastCopy(), row.page.joined);
         EXPECT_EQ(displays(session->info), row.info);
     }
+}
+
+// English alone, as a user who chose only it: the early copy already reads the text; a grab for
+// codes gives only the payload, once.
+TEST_F(GrabbedPagesTest, EnglishTextAndAGrabForCodes)
+{
+    AppSettings::shared().setOcrLanguages({ QStringLiteral("en-US") });
+    ASSERT_TRUE(grab(
+        RenderedText::region({ QStringLiteral("Quarterly report"), QStringLiteral("Revenue grew strongly") },
+            QSize(420, 90), 20)));
+    ASSERT_FALSE(doubles.copies.isEmpty());
+    EXPECT_LT(RenderedText::characterErrorRate(
+                  doubles.copies.first().text, QStringLiteral("Quarterly report Revenue grew strongly")),
+        0.1)
+        << doubles.copies.first().text.toStdString();
+
+    ASSERT_TRUE(grab(qrCodes({ QStringLiteral("https://example.com/grab") }), OCRCaptureMode::qr));
+    ASSERT_EQ(doubles.copies.size(), 1);
+    EXPECT_EQ(doubles.copies.first().text, QStringLiteral("https://example.com/grab"));
 }
 
 } // namespace

@@ -1,28 +1,19 @@
 // The text-grab road from a region outcome to the clipboard, the recent-text history and the
-// panel, over a recogniser double; the last cases read images drawn here with the real recogniser
-// and barcode reader.
+// panel, over a recogniser and code reader double.
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivOCR/TextGrab/ResultHUDController.h"
 
 #include "tests/KivOCR/support/OCRTestSupport.h"
-#include "tests/KivOCR/support/RenderedText.h"
 #include "tests/KivOCR/support/TextGrabDoubles.h"
 
 #include <QCoreApplication>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <thread>
 
 #include <gtest/gtest.h>
-
-#define ZX_USE_UTF8 1
-#include <ZXing/BitMatrix.h>
-#include <ZXing/CharacterSet.h>
-#include <ZXing/MultiFormatWriter.h>
-#undef ZX_USE_UTF8
 
 namespace {
 
@@ -31,20 +22,6 @@ QImage keyedImage(int key)
 {
     QImage image(key, 40, QImage::Format_RGB32);
     image.fill(Qt::white);
-    return image;
-}
-
-QImage drawnQRCode(const std::string& payload)
-{
-    QImage image(260, 260, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::QRCode);
-    writer.setMargin(2);
-    writer.setEncoding(ZXing::CharacterSet::UTF8);
-    const ZXing::BitMatrix matrix = writer.encode(payload, 200, 200);
-    for (int y = 0; y < matrix.height(); ++y)
-        for (int x = 0; x < matrix.width(); ++x)
-            image.setPixel(30 + x, 30 + y, matrix.get(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     return image;
 }
 
@@ -471,40 +448,4 @@ TEST_F(OCRControllerTest, RecentTextFiltersIgnoringCaseAndMarksAndCopiesWithoutC
     controller->removeHistoryItem(app.id);
     EXPECT_EQ(controller->store().items.size(), 2);
     Kiv::shared().toast = [](const QString&, std::optional<QString>, KivMood) {};
-}
-
-TEST_F(OCRControllerTest, RealRecognitionOfDrawnTextAndCodes)
-{
-    OCRController::Services real = OCRController::Services::standard();
-    real.grab = &doubles.services;
-    real.showScanIndicator = [](const QRectF&) {};
-    real.hideScanIndicator = [] {};
-    real.recordHistory = [](const ShotPtr&) {};
-    real.onOCRCompleted = [](const QString&) {};
-    real.background = [](std::function<void()> work) { work(); };
-    real.prewarm = [](const QStringList&) {};
-    makeController(real);
-    AppSettings::shared().setOcrLanguages({ QStringLiteral("en-US") });
-
-    RegionGrab text;
-    text.images = { RenderedText::region(
-        { QStringLiteral("Quarterly report"), QStringLiteral("Revenue grew strongly") }, QSize(420, 90),
-        20) };
-    text.rect = QRectF(0, 0, 420, 90);
-    controller->handleGrab(text);
-    drain();
-    ASSERT_FALSE(doubles.copies.isEmpty());
-    EXPECT_LT(RenderedText::characterErrorRate(
-                  doubles.copies[0].text, QStringLiteral("Quarterly report Revenue grew strongly")),
-        0.1)
-        << doubles.copies[0].text.toStdString();
-
-    RegionGrab qr;
-    qr.images = { drawnQRCode("https://example.com/grab") };
-    qr.mode = OCRCaptureMode::qr;
-    doubles.copies.clear();
-    controller->handleGrab(qr);
-    drain();
-    ASSERT_EQ(doubles.copies.size(), 1);
-    EXPECT_EQ(doubles.copies[0].text, QStringLiteral("https://example.com/grab"));
 }
