@@ -1,6 +1,5 @@
 #include "Vantle/HubWiring.h"
 
-#include "BuildInfo.h"
 #include "KivCapture/CaptureController.h"
 #include "KivEditor/EditorChrome/ExpandSheetView.h"
 #include "KivEditor/EditorChrome/ResizeSheetView.h"
@@ -18,6 +17,7 @@
 #include "KivKit/UI/ToastCenter.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivShell/History/HistoryStore.h"
+#include "KivShell/Onboarding/WelcomeWindowController.h"
 #include "KivShell/Saving/ShotFiles.h"
 #include "KivShell/Search/SearchWindowController.h"
 #include "KivShell/Settings/SettingsWindowController.h"
@@ -28,6 +28,7 @@
 #include "Platform/Numbers.h"
 #include "Platform/UserDefaults.h"
 #include "Vantle/AppDelegate.h"
+#include "Vantle/Growth.h"
 #include "Vantle/KeptShots.h"
 #include "Vantle/ShareService.h"
 #include "Vantle/SharedLinksWindow.h"
@@ -79,7 +80,6 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
                 done(error ? std::optional<QString>(error->errorDescription()) : std::nullopt);
             });
         };
-        settings.websiteURL = QString::fromUtf8(BuildInfo::websiteURL);
     }
     hub.openEditor = [](const ShotPtr& shot) { EditorWindowController::openShot(shot); };
     hub.openFile = [](const QString& file) { EditorWindowController::openFile(file); };
@@ -107,10 +107,16 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     };
     hub.showUploads = [] { UploadsWindowController::shared().show(); };
     hub.shareLink = [](const ShotPtr& shot) { ShareService::shared().share(shot); };
+    hub.track = [](const QString& event, const QMap<QString, QString>& parameters) {
+        Growth::shared().track(event, parameters);
+    };
     hub.showSharedLinks = [] { SharedLinksWindow::shared().show(); };
 
     // --- The shell's own closures ---
     QPointer<AppDelegate> weakDelegate(&delegate);
+    // "Quit & reopen" asks the open editors first, like every quit.
+    WelcomeWindowController::shared().services().mayQuit
+        = [weakDelegate] { return !weakDelegate || weakDelegate->shouldTerminate(); };
     hub.captureFinished = [weakDelegate](const ShotPtr& shot, std::optional<ThenAction> then) {
         if (weakDelegate)
             weakDelegate->runAfterCaptureAction(shot, then);

@@ -1,13 +1,13 @@
 #include "Vantle/MainMenu.h"
 #include "KivKit/CallIfSet.h"
 
-#include "BuildInfo.h"
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/SVGIcon.h"
+#include "KivShell/Support/ProductLinks.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 #include "Vantle/ActivationPolicy.h"
@@ -52,15 +52,6 @@ Item header(QString title)
     item.kind = Item::Kind::sectionHeader;
     item.title = std::move(title);
     return item;
-}
-
-QString website(const char* path)
-{
-    const QString base = QString::fromUtf8(BuildInfo::websiteURL);
-    if (base.isEmpty())
-        return {};
-    return base.endsWith(QLatin1Char('/')) ? base.chopped(1) + QLatin1String(path)
-                                           : base + QLatin1String(path);
 }
 
 // The seconds of a timed capture started from a menu, kept to the range a link may ask for.
@@ -248,7 +239,8 @@ MainMenu::Menu MainMenu::helpMenu()
         [self] { self->toggleAnalytics(); });
     analytics.checkable = true;
     analytics.checked = UsageGate::consent() == UsageConsent::granted;
-    const QString support = website("/support");
+    const ProductLinks& pages = ProductLinks::current();
+    const QString support = pages.support;
     return Menu {
         Lang::pick(QStringLiteral("Help"), QStringLiteral("Trợ giúp")),
         {
@@ -266,9 +258,9 @@ MainMenu::Menu MainMenu::helpMenu()
                 support, "envelope"),
             separator(),
             link(Lang::pick(QStringLiteral("Vantle Website"), QStringLiteral("Trang web Vantle")),
-                website(""), "globe"),
+                pages.website, "globe"),
             link(Lang::pick(QStringLiteral("Privacy Policy"), QStringLiteral("Chính sách quyền riêng tư")),
-                website("/privacy"), "hand.raised"),
+                pages.privacy, "hand.raised"),
             separator(),
             analytics,
         },
@@ -420,10 +412,15 @@ void MainMenu::toggleAnalytics()
 
 void MainMenu::openLink(const QString& address)
 {
-    const QUrl url(address, QUrl::StrictMode);
-    if (address.isEmpty() || !url.isValid() || url.scheme().isEmpty())
+    if (const std::optional<QUrl> url = ProductLinks::openable(address)) {
+        ProductLinks::open(*url);
         return;
-    QDesktopServices::openUrl(url);
+    }
+    // A page this build does not name: say so rather than do nothing.
+    callIfSet(Kiv::shared().toast,
+        Lang::pick(QStringLiteral("This page is not set in this build"),
+            QStringLiteral("Bản này chưa có địa chỉ trang này")),
+        std::nullopt, KivMood::error);
 }
 
 void MainMenu::runHotkey(const QString& actionName)

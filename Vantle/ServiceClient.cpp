@@ -29,6 +29,13 @@ QNetworkAccessManager& serviceSession()
     return *session;
 }
 
+bool isUsable(const QUrl& base)
+{
+    const QString scheme = base.scheme().toLower();
+    return base.isValid() && !base.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
 QUrl endpoint(const QUrl& base, const QString& path)
 {
     QString text = base.toString(QUrl::FullyEncoded);
@@ -43,20 +50,17 @@ QString clientVersion()
     return version.isEmpty() ? QStringLiteral("0") : version;
 }
 
-QUrl supportPageURL()
-{
-    static const QUrl page = [] {
-        const QString site = QString::fromUtf8(BuildInfo::websiteURL).trimmed();
-        return site.isEmpty() ? QUrl() : endpoint(QUrl(site), QStringLiteral("/support/"));
-    }();
-    return page;
-}
-
 void sendServiceRequest(
     const QString& method, const QString& path, const std::optional<QJsonObject>& body, Completion completion)
 {
-    const QUrl base = serviceBaseURL();
-    if (base.isEmpty()) {
+    sendServiceRequest(serviceBaseURL(), method, path, body, std::move(completion));
+}
+
+void sendServiceRequest(const QUrl& base, const QString& method, const QString& path,
+    const std::optional<QJsonObject>& body, Completion completion)
+{
+    // An empty or malformed address is a service this build does not have: nothing goes out.
+    if (!isUsable(base)) {
         QTimer::singleShot(0, [completion] { completion(0, std::nullopt); });
         return;
     }

@@ -22,18 +22,22 @@ QNetworkAccessManager& serviceSession();
 // The session's limit on a request in all.
 inline constexpr int totalTimeoutMs = 90'000;
 
+// Whether an address can be a service's: http or https with a host. Anything else (empty,
+// malformed, another scheme) is a service this build does not have.
+bool isUsable(const QUrl& base);
 // The base address with `path` appended.
 QUrl endpoint(const QUrl& base, const QString& path);
 
 // The program's version ("1.0.0"); "0" when it does not say.
 QString clientVersion();
-// The support page of the product's web site: the site's address followed by "/support/".
-QUrl supportPageURL();
 
 using Completion = std::function<void(int status, std::optional<QJsonObject> json)>;
 // A request to the service; the completion runs on the main thread with the HTTP status (0
 // without an HTTP answer) and the body when it is a JSON object.
 void sendServiceRequest(const QString& method, const QString& path, const std::optional<QJsonObject>& body,
     Completion completion);
+// The same against another base address (a service on loopback in a test).
+void sendServiceRequest(const QUrl& base, const QString& method, const QString& path,
+    const std::optional<QJsonObject>& body, Completion completion);
 
 } // namespace ServiceClient

@@ -71,7 +71,7 @@ void ShareService::share(const ShotPtr& shot)
     if (isBusy() || !shot)
         return;
     const auto toast = Kiv::shared().toast;
-    if (base.isEmpty()) {
+    if (!ServiceClient::isUsable(base)) {
         toast(Lang::pick(QStringLiteral("Share links are not set up"),
                   QStringLiteral("Chưa thiết lập liên kết chia sẻ")),
             Lang::pick(QStringLiteral("This build of Vantle has no share service address."),

@@ -22,17 +22,22 @@
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeWindowController.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
+#include "KivShell/Onboarding/WelcomeWindowController.h"
 #include "KivShell/Saving/ShotFiles.h"
 #include "KivShell/Search/SearchWindowController.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/ShellWarmup.h"
 #include "KivShell/Support/URLSchemeRouter.h"
+#include "KivShell/Updates/UpdateChecker.h"
 #include "KivShell/Uploads/Uploader.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
+#include "Vantle/Growth.h"
 #include "Vantle/MainMenu.h"
+#include "Vantle/MoveToApplications.h"
 #include "Vantle/PasteTarget.h"
+#include "Vantle/ReviewPrompt.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -80,13 +85,14 @@ void installRecentTextHooks()
 
 } // namespace ShellServicesLocal
 
-// The composition of this build. Not yet part of it, and so left empty: moving into the
-// applications folder, onboarding, the update checker and usage counts, the extra tools.
+// The composition of this build. Not yet part of it, and so left empty: the extra tools.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
 
     // Launch
+    s.moveToApplicationsIfNeeded
+        = [] { return MoveToApplications(MoveToApplications::Services::standard()).moveIfNeeded(); };
     s.setSandboxed = &Distribution::setSandboxed;
     s.installOCRHubHooks = &ShellServicesLocal::installOCRHubHooks;
     s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
@@ -114,8 +120,14 @@ ShellServices ShellServices::standard()
         ShellWarmup::shared().steps.prewarmSettings = &SettingsWindowController::prewarm;
     };
     s.showSettings = [](std::optional<QString> page) { SettingsWindowController::shared().show(page); };
+    s.checkUpdatesIfDue = [](double interval) { UpdateChecker::shared().checkIfDue(interval); };
+    s.showTour = [] { WelcomeWindowController::shared().show(0); };
+    s.flushPendingUsage = [] { Growth::shared().flushPending(); };
+    s.discardPendingUsage = [] { Growth::shared().discardPending(); };
     s.registerHotkeys = [] { HotkeyCenter::shared().registerAll(); };
     s.syncLaunchAtLogin = &LaunchAtLogin::sync;
+    s.startUpdateChecker = [] { UpdateChecker::shared().start(); };
+    s.showOnboardingIfNeeded = [] { return WelcomeWindowController::shared().showIfNeeded(); };
     s.hasPendingDrafts = [] { return !EditorDrafts::shared().pendingDrafts().isEmpty(); };
     s.offerDraftRestore = [] { EditorDrafts::shared().offerRestore(); };
     s.showHomeSetting = [] { return AppSettings::shared().showHome(); };
@@ -138,6 +150,8 @@ ShellServices ShellServices::standard()
     s.flushHistory = [] { HistoryStore::shared().flush(); };
 
     // Follow-ups and shell services
+    s.noteCapture = [](const QString& mode) { Growth::shared().noteCapture(mode); };
+    s.noteReviewSuccess = [] { ReviewPrompt::shared().noteSuccess(); };
     s.writeTemporary = &ShotFiles::writeTemporary;
     s.uploadAndCopyLink = [](const QString& file) { Uploader::shared().uploadAndCopyLink(file); };
     s.recordHistory = [](const ShotPtr& shot) { HistoryStore::shared().record(shot); };

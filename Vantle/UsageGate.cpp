@@ -7,13 +7,19 @@ namespace UsageGate {
 
 UsageConsent consent()
 {
-    const std::optional<bool> stored = AppSettings::shared().store().boolValue(AppSettings::Keys::analyticsEnabled);
+    return consent(AppSettings::shared().store());
+}
+
+UsageConsent consent(const UserDefaults& store)
+{
+    const std::optional<bool> stored = store.boolValue(AppSettings::Keys::analyticsEnabled);
     if (!stored)
         return UsageConsent::undecided;
     return *stored ? UsageConsent::granted : UsageConsent::refused;
 }
 
-void track(UsageSender& sender, UsageConsent consent, const QString& event, const QMap<QString, QString>& parameters)
+void track(
+    UsageSender& sender, UsageConsent consent, const QString& event, const QMap<QString, QString>& parameters)
 {
     switch (consent) {
     case UsageConsent::undecided:

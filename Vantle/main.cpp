@@ -1,5 +1,6 @@
 #include "BuildInfo.h"
 #include "KivKit/Kiv.h"
+#include "KivShell/Support/ProductLinks.h"
 #include "Platform/PrivateTemp.h"
 #include "Platform/SingleInstance.h"
 #include "Vantle/ActivationPolicy.h"
@@ -41,6 +42,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantle"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildInfo::version));
+    // The product's pages and feed this build names.
+    ProductLinks::setCurrent({
+        QString::fromUtf8(BuildInfo::websiteURL),
+        QString::fromUtf8(BuildInfo::supportURL),
+        QString::fromUtf8(BuildInfo::privacyURL),
+        QString::fromUtf8(BuildInfo::contactMail),
+        QString::fromUtf8(BuildInfo::reviewURL),
+        QString::fromUtf8(BuildInfo::updateURL),
+    });
     // Closing the last window leaves Vantle running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -8,6 +8,7 @@
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeView.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
+#include "KivShell/Onboarding/WelcomeWindowController.h"
 #include "KivShell/Settings/ShortcutRecorder.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/WindowPresenter.h"
@@ -68,7 +69,12 @@ protected:
 
 HomeWindowController& HomeWindowController::shared()
 {
-    static HomeWindowController* const controller = new HomeWindowController;
+    static HomeWindowController* const controller = [] {
+        Options options;
+        // Home's "Allow…" leads to onboarding's screen-access step.
+        options.showPermissionHelp = [] { WelcomeWindowController::shared().show(1); };
+        return new HomeWindowController(std::move(options));
+    }();
     return *controller;
 }
 

@@ -1,4 +1,6 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
+#include "KivShell/Onboarding/WelcomeWindowController.h"
+#include "KivShell/Updates/UpdateChecker.h"
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
@@ -146,6 +148,14 @@ StatusMenuController::StatusMenuController(QObject* parent)
     : QObject(parent)
 {
     services.screenCaptureGranted = &ScreenPermission::isScreenCaptureGranted;
+    services.availableUpdate = []() -> std::optional<QString> {
+        const UpdateStatus& status = UpdateChecker::shared().status();
+        return status.isAvailable() ? std::optional<QString>(status.version) : std::nullopt;
+    };
+    services.openDownload = [] { UpdateChecker::shared().download(); };
+    services.checkUpdatesIfDue = [](double interval) { UpdateChecker::shared().checkIfDue(interval); };
+    services.showPermissionStep = [] { WelcomeWindowController::shared().show(1); };
+    services.installOnboardingHooks = [] { WelcomeWindowController::shared().installHooks(); };
     services.combo = [](HotkeyAction action) { return HotkeyCenter::shared().combo(action); };
     services.recentHistory = [] { return HistoryStore::shared().recent(); };
     services.todayCount = [] { return HistoryStore::shared().todayCount(); };

@@ -5,10 +5,13 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/KivMascotView.h"
 #include "KivShell/Settings/SettingsButton.h"
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Support/AppInfo.h"
+#include "KivShell/Support/ProductLinks.h"
+#include "KivShell/Updates/UpdateChecker.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -116,6 +119,68 @@ QString AboutSettingsView::currentSystemName()
     return QStringLiteral("Linux");
 }
 
+UpdateChecker& AboutSettingsView::updates() const
+{
+    return env.updates ? *env.updates : UpdateChecker::shared();
+}
+
+void AboutSettingsView::rebuildUpdateRow()
+{
+    using namespace AboutSettingsLocal;
+    auto* row = static_cast<QHBoxLayout*>(updateRow->layout());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            widget->deleteLater();
+        delete item;
+    }
+    updateButtonWidget = nullptr;
+    updateTextLabel = nullptr;
+    const bool dark = Appearance::isDark(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    row->addStretch(1);
+    const UpdateStatus& status = updates().status();
+    QString text;
+    if (Distribution::isSandboxed()) {
+        auto* check = new SettingsButton(pick("Check for updates", "Kiểm tra bản mới"));
+        check->setEnabled(false);
+        updateButtonWidget = check;
+        text = pick("Updates come through the package source this copy was installed from.",
+            "Bản mới được cập nhật qua nguồn gói đã cài bản này.");
+    } else if (status.isAvailable()) {
+        auto* download = new KivButton(Lang::pick(QStringLiteral("Download v%1").arg(status.version),
+                                           QStringLiteral("Tải bản v%1").arg(status.version)),
+            KivButtonKind::primary, dark, 30);
+        connect(download, &QAbstractButton::clicked, this, [this] { updates().download(); });
+        updateButtonWidget = download;
+        text = Lang::pick(QStringLiteral("Version %1 is available.").arg(status.version),
+            QStringLiteral("Đã có bản %1.").arg(status.version));
+    } else {
+        const bool checking = status.kind == UpdateStatus::Kind::checking;
+        auto* check = new SettingsButton(
+            checking ? pick("Checking…", "Đang kiểm tra…") : pick("Check for updates", "Kiểm tra bản mới"));
+        check->setEnabled(!checking && updates().canCheck());
+        connect(check, &QAbstractButton::clicked, this, [this] { updates().check(); });
+        updateButtonWidget = check;
+        if (!updates().canCheck())
+            text = pick("Update checks are not set up in this build.", "Bản này chưa bật kiểm tra cập nhật.");
+        else if (status.kind == UpdateStatus::Kind::latest)
+            text = pick("You have the latest version.", "Đang dùng bản mới nhất.");
+        else if (status.kind == UpdateStatus::Kind::failed)
+            text = pick("Could not check. Try again later.", "Chưa kiểm tra được, thử lại sau.");
+    }
+    updateButtonWidget->setObjectName(QStringLiteral("updateButton"));
+    updateButtonWidget->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(updateButtonWidget);
+    if (!text.isEmpty()) {
+        updateTextLabel
+            = centred(text, Theme::nsUIFont(12, Theme::Weight::regular), SettingsPalette::fogSlate(dark));
+        updateTextLabel->setObjectName(QStringLiteral("updateText"));
+        row->addWidget(updateTextLabel);
+    }
+    row->addStretch(1);
+}
+
 QString AboutSettingsView::copiedText() const
 {
     return versionReport(
@@ -180,58 +245,46 @@ AboutSettingsView::AboutSettingsView(SettingsWindowController::Environment envir
     column->addWidget(chip, 0, Qt::AlignHCenter);
     column->addSpacing(10);
 
-    auto* updates = new QHBoxLayout;
-    updates->setSpacing(10);
-    updates->addStretch(1);
-    auto* check = new SettingsButton(pick("Check for updates", "Kiểm tra bản mới"));
-    updates->addWidget(check);
-    QLabel* updateText = nullptr;
-    if (sandboxed) {
-        check->setEnabled(false);
-        updateText = centred(pick("Updates come through the package source this copy was installed from.",
-                                 "Bản mới được cập nhật qua nguồn gói đã cài bản này."),
-            Theme::nsUIFont(12, Theme::Weight::regular), SettingsPalette::fogSlate(dark));
-    } else if (!env.checkUpdatesIfDue) {
-        // No checker in this build: nothing here may suggest a check happened.
-        check->setEnabled(false);
-        updateText = centred(
-            pick("Update checks are not set up in this build.", "Bản này chưa bật kiểm tra cập nhật."),
-            Theme::nsUIFont(12, Theme::Weight::regular), SettingsPalette::fogSlate(dark));
-    } else {
-        connect(check, &QAbstractButton::clicked, this, [this] { env.checkUpdatesIfDue(0); });
-    }
-    if (updateText)
-        updates->addWidget(updateText);
-    updates->addStretch(1);
-    column->addLayout(updates);
+    updateRow = new QWidget(inner);
+    new QHBoxLayout(updateRow);
+    column->addWidget(updateRow);
+    rebuildUpdateRow();
+    connect(&updates(), &UpdateChecker::statusChanged, this, &AboutSettingsView::rebuildUpdateRow);
     column->addSpacing(26);
 
     auto* links = new QHBoxLayout;
     links->setSpacing(8);
     links->addStretch(1);
-    const QString site = env.websiteURL;
-    const auto link = [&](const QString& title, const QString& address) {
+    const ProductLinks pages = env.links.value_or(ProductLinks::current());
+    QStringList missing;
+    const auto link = [&](const QString& title, const std::optional<QUrl>& address) {
         auto* button = new SettingsButton(title);
         button->setFocusPolicy(Qt::NoFocus);
-        if (address.isEmpty()) {
+        if (!address) {
+            // Greyed, and the line under the row says why.
             button->setEnabled(false);
+            button->setToolTip(pick("Not set in this build", "Bản này chưa có địa chỉ"));
+            missing << title;
         } else {
-            connect(button, &QAbstractButton::clicked, this,
-                [address] { QDesktopServices::openUrl(QUrl(address)); });
+            connect(button, &QAbstractButton::clicked, this, [url = *address] { ProductLinks::open(url); });
         }
         links->addWidget(button);
+        linkButtonList << button;
     };
-    const auto under = [&site](const char* path) {
-        return site.isEmpty() ? QString()
-                              : (site.endsWith(u'/') ? site.chopped(1) : site) + QString::fromLatin1(path);
-    };
-    link(pick("Website", "Trang web"), site);
-    link(pick("Help & support", "Hỗ trợ"), under("/support"));
-    link(pick("Privacy policy", "Chính sách bảo mật"), under("/privacy"));
-    link(pick("Contact", "Liên hệ"),
-        env.contactMail.isEmpty() ? QString() : QStringLiteral("mailto:") + env.contactMail);
+    link(pick("Website", "Trang web"), pages.homePage());
+    link(pick("Help & support", "Hỗ trợ"), pages.supportPage());
+    link(pick("Privacy policy", "Chính sách bảo mật"), pages.privacyPage());
+    link(pick("Contact", "Liên hệ"), pages.contactLink());
     links->addStretch(1);
     column->addLayout(links);
+    if (!missing.isEmpty()) {
+        column->addSpacing(8);
+        missingLinks = centred(
+            pick("Not set in this build: ", "Bản này chưa có địa chỉ: ") + missing.join(QStringLiteral(", ")),
+            Theme::nsUIFont(12, Theme::Weight::regular), SettingsPalette::fogSlate(dark));
+        missingLinks->setObjectName(QStringLiteral("missingLinks"));
+        column->addWidget(missingLinks);
+    }
     column->addSpacing(24);
     column->addStretch(1);
 

@@ -5,6 +5,8 @@
 #include <QScrollArea>
 
 class QAbstractButton;
+class QLabel;
+class UpdateChecker;
 
 // The About page: icon, name, tagline, the version chip that copies a one-line version report,
 // the update row, the maker's links and the footer.
@@ -14,6 +16,14 @@ public:
     explicit AboutSettingsView(SettingsWindowController::Environment environment, QWidget* parent = nullptr);
 
     QAbstractButton* versionChip() const { return chip; }
+    // The update section's button ("Check for updates", "Checking…" or "Download v…") and the
+    // text beside it (null when the status has none).
+    QAbstractButton* updateButton() const { return updateButtonWidget; }
+    QLabel* updateText() const { return updateTextLabel; }
+    // Website, Help & support, Privacy policy, Contact; and the line naming those this build lacks
+    // (null when it has them all).
+    QList<QAbstractButton*> linkButtons() const { return linkButtonList; }
+    QLabel* missingLinksText() const { return missingLinks; }
     // The text the chip copies.
     QString copiedText() const;
 
@@ -28,6 +38,14 @@ public:
     static QString currentSystemName();
 
 private:
+    UpdateChecker& updates() const;
+    void rebuildUpdateRow();
+
     SettingsWindowController::Environment env;
     QAbstractButton* chip = nullptr;
+    QWidget* updateRow = nullptr;
+    QAbstractButton* updateButtonWidget = nullptr;
+    QLabel* updateTextLabel = nullptr;
+    QList<QAbstractButton*> linkButtonList;
+    QLabel* missingLinks = nullptr;
 };

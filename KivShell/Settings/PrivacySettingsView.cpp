@@ -13,6 +13,7 @@
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Settings/SettingsSegments.h"
 #include "KivShell/Support/AppInfo.h"
+#include "KivShell/Updates/UpdateChecker.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -71,13 +72,28 @@ PrivacySettingsView::PrivacySettingsView(
             "Chỉ đếm số lần dùng tính năng, không bao giờ gửi ảnh hay chữ; chỉ gửi khi bật mục này."),
         s.analyticsEnabled(), [this](bool on) { s.setAnalyticsEnabled(on); }));
     if (!Distribution::isSandboxed()) {
-        rows->addWidget(
-            SettingsForm::toggleRow(pick("Check for updates at launch", "Kiểm tra bản mới khi mở app"),
+        QWidget* checks
+            = SettingsForm::toggleRow(pick("Check for updates at launch", "Kiểm tra bản mới khi mở app"),
                 std::nullopt, s.checkUpdates(), [this](bool on) {
                     s.setCheckUpdates(on);
                     if (on && env.checkUpdatesIfDue)
                         env.checkUpdatesIfDue(0);
-                }));
+                });
+        checks->setObjectName(QStringLiteral("checkUpdates"));
+        rows->addWidget(checks);
+        const UpdateChecker& updates = env.updates ? *env.updates : UpdateChecker::shared();
+        if (!updates.canCheck()) {
+            // A switch that does nothing in this build must not look as if it did something.
+            SettingsForm::setAvailable(checks, false);
+            QLabel* reason = SettingsForm::statusLine();
+            reason->setObjectName(QStringLiteral("checkUpdatesReason"));
+            reason->setText(
+                pick("Update checks are not set up in this build.", "Bản này chưa bật kiểm tra cập nhật."));
+            reason->setStyleSheet(
+                QStringLiteral("QLabel { color: %1; }").arg(SettingsPalette::fogSlate(dark).name()));
+            reason->show();
+            rows->addWidget(reason);
+        }
     }
     rows->addWidget(
         SettingsForm::toggleRow(pick("Home window when I open Vantle", "Hiện Trang chủ khi mở Vantle"),

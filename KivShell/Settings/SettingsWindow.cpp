@@ -7,6 +7,7 @@
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Settings/SettingsSidebar.h"
 #include "KivShell/Settings/SettingsWindowController.h"
+#include "KivShell/Updates/UpdateChecker.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/WindowPresenter.h"
 
@@ -42,17 +43,34 @@ SettingsWindow::SettingsWindow(
     connect(&Lang::shared(), &Lang::currentChanged, this, &SettingsWindow::rebuild, Qt::QueuedConnection);
     connect(
         &Appearance::shared(), &Appearance::changed, this, &SettingsWindow::rebuild, Qt::QueuedConnection);
+    connect(&updates(), &UpdateChecker::statusChanged, this, &SettingsWindow::rebuildSidebar,
+        Qt::QueuedConnection);
 }
 
 SettingsWindow::~SettingsWindow() = default;
 
 void SettingsWindow::rebuild()
 {
+    rebuildSidebar();
+    showPage(model.tab());
+}
+
+UpdateChecker& SettingsWindow::updates() const
+{
+    return environment.updates ? *environment.updates : UpdateChecker::shared();
+}
+
+void SettingsWindow::rebuildSidebar()
+{
     auto* row = static_cast<QHBoxLayout*>(layout());
     delete side.data();
-    side = new SettingsSidebar(model, std::nullopt, this);
+    std::optional<SettingsSidebar::Update> update;
+    const UpdateStatus& status = updates().status();
+    if (status.isAvailable() && status.url)
+        update = SettingsSidebar::Update { status.version, status.url->toString() };
+    side = new SettingsSidebar(model, update, this);
     row->insertWidget(0, side);
-    showPage(model.tab());
+    side->show();
 }
 
 void SettingsWindow::showPage(SettingsTab tab)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class SettingsModel;
+class UpdateChecker;
 
 // The settings window: a fixed 780 × 560 window with the sidebar on the left and the selected
 // page on the right. A page is built when it is shown and dropped when another is chosen; a new
@@ -39,6 +40,9 @@ protected:
 
 private:
     void rebuild();
+    // The sidebar alone (its footer shows the update status).
+    void rebuildSidebar();
+    UpdateChecker& updates() const;
     void showPage(SettingsTab tab);
     void saveFrame() const;
     bool restoreFrame();

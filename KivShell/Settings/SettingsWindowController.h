@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KivShell/Settings/SettingsModel.h"
+#include "KivShell/Support/ProductLinks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 class AppSettings;
 class SettingsWindow;
+class UpdateChecker;
 class QWidget;
 
 // Owns the one settings window of the process and the page it shows. Everything that opens the
@@ -35,10 +37,10 @@ public:
         // the reason, on the main thread. Empty while this build cannot upload.
         using TestDone = std::function<void(std::optional<QString> error)>;
         std::function<void(TestDone)> testUploadConnection;
-        // The product's web site (its support and privacy pages lie under it) and the maker's
-        // contact address; empty when the build names none.
-        QString websiteURL;
-        QString contactMail;
+        // The product's pages and the maker's address; none: the ones this build names.
+        std::optional<ProductLinks> links;
+        // The update checker the pages show and ask; null: the shared one.
+        UpdateChecker* updates = nullptr;
     };
 
     // The process's controller, over the desktop's autostart entry and AppSettings::shared();

@@ -120,6 +120,18 @@ bool unregisterEntry(QString& error)
 
 } // namespace
 
+bool moveProgram(const QString& program)
+{
+    const QString path = entryPath();
+    if (!QFileInfo::exists(path) || !isEnabled())
+        return true;
+    if (!AtomicFile::write(path, entryText(program))) {
+        qCWarning(lcShell, "cannot point the autostart entry at the moved program");
+        return false;
+    }
+    return true;
+}
+
 QString entryPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')

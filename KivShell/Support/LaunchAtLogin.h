@@ -21,6 +21,10 @@ void sync();
 // logged and otherwise silent: the answer shows the real state.
 bool set(bool on);
 
+// The program now lives at `program` (it was moved): a user entry in effect is written again for
+// it, so that logging in still starts Vantle. Nothing happens without one. Whether that worked.
+bool moveProgram(const QString& program);
+
 // The user's autostart entry.
 QString entryPath();
 // The text of the entry for a program.
