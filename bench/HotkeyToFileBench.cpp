@@ -110,6 +110,9 @@ public:
         settings.setString(QStringLiteral("save.format"), QStringLiteral("png"));
         settings.setBool(QStringLiteral("general.showHome"), false);
         settings.setBool(QStringLiteral("general.shutterSound"), false);
+        // A returning user: no onboarding window, no usage-count question after the first shot.
+        settings.setBool(QStringLiteral("shell.welcomeDone"), true);
+        settings.setBool(QStringLiteral("privacy.analytics"), false);
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // Each folder is named after its variable: "home", "xdg_config_home", …

@@ -5,6 +5,7 @@
 // the X server in DISPLAY, against private folders.
 #include "BenchTimes.h"
 #include "KivKit/ImageCodec.h"
+#include "Platform/UserDefaults.h"
 #include "Vantle/AppDelegate.h"
 #include "Vantle/ShellServices.h"
 
@@ -30,6 +31,9 @@ AppDelegate& launched()
     }();
     (void)folders;
     static AppDelegate* delegate = [] {
+        // A returning user: no onboarding window, no usage-count question.
+        UserDefaults::standard().setBool(QStringLiteral("shell.welcomeDone"), true);
+        UserDefaults::standard().setBool(QStringLiteral("privacy.analytics"), false);
         auto* created = new AppDelegate(ShellServices::standard());
         created->finishLaunching();
         QElapsedTimer settle;

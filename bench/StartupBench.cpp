@@ -1,7 +1,18 @@
 // Start-up of the program as a user meets it: from starting the executable until its icon is
 // shown in the system tray (embedded and mapped by the tray host), and the memory it keeps once
 // it is idle after the start (the delayed warm-ups and the memory trim have run). Needs an X
-// display with a tray host (trayer); the program runs against private folders.
+// display with a tray host (trayer); the program runs against private folders, as a returning
+// user's (onboarding done, the usage-count question answered).
+//
+// Also, in this process, the launch's own lifecycle work when nothing is due: the move offer of a
+// program in place, the update checker's start and onboarding's decision. Target: median under 2 ms.
+#include "BenchTimes.h"
+#include "KivKit/Kiv.h"
+#include "KivShell/Onboarding/WelcomeWindowController.h"
+#include "KivShell/Updates/UpdateChecker.h"
+#include "Platform/UserDefaults.h"
+#include "Vantle/MoveToApplications.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,8 +33,7 @@ namespace {
 struct XcbFree {
     void operator()(void* reply) const { std::free(reply); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, XcbFree>;
+template <typename T> using Reply = std::unique_ptr<T, XcbFree>;
 
 class Display {
 public:
@@ -42,8 +52,8 @@ public:
 
     bool hasTray() const
     {
-        Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, trayAtom), nullptr));
+        Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            connection, xcb_get_selection_owner(connection, trayAtom), nullptr));
         return owner && owner->owner != XCB_NONE;
     }
 
@@ -53,8 +63,8 @@ public:
 private:
     xcb_atom_t atom(const char* name) const
     {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection,
+            xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
         return reply ? reply->atom : XCB_NONE;
     }
 
@@ -69,14 +79,15 @@ private:
 
     bool viewable(xcb_window_t window) const
     {
-        Reply<xcb_get_window_attributes_reply_t> reply(
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+        Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
         return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
     bool search(xcb_window_t window, qint64 pid, bool insideAnother) const
     {
-        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
         if (!tree)
             return false;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
@@ -119,6 +130,10 @@ public:
         folder("XDG_DATA_HOME", "data");
         folder("XDG_CACHE_HOME", "cache");
         folder("XDG_RUNTIME_DIR", "runtime");
+        QDir().mkpath(root + QStringLiteral("/config/Vantle"));
+        UserDefaults settings(root + QStringLiteral("/config/Vantle/defaults.json"));
+        settings.setBool(QStringLiteral("shell.welcomeDone"), true);
+        settings.setBool(QStringLiteral("privacy.analytics"), false);
         process.setProcessEnvironment(environment);
         process.setProgram(programPath());
         process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -226,5 +241,50 @@ void BM_IdleMemoryAfterStart(benchmark::State& state)
     state.counters["idle_rss_MB"] = idle;
 }
 BENCHMARK(BM_IdleMemoryAfterStart)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_LifecycleLaunchWorkWhenNothingIsDue(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    UserDefaults::setStandardFile(folder.filePath(QStringLiteral("defaults.json")));
+    UserDefaults store(folder.filePath(QStringLiteral("lifecycle.json")));
+    store.setBool(WelcomeWindowController::doneKey, true);
+    const QString program = QCoreApplication::applicationFilePath();
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        // The program runs from its build tree: in place, nothing asked.
+        MoveToApplications::Services moveServices = MoveToApplications::Services::standard();
+        moveServices.defaults = &store;
+        moveServices.programFile = [program] { return program; };
+        const bool moved = MoveToApplications(moveServices).moveIfNeeded();
+        // A feed that is never asked within the run: the start only sets up its ticks.
+        UpdateChecker::Services updateServices = UpdateChecker::Services::standard();
+        updateServices.defaults = &store;
+        updateServices.feed
+            = [] { return std::optional<QUrl>(QUrl(QStringLiteral("http://127.0.0.1:9/feed.json"))); };
+        UpdateChecker updates(updateServices);
+        updates.start();
+        // Onboarding was finished and the screen may be read: no window.
+        Kiv hub;
+        WelcomeWindowController::Services welcomeServices = WelcomeWindowController::Services::standard();
+        welcomeServices.defaults = &store;
+        welcomeServices.hub = &hub;
+        WelcomeWindowController welcome(welcomeServices);
+        const bool shown = welcome.showIfNeeded();
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (moved || shown) {
+            state.SkipWithError("something was due");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        times.push_back(seconds);
+    }
+    BenchTimes::report(state, times);
+}
+BENCHMARK(BM_LifecycleLaunchWorkWhenNothingIsDue)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(200);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KitText.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Onboarding/WelcomeModel.h"
 #include "KivShell/Onboarding/WelcomeSkipButton.h"
@@ -17,6 +18,8 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace WelcomeViewLocal {
 
@@ -230,8 +233,15 @@ QLabel* WelcomeView::label(const QString& text, const QFont& font, const QColor&
     QPalette palette = made->palette();
     palette.setColor(QPalette::WindowText, color);
     made->setPalette(palette);
-    if (maxWidth > 0)
+    // A wrapping text that is centred gets its width here: a layout would give it only the width
+    // of its size hint and cut what wraps below.
+    if (wrap && maxWidth > 0) {
+        const int natural = int(std::ceil(KitText::singleLineWidth(text, font))) + 2;
+        const int width = std::min(natural, maxWidth);
+        made->setFixedSize(width, made->heightForWidth(width));
+    } else if (maxWidth > 0) {
         made->setMaximumWidth(maxWidth);
+    }
     return made;
 }
 

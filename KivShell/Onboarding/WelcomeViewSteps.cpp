@@ -117,7 +117,7 @@ void WelcomeView::buildCaptureStep(QBoxLayout* column, QWidget* parent)
                                       "Shortcuts."),
                 QStringLiteral("Phím tắt chụp vùng đang tắt — bật lại trong Cài đặt › Phím tắt.")),
             Theme::nsUIFont(13, Theme::Weight::regular), Ed::textMuted().resolve(this), true, Qt::AlignCenter,
-            0, nullptr);
+            viewWidth - 80 - 24, nullptr);
         note->setContentsMargins(12, 8, 12, 8);
         column->addWidget(new EdSurface(8, note, parent), 0, Qt::AlignHCenter);
     }
@@ -161,12 +161,15 @@ void WelcomeView::buildGrabStep(QBoxLayout* column, QWidget* parent)
         return;
     }
     auto* instruction = new QWidget(parent);
-    instruction->setMaximumWidth(440);
     auto* row = new QHBoxLayout(instruction);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    if (!shortcut.isEmpty())
-        row->addWidget(new WelcomeKeyCap(shortcut, true, model.ocrDone(), instruction), 0, Qt::AlignVCenter);
+    int room = 440;
+    if (!shortcut.isEmpty()) {
+        auto* cap = new WelcomeKeyCap(shortcut, true, model.ocrDone(), instruction);
+        room -= cap->sizeHint().width() + row->spacing();
+        row->addWidget(cap, 0, Qt::AlignVCenter);
+    }
     row->addWidget(
         label(shortcut.isEmpty()
                 ? Lang::pick(QStringLiteral("Use Grab text from the tray menu, then drag across the card "
@@ -176,8 +179,8 @@ void WelcomeView::buildGrabStep(QBoxLayout* column, QWidget* parent)
                 : Lang::pick(QStringLiteral("Press it now and drag across the sample card below"),
                     QStringLiteral("Bấm phím tắt rồi kéo quét ngay trên thẻ mẫu bên dưới")),
             Theme::nsUIFont(14, Theme::Weight::regular), Ed::textMuted().resolve(this), true,
-            Qt::AlignLeft | Qt::AlignVCenter, 0, instruction),
-        1);
+            Qt::AlignLeft | Qt::AlignVCenter, room, instruction),
+        0, Qt::AlignVCenter);
     column->addWidget(instruction, 0, Qt::AlignHCenter);
     auto* card = new OCRSampleCard(Theme::ink(), Theme::slate(), Theme::cloud(), parent);
     card->setObjectName(QStringLiteral("sampleCard"));

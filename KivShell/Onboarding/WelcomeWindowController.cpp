@@ -51,6 +51,11 @@ KitClock& WelcomeWindowController::clock() const
     return s.clock ? *s.clock : KitClock::system();
 }
 
+QWidget* WelcomeWindowController::window() const
+{
+    return welcomeWindow.data();
+}
+
 bool WelcomeWindowController::isShowing() const
 {
     return welcomeWindow && welcomeWindow->isVisible();

@@ -80,7 +80,7 @@ public:
     // What the controller calls outside; the program may replace entries before the first show.
     Services& services() { return s; }
     WelcomeModel& model() const { return *welcomeModel; }
-    QWidget* window() const { return welcomeWindow.data(); }
+    QWidget* window() const;
     WelcomeView* view() const { return welcomeView; }
     bool isShowing() const;
     bool isAdvancePending() const { return advanceWork.isPending(); }

@@ -5,6 +5,7 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 #include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/URLSchemeRouter.h"
+#include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 #include "Vantle/MainMenu.h"
 #include "tests/Vantle/support/VantleTestSupport.h"
@@ -68,6 +69,8 @@ TEST(LaunchSequenceGuiTest, RealCompositionWiresEverythingInOrder)
 {
     VantleTest::HubSnapshot snapshot;
     AppSettings::shared().setLaunchAtLogin(true); // no autostart entry exists: the launch corrects it
+    // A returning user: onboarding was finished, so the launch goes on to Home.
+    UserDefaults::standard().setBool(QStringLiteral("shell.welcomeDone"), true);
     AppDelegate delegate(ShellServices::standard());
     QStringList log;
     const QList<AppDelegate::LaunchStep> steps = delegate.launchSteps();

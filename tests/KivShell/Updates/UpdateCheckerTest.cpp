@@ -275,9 +275,9 @@ TEST_F(UpdateCheckerFeedTest, DueChecksFollowTheIntervalAndRetryAFailureAtOnce)
     EXPECT_EQ(checker.status().kind, Kind::latest);
 
     clock.advance(21'000);
-    checker.checkIfDue(21'600); // 21,060 s since the last start: not due
+    checker.checkIfDue(21'600); // 21,000 s since the last start: not due
     EXPECT_EQ(server.requests.size(), 2);
-    clock.advance(540);
+    clock.advance(600);
     checker.checkIfDue(21'600); // 21,600 s: due
     ASSERT_TRUE(settle(checker));
     EXPECT_EQ(server.requests.size(), 3);

@@ -1,5 +1,6 @@
 #include "AppUnderTest.h"
 
+#include "Platform/UserDefaults.h"
 #include "TestDesktop.h"
 #include "TestSupport.h"
 
@@ -62,6 +63,16 @@ bool AppUnderTest::start(const QStringList& arguments, const QProcessEnvironment
 {
     if (program().isEmpty())
         return false;
+    if (!firstRun) {
+        UserDefaults& store = UserDefaults::standard();
+        const QString welcomeDone = QStringLiteral("shell.welcomeDone");
+        const QString usageCounts = QStringLiteral("privacy.analytics");
+        if (!store.contains(welcomeDone))
+            store.setBool(welcomeDone, true);
+        // Counts declined: no question comes up after the first capture.
+        if (!store.contains(usageCounts))
+            store.setBool(usageCounts, false);
+    }
     vantle.setProcessEnvironment(environment(extra));
     if (logFile.isEmpty()) {
         vantle.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -29,6 +29,11 @@ public:
     void setProgram(const QString& path) { chosenProgram = path; }
     QString program() const { return chosenProgram.isEmpty() ? programPath() : chosenProgram; }
 
+    // Starts as a new user would: onboarding opens and the usage-count question comes after the
+    // first capture. Otherwise the profile has been through both (unless the test decided them),
+    // so that no first-run window stands in front of what the test drives.
+    bool firstRun = false;
+
     // Sends the output of later starts into the file instead of the test's own.
     void logTo(const QString& file) { logFile = file; }
     // Starts the program with its output on the test's own; false when it could not start.
