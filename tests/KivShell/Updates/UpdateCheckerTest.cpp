@@ -39,6 +39,8 @@ TEST(UpdateCheckerTest, IsNewerComparesDottedNumbers)
         { "1.+", "1.0", false }, // a sign alone is 0
         { "9223372036854775807", "9223372036854775806", true }, // the largest 64-bit number
         { "9223372036854775808", "1", false }, // overflow counts as 0
+        { "9223372036854775808", "-1", true }, // … which is above -1, not far below it
+        { "18446744073709551617", "0", false }, // not 1, as a number wrapped round would be
         { "-9223372036854775808", "-9223372036854775807", false },
         { "1. 2", "1.0", false }, // a blank makes the piece 0
         { "", "0", false },
