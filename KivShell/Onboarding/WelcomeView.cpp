@@ -227,16 +227,17 @@ QLabel* WelcomeView::label(const QString& text, const QFont& font, const QColor&
 {
     auto* made = new QLabel(text, parent);
     made->setFont(font);
+    made->setTextFormat(Qt::PlainText);
+    // The width the label needs on one line, as it measures itself.
+    const int natural = made->sizeHint().width() + 1;
     made->setWordWrap(wrap);
     made->setAlignment(alignment);
-    made->setTextFormat(Qt::PlainText);
     QPalette palette = made->palette();
     palette.setColor(QPalette::WindowText, color);
     made->setPalette(palette);
     // A wrapping text that is centred gets its width here: a layout would give it only the width
     // of its size hint and cut what wraps below.
     if (wrap && maxWidth > 0) {
-        const int natural = int(std::ceil(KitText::singleLineWidth(text, font))) + 2;
         const int width = std::min(natural, maxWidth);
         made->setFixedSize(width, made->heightForWidth(width));
     } else if (maxWidth > 0) {
@@ -248,7 +249,7 @@ QLabel* WelcomeView::label(const QString& text, const QFont& font, const QColor&
 QLabel* WelcomeView::title(const QString& text, QWidget* parent)
 {
     return label(text, Theme::nsUIFont(24, Theme::Weight::bold), Ed::text().resolve(this), true,
-        Qt::AlignCenter, 0, parent);
+        Qt::AlignCenter, viewWidth - 80, parent);
 }
 
 void WelcomeView::paintEvent(QPaintEvent*)

@@ -118,8 +118,11 @@ void WelcomeView::buildCaptureStep(QBoxLayout* column, QWidget* parent)
                 QStringLiteral("Phím tắt chụp vùng đang tắt — bật lại trong Cài đặt › Phím tắt.")),
             Theme::nsUIFont(13, Theme::Weight::regular), Ed::textMuted().resolve(this), true, Qt::AlignCenter,
             viewWidth - 80 - 24, nullptr);
-        note->setContentsMargins(12, 8, 12, 8);
-        column->addWidget(new EdSurface(8, note, parent), 0, Qt::AlignHCenter);
+        auto* padded = new QWidget;
+        auto* box = new QVBoxLayout(padded);
+        box->setContentsMargins(12, 8, 12, 8);
+        box->addWidget(note);
+        column->addWidget(new EdSurface(8, padded, parent), 0, Qt::AlignHCenter);
     }
     if (model.captureDone()) {
         column->addWidget(doneBanner(Lang::pick(QStringLiteral("Captured! Opening editor…"),
