@@ -129,6 +129,11 @@ bool MoveToApplications::isInBuildTree(const QString& program)
     return false;
 }
 
+bool MoveToApplications::isInstalled(const QString& program)
+{
+    return QFileInfo(program).absolutePath().endsWith(QStringLiteral("/libexec/vantle"));
+}
+
 bool MoveToApplications::isInPlace(const QString& program) const
 {
     using MoveToApplicationsLocal::isUnder;
@@ -138,7 +143,7 @@ bool MoveToApplications::isInPlace(const QString& program) const
     const QString home = s.realHome ? s.realHome() : QDir::homePath();
     return isUnder(program, targetFolder()) || isUnder(program, home + QStringLiteral("/Applications"))
         || isUnder(program, QStringLiteral("/usr")) || isUnder(program, QStringLiteral("/opt"))
-        || isInBuildTree(program);
+        || isInstalled(program) || isInBuildTree(program);
 }
 
 QString MoveToApplications::runningLocationText(const QString& program) const

@@ -9,8 +9,8 @@ class UserDefaults;
 // At the very start of a launch: a program that runs from anywhere but an applications folder (a
 // download, a mounted image) offers to move itself into "~/Applications". On yes it puts a
 // verified copy there, starts that copy once this process has ended, moves the file it ran from to
-// the Trash (unless it lies on a read-only mount) and quits. A program under an install prefix
-// (/usr, /opt) or inside its build tree is in place and never asks. Main thread.
+// the Trash (unless it lies on a read-only mount) and quits. A program under /usr or /opt, where an
+// install into any prefix puts it, or inside its build tree is in place and never asks. Main thread.
 class MoveToApplications {
 public:
     struct Answer {
@@ -56,6 +56,8 @@ public:
     QString runningLocationText(const QString& program) const;
     // Whether one of the program's folders holds a CMake cache (a build tree: `make run`).
     static bool isInBuildTree(const QString& program);
+    // Whether the program lies where an install puts it, in any prefix ("<prefix>/libexec/vantle").
+    static bool isInstalled(const QString& program);
 
     static inline const QString dontAskKey = QStringLiteral("move.dontAskApplications");
     static constexpr const char* targetVariable = "KIV_MOVE_TEST_APPS_DIR";

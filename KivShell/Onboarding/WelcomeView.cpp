@@ -6,7 +6,6 @@
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EditorTokens.h"
-#include "KivKit/UI/KitText.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Onboarding/WelcomeModel.h"
 #include "KivShell/Onboarding/WelcomeSkipButton.h"
@@ -19,7 +18,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
+#include <algorithm>
 
 namespace WelcomeViewLocal {
 

@@ -1,6 +1,7 @@
 #include "Vantle/AppDelegate.h"
 
 #include "KivKit/HotkeyCenter.h"
+#include "KivKit/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
 #include "KivShell/Support/LaunchAtLogin.h"
@@ -69,8 +70,10 @@ TEST(LaunchSequenceGuiTest, RealCompositionWiresEverythingInOrder)
 {
     VantleTest::HubSnapshot snapshot;
     AppSettings::shared().setLaunchAtLogin(true); // no autostart entry exists: the launch corrects it
-    // A returning user: onboarding was finished, so the launch goes on to Home.
+    // A returning user who may capture the screen: onboarding was finished, so the launch goes on
+    // to Home.
     UserDefaults::standard().setBool(QStringLiteral("shell.welcomeDone"), true);
+    ScreenPermission::setProbe({ [] { return true; }, [] { return true; } });
     AppDelegate delegate(ShellServices::standard());
     QStringList log;
     const QList<AppDelegate::LaunchStep> steps = delegate.launchSteps();
@@ -114,6 +117,7 @@ TEST(LaunchSequenceGuiTest, RealCompositionWiresEverythingInOrder)
     window.setLayout(new QVBoxLayout);
     window.show();
     EXPECT_NE(window.findChild<QMenuBar*>(), nullptr);
+    ScreenPermission::resetProbe();
 }
 
 namespace {
