@@ -10,6 +10,7 @@
 #include "KivShell/Onboarding/WelcomeWindow.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/WindowPresenter.h"
 #include "Platform/X11OwnWindows.h"
 
 #include <QCoreApplication>
@@ -80,11 +81,8 @@ void WelcomeWindowController::show(int step)
 
 void WelcomeWindowController::activate()
 {
-    if (!welcomeWindow)
-        return;
-    welcomeWindow->show();
-    welcomeWindow->raise();
-    welcomeWindow->activateWindow();
+    if (welcomeWindow)
+        WindowPresenter::present(welcomeWindow);
 }
 
 void WelcomeWindowController::createWindow()
