@@ -72,16 +72,17 @@ PrivacySettingsView::PrivacySettingsView(
             "Chỉ đếm số lần dùng tính năng, không bao giờ gửi ảnh hay chữ; chỉ gửi khi bật mục này."),
         s.analyticsEnabled(), [this](bool on) { s.setAnalyticsEnabled(on); }));
     if (!Distribution::isSandboxed()) {
+        const UpdateChecker& updates = env.updates ? *env.updates : UpdateChecker::shared();
+        // A build that never checks shows the switch off; the stored choice stays for a build that does.
         QWidget* checks
             = SettingsForm::toggleRow(pick("Check for updates at launch", "Kiểm tra bản mới khi mở app"),
-                std::nullopt, s.checkUpdates(), [this](bool on) {
+                std::nullopt, updates.canCheck() && s.checkUpdates(), [this](bool on) {
                     s.setCheckUpdates(on);
                     if (on && env.checkUpdatesIfDue)
                         env.checkUpdatesIfDue(0);
                 });
         checks->setObjectName(QStringLiteral("checkUpdates"));
         rows->addWidget(checks);
-        const UpdateChecker& updates = env.updates ? *env.updates : UpdateChecker::shared();
         if (!updates.canCheck()) {
             // A switch that does nothing in this build must not look as if it did something.
             SettingsForm::setAvailable(checks, false);

@@ -124,10 +124,16 @@ TEST_F(UpdateSettingsGuiTest, WithoutAFeedAboutAndPrivacySayChecksAreNotSetUp)
     EXPECT_FALSE(about.updateButton()->isEnabled());
     EXPECT_EQ(text(about.updateText()), QStringLiteral("Update checks are not set up in this build."));
 
+    // The stored choice is on (the default), yet a build that never checks shows the switch off.
+    ASSERT_TRUE(settings.checkUpdates());
     PrivacySettingsView privacy(environment(updates), &settings);
     auto* row = privacy.findChild<QWidget*>(QStringLiteral("checkUpdates"));
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->isEnabled());
+    auto* toggle = row->findChild<QAbstractButton*>();
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(settings.checkUpdates()) << "the stored choice is kept for a build that checks";
     auto* reason = privacy.findChild<QLabel*>(QStringLiteral("checkUpdatesReason"));
     ASSERT_TRUE(reason);
     EXPECT_FALSE(reason->isHidden());
@@ -135,7 +141,9 @@ TEST_F(UpdateSettingsGuiTest, WithoutAFeedAboutAndPrivacySayChecksAreNotSetUp)
 
     UpdateChecker withFeed(services(true));
     PrivacySettingsView checking(environment(withFeed), &settings);
-    EXPECT_TRUE(checking.findChild<QWidget*>(QStringLiteral("checkUpdates"))->isEnabled());
+    auto* checkingRow = checking.findChild<QWidget*>(QStringLiteral("checkUpdates"));
+    EXPECT_TRUE(checkingRow->isEnabled());
+    EXPECT_TRUE(checkingRow->findChild<QAbstractButton*>()->isChecked());
     EXPECT_FALSE(checking.findChild<QLabel*>(QStringLiteral("checkUpdatesReason")));
 }
 
