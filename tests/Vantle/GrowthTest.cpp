@@ -26,6 +26,7 @@ protected:
         s.storeConsent
             = [this](bool granted) { store.setBool(AppSettings::Keys::analyticsEnabled, granted); };
         s.post = [this](const QJsonObject& body) {
+            posted << body;
             ServiceClient::sendServiceRequest(QUrl(server.baseURL()), QStringLiteral("POST"),
                 QStringLiteral("/api/event"), body, [](int, std::optional<QJsonObject>) {});
         };
@@ -47,18 +48,27 @@ protected:
             store.remove(AppSettings::Keys::analyticsEnabled);
     }
 
-    // The bodies the service received, in order, once `count` have arrived.
+    // The bodies the service received once `count` have arrived, in the order they were sent:
+    // posts travel over several connections at once and may arrive in another order.
     QList<QJsonObject> received(qsizetype count)
     {
         EXPECT_TRUE(TestSupport::waitUntil([&] { return server.requests.size() >= count; }));
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
-        QList<QJsonObject> bodies;
+        QList<QJsonObject> arrived;
         for (const TestHttpServer::Request& request : server.requests) {
             EXPECT_EQ(request.method, "POST");
             EXPECT_EQ(request.target, "/api/event");
             EXPECT_EQ(request.headers.value("content-type"), "application/json");
-            bodies << QJsonDocument::fromJson(request.body).object();
+            arrived << QJsonDocument::fromJson(request.body).object();
         }
+        QList<QJsonObject> bodies;
+        for (const QJsonObject& sent : std::as_const(posted)) {
+            if (arrived.removeOne(sent))
+                bodies << sent;
+            else
+                ADD_FAILURE() << "a sent event never arrived: " << QJsonDocument(sent).toJson().toStdString();
+        }
+        EXPECT_TRUE(arrived.isEmpty()) << "the service received events that were not sent";
         return bodies;
     }
 
@@ -74,6 +84,7 @@ protected:
     UserDefaults store { folder.filePath(QStringLiteral("defaults.json")) };
     ManualClock clock;
     TestHttpServer server;
+    QList<QJsonObject> posted;
     bool sandboxed = false;
     bool answer = true;
     bool canAsk = true;
@@ -87,6 +98,7 @@ TEST_F(GrowthTest, AnEventCarriesExactlyFiveMembers)
     for (const bool sandbox : { false, true }) {
         SCOPED_TRACE(sandbox ? "sandboxed" : "direct");
         server.requests.clear();
+        posted.clear();
         sandboxed = sandbox;
         Growth growth(services());
         growth.track(QStringLiteral("share_created"), { { QStringLiteral("expiry"), QStringLiteral("7") } });
