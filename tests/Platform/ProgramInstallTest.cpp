@@ -119,12 +119,14 @@ TEST(RelaunchTest, StartsTheProgramOnlyAfterTheProcessHasEnded)
     TestSupport::writeFile(program, "#!/bin/sh\ndate +%s.%N > \"$0.started\"\n");
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
+    // The process ends when the test ends it, however slowly a loaded machine starts the helper.
     QProcess parent;
-    parent.start(QStringLiteral("/bin/sleep"), { QStringLiteral("0.8") });
+    parent.start(QStringLiteral("/bin/sleep"), { QStringLiteral("30") });
     ASSERT_TRUE(parent.waitForStarted());
     ASSERT_TRUE(Relaunch::startAfterExit(parent.processId(), program));
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(400));
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(600));
     EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral(".started"))) << "started while the process ran";
+    parent.kill();
     ASSERT_TRUE(parent.waitForFinished(5000));
     ASSERT_TRUE(
         TestSupport::waitUntil([&] { return QFileInfo::exists(program + QStringLiteral(".started")); },
