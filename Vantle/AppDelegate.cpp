@@ -6,6 +6,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/QtTranslations.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/AppearanceChoice.h"
 #include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/URLSchemeRouter.h"
 #include "Platform/Log.h"
@@ -151,6 +152,9 @@ void AppDelegate::runSteps(const QList<LaunchStep>& steps)
 void AppDelegate::finishLaunching()
 {
     MemoryRelief::configure();
+    // Every window, Qt's own dialogs among them, takes the chosen appearance, before any window
+    // that keeps colours starts listening to the settings.
+    AppearanceChoice::follow();
     // Qt's own dialogs speak the interface language too.
     QtTranslations::follow();
     runSteps(launchSteps());

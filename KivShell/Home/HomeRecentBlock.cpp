@@ -141,6 +141,11 @@ HomeRecentBlock::HomeRecentBlock(HomeModel& homeModel, QWidget* parent)
     connect(&model, &HomeModel::textsChanged, this, &HomeRecentBlock::refreshTexts);
     connect(&model, &HomeModel::queryChanged, this, &HomeRecentBlock::refreshTexts);
     connect(&model, &HomeModel::copiedChanged, this, &HomeRecentBlock::refreshTexts);
+    // The empty sentences name the shortcuts, which may have changed.
+    connect(&model, &HomeModel::stateChanged, this, [this] {
+        if (area->currentWidget() == emptyPage)
+            refreshTab();
+    });
     refreshShots();
     refreshTexts();
     refreshTab();
