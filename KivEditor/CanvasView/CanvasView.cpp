@@ -58,6 +58,7 @@ void CanvasView::documentDidChange()
 {
     if (m_input.op.isNone() && !m_editingID)
         m_input.draft.reset();
+    m_input.documentChanged();
     update();
     layoutTextEditor();
 }
