@@ -33,8 +33,7 @@ void SharedLinksWindow::show()
         layout->addWidget(content);
         frame->resize(620, 440);
         frame->setMinimumSize(480, 300);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            frame->move(screen->availableGeometry().center() - frame->rect().center());
+        WindowFrame::centre(frame);
         WindowFrame::autosave(frame, QStringLiteral("KivSharedLinks"));
         NotificationCenter::defaultCenter().observe(KivLanguageDidChange, frame, [this](const QVariant&) {
             if (content)

@@ -76,8 +76,9 @@ QList<Section> sections()
                     Lang::pick(QStringLiteral("Resize image…"), QStringLiteral("Đổi kích thước…")),
                     keys(ctrl | Qt::AltModifier, QStringLiteral("I")), showSheet(true) },
                 { EditorIcons::expandCanvas,
-                    Lang::pick(QStringLiteral("Expand canvas (max 6,000 pt)"),
-                        QStringLiteral("Nới khung vẽ (tối đa 6 000 pt)")),
+                    Lang::pick(QStringLiteral("Expand canvas (max %1 pt)"),
+                        QStringLiteral("Nới khung vẽ (tối đa %1 pt)"))
+                        .arg(Lang::number(6000)),
                     std::nullopt, showSheet(false) },
             } },
         { Lang::pick(QStringLiteral("EXPORT"), QStringLiteral("XUẤT")),

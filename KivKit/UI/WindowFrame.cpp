@@ -3,7 +3,11 @@
 #include "Platform/UserDefaults.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace WindowFrameLocal {
 
@@ -41,9 +45,34 @@ namespace WindowFrame {
 void autosave(QWidget* window, const QString& name)
 {
     if (const std::optional<QByteArray> frame
-        = UserDefaults::standard().dataValue(WindowFrameLocal::keyFor(name)))
-        window->restoreGeometry(*frame);
+        = UserDefaults::standard().dataValue(WindowFrameLocal::keyFor(name))) {
+        if (window->restoreGeometry(*frame))
+            markRestored(window);
+    }
     new WindowFrameLocal::Keeper(window, name);
+}
+
+void centre(QWidget* window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size().expandedTo(window->size());
+    QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    window->move(at);
+}
+
+void markRestored(QWidget* window)
+{
+    window->setProperty("kivFrameRestored", true);
+}
+
+bool isRestored(const QWidget* window)
+{
+    return window->property("kivFrameRestored").toBool();
 }
 
 } // namespace WindowFrame
