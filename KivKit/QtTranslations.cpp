@@ -1,6 +1,7 @@
 #include "KivKit/QtTranslations.h"
 
 #include "KivKit/Notifications.h"
+#include "KivKit/UI/FileListTexts.h"
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 
@@ -294,6 +295,8 @@ void apply(AppLanguage language)
 void follow()
 {
     apply(Lang::shared().current());
+    // The file dialog's columns that no catalogue covers.
+    FileListTexts::followFileDialogs();
     static QObject* context = nullptr;
     if (context)
         return;

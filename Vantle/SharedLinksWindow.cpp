@@ -25,8 +25,7 @@ void SharedLinksWindow::show()
     if (!frame) {
         frame = new QWidget(nullptr, Qt::Window);
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
-        frame->setWindowTitle(
-            Lang::pick(QStringLiteral("Shared Links"), QStringLiteral("Liên kết đã chia sẻ")));
+        frame->setWindowTitle(Lang::pick(QStringLiteral("Shared Links"), QStringLiteral("Link đã chia sẻ")));
         content = new SharedLinksView(ShareStore::shared(), ShareService::shared(), frame);
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);

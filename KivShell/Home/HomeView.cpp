@@ -28,8 +28,9 @@ QString HomeView::afterCaptureLine(const AppSettings& settings)
         mode = Lang::pick(QStringLiteral("After capture: editor"), QStringLiteral("Sau khi chụp: trình sửa"));
         break;
     case AfterCapture::thumbnail:
-        mode
-            = Lang::pick(QStringLiteral("After capture: preview"), QStringLiteral("Sau khi chụp: xem trước"));
+        // Named as the setting names it ("Thumbnail only").
+        mode = Lang::pick(
+            QStringLiteral("After capture: thumbnail"), QStringLiteral("Sau khi chụp: hiện ảnh nhỏ"));
         break;
     case AfterCapture::copy:
         mode = Lang::pick(QStringLiteral("After capture: copy"), QStringLiteral("Sau khi chụp: chép"));
