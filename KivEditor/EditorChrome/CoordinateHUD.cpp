@@ -57,9 +57,10 @@ int CoordinateHUD::widestWidth() const
     const QSizeF size = model.document()->pixelSize();
     const int w = model.displayLength(size.width());
     const int h = model.displayLength(size.height());
-    const QString widest = ChromeText::coordinateText(QPointF(w, h),
-        QString::number(w) + QStringLiteral(" \u00D7 ") + QString::number(h),
-        [](double value) { return int(value); });
+    // The pointer's position, which changes at every move; a box's size only shows while one is
+    // drawn or selected, and asks for room of its own then.
+    const QString widest
+        = ChromeText::coordinateText(QPointF(w, h), std::nullopt, [](double value) { return int(value); });
     return std::max(textWidth(widest), sizeHint().width());
 }
 

@@ -17,9 +17,8 @@ public:
     QString text() const { return shown; }
 
     QSize sizeHint() const override;
-    // The width the readout may take for this image: a position and a box size as long as the
-    // image allows. Room of that width is kept free beside it, so a moving pointer never pushes it
-    // over its neighbours.
+    // The width the readout may take for this image: a position as long as the image allows. Room
+    // of that width is kept free beside it, so a moving pointer never pushes it over its neighbours.
     int widestWidth() const;
     // The room its neighbours leave it; a wider text asks its parent to lay them out again.
     void setRoom(int width) { room = width; }

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -330,8 +331,11 @@ void SheetDialog::place()
     if (!host)
         return;
     adjustSize();
-    // Below the window's menu bar and the editor's title bar, where a sheet drops from.
-    constexpr int drop = 48;
-    const QPoint topCentre = host->mapToGlobal(QPoint(host->width() / 2, 0));
-    move(topCentre.x() - width() / 2, topCentre.y() + drop);
+    // From the foot of the editor's title bar (48 high), under the window's menu bar.
+    constexpr int titleBar = 48;
+    int top = titleBar;
+    if (const auto* main = qobject_cast<const QMainWindow*>(host); main && main->centralWidget())
+        top += main->centralWidget()->y();
+    const QPoint topCentre = host->mapToGlobal(QPoint(host->width() / 2, top));
+    move(topCentre.x() - width() / 2, topCentre.y());
 }

@@ -66,9 +66,12 @@ std::optional<QString> FileListTexts::text(const QFileInfo& file, Column column,
     const QLocale vietnamese(QLocale::Vietnamese, QLocale::Vietnam);
     switch (column) {
     case Column::size:
-        return file.isDir() ? QString() : vietnamese.formattedDataSize(file.size());
+        // Short enough for the column Qt gives it.
+        return file.isDir()
+            ? QString()
+            : vietnamese.formattedDataSize(file.size(), 1, QLocale::DataSizeTraditionalFormat);
     case Column::date:
-        return vietnamese.toString(file.lastModified(), QStringLiteral("dd/MM/yyyy HH:mm"));
+        return vietnamese.toString(file.lastModified(), QStringLiteral("dd/MM/yy HH:mm"));
     case Column::type: {
         // Our document is a folder with a name of its own kind.
         if (file.suffix().compare(QLatin1String("vantle"), Qt::CaseInsensitive) == 0)

@@ -45,7 +45,7 @@ TEST(FileListTextsGuiTest, ColumnsInVietnameseAndQtsOwnInEnglish)
         EXPECT_EQ(FileListTexts::text(file, C::type, AppLanguage::en), std::nullopt);
         // Day first, as Vietnamese writes it, never an English month name.
         const QString date = FileListTexts::text(file, C::date, AppLanguage::vi).value_or(QString());
-        EXPECT_EQ(date, file.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        EXPECT_EQ(date, file.lastModified().toString(QStringLiteral("dd/MM/yy HH:mm")));
         EXPECT_EQ(FileListTexts::text(file, C::size, AppLanguage::vi).value_or(QStringLiteral("?")).isEmpty(),
             file.isDir());
         EXPECT_EQ(FileListTexts::text(file, C::date, AppLanguage::en), std::nullopt);
