@@ -56,10 +56,11 @@ TEST(InspectorDrawingGuiTest, LabelsFollowingThePointerKeepClearOfTheCardAndEach
         bool selection;
         bool shift; // the outer box instead of the spans
     };
+    // Each pointer puts the card where the label would stand by default.
     const Row rows[] = {
-        { "selection dragged down to the right", { 900, 600 }, true, false },
-        { "outer box under the pointer", { 700, 450 }, false, true },
-        { "spans near the pointer", { 300, 300 }, false, false },
+        { "selection, pointer at its lower left corner", { 605, 595 }, true, false },
+        { "outer box, pointer near its lower left corner", { 610, 590 }, false, true },
+        { "spans, pointer halfway down a white column", { 300, 520 }, false, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
