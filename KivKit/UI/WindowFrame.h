@@ -13,7 +13,8 @@ namespace WindowFrame {
 void autosave(QWidget* window, const QString& name);
 
 // Centres a window on the primary screen's available area, its top-left corner kept inside the
-// area so that its title bar stays reachable even when the window is larger than the screen.
+// area so that its title bar stays reachable even when the window is larger than the screen. A
+// window not shown yet is placed again once the window manager has put its frame around it.
 void centre(QWidget* window);
 
 // Marks a window whose frame came from memory: that frame already holds what the window added
