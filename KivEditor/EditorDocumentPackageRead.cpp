@@ -224,7 +224,11 @@ ShotPtr EditorDocument::shotFromImageFile(const QString& path)
     const double dpi = statedDPI(head).value_or(72);
     const double scale = std::clamp(std::round(dpi / 72), 1.0, 3.0);
     const QFileInfo info(path);
-    QDateTime date = info.birthTime();
+    // The earliest time the file tells: many file systems keep no birth time, and a copy made
+    // with its times kept (a history's private copy, a download) is born after its picture.
+    QDateTime date = info.lastModified();
+    if (const QDateTime born = info.birthTime(); born.isValid() && (!date.isValid() || born < date))
+        date = born;
     if (!date.isValid())
         date = QDateTime::currentDateTime();
     return std::make_shared<Shot>(

@@ -5,6 +5,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/MainQueue.h"
+#include "Platform/Numbers.h"
 
 #include <QFileInfo>
 
@@ -135,8 +136,13 @@ void EditorModel::storeRecognition(const QList<RecognizedLine>& lines, int baseV
 QString EditorModel::suggestedName() const
 {
     const std::optional<QString> file = doc->documentURL() ? doc->documentURL() : doc->shot()->fileURL;
-    if (file)
-        return QFileInfo(*file).completeBaseName();
+    if (file) {
+        const QString base = QFileInfo(*file).completeBaseName();
+        // A shot reopened from the history's private copy is filed under its id, which names
+        // nothing for people: it is named like a new shot of its date instead.
+        if (!UuidText::parse(base))
+            return base;
+    }
     if (doc->shot()->preferredName)
         return *doc->shot()->preferredName;
     const AppSettings& settings = AppSettings::shared();

@@ -45,3 +45,22 @@ QString Lang::pick(const QString& en, const QString& vi)
 {
     return shared().current() == AppLanguage::vi ? vi : en;
 }
+
+QString Lang::number(qint64 value, AppLanguage language)
+{
+    const QChar separator = language == AppLanguage::vi ? QChar(0x00A0) : QChar(u',');
+    // Digits of the magnitude, without overflow for the smallest value.
+    const QString digits = QString::number(value).remove(u'-');
+    QString grouped;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += separator;
+        grouped += digits[i];
+    }
+    return value < 0 ? QStringLiteral("-") + grouped : grouped;
+}
+
+QString Lang::number(qint64 value)
+{
+    return number(value, shared().current());
+}

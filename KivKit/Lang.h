@@ -43,6 +43,12 @@ public:
     // `vi` when the shared holder's language is Vietnamese, otherwise `en`. No fallback.
     static QString pick(const QString& en, const QString& vi);
 
+    // A whole number for people to read, its thousands grouped the way the language writes them:
+    // "6,000" in English, "6 000" in Vietnamese with a no-break space, so it never wraps inside.
+    static QString number(qint64 value, AppLanguage language);
+    // The same in the shared holder's language.
+    static QString number(qint64 value);
+
     // The language a new holder starts with.
     static AppLanguage initialLanguage(const QStringList& preferredLanguages, const UserDefaults& store);
 

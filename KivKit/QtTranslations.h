@@ -9,7 +9,8 @@
 // of those texts. Follows the interface language from then on. Main thread.
 namespace QtTranslations {
 
-// Installs the texts for the current interface language and follows its changes.
+// Installs the texts for the current interface language and follows its changes; the file
+// dialog's size, type and date columns follow it too (FileListTexts).
 void follow();
 // Installs the texts for `language` (English: Qt's own, nothing installed).
 void apply(AppLanguage language);

@@ -6,6 +6,8 @@
 #include "KivKit/Lang.h"
 #include "KivKit/QtTranslations.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/AppearanceChoice.h"
+#include "KivKit/UI/MessageBoxWidth.h"
 #include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/URLSchemeRouter.h"
 #include "Platform/Log.h"
@@ -151,8 +153,12 @@ void AppDelegate::runSteps(const QList<LaunchStep>& steps)
 void AppDelegate::finishLaunching()
 {
     MemoryRelief::configure();
-    // Qt's own dialogs speak the interface language too.
+    // Every window, Qt's own dialogs among them, takes the chosen appearance, before any window
+    // that keeps colours starts listening to the settings.
+    AppearanceChoice::follow();
+    // Qt's own dialogs speak the interface language too, and message boxes are wide enough to read.
     QtTranslations::follow();
+    MessageBoxWidth::follow();
     runSteps(launchSteps());
 }
 

@@ -7,6 +7,7 @@
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/SVGIcon.h"
+#include "KivKit/UI/WindowFrame.h"
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
@@ -335,6 +336,23 @@ QMenuBar* MainMenu::menuBar(QWidget* window)
     return bar;
 }
 
+void MainMenu::makeRoomForBar(QWidget* window, int barHeight)
+{
+    // The bar goes above the content, which keeps the size it was given.
+    QLayout* layout = window->layout();
+    if (layout->sizeConstraint() == QLayout::SetFixedSize)
+        return; // the layout sizes the window with its bar already
+    if (window->minimumHeight() == window->maximumHeight()) {
+        window->setFixedHeight(window->height() + barHeight);
+        return;
+    }
+    if (WindowFrame::isRestored(window))
+        return;
+    if (window->minimumHeight() > 0)
+        window->setMinimumHeight(window->minimumHeight() + barHeight);
+    window->resize(window->width(), window->height() + barHeight);
+}
+
 bool MainMenu::installInto(QWidget* window)
 {
     if (!window)
@@ -347,10 +365,13 @@ bool MainMenu::installInto(QWidget* window)
     if (!layout)
         return false;
     QWidget* old = layout->menuBar();
-    layout->setMenuBar(menuBar(window));
+    QMenuBar* bar = menuBar(window);
+    layout->setMenuBar(bar);
     // A command of the old bar may be the one running now.
     if (old)
         old->deleteLater();
+    else
+        makeRoomForBar(window, bar->sizeHint().height());
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     // Puts a new bar on the window (a main window's menu bar, else the top of its layout),
     // replacing the bar it carries. False when the window has no place for one.
     bool installInto(QWidget* window);
+    // Grows a window by the height of the bar just put above its content, so the content keeps the
+    // size the window was built with (a remembered frame has it already).
+    static void makeRoomForBar(QWidget* window, int barHeight);
     // Fills a menu from a model.
     static void fill(QMenu* menu, const QList<Item>& items);
 

@@ -63,7 +63,7 @@ QString ShareService::consentText(const QString& host)
                              "Links, and it expires on its own."),
         QStringLiteral("Ảnh này sẽ được tải lên ") + host
             + QStringLiteral(". Ai có liên kết đều xem được. Bạn có thể xoá nó bất cứ lúc nào trong "
-                             "Liên kết đã chia sẻ, và nó tự hết hạn."));
+                             "Link đã chia sẻ, và nó tự hết hạn."));
 }
 
 void ShareService::share(const ShotPtr& shot)

@@ -25,16 +25,14 @@ void SharedLinksWindow::show()
     if (!frame) {
         frame = new QWidget(nullptr, Qt::Window);
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
-        frame->setWindowTitle(
-            Lang::pick(QStringLiteral("Shared Links"), QStringLiteral("Liên kết đã chia sẻ")));
+        frame->setWindowTitle(Lang::pick(QStringLiteral("Shared Links"), QStringLiteral("Link đã chia sẻ")));
         content = new SharedLinksView(ShareStore::shared(), ShareService::shared(), frame);
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
         frame->resize(620, 440);
         frame->setMinimumSize(480, 300);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            frame->move(screen->availableGeometry().center() - frame->rect().center());
+        WindowFrame::centre(frame);
         WindowFrame::autosave(frame, QStringLiteral("KivSharedLinks"));
         NotificationCenter::defaultCenter().observe(KivLanguageDidChange, frame, [this](const QVariant&) {
             if (content)

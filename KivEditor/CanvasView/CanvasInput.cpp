@@ -12,6 +12,7 @@ CanvasInput::CanvasInput(EditorModel& model, CanvasHost& host)
     viewport.scale = model.document()->shot()->scale;
     viewport.zoom = model.zoom();
     viewport.imageSize = imageSize();
+    shownImageSize = viewport.imageSize;
 }
 
 QSizeF CanvasInput::imageSize() const
@@ -35,6 +36,24 @@ void CanvasInput::finishViewportChange(bool clamp)
         viewport.clampOffset();
     m_model.setZoom(viewport.zoom);
     m_host.viewportChanged();
+    // The image moved under a still pointer.
+    if (pointerInside && lastMouse)
+        updateReadouts(*lastMouse);
+}
+
+void CanvasInput::documentChanged()
+{
+    const QSizeF size = imageSize();
+    if (size == shownImageSize)
+        return;
+    shownImageSize = size;
+    syncZoomFromModel();
+    if (!userZoomed && didInitialFit) {
+        fitRect(QRectF(QPointF(0, 0), size), std::nullopt, 1);
+        return;
+    }
+    viewport.clampOffset();
+    finishViewportChange(false);
 }
 
 void CanvasInput::setZoom(std::optional<QPointF> anchor, double zoom)
@@ -269,12 +288,14 @@ void CanvasInput::moved(const QPointF& view)
 {
     syncZoomFromModel();
     lastMouse = view;
+    pointerInside = true;
     updateReadouts(view);
     updateCursor();
 }
 
 void CanvasInput::exited()
 {
+    pointerInside = false;
     m_model.readouts().setCursor(std::nullopt);
     m_model.readouts().setHoverColor(std::nullopt);
 }

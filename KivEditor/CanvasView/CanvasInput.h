@@ -61,6 +61,7 @@ public:
     bool spaceDown = false;
     bool zDown = false;
     std::optional<QPointF> lastMouse; // view points
+    bool pointerInside = false;
 
     // --- Pointer ---
     void press(const CanvasPointer& event);
@@ -99,6 +100,9 @@ public:
     void centerOnCorner(bool bottomRight);
     // The view's new size (points) and device pixel ratio; fits or keeps the image centred.
     void resized(const QSizeF& size, double backingScale);
+    // After any change of the document: an image of another size (a crop, or its undo) is fitted
+    // again unless the user zoomed, and the pointer's readout follows the image under it.
+    void documentChanged();
     QRectF imageRectInView() const { return viewport.imageRectInView(); }
     QPointF viewToImage(const QPointF& v) const { return viewport.viewToImage(v); }
     QPointF imageToView(const QPointF& p) const { return viewport.imageToView(p); }
@@ -127,6 +131,7 @@ public:
     QSizeF imageSize() const;
 
 private:
+    QSizeF shownImageSize;
     // Press steps.
     void pressCrop(const CanvasPointer& event, const QPointF& p);
     void pressHit(const CanvasPointer& event, const Annotation& hit, const QPointF& p);

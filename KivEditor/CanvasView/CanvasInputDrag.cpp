@@ -48,6 +48,7 @@ void CanvasInput::dragStep(const CanvasPointer& event)
     syncZoomFromModel();
     const QPointF v = event.view;
     lastMouse = v;
+    pointerInside = true;
     updateReadouts(v);
     const QPointF p = viewport.viewToImage(v);
     const bool shift = event.modifiers & Qt::ShiftModifier;

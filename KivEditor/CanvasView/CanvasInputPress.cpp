@@ -14,6 +14,7 @@ void CanvasInput::press(const CanvasPointer& event)
         m_host.endTextEditing();
     m_host.takeFocus();
     lastMouse = v;
+    pointerInside = true;
     updateReadouts(v);
     const QPointF p = viewport.viewToImage(v);
     const auto mods = event.modifiers;

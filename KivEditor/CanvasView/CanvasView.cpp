@@ -58,6 +58,7 @@ void CanvasView::documentDidChange()
 {
     if (m_input.op.isNone() && !m_editingID)
         m_input.draft.reset();
+    m_input.documentChanged();
     update();
     layoutTextEditor();
 }
@@ -102,17 +103,13 @@ void CanvasView::regionDidChange(const std::optional<QRectF>& old, const std::op
 {
     if ((!old && !now) || (old && now && *old == *now))
         return;
-    if (m_model.tool() == EditorTool::crop && (bool(old) != bool(now))) {
-        invalidateRects({}, { m_input.imageRectInView().adjusted(-16, -38, 16, 38) });
-        return;
-    }
     QList<QRectF> rects;
+    // The crop tool's scrim covers the whole image while a region exists.
+    if (m_model.tool() == EditorTool::crop && (bool(old) != bool(now)))
+        rects.append(m_input.imageRectInView().adjusted(-2, -2, 2, 2));
     for (const auto& r : { old, now }) {
-        if (!r)
-            continue;
-        const QRectF v = m_input.viewport.imageRectToView(*r);
-        const double y = std::max(0.0, v.top() - 40);
-        rects.append(QRectF(v.left() - 12, y, std::max(180.0, v.width() + 24), v.height() + 52));
+        if (r)
+            rects.append(regionPaintRect(*r));
     }
     invalidateRects({}, rects);
 }

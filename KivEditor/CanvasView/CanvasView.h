@@ -96,6 +96,11 @@ private:
     void drawSpotlightOutlines(QPainter& painter, const QList<Annotation>& all) const;
     void drawOverlays(QPainter& painter) const;
     void drawRegion(QPainter& painter, const QRectF& region) const;
+    // Where the region's size label sits, for the region `rv` in view points.
+    QRectF regionLabelRect(const QRectF& rv, const QString& label) const;
+    // Everything drawRegion paints for `region` (image pixels) but the scrim, in view points.
+    QRectF regionPaintRect(const QRectF& region) const;
+    QString regionLabel(const QRectF& region) const;
     static void drawHandles(QPainter& painter, const QList<QPointF>& points, bool circular);
     double deviceRatio() const;
 

@@ -119,6 +119,26 @@ void CanvasView::drawOverlays(QPainter& painter) const
     painter.restore();
 }
 
+QString CanvasView::regionLabel(const QRectF& region) const
+{
+    return QString::number(m_model.displayLength(region.width())) + QStringLiteral(" × ")
+        + QString::number(m_model.displayLength(region.height()));
+}
+
+QRectF CanvasView::regionLabelRect(const QRectF& rv, const QString& label) const
+{
+    const QFontMetricsF metrics(Theme::nsMonoFont(12, QFont::Medium));
+    const QSizeF text(metrics.horizontalAdvance(label), metrics.height());
+    return { rv.left(), std::max(2.0, rv.top() - text.height() - 10), text.width() + 12, text.height() + 6 };
+}
+
+QRectF CanvasView::regionPaintRect(const QRectF& region) const
+{
+    const QRectF rv = m_input.viewport.imageRectToView(region);
+    // The outline and its handles reach a few points past the region; the label sits above it.
+    return rv.adjusted(-8, -8, 8, 8).united(regionLabelRect(rv, regionLabel(region)).adjusted(-2, -2, 2, 2));
+}
+
 void CanvasView::drawRegion(QPainter& painter, const QRectF& region) const
 {
     const QColor accent = Theme::nsBlue();
@@ -135,13 +155,10 @@ void CanvasView::drawRegion(QPainter& painter, const QRectF& region) const
     painter.drawRect(rv);
     drawHandles(painter, rectHandles(rv), false);
 
-    const QString label = QString::number(m_model.displayLength(region.width())) + QStringLiteral(" × ")
-        + QString::number(m_model.displayLength(region.height()));
+    const QString label = regionLabel(region);
     const QFont font = Theme::nsMonoFont(12, QFont::Medium);
     const QFontMetricsF metrics(font);
-    const QSizeF text(metrics.horizontalAdvance(label), metrics.height());
-    const QRectF background(
-        rv.left(), std::max(2.0, rv.top() - text.height() - 10), text.width() + 12, text.height() + 6);
+    const QRectF background = regionLabelRect(rv, label);
     QColor night = Theme::nsNight();
     night.setAlphaF(0.92f);
     painter.setPen(Qt::NoPen);

@@ -79,7 +79,10 @@ void CanvasArea::placeFloating()
         canvasWidget->setGeometry(area);
     const int inner = std::max(0, area.width() - 32);
     const QSize coordinateSize = coordinates->sizeHint();
-    const int zoomRoom = std::max(0, inner - 8 - coordinateSize.width());
+    // The readout's widest text keeps its room, so a moving pointer never covers the hints.
+    const int coordinateRoom = std::min(coordinates->widestWidth(), inner / 2);
+    coordinates->setRoom(std::max(coordinateRoom, coordinateSize.width()));
+    const int zoomRoom = std::max(0, inner - 8 - std::max(coordinateRoom, coordinateSize.width()));
     const QSize zoomSize(std::min(zoom->sizeHint().width(), zoomRoom), zoom->sizeHint().height());
     const int bottom = area.height() - 14;
     zoom->setGeometry(16, bottom - zoomSize.height(), zoomSize.width(), zoomSize.height());

@@ -2,9 +2,12 @@
 
 #include "KivEditor/EditorChrome/ChromeHUDFrame.h"
 #include "KivEditor/EditorChrome/ChromeText.h"
+#include "KivEditor/EditorModel.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 
@@ -29,6 +32,8 @@ void CoordinateHUD::refresh()
         return;
     shown = now;
     const QSize size = sizeHint();
+    if (size.width() > room && parentWidget())
+        QCoreApplication::postEvent(parentWidget(), new QEvent(QEvent::LayoutRequest));
     if (size.width() != width() && parentWidget()) {
         const QRect old = geometry();
         setGeometry(QRect(
@@ -37,10 +42,26 @@ void CoordinateHUD::refresh()
     update();
 }
 
+int CoordinateHUD::textWidth(const QString& text) const
+{
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text))) + 20;
+}
+
 QSize CoordinateHUD::sizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    return { int(std::ceil(metrics.horizontalAdvance(shown))) + 20, int(std::ceil(metrics.height())) + 12 };
+    return { textWidth(shown), int(std::ceil(QFontMetricsF(font()).height())) + 12 };
+}
+
+int CoordinateHUD::widestWidth() const
+{
+    const QSizeF size = model.document()->pixelSize();
+    const int w = model.displayLength(size.width());
+    const int h = model.displayLength(size.height());
+    // The pointer's position, which changes at every move; a box's size only shows while one is
+    // drawn or selected, and asks for room of its own then.
+    const QString widest
+        = ChromeText::coordinateText(QPointF(w, h), std::nullopt, [](double value) { return int(value); });
+    return std::max(textWidth(widest), sizeHint().width());
 }
 
 void CoordinateHUD::paintEvent(QPaintEvent*)

@@ -90,7 +90,6 @@ QWidget* EditorPanel::buildStyleFace()
     auto* sections = new QVBoxLayout(column);
     sections->setContentsMargins(14, 14, 14, 14);
     sections->setSpacing(14);
-    sections->setAlignment(Qt::AlignTop);
 
     auto* header = new QWidget(column);
     auto* headerRow = new QHBoxLayout(header);
@@ -156,13 +155,10 @@ QWidget* EditorPanel::buildStyleFace()
         if (QWidget* w = members.value(static_cast<S>(i)))
             sections->addWidget(w);
     }
-    scroll->setWidget(column);
-    layout->addWidget(scroll, 1);
-
-    auto* tipHolder = new QWidget(face);
-    auto* tipMargins = new QVBoxLayout(tipHolder);
-    tipMargins->setContentsMargins(14, 14, 14, 14);
-    auto* frame = new RoundedBox(10, tipHolder);
+    // The tip stands at the foot of the panel when there is room, and below the last row
+    // otherwise: it never covers a control, and the column scrolls.
+    sections->addStretch(1);
+    auto* frame = new RoundedBox(10, column);
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(10, 10, 10, 10);
     tip = new QLabel(frame);
@@ -170,8 +166,10 @@ QWidget* EditorPanel::buildStyleFace()
     tip->setTextFormat(Qt::RichText);
     tip->setFont(Theme::ui(13, Theme::Weight::regular));
     inside->addWidget(tip);
-    tipMargins->addWidget(frame);
-    layout->addWidget(tipHolder);
+    sections->addWidget(frame);
+    scroll->setWidget(column);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(scroll, 1);
     return face;
 }
 

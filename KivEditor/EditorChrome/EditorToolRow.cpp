@@ -20,8 +20,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 
 namespace EditorToolRowLocal {
@@ -43,15 +41,9 @@ protected:
     }
 };
 
-// The strip asks for its whole width and gives way (scrolling) when the row is narrower.
-class StripScroll : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override { return widget() ? widget()->size() : QSize(); }
-    QSize minimumSizeHint() const override { return { 0, widget() ? widget()->height() : 0 }; }
-};
+} // namespace EditorToolRowLocal
 
-ChromeSquareButton::Look toolLook()
+ChromeSquareButton::Look EditorToolRow::toolLook()
 {
     return { 36, 9,
         [](const QWidget* w, ChromeSquareButton::State s) {
@@ -64,8 +56,6 @@ ChromeSquareButton::Look toolLook()
         },
         {} };
 }
-
-} // namespace EditorToolRowLocal
 
 const std::array<std::optional<EditorTool>, 21>& EditorToolRow::toolSlots()
 {
@@ -87,14 +77,18 @@ EditorToolRow::EditorToolRow(EditorModel& editorModel, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
+    // The row decides what it shows from its width; its parts never widen the window.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
 
-    auto* ground = new StripGround();
+    auto* ground = new StripGround(this);
     auto* strip = new QHBoxLayout(ground);
     strip->setContentsMargins(4, 4, 4, 4);
     strip->setSpacing(1);
     for (const auto& slot : toolSlots()) {
         if (!slot) {
-            strip->addWidget(new ChromeRule(1, 22, 5, ground));
+            auto* rule = new ChromeRule(1, 22, 5, ground);
+            slotWidgets.append(rule);
+            strip->addWidget(rule);
             continue;
         }
         const EditorTool tool = *slot;
@@ -102,29 +96,26 @@ EditorToolRow::EditorToolRow(EditorModel& editorModel, QWidget* parent)
         KivTip::attach(button, EditorTools::title(tool), EditorTools::shortcut(tool));
         connect(button, &QAbstractButton::clicked, this, [this, tool] { model.setTool(tool); });
         tools.append({ tool, button });
+        slotWidgets.append(button);
         strip->addWidget(button);
     }
+    // Lit like a tool while the current tool is one of those it holds.
     more = new ChromeSquareButton(EditorIcons::more(20),
-        { 36, 9, [](const QWidget* w, ChromeSquareButton::State) { return Ed::line().resolve(w); },
-            [](const QWidget* w, ChromeSquareButton::State) { return Ed::text().resolve(w); }, {} },
+        { 36, 9,
+            [](const QWidget* w, ChromeSquareButton::State s) {
+                return s.selected ? Theme::accent() : Ed::line().resolve(w);
+            },
+            [](const QWidget* w, ChromeSquareButton::State s) {
+                return s.selected ? Theme::ink() : Ed::text().resolve(w);
+            },
+            {} },
         ground);
     KivTip::attach(more, Lang::pick(QStringLiteral("More tools"), QStringLiteral("Thêm công cụ")));
     connect(more, &QAbstractButton::clicked, this, &EditorToolRow::toggleMore);
     strip->addWidget(more);
-    ground->adjustSize();
-
-    this->strip = new StripScroll(this);
-    this->strip->setFrameShape(QFrame::NoFrame);
-    this->strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    this->strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    this->strip->setWidget(ground);
-    this->strip->setFixedHeight(ground->height());
-    this->strip->setMaximumWidth(ground->width());
-    this->strip->setMinimumWidth(0);
-    this->strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    this->strip->viewport()->setAutoFillBackground(false);
-    this->strip->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    row->addWidget(this->strip);
+    ground->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    this->strip = ground;
+    row->addWidget(ground);
 
     toolChip = new ToolChip(this);
     row->addWidget(toolChip);
@@ -132,6 +123,7 @@ EditorToolRow::EditorToolRow(EditorModel& editorModel, QWidget* parent)
 
     auto* actions = new QHBoxLayout();
     actions->setSpacing(2);
+    actionsBox = actions;
     const auto withController = [this](void (*run)(EditorWindowController&)) {
         return [this, run] {
             if (EditorWindowController* controller = ChromeAccess::controller(model))
@@ -199,6 +191,64 @@ void EditorToolRow::refresh()
     ChromeDim::setAvailable(undo, !document.undoStack().isEmpty());
     ChromeDim::setAvailable(redo, !document.redoStack().isEmpty());
     ChromeDim::setAvailable(merge, !document.annotations().isEmpty());
+    more->setSelected(overflow.contains(current));
+    // The name's width changes with the tool.
+    fitTools();
+}
+
+QSize EditorToolRow::minimumSizeHint() const
+{
+    // The More button alone stands for the strip.
+    return { 12 + 8 + more->minimumWidth() + 10 + actionsBox->sizeHint().width() + 12, 56 };
+}
+
+void EditorToolRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitTools();
+}
+
+void EditorToolRow::fitTools()
+{
+    const int spacing = 1;
+    const int room = width() - 24 - 10 - actionsBox->sizeHint().width();
+    // The strip's width with its first `count` slots and the More button (all of fixed size).
+    const auto stripWidth = [this, spacing](int count) {
+        int total = 8 + more->minimumWidth();
+        for (int i = 0; i < count; ++i)
+            total += slotWidgets[i]->minimumWidth() + spacing;
+        return total;
+    };
+    const int all = int(slotWidgets.size());
+    const bool chipFits = stripWidth(all) + 10 + toolChip->minimumWidth() <= room;
+    int shown = all;
+    while (shown > 0 && stripWidth(shown) > room)
+        --shown;
+    // A separator never ends the strip.
+    while (shown > 0 && !qobject_cast<ChromeSquareButton*>(slotWidgets[shown - 1]))
+        --shown;
+
+    QList<EditorTool> moved;
+    for (int i = 0; i < all; ++i) {
+        QWidget* slot = slotWidgets[i];
+        if (slot->isHidden() != (i >= shown))
+            slot->setVisible(i < shown);
+        if (i >= shown) {
+            for (const auto& [tool, button] : tools)
+                if (button == slot)
+                    moved.append(tool);
+        }
+    }
+    if (toolChip->isHidden() == chipFits)
+        toolChip->setVisible(chipFits);
+    strip->setFixedSize(stripWidth(shown), 8 + more->minimumHeight());
+    strip->layout()->invalidate();
+    if (moved != overflow) {
+        overflow = moved;
+        more->setSelected(overflow.contains(model.tool()));
+        if (morePopup && morePopup->isVisible())
+            morePopup->close();
+    }
 }
 
 void EditorToolRow::toggleMore()
@@ -227,7 +277,7 @@ void EditorToolRow::toggle(QPointer<ChromePopover>& popover, ChromeSquareButton*
         if (self && *slot)
             (*slot)->close();
     };
-    QWidget* content = isMore ? static_cast<QWidget*>(new MoreMenu(model, close, this))
+    QWidget* content = isMore ? static_cast<QWidget*>(new MoreMenu(model, close, overflow, this))
                               : static_cast<QWidget*>(new KivMenu(model, close, this));
     popover = new ChromePopover(button, content);
     connect(popover, &ChromePopover::closed, this, [this, button] {

@@ -68,9 +68,9 @@ ExpandSheetView::ExpandSheetView(
     }
     body->addWidget(presets({ chips }));
     body->addWidget(note(Lang::pick(
-        QStringLiteral("Transparent for shots with transparency, white otherwise. Max 6,000 pt per side."),
-        QStringLiteral(
-            "Trong suốt nếu ảnh có nền trong suốt, còn lại là trắng. Tối đa 6 000 pt mỗi chiều."))));
+        QStringLiteral("Transparent for shots with transparency, white otherwise. Max %1 pt per side."),
+        QStringLiteral("Trong suốt nếu ảnh có nền trong suốt, còn lại là trắng. Tối đa %1 pt mỗi chiều."))
+                             .arg(Lang::number(6000))));
     refresh();
     fields[ExpandSheetState::top]->lineEdit()->setFocus();
     fields[ExpandSheetState::top]->lineEdit()->selectAll();

@@ -59,7 +59,12 @@ int MenuRow::heightForWidth(int width) const
 
 QSize MenuRow::sizeHint() const
 {
-    return { 268, heightForWidth(268) };
+    // Wide enough for the title and the shortcut on one line (a subtitle wraps).
+    double width = 10 + 22 + 10 + QFontMetricsF(MenuRowLocal::titleFont()).horizontalAdvance(titleText) + 10;
+    if (shortcutText)
+        width += 12 + QFontMetricsF(MenuRowLocal::shortcutFont()).horizontalAdvance(*shortcutText);
+    const int side = std::max(268, int(std::ceil(width)));
+    return { side, heightForWidth(side) };
 }
 
 void MenuRow::paintEvent(QPaintEvent*)

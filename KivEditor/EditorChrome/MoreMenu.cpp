@@ -2,15 +2,19 @@
 
 #include "KivEditor/EditorChrome/ChromeAccess.h"
 #include "KivEditor/EditorChrome/ChromeRule.h"
+#include "KivEditor/EditorChrome/ChromeSquareButton.h"
 #include "KivEditor/EditorChrome/ChromeText.h"
+#include "KivEditor/EditorChrome/EditorToolRow.h"
 #include "KivEditor/EditorChrome/MenuRow.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/KivTip.h"
 #include "KivKit/UI/Theme.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -72,8 +76,9 @@ QList<Section> sections()
                     Lang::pick(QStringLiteral("Resize image…"), QStringLiteral("Đổi kích thước…")),
                     keys(ctrl | Qt::AltModifier, QStringLiteral("I")), showSheet(true) },
                 { EditorIcons::expandCanvas,
-                    Lang::pick(QStringLiteral("Expand canvas (max 6,000 pt)"),
-                        QStringLiteral("Nới khung vẽ (tối đa 6 000 pt)")),
+                    Lang::pick(QStringLiteral("Expand canvas (max %1 pt)"),
+                        QStringLiteral("Nới khung vẽ (tối đa %1 pt)"))
+                        .arg(Lang::number(6000)),
                     std::nullopt, showSheet(false) },
             } },
         { Lang::pick(QStringLiteral("EXPORT"), QStringLiteral("XUẤT")),
@@ -101,16 +106,56 @@ QList<Section> sections()
     };
 }
 
+QLabel* header(const QString& text, QWidget* menu)
+{
+    auto* label = new QLabel(text, menu);
+    QFont font = Theme::ui(11, Theme::Weight::semibold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Ed::textMuted().resolve(menu));
+    label->setPalette(palette);
+    label->setContentsMargins(10, 6, 10, 4);
+    return label;
+}
+
 } // namespace MoreMenuLocal
 
-MoreMenu::MoreMenu(EditorModel& model, std::function<void()> close, QWidget* parent)
+MoreMenu::MoreMenu(
+    EditorModel& model, std::function<void()> close, const QList<EditorTool>& tools, QWidget* parent)
     : QWidget(parent)
 {
-    setFixedWidth(280);
+    setMinimumWidth(280);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(6, 6, 6, 6);
     stack->setSpacing(0);
     bool first = true;
+    if (!tools.isEmpty()) {
+        auto* header
+            = MoreMenuLocal::header(Lang::pick(QStringLiteral("TOOLS"), QStringLiteral("CÔNG CỤ")), this);
+        headerTexts << header->text();
+        stack->addWidget(header);
+        auto* grid = new QGridLayout();
+        grid->setContentsMargins(6, 0, 6, 4);
+        grid->setSpacing(2);
+        const int perRow = 6;
+        for (int i = 0; i < tools.size(); ++i) {
+            const EditorTool tool = tools[i];
+            auto* button = new ChromeSquareButton(EditorTools::icon(tool), EditorToolRow::toolLook(), this);
+            button->setSelected(model.tool() == tool);
+            KivTip::attach(button, EditorTools::title(tool), EditorTools::shortcut(tool));
+            connect(button, &QAbstractButton::clicked, this, [&model, close, tool] {
+                model.setTool(tool);
+                if (close)
+                    close();
+            });
+            toolList.append(button);
+            grid->addWidget(button, i / perRow, i % perRow);
+        }
+        grid->setColumnStretch(perRow, 1);
+        stack->addLayout(grid);
+        first = false;
+    }
     for (const auto& section : MoreMenuLocal::sections()) {
         if (!first) {
             auto* rule = ChromeRule::horizontal(this);
@@ -123,15 +168,7 @@ MoreMenu::MoreMenu(EditorModel& model, std::function<void()> close, QWidget* par
         }
         first = false;
         headerTexts << section.header;
-        auto* header = new QLabel(section.header, this);
-        QFont font = Theme::ui(11, Theme::Weight::semibold);
-        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-        header->setFont(font);
-        QPalette palette = header->palette();
-        palette.setColor(QPalette::WindowText, Ed::textMuted().resolve(this));
-        header->setPalette(palette);
-        header->setContentsMargins(10, 6, 10, 4);
-        stack->addWidget(header);
+        stack->addWidget(MoreMenuLocal::header(section.header, this));
         for (const auto& row : section.rows) {
             auto* button = new MenuRow(row.icon(16), row.title, std::nullopt, row.shortcut, this);
             QObject::connect(button, &QAbstractButton::clicked, this,

@@ -69,8 +69,9 @@ ResizeSheetView::ResizeSheetView(ResizeSheetState state, std::function<void(QSiz
     }
     body->addWidget(presets({ percent, widths }));
     body->addWidget(
-        note(Lang::pick(QStringLiteral("Annotations scale along and stay editable. Max 6,000 pt per side."),
-            QStringLiteral("Chú thích co giãn theo và vẫn sửa được. Tối đa 6 000 pt mỗi chiều."))));
+        note(Lang::pick(QStringLiteral("Annotations scale along and stay editable. Max %1 pt per side."),
+            QStringLiteral("Chú thích co giãn theo và vẫn sửa được. Tối đa %1 pt mỗi chiều."))
+                 .arg(Lang::number(6000))));
     refresh();
     widthInput->lineEdit()->setFocus();
     widthInput->lineEdit()->selectAll();

@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -192,9 +193,11 @@ void PresetChip::paintEvent(QPaintEvent*)
 }
 
 SheetDialog::SheetDialog(const QString& applyTitle, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setWindowModality(Qt::WindowModal);
+    if (parent)
+        parent->window()->installEventFilter(this);
     setFixedWidth(340);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(18, 18, 18, 18);
@@ -302,4 +305,37 @@ void SheetDialog::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Ed::surfaceAlt().resolve(this));
+    // Without a frame of the window manager, a line of its own sets it off from the editor.
+    p.setPen(QPen(Ed::lineStrong().resolve(this), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void SheetDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    place();
+}
+
+bool SheetDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (parentWidget() && watched == parentWidget()->window()
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        place();
+    return QDialog::eventFilter(watched, event);
+}
+
+void SheetDialog::place()
+{
+    const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!host)
+        return;
+    adjustSize();
+    // From the foot of the editor's title bar (48 high), under the window's menu bar.
+    constexpr int titleBar = 48;
+    int top = titleBar;
+    if (const auto* main = qobject_cast<const QMainWindow*>(host); main && main->centralWidget())
+        top += main->centralWidget()->y();
+    const QPoint topCentre = host->mapToGlobal(QPoint(host->width() / 2, top));
+    move(topCentre.x() - width() / 2, topCentre.y());
 }

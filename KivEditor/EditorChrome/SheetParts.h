@@ -81,8 +81,10 @@ private:
     bool lit = false;
 };
 
-// A window-modal sheet without close controls: Esc cancels, Return confirms while the confirming
-// button is enabled. Subclasses fill `body` and keep their texts current in `refresh`.
+// A window-modal sheet of the editor: a frameless panel hanging from the top of the editor's
+// window, centred on it and moving with it, without window controls of its own. Esc cancels,
+// Return confirms while the confirming button is enabled. Subclasses fill `body` and keep their
+// texts current in `refresh`.
 class SheetDialog : public QDialog {
     Q_OBJECT
 public:
@@ -130,10 +132,15 @@ protected:
     static void finishImageEdit(EditorWindowController& editor, bool failed, const QString& failure);
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QVBoxLayout* body;
 
 private:
+    // Hangs the sheet from the top of its editor's window, centred.
+    void place();
+
     EdButton* cancel;
     EdButton* apply;
 };

@@ -1,6 +1,7 @@
 #include "KivFloat/InspectorView/InspectorDrawing.h"
 
 #include "KivFloat/InspectorView/InspectorState.h"
+#include "KivFloat/InspectorView/Measure.h"
 #include "KivFloat/Readouts.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
@@ -9,7 +10,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace InspectorDrawing {
 
@@ -54,6 +57,29 @@ Pill makePill(const QString& text, int style, const QSizeF& view, double marginX
     return pill;
 }
 
+// Labels already placed, which a label that follows the pointer keeps clear of.
+using Taken = QList<QRectF>;
+
+// The first of the wished places (each clamped into the view) that keeps 2 points clear of every
+// taken rect; the first place when none does.
+Pill placePill(const QString& text, int style, const QSizeF& view, double marginX, double marginY,
+    const QList<std::function<QPointF(QSizeF)>>& wishes, const Taken* taken)
+{
+    Pill pill = makePill(text, style, view, marginX, marginY, wishes.first());
+    if (!taken)
+        return pill;
+    for (const auto& wish : wishes) {
+        const QRectF rect = clampPill(wish(pill.rect.size()), pill.rect.size(), view);
+        const bool clear = std::none_of(taken->cbegin(), taken->cend(),
+            [&](const QRectF& other) { return other.adjusted(-2, -2, 2, 2).intersects(rect); });
+        if (clear) {
+            pill.rect = rect;
+            break;
+        }
+    }
+    return pill;
+}
+
 // A pill's shadow reaches about 10 points below and 8 around it.
 QRectF withShadow(const QRectF& rect)
 {
@@ -88,7 +114,8 @@ struct SpanShape {
     Pill pill;
 };
 
-SpanShape spanShape(const InspectorState& state, const MeasureSpan& span, bool longEnds)
+SpanShape spanShape(
+    const InspectorState& state, const MeasureSpan& span, bool longEnds, const Taken* taken = nullptr)
 {
     const double sx = state.sx;
     const double start = span.lo / sx;
@@ -105,11 +132,18 @@ SpanShape spanShape(const InspectorState& state, const MeasureSpan& span, bool l
         shape.bars[1] = QLineF(end - 0.5, line - e, end - 0.5, line + e);
         shape.line = QLineF(start, line, end, line);
     }
-    shape.pill = makePill(readoutLength(span.length(), sx), 0, state.viewSize, 8, 4, [&](QSizeF size) {
-        if (span.vertical)
-            return QPointF(line + 15, (start + end) / 2 - size.height() / 2);
-        return QPointF((start + end) / 2 - size.width() / 2, line - size.height() - 8);
-    });
+    // Beside the line: right of a vertical one or above a horizontal one, else the other side.
+    const double middle = (start + end) / 2;
+    shape.pill = placePill(readoutLength(span.length(), sx), 0, state.viewSize, 8, 4,
+        { [&](QSizeF size) {
+             return span.vertical ? QPointF(line + 15, middle - size.height() / 2)
+                                  : QPointF(middle - size.width() / 2, line - size.height() - 8);
+         },
+            [&](QSizeF size) {
+                return span.vertical ? QPointF(line - 15 - size.width(), middle - size.height() / 2)
+                                     : QPointF(middle - size.width() / 2, line + 8);
+            } },
+        taken);
     shape.pill.fill = Theme::sun();
     shape.pill.shadow = true;
     return shape;
@@ -124,9 +158,12 @@ QRegion spanRegion(const SpanShape& shape)
     return region + withShadow(shape.pill.rect).toAlignedRect();
 }
 
-void drawSpan(QPainter& painter, InspectorState& state, const MeasureSpan& span, bool longEnds)
+void drawSpan(
+    QPainter& painter, InspectorState& state, const MeasureSpan& span, bool longEnds, Taken* taken = nullptr)
 {
-    const SpanShape shape = spanShape(state, span, longEnds);
+    const SpanShape shape = spanShape(state, span, longEnds, taken);
+    if (taken)
+        *taken << shape.pill.rect;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     QPen pen(Theme::accent(), 1, Qt::SolidLine, Qt::FlatCap);
@@ -146,23 +183,33 @@ struct BoxShape {
     Pill pill;
 };
 
-BoxShape boxShape(const InspectorState& state, const QRectF& pixels, bool outer, bool selection)
+BoxShape boxShape(const InspectorState& state, const QRectF& pixels, bool outer, bool selection,
+    const Taken* taken = nullptr)
 {
     BoxShape shape;
     const double sx = state.sx;
     shape.rect = QRectF(pixels.x() / sx, pixels.y() / sx, pixels.width() / sx, pixels.height() / sx);
     const int style = (outer || selection) ? 1 : 0;
     const QString text = readoutSize(int(std::lround(pixels.width())), int(std::lround(pixels.height())), sx);
-    shape.pill = makePill(text, style, state.viewSize, 8, 4,
-        [&](QSizeF) { return QPointF(shape.rect.left(), shape.rect.bottom() + 4); });
+    // Under the box's left corner, else over it, else under or over its right corner.
+    const QRectF box = shape.rect;
+    shape.pill = placePill(text, style, state.viewSize, 8, 4,
+        { [&](QSizeF) { return QPointF(box.left(), box.bottom() + 4); },
+            [&](QSizeF size) { return QPointF(box.left(), box.top() - size.height() - 4); },
+            [&](QSizeF size) { return QPointF(box.right() - size.width(), box.bottom() + 4); },
+            [&](QSizeF size) { return QPointF(box.right() - size.width(), box.top() - size.height() - 4); } },
+        taken);
     shape.pill.fill = style == 1 ? Theme::night() : Theme::sun();
     shape.pill.shadow = style == 0;
     return shape;
 }
 
-void drawBox(QPainter& painter, InspectorState& state, const QRectF& pixels, bool outer)
+void drawBox(
+    QPainter& painter, InspectorState& state, const QRectF& pixels, bool outer, Taken* taken = nullptr)
 {
-    const BoxShape shape = boxShape(state, pixels, outer, false);
+    const BoxShape shape = boxShape(state, pixels, outer, false, taken);
+    if (taken)
+        *taken << shape.pill.rect;
     painter.save();
     QPen pen(Theme::accent(), 1.5);
     if (outer) {
@@ -178,9 +225,10 @@ void drawBox(QPainter& painter, InspectorState& state, const QRectF& pixels, boo
     state.labelHits << shape.pill.rect;
 }
 
-void drawSelection(QPainter& painter, InspectorState& state, const QRectF& pixels)
+void drawSelection(QPainter& painter, InspectorState& state, const QRectF& pixels, Taken* taken)
 {
-    const BoxShape shape = boxShape(state, pixels, false, true);
+    const BoxShape shape = boxShape(state, pixels, false, true, taken);
+    *taken << shape.pill.rect;
     painter.save();
     QColor wash = Theme::accent();
     wash.setAlphaF(0.08);
@@ -193,19 +241,10 @@ void drawSelection(QPainter& painter, InspectorState& state, const QRectF& pixel
     state.labelHits << shape.pill.rect;
 }
 
-void drawGuide(QPainter& painter, InspectorState& state, const GuideLine& guide)
+Pill guidePill(const InspectorState& state, const GuideLine& guide)
 {
     const double sx = state.sx;
     const double p = (guide.pos + 0.5) / sx;
-    painter.save();
-    QColor blue = Theme::blue();
-    blue.setAlphaF(0.9);
-    painter.setPen(QPen(blue, 1));
-    if (guide.vertical)
-        painter.drawLine(QPointF(p, 0), QPointF(p, state.viewSize.height()));
-    else
-        painter.drawLine(QPointF(0, p), QPointF(state.viewSize.width(), p));
-    painter.restore();
     const auto firstOf = [&](bool vertical) -> std::optional<double> {
         for (const GuideLine& other : state.guides) {
             if (other.vertical == vertical)
@@ -224,16 +263,37 @@ void drawGuide(QPainter& painter, InspectorState& state, const GuideLine& guide)
     });
     pill.radius = 4;
     pill.fill = Theme::blue();
+    return pill;
+}
+
+void drawGuide(QPainter& painter, InspectorState& state, const GuideLine& guide)
+{
+    const double p = (guide.pos + 0.5) / state.sx;
+    painter.save();
+    QColor blue = Theme::blue();
+    blue.setAlphaF(0.9);
+    painter.setPen(QPen(blue, 1));
+    if (guide.vertical)
+        painter.drawLine(QPointF(p, 0), QPointF(p, state.viewSize.height()));
+    else
+        painter.drawLine(QPointF(0, p), QPointF(state.viewSize.width(), p));
+    painter.restore();
+    const Pill pill = guidePill(state, guide);
     drawPill(painter, pill);
     state.labelHits << pill.rect;
 }
 
-std::optional<Pill> flashPill(const InspectorState& state, const Context& context)
+std::optional<Pill> flashPill(const InspectorState& state, const Context& context, const Taken* taken)
 {
     if (!context.flash || !state.pointer)
         return std::nullopt;
-    Pill pill = makePill(
-        *context.flash, 0, state.viewSize, 8, 4, [&](QSizeF) { return *state.pointer + QPointF(24, -34); });
+    const QPointF at = *state.pointer;
+    Pill pill = placePill(*context.flash, 0, state.viewSize, 8, 4,
+        { [&](QSizeF) { return at + QPointF(24, -34); },
+            [&](QSizeF size) { return at + QPointF(-24 - size.width(), -34); },
+            [&](QSizeF size) { return at + QPointF(24, -34 - size.height() - 12); },
+            [&](QSizeF size) { return at + QPointF(-24 - size.width(), 12); } },
+        taken);
     pill.fill = Theme::sun();
     pill.shadow = true;
     return pill;
@@ -249,6 +309,34 @@ Pill exitPill(const InspectorState& state, const Context& context)
     });
     pill.fill = Theme::night();
     return pill;
+}
+
+// The live measurements that are not pinned already (a clicked span stays where it was).
+QList<MeasureMark> unpinnedLive(const InspectorState& state)
+{
+    QList<MeasureMark> live;
+    for (const MeasureMark& mark : state.live) {
+        if (!state.marks.contains(mark))
+            live << mark;
+    }
+    return live;
+}
+
+// What the labels that follow the pointer keep clear of: the card, the exit hint, the guides'
+// and the pinned measurements' labels.
+Taken fixedLabels(const InspectorState& state, const Context& context)
+{
+    Taken taken;
+    if (context.card)
+        taken << *context.card;
+    taken << exitPill(state, context).rect;
+    for (const MeasureMark& mark : state.marks)
+        taken << (mark.kind == MeasureMark::Kind::span
+                ? spanShape(state, mark.span, true).pill.rect
+                : boxShape(state, mark.box, mark.outer, false).pill.rect);
+    for (const GuideLine& guide : state.guides)
+        taken << guidePill(state, guide).rect;
+    return taken;
 }
 
 } // namespace InspectorDrawingLocal
@@ -273,6 +361,7 @@ void paint(QPainter& painter, InspectorState& state, const Context& context)
     veil.setAlphaF(0.28);
     painter.fillRect(QRectF(QPointF(0, 0), state.viewSize), veil);
     painter.setRenderHint(QPainter::Antialiasing);
+    Taken taken = fixedLabels(state, context);
     for (const GuideLine& guide : state.guides)
         drawGuide(painter, state, guide);
     for (const MeasureMark& mark : state.marks) {
@@ -282,14 +371,14 @@ void paint(QPainter& painter, InspectorState& state, const Context& context)
             drawBox(painter, state, mark.box, mark.outer);
     }
     if (state.selection)
-        drawSelection(painter, state, *state.selection);
-    for (const MeasureMark& mark : state.live) {
+        drawSelection(painter, state, *state.selection, &taken);
+    for (const MeasureMark& mark : unpinnedLive(state)) {
         if (mark.kind == MeasureMark::Kind::span)
-            drawSpan(painter, state, mark.span, state.axis != MeasureAxis::both);
+            drawSpan(painter, state, mark.span, state.axis != MeasureAxis::both, &taken);
         else
-            drawBox(painter, state, mark.box, mark.outer);
+            drawBox(painter, state, mark.box, mark.outer, &taken);
     }
-    if (const std::optional<Pill> flash = flashPill(state, context))
+    if (const std::optional<Pill> flash = flashPill(state, context, &taken))
         drawPill(painter, *flash);
     const Pill exit = exitPill(state, context);
     drawPill(painter, exit);
@@ -299,17 +388,24 @@ void paint(QPainter& painter, InspectorState& state, const Context& context)
 QRegion liveRegion(const InspectorState& state, const Context& context)
 {
     using namespace InspectorDrawingLocal;
+    // The same places as painting gives them.
+    Taken taken = fixedLabels(state, context);
+    if (state.selection)
+        taken << boxShape(state, *state.selection, false, true, &taken).pill.rect;
     QRegion region;
-    for (const MeasureMark& mark : state.live) {
+    for (const MeasureMark& mark : unpinnedLive(state)) {
         if (mark.kind == MeasureMark::Kind::span) {
-            region += spanRegion(spanShape(state, mark.span, state.axis != MeasureAxis::both));
+            const SpanShape shape = spanShape(state, mark.span, state.axis != MeasureAxis::both, &taken);
+            region += spanRegion(shape);
+            taken << shape.pill.rect;
         } else {
-            const BoxShape shape = boxShape(state, mark.box, mark.outer, false);
+            const BoxShape shape = boxShape(state, mark.box, mark.outer, false, &taken);
             region += shape.rect.adjusted(-2, -2, 2, 2).toAlignedRect();
             region += withShadow(shape.pill.rect).toAlignedRect();
+            taken << shape.pill.rect;
         }
     }
-    if (const std::optional<Pill> flash = flashPill(state, context))
+    if (const std::optional<Pill> flash = flashPill(state, context, &taken))
         region += withShadow(flash->rect).toAlignedRect();
     return region;
 }

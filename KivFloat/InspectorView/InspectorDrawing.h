@@ -11,7 +11,10 @@ class InspectorState;
 class QPainter;
 
 // How an inspector view paints its state over the frozen screen: the veil, guides, pinned and
-// live measurements with their label pills, the selection, the flash and the exit hint. Painting
+// live measurements with their label pills, the selection, the flash and the exit hint. The labels
+// that follow the pointer (live measurements, the selection, the flash) take the first of their
+// places that keeps clear of the card, the exit hint, the pinned labels and each other; a live
+// measurement that is already pinned is drawn once. Painting
 // records where the pills and the exit hint went (the state's labelHits and exitHit), which the
 // mouse handling reads. Main thread.
 namespace InspectorDrawing {
@@ -21,6 +24,9 @@ struct Context {
     std::optional<QString> flash;
     // The room the desktop's panels take at the top of this screen (points).
     double topInset = 0;
+    // Where the colour readout card stands (points), if shown: the labels that follow the pointer
+    // keep clear of it.
+    std::optional<QRectF> card;
 };
 
 void paint(QPainter& painter, InspectorState& state, const Context& context);

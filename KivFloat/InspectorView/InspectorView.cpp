@@ -69,6 +69,16 @@ QRect InspectorView::hudGeometry(const QPointF& pointer, const QSize& fitting, c
     return QRect(QPoint(int(std::lround(x)), int(std::lround(y))), fitting);
 }
 
+InspectorDrawing::Context InspectorView::drawingContext() const
+{
+    InspectorDrawing::Context context { flashMessage, topInset, std::nullopt };
+    if (hudHost && hudHost->isVisible()) {
+        const double margin = ColorHUDView::shadowMargin;
+        context.card = QRectF(hudHost->geometry()).adjusted(margin, margin, -margin, -margin);
+    }
+    return context;
+}
+
 void InspectorView::placeHUD()
 {
     if (!model.pointer || !hudHost)
@@ -79,8 +89,8 @@ void InspectorView::placeHUD()
 void InspectorView::relayout()
 {
     const QSize bar = hintHost->sizeHint();
-    hintHost->setGeometry(int(std::lround((width() - bar.width()) / 2.0)), height() - bar.height() - 36, bar.width(),
-        bar.height());
+    hintHost->setGeometry(int(std::lround((width() - bar.width()) / 2.0)), height() - bar.height() - 36,
+        bar.width(), bar.height());
     placeHUD();
 }
 
@@ -92,7 +102,7 @@ void InspectorView::resizeEvent(QResizeEvent* event)
 
 QRegion InspectorView::currentLiveRegion() const
 {
-    return InspectorDrawing::liveRegion(model, { flashMessage, topInset });
+    return InspectorDrawing::liveRegion(model, drawingContext());
 }
 
 void InspectorView::repaintLive(const QRegion& before)
@@ -141,8 +151,8 @@ void InspectorView::updateHUD()
         return;
     }
     const QPoint at = model.pixel(*model.pointer);
-    inspector->hud().setPick(model.buffer->color(at.x(), at.y()), loupeImage(model.image, at.x(), at.y()), QPointF(at),
-        model.sx);
+    inspector->hud().setPick(
+        model.buffer->color(at.x(), at.y()), loupeImage(model.image, at.x(), at.y()), QPointF(at), model.sx);
     hudHost->show();
     placeHUD();
 }
@@ -181,7 +191,7 @@ bool InspectorView::event(QEvent* event)
 void InspectorView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    InspectorDrawing::paint(painter, model, { flashMessage, topInset });
+    InspectorDrawing::paint(painter, model, drawingContext());
 }
 
 void InspectorView::enterEvent(QEnterEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KivFloat/InspectorView/InspectorDrawing.h"
 #include "KivFloat/InspectorView/InspectorState.h"
 #include "KivKit/KitClock.h"
 
@@ -19,7 +20,8 @@ class ScreenInspector;
 class InspectorView : public QWidget {
     Q_OBJECT
 public:
-    InspectorView(const QImage& image, const QSize& size, ScreenInspector* inspector, QWidget* parent = nullptr);
+    InspectorView(
+        const QImage& image, const QSize& size, ScreenInspector* inspector, QWidget* parent = nullptr);
     // With the image's pixel copy made beforehand (PixelBuffer::fromImage(image)).
     InspectorView(const QImage& image, std::optional<PixelBuffer> buffer, const QSize& size,
         ScreenInspector* inspector, QWidget* parent = nullptr);
@@ -63,6 +65,8 @@ private:
     // Repaints what the live marks covered before and cover now.
     void repaintLive(const QRegion& before);
     QRegion currentLiveRegion() const;
+    // What painting needs beside the state: the flash, the top inset and the card's place.
+    InspectorDrawing::Context drawingContext() const;
     void noteInput();
     bool shiftHeld(Qt::KeyboardModifiers modifiers) const { return modifiers & Qt::ShiftModifier; }
 

@@ -1,5 +1,7 @@
 #include "KivKit/UI/Appearance.h"
 
+#include "KivKit/UI/SchemePalette.h"
+
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -35,6 +37,41 @@ void repaintAllWindows()
         window->update();
 }
 
+// Keeps one widget's recolouring and the scheme it last ran for.
+class Follower : public QObject {
+public:
+    Follower(QWidget* widget, std::function<void()> recolor)
+        : QObject(widget)
+        , widget(widget)
+        , recolor(std::move(recolor))
+        , scheme(Appearance::schemeFor(widget))
+    {
+        followers().append(this);
+    }
+    ~Follower() override { followers().removeAll(this); }
+
+    static QList<Follower*>& followers()
+    {
+        static QList<Follower*> list;
+        return list;
+    }
+
+    // Whether the scheme changed since the last run (and runs it then).
+    void check()
+    {
+        const Appearance::Scheme now = Appearance::schemeFor(widget);
+        if (now == scheme)
+            return;
+        scheme = now;
+        recolor();
+    }
+
+private:
+    QWidget* widget;
+    std::function<void()> recolor;
+    Appearance::Scheme scheme;
+};
+
 } // namespace
 
 Appearance& Appearance::shared()
@@ -45,6 +82,8 @@ Appearance& Appearance::shared()
 
 Appearance::Appearance()
 {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        desktopPalette = QGuiApplication::palette();
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
     askPortal();
@@ -82,13 +121,53 @@ Appearance::Scheme Appearance::systemScheme() const
 {
     if (desktopPreference)
         return *desktopPreference;
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightness() < 128 ? Scheme::dark : Scheme::light;
+    return SchemePalette::isDark(desktopPalette) ? Scheme::dark : Scheme::light;
+}
+
+Appearance::Scheme Appearance::appScheme() const
+{
+    return chosen.value_or(systemScheme());
+}
+
+void Appearance::setChosenScheme(std::optional<Scheme> scheme)
+{
+    const Scheme before = appScheme();
+    chosen = scheme;
+    publishIfChanged(before);
+}
+
+void Appearance::applyPalette()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    const bool needsOwn = SchemePalette::isDark(desktopPalette) != (appScheme() == Scheme::dark);
+    if (!needsOwn && !ownPalette)
+        return;
+    installingPalette = true;
+    QApplication::setPalette(needsOwn ? SchemePalette::make(appScheme(), desktopPalette) : desktopPalette);
+    installingPalette = false;
+    ownPalette = needsOwn;
+}
+
+void Appearance::follow(QWidget* widget, std::function<void()> recolor)
+{
+    if (widget && recolor)
+        new Follower(widget, std::move(recolor));
+}
+
+void Appearance::notifyFollowers()
+{
+    // A recolouring may build or drop widgets, and with them followers.
+    const QList<Follower*> now = Follower::followers();
+    for (Follower* follower : now) {
+        if (Follower::followers().contains(follower))
+            follower->check();
+    }
 }
 
 void Appearance::applyDesktopPreference(uint colorScheme)
 {
-    const Scheme before = systemScheme();
+    const Scheme before = appScheme();
     if (colorScheme == 1)
         desktopPreference = Scheme::dark;
     else if (colorScheme == 2)
@@ -100,9 +179,11 @@ void Appearance::applyDesktopPreference(uint colorScheme)
 
 void Appearance::publishIfChanged(Scheme before)
 {
-    if (systemScheme() == before)
+    if (appScheme() == before)
         return;
+    applyPalette();
     repaintAllWindows();
+    notifyFollowers();
     emit changed();
 }
 
@@ -111,10 +192,17 @@ bool Appearance::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Paint && watched->isWidgetType())
         painting = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance()
-        && !desktopPreference) {
-        // The palette already changed; tell views that drew with the old lightness.
-        repaintAllWindows();
-        emit changed();
+        && !installingPalette) {
+        // The desktop changed the palette (ours stood in for it, if at all, until now).
+        desktopPalette = QGuiApplication::palette();
+        ownPalette = false;
+        applyPalette();
+        if (!desktopPreference && !chosen) {
+            // Tell views that drew with the old lightness.
+            repaintAllWindows();
+            notifyFollowers();
+            emit changed();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
@@ -127,6 +215,7 @@ void Appearance::setScheme(QWidget* widget, std::optional<Scheme> scheme)
     widget->update();
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->update();
+    notifyFollowers();
 }
 
 Appearance::Scheme Appearance::paintingScheme()
@@ -137,7 +226,7 @@ Appearance::Scheme Appearance::paintingScheme()
     if (widget && QThread::currentThread() == appearance.thread()
         && widget->testAttribute(Qt::WA_WState_InPaintEvent))
         return schemeFor(widget);
-    return appearance.systemScheme();
+    return appearance.appScheme();
 }
 
 Appearance::Scheme Appearance::schemeFor(const QWidget* widget)
@@ -147,5 +236,5 @@ Appearance::Scheme Appearance::schemeFor(const QWidget* widget)
         if (value.isValid())
             return static_cast<Scheme>(value.toInt());
     }
-    return shared().systemScheme();
+    return shared().appScheme();
 }

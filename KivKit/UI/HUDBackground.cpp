@@ -74,6 +74,8 @@ void HUDBackground::setContent(QWidget* content)
         return;
     if (contentWidget) {
         layout()->removeWidget(contentWidget);
+        // Gone from sight at once: a modal prompt's own event loop may hold back its deletion.
+        contentWidget->hide();
         contentWidget->deleteLater();
     }
     contentWidget = content;

@@ -33,7 +33,6 @@ KivToggle::KivToggle(const QString& label, bool on, QWidget* parent)
     setCheckable(true);
     setChecked(on);
     setFocusPolicy(Qt::NoFocus);
-    knob = on ? 1 : 0;
     animation->setDuration(120);
     animation->setEasingCurve(QEasingCurve::OutQuad);
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
@@ -44,10 +43,31 @@ KivToggle::KivToggle(const QString& label, bool on, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+double KivToggle::knobPosition() const
+{
+    // At rest the state decides: a change made under a signal blocker never started a slide.
+    if (animation->state() == QAbstractAnimation::Running)
+        return knob;
+    return isChecked() ? 1.0 : 0.0;
+}
+
+void KivToggle::checkStateSet()
+{
+    // Runs for every change of the state, signals blocked or not: a slide towards the other end
+    // stops, so the knob rests where the state is.
+    const double target = isChecked() ? 1.0 : 0.0;
+    if (animation->state() == QAbstractAnimation::Running && animation->endValue().toDouble() != target)
+        animation->stop();
+    update();
+}
+
 void KivToggle::slide(bool on)
 {
+    // From where the knob is drawn now: mid-slide, or at the end of the state it leaves.
+    const double from = animation->state() == QAbstractAnimation::Running ? knob : (on ? 0.0 : 1.0);
     animation->stop();
-    animation->setStartValue(knob);
+    knob = from;
+    animation->setStartValue(from);
     animation->setEndValue(on ? 1.0 : 0.0);
     animation->start();
 }
@@ -89,7 +109,7 @@ void KivToggle::paintEvent(QPaintEvent*)
     capsule.addRoundedRect(track, trackHeight / 2, trackHeight / 2);
     painter.fillPath(capsule, trackColor(isChecked()));
 
-    const double x = track.left() + 2 + knob * (trackWidth - knobSide - 4);
+    const double x = track.left() + 2 + knobPosition() * (trackWidth - knobSide - 4);
     const QRectF knobBox(x, track.top() + 2, knobSide, knobSide);
     // A soft shadow one pixel down, then the white knob.
     painter.setPen(Qt::NoPen);

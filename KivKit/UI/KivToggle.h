@@ -6,7 +6,8 @@
 class QVariantAnimation;
 
 // A labelled on/off switch: the label on the left, the switch on the right. Only the switch takes
-// clicks; a change slides the knob with a 0.12 s ease-out.
+// clicks; a change slides the knob with a 0.12 s ease-out. The knob always comes to rest where the
+// checked state says, also when the state was set with the signals blocked.
 class KivToggle : public QAbstractButton {
     Q_OBJECT
 public:
@@ -15,7 +16,7 @@ public:
     // Where the switch sits in the widget.
     QRectF switchRect() const;
     // 0 with the knob at the leading end, 1 at the trailing end; between while sliding.
-    double knobPosition() const { return knob; }
+    double knobPosition() const;
     static QColor trackColor(bool on);
 
     QSize sizeHint() const override;
@@ -23,6 +24,7 @@ public:
 
 protected:
     bool hitButton(const QPoint& pos) const override;
+    void checkStateSet() override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

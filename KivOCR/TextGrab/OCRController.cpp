@@ -1,4 +1,5 @@
 #include "KivOCR/TextGrab/OCRController.h"
+#include "Platform/Translator.h"
 
 #include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
@@ -150,7 +151,9 @@ void OCRController::handleGrab(const RegionGrab& grab)
     input.joinLines = settings.ocrJoinLines();
     input.keepLayout = settings.ocrKeepLayout();
     input.fixVietnamese = settings.ocrFixVietnamese();
-    input.lastMode = settings.ocrLastMode();
+    // The tab the result will open on, which decides whether the text is copied at once.
+    input.lastMode
+        = TranslationRules::openingMode(settings.ocrLastMode(), Translator::shared().isAvailable());
     input.recognise = grab.mode != OCRCaptureMode::qr;
     input.grab = grab;
     if (grab.mode != OCRCaptureMode::qr && services.showScanIndicator)

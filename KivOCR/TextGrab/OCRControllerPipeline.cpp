@@ -1,4 +1,6 @@
 #include "KivOCR/TextGrab/OCRController.h"
+#include "KivOCR/TextGrab/TranslationRules.h"
+#include "Platform/Translator.h"
 
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Kiv.h"
@@ -125,7 +127,9 @@ void OCRController::showResult(const RegionGrab& grab, PipelineResult result, co
     session->keepLayout = settings.ocrKeepLayout();
     session->fixVietnamese = settings.ocrFixVietnamese();
     session->tableFormat = settings.tableFormat();
-    session->mode = grab.mode == OCRCaptureMode::table ? OCRResultMode::table : settings.ocrLastMode();
+    session->mode = grab.mode == OCRCaptureMode::table
+        ? OCRResultMode::table
+        : TranslationRules::openingMode(settings.ocrLastMode(), Translator::shared().isAvailable());
     session->targetLanguage = result.target;
     session->text = result.composed.text;
     session->preview = result.composed.preview;
@@ -159,7 +163,7 @@ void OCRController::showResult(const RegionGrab& grab, PipelineResult result, co
         qr->keepLayout = session->keepLayout;
         qr->fixVietnamese = session->fixVietnamese;
         qr->tableFormat = session->tableFormat;
-        qr->mode = settings.ocrLastMode();
+        qr->mode = TranslationRules::openingMode(settings.ocrLastMode(), Translator::shared().isAvailable());
         qr->info
             = services.extractInfo ? services.extractInfo(result.payloads.join(u'\n')) : QList<InfoItem> {};
         qr->infoPending = false;

@@ -1,4 +1,6 @@
 #include "KivOCR/TextGrab/ResultHUDController.h"
+#include "KivOCR/TextGrab/TranslationRules.h"
+#include "Platform/Translator.h"
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
@@ -237,7 +239,7 @@ void ResultHUDController::prewarm()
     session.keepLayout = settings.ocrKeepLayout();
     session.fixVietnamese = settings.ocrFixVietnamese();
     session.tableFormat = settings.tableFormat();
-    session.mode = settings.ocrLastMode();
+    session.mode = TranslationRules::openingMode(settings.ocrLastMode(), Translator::shared().isAvailable());
     session.targetLanguage = QStringLiteral("en");
     const OCRSession::Composed composed
         = OCRSession::composeText(session.regions, OCRSession::tableForRegions(session.regions), {},

@@ -61,4 +61,9 @@ QString pairTitle(const QString& label, const QString& target)
     return label + QStringLiteral(" → ") + languageBase(target);
 }
 
+OCRResultMode openingMode(OCRResultMode last, bool canTranslate)
+{
+    return last == OCRResultMode::translate && !canTranslate ? OCRResultMode::text : last;
+}
+
 } // namespace TranslationRules

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KivKit/Settings/SettingsEnums.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +27,8 @@ QString sourceLabel(const std::optional<QString>& detected);
 QString nextTarget(const QString& current, const QString& sourceLabel);
 // "en → vi".
 QString pairTitle(const QString& sourceLabel, const QString& target);
+// The tab a result opens on: the one used last, except a translation this system cannot make,
+// which would only say "not available": the text then.
+OCRResultMode openingMode(OCRResultMode last, bool canTranslate);
 
 } // namespace TranslationRules

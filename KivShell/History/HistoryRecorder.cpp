@@ -4,6 +4,7 @@
 
 #include "KivKit/ImageCodec.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/Log.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,6 +28,16 @@ std::optional<QString> writePrivateCopy(const QString& path, const HistoryRecord
         return QStringLiteral("the image could not be encoded");
     if (!AtomicFile::write(path, *png, AtomicFile::OwnerOnly))
         return QStringLiteral("the file could not be written");
+    // The copy carries the time the shot was taken, not the time it was filed: an editor opening
+    // it dates and names the shot by its file.
+    if (record.date > 0) {
+        QFile copy(path);
+        if (!copy.open(QIODevice::ReadWrite)
+            || !copy.setFileTime(QDateTime::fromMSecsSinceEpoch(qint64(record.date * 1000)),
+                QFileDevice::FileModificationTime))
+            qCWarning(lcHistory).noquote()
+                << QStringLiteral("KivShell: private copy left undated: ") + copy.errorString();
+    }
     return std::nullopt;
 }
 

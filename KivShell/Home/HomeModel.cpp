@@ -6,6 +6,7 @@
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/History/TextFolding.h"
 #include "KivShell/Support/LaunchAtLogin.h"
+#include "Platform/Translator.h"
 #include "Platform/UserDefaults.h"
 
 #include <QPointer>
@@ -74,7 +75,7 @@ HomeModel::HomeModel(Sources given, QObject* parent)
         };
     }
     if (!sources.tips)
-        sources.tips = &HomeTip::all;
+        sources.tips = [] { return HomeTip::all(Translator::shared().isAvailable()); };
 
     isGranted = sources.granted();
     loginItem = sources.launchAtLogin();

@@ -190,7 +190,15 @@ void HomeShotTile::paintEvent(QPaintEvent*)
     }
     const QFont font = Theme::ui(11, Theme::Weight::medium);
     const QFontMetricsF metrics(font);
-    const QString age = metrics.elidedText(relativeDateText(shot.date), Qt::ElideRight, bounds.width() - 20);
+    // The whole date when it fits, else the part that matters (the time today, the day before).
+    const double room = bounds.width() - 20;
+    QString age;
+    for (const QString& form : relativeDateForms(shot.date, QDateTime::currentDateTime())) {
+        age = form;
+        if (metrics.horizontalAdvance(form) <= room)
+            break;
+    }
+    age = metrics.elidedText(age, Qt::ElideRight, room);
     const QRectF badge(5, bounds.height() - 5 - (metrics.height() + 4), metrics.horizontalAdvance(age) + 10,
         metrics.height() + 4);
     QPainterPath badgePath;

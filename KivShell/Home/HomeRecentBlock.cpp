@@ -31,8 +31,10 @@ QString keyText(HotkeyAction action)
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
             widget->deleteLater();
+        }
         delete item;
     }
 }
@@ -141,6 +143,11 @@ HomeRecentBlock::HomeRecentBlock(HomeModel& homeModel, QWidget* parent)
     connect(&model, &HomeModel::textsChanged, this, &HomeRecentBlock::refreshTexts);
     connect(&model, &HomeModel::queryChanged, this, &HomeRecentBlock::refreshTexts);
     connect(&model, &HomeModel::copiedChanged, this, &HomeRecentBlock::refreshTexts);
+    // The empty sentences name the shortcuts, which may have changed.
+    connect(&model, &HomeModel::stateChanged, this, [this] {
+        if (area->currentWidget() == emptyPage)
+            refreshTab();
+    });
     refreshShots();
     refreshTexts();
     refreshTab();

@@ -17,10 +17,10 @@ HomeTip tip(const char* id, const QString& title, const QString& body, std::opti
 
 } // namespace HomeTipLocal
 
-QList<HomeTip> HomeTip::all()
+QList<HomeTip> HomeTip::all(bool canTranslate)
 {
     using HomeTipLocal::tip;
-    return {
+    QList<HomeTip> tips {
         tip("table", Lang::pick(QStringLiteral("Table → Excel"), QStringLiteral("Bảng → Excel")),
             Lang::pick(QStringLiteral("Grab text from a table, press Tab until “Table”, then paste straight "
                                       "into Excel or Sheets."),
@@ -60,6 +60,10 @@ QList<HomeTip> HomeTip::all()
                 QStringLiteral("Gõ bất kỳ từ nào bạn nhớ đã thấy trong ảnh chụp.")),
             HotkeyAction::search, std::nullopt, [] { SearchWindowController::shared().show(std::nullopt); }),
     };
+    // Never advertise what this system answers "not available" to.
+    if (!canTranslate)
+        tips.removeIf([](const HomeTip& each) { return each.id == QLatin1String("translate"); });
+    return tips;
 }
 
 namespace HomeWhatsNew {

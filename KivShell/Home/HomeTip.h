@@ -20,8 +20,9 @@ struct HomeTip {
     // What "Try it" does; none offers no "Try it".
     std::function<void()> action;
 
-    // The six tips in their order, built afresh so that the texts follow the language.
-    static QList<HomeTip> all();
+    // The tips in their order, built afresh so that the texts follow the language: six, or five
+    // without the translation tip where this system cannot translate.
+    static QList<HomeTip> all(bool canTranslate);
 };
 
 // The notes on what the running version brought.

@@ -3,6 +3,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EdSurface.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivMascotView.h"
@@ -27,8 +28,9 @@ QString HomeView::afterCaptureLine(const AppSettings& settings)
         mode = Lang::pick(QStringLiteral("After capture: editor"), QStringLiteral("Sau khi chụp: trình sửa"));
         break;
     case AfterCapture::thumbnail:
-        mode
-            = Lang::pick(QStringLiteral("After capture: preview"), QStringLiteral("Sau khi chụp: xem trước"));
+        // Named as the setting names it ("Thumbnail only").
+        mode = Lang::pick(
+            QStringLiteral("After capture: thumbnail"), QStringLiteral("Sau khi chụp: hiện ảnh nhỏ"));
         break;
     case AfterCapture::copy:
         mode = Lang::pick(QStringLiteral("After capture: copy"), QStringLiteral("Sau khi chụp: chép"));
@@ -55,9 +57,12 @@ HomeView::HomeView(HomeModel& homeModel, HomeShortcutEditing shortcutEditing, Ac
     setFixedSize(fixedWidth, fixedHeight);
     rebuild();
     connect(&Lang::shared(), &Lang::currentChanged, this, [this] { rebuild(); });
+    // Labels and dividers keep the colours of the scheme they were made in.
+    Appearance::follow(this, [this] { rebuild(); });
     connect(&model, &HomeModel::stateChanged, this, [this] { refresh(); });
+    // A setting changed elsewhere (open at login from the status menu) shows at once.
     NotificationCenter::defaultCenter().observe(
-        KivSettingsDidChange, this, [this](const QVariant&) { refresh(); });
+        KivSettingsDidChange, this, [this](const QVariant&) { model.refreshState(); });
 }
 
 void HomeView::rebuild()

@@ -52,8 +52,12 @@ QWidget* row(HomeGlyph* icon, const QString& title, const QString& subtitle, con
     texts->addWidget(text(title, 13, Theme::Weight::semibold, std::nullopt));
     if (!subtitle.isEmpty())
         texts->addWidget(text(subtitle, 11, Theme::Weight::regular, muted));
-    for (int i = 0; i < texts->count(); ++i)
-        texts->itemAt(i)->widget()->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // A long line (a Vietnamese title, a folder name) wraps rather than losing its end.
+    for (int i = 0; i < texts->count(); ++i) {
+        auto* label = static_cast<QLabel*>(texts->itemAt(i)->widget());
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setWordWrap(true);
+    }
     layout->addLayout(texts, 1);
     layout->addSpacing(8);
     for (QWidget* widget : trailing)

@@ -5,6 +5,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/WindowFrame.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeView.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
@@ -167,10 +168,7 @@ void HomeWindowController::build()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->activate();
     window->adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
+    WindowFrame::centre(window);
     window->willClose = [self] {
         if (self)
             self->windowWillClose();

@@ -21,10 +21,20 @@ RenamePrompt::RenamePrompt(const QString& file, QWidget* parent)
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
-    auto* informative = new QLabel(info.dir().dirName() + QStringLiteral(" › ….") + info.suffix(), this);
+    // Where the file will be and what it will be called, as the name is typed.
+    auto* informative = new QLabel(this);
+    informative->setTextFormat(Qt::PlainText);
+    const QString folder = info.dir().dirName();
+    const QString suffix = info.suffix();
+    const auto showPath = [informative, folder, suffix](const QString& name) {
+        informative->setText(
+            folder + QStringLiteral(" › ") + name + (suffix.isEmpty() ? QString() : u'.' + suffix));
+    };
 
     field = new QLineEdit(info.completeBaseName(), this);
     field->setFixedSize(320, 24);
+    showPath(field->text());
+    connect(field, &QLineEdit::textChanged, informative, showPath);
 
     renameChoice = new QPushButton(Lang::pick(QStringLiteral("Rename"), QStringLiteral("Đổi tên")), this);
     keepChoice = new QPushButton(

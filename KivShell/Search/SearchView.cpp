@@ -342,6 +342,9 @@ void SearchView::refreshColors()
     checkPalette.setColor(QPalette::WindowText, text);
     checkPalette.setColor(QPalette::Base, fill);
     checkPalette.setColor(QPalette::Text, text);
+    // The style draws the box's edge from a darkened window colour, which vanishes on the dark
+    // fill: a lighter one gives the box an edge to be seen by.
+    checkPalette.setColor(QPalette::Window, dark ? Theme::fog() : Theme::mist());
     annotated->setPalette(checkPalette);
     QPalette menuPalette = appMenu->palette();
     for (const QPalette::ColorRole role : { QPalette::Button, QPalette::Base, QPalette::Window })

@@ -2,6 +2,7 @@
 
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/WindowFrame.h"
 #include "KivShell/Search/SearchModel.h"
 #include "KivShell/Search/SearchView.h"
 #include "Platform/UserDefaults.h"
@@ -99,10 +100,11 @@ void SearchWindowController::build()
     layout->addWidget(searchView);
     window->setMinimumSize(520, 360);
     window->resize(760, 540);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window->move(screen->availableGeometry().center() - QPoint(380, 270));
-    if (const std::optional<QByteArray> frame = UserDefaults::standard().dataValue(frameKey))
-        window->restoreGeometry(*frame);
+    WindowFrame::centre(window);
+    if (const std::optional<QByteArray> frame = UserDefaults::standard().dataValue(frameKey)) {
+        if (window->restoreGeometry(*frame))
+            WindowFrame::markRestored(window);
+    }
     searchWindow = window;
     window->frameChanged = [this] { saveFrame(); };
     connect(qApp, &QCoreApplication::aboutToQuit, window, [this] { saveFrame(); });

@@ -93,8 +93,12 @@ AutomationSettingsView::AutomationSettingsView(QWidget* parent)
         QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3; font-family:'%4'; "
                        "font-weight:500\">vantle://</span>")
             .arg(SettingsPalette::fogSlate(dark).name(),
-                Lang::pick(QStringLiteral("Call from Raycast, Alfred, other launchers or scripts with "),
-                    QStringLiteral("Gọi từ Raycast, Alfred, launcher khác hoặc script bằng link ")),
+                Lang::pick(
+                    QStringLiteral("Call from your desktop's launcher, a keyboard-shortcut daemon or a shell "
+                                   "script with "),
+                    QStringLiteral(
+                        "Gọi từ trình khởi chạy của màn hình, trình phím tắt hoặc script shell bằng "
+                        "link ")),
                 SettingsPalette::snowInk(dark).name(),
                 Theme::nsMonoFont(12, Theme::Weight::medium).family()));
     intro->setFont(Theme::nsUIFont(12, Theme::Weight::regular));
@@ -123,14 +127,14 @@ AutomationSettingsView::AutomationSettingsView(QWidget* parent)
     auto* install = new SettingsButton(Lang::pick(QStringLiteral("Install launcher script commands…"),
         QStringLiteral("Cài script command cho launcher…")));
     install->setObjectName(QStringLiteral("installScripts"));
-    install->setToolTip(Lang::pick(QStringLiteral("Creates script commands (one per link) and shows the "
-                                                  "folder. Raycast: Extensions › Script Commands › "
-                                                  "Add Directory. Alfred: drop them into a workflow. Any "
-                                                  "launcher that runs scripts from a folder works."),
-        QStringLiteral("Tạo các script command (mỗi link một file) rồi mở thư mục. Raycast: Extensions › "
-                       "Script Commands › Add "
-                       "Directory. Alfred: kéo vào một workflow. Launcher nào chạy script trong thư mục đều "
-                       "dùng được.")));
+    install->setToolTip(
+        Lang::pick(QStringLiteral("Creates one script per link and shows the folder. Add them to "
+                                  "your launcher's menu, bind them to keys in your "
+                                  "keyboard-shortcut daemon (sxhkd, xbindkeys), or run them from a "
+                                  "shell."),
+            QStringLiteral(
+                "Tạo một script cho mỗi link rồi mở thư mục. Thêm chúng vào menu của trình khởi chạy, gán "
+                "phím trong trình phím tắt (sxhkd, xbindkeys), hoặc chạy từ shell.")));
     connect(install, &QAbstractButton::clicked, this, &AutomationSettingsView::installScriptCommands);
     auto* installBox = new QVBoxLayout;
     installBox->setSpacing(6);

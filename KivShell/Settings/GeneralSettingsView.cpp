@@ -158,7 +158,10 @@ GeneralSettingsView::GeneralSettingsView(AppSettings* settings, QWidget* parent)
         [this] { return s.scrollLimitPx(); }, [this](qint64 value) { s.setScrollLimitPx(value); });
     limit->setObjectName(QStringLiteral("scrollLimit"));
     list->addWidget(SettingsForm::row(pick("Scrolling capture limit", "Chụp cuộn tối đa"),
-        withText(limit, smallText(pick("px (max 200 000)", "px (tối đa 200 000)"), dark, 13))));
+        withText(limit,
+            // Grouped by a space in both languages, as this row has always been written.
+            smallText(pick("px (max %1)", "px (tối đa %1)").arg(Lang::number(200000, AppLanguage::vi)), dark,
+                13))));
     addContent(rows);
 
     setFooter(new SettingsNote(Distribution::isSandboxed()

@@ -33,9 +33,10 @@ QString pick(const char* en, const char* vi)
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
 }
 
-bool askToClear(const QString& message, const QString& informative)
+bool askToClear(const QString& message, const QString& informative, QWidget* window)
 {
-    QMessageBox box(QMessageBox::Warning, QString(), message);
+    // Over the settings window, as its prompt.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantle"), message, QMessageBox::NoButton, window);
     box.setInformativeText(informative);
     QPushButton* clear = box.addButton(pick("Clear", "Xoá"), QMessageBox::DestructiveRole);
     box.addButton(pick("Cancel", "Huỷ"), QMessageBox::RejectRole);
@@ -59,7 +60,9 @@ QString failureText(HistoryStore::ClearResult result)
 PrivacySettingsView::PrivacySettingsView(
     SettingsWindowController::Environment environment, AppSettings* settings, QWidget* parent)
     : SettingsPage(Lang::pick(QStringLiteral("Privacy"), QStringLiteral("Quyền riêng tư")), true, parent)
-    , confirm(&PrivacySettingsLocal::askToClear)
+    , confirm([this](const QString& message, const QString& informative) {
+        return PrivacySettingsLocal::askToClear(message, informative, window());
+    })
     , env(std::move(environment))
     , s(settings ? *settings : AppSettings::shared())
 {
@@ -147,7 +150,7 @@ PrivacySettingsView::PrivacySettingsView(
     clearAll->setObjectName(QStringLiteral("clearHistory"));
     connect(clearAll, &QAbstractButton::clicked, this, &PrivacySettingsView::clearHistory);
     clears->addWidget(clearAll);
-    cleared = SettingsForm::statusLine();
+    cleared = SettingsForm::buttonRowStatus();
     clears->addWidget(cleared, 1);
     addExtra(clears);
 

@@ -27,12 +27,31 @@ SettingsField::SettingsField(
     QColor placeholderColor = SettingsPalette::fogSlate(dark);
     colors.setColor(QPalette::PlaceholderText, placeholderColor);
     setPalette(colors);
+    showBeginning();
+}
+
+void SettingsField::showBeginning()
+{
+    // A value longer than the field shows its beginning, not its end; a hidden secret has nothing
+    // to read, and new typing goes on at its end.
+    if (echoMode() == QLineEdit::Normal)
+        setCursorPosition(0);
 }
 
 void SettingsField::showValue(const QString& value)
 {
-    if (value != text())
-        setText(value);
+    if (value == text())
+        return;
+    setText(value);
+    if (!hasFocus())
+        showBeginning();
+}
+
+void SettingsField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Back to the beginning once the user is done with it.
+    showBeginning();
 }
 
 void SettingsField::paintEvent(QPaintEvent* event)

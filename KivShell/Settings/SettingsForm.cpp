@@ -53,6 +53,15 @@ QLabel* statusLine(QWidget* parent)
     return label;
 }
 
+QLabel* buttonRowStatus(QWidget* parent)
+{
+    QLabel* label = statusLine(parent);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setRetainSizeWhenHidden(true);
+    label->setSizePolicy(policy);
+    return label;
+}
+
 QString homeAbbreviated(const QString& path)
 {
     const QString home = QDir::homePath();

@@ -20,6 +20,9 @@ QWidget* toggleRow(const QString& label, const std::optional<QString>& help, boo
     std::function<void(bool)> changed, KivToggle** toggle = nullptr);
 // A line of small text under a control (a check's result, a warning); hidden while empty.
 QLabel* statusLine(QWidget* parent = nullptr);
+// The same beside a row of buttons: it keeps its place while hidden, so the buttons stay where
+// they are when a result appears (a second click lands on the same button).
+QLabel* buttonRowStatus(QWidget* parent = nullptr);
 // A path with the home folder written as ~, and back.
 QString homeAbbreviated(const QString& path);
 QString homeExpanded(const QString& path);

@@ -2,6 +2,7 @@
 
 #include "KivKit/Lang.h"
 #include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/WindowFrame.h"
 #include "KivShell/Settings/SettingsModel.h"
 #include "KivShell/Settings/SettingsPages.h"
 #include "KivShell/Settings/SettingsPalette.h"
@@ -97,8 +98,7 @@ void SettingsWindow::present()
     if (!placed) {
         placed = true;
         if (!restoreFrame()) {
-            if (const QScreen* screen = QGuiApplication::primaryScreen())
-                move(screen->availableGeometry().center() - rect().center());
+            WindowFrame::centre(this);
         }
     }
     setAttribute(Qt::WA_DontShowOnScreen, false);

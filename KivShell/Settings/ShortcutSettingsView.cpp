@@ -10,12 +10,28 @@
 #include "KivShell/Settings/ShortcutRecorder.h"
 #include "KivShell/Support/ShellSupport.h"
 
+#include <QBoxLayout>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace ShortcutSettingsViewLocal {
+
+// A message pill as wide as its text while that fits on one line; a longer message takes the
+// row's width and wraps. (A wrapping label left to its own width comes out narrow and cut.)
+void fitPill(QLabel* note)
+{
+    QWidget* row = note->parentWidget();
+    auto* column = row ? qobject_cast<QBoxLayout*>(row->layout()) : nullptr;
+    const int room = row && row->width() > 0 ? row->width() : 500;
+    const int needed = QFontMetrics(note->font()).horizontalAdvance(note->text()) + 2 * 8 + 2;
+    const bool oneLine = needed <= room;
+    note->setWordWrap(!oneLine);
+    if (column)
+        column->setAlignment(note, oneLine ? Qt::AlignLeft : Qt::Alignment());
+}
 
 // A row with the rule across its bottom edge.
 class RuledRow : public QWidget {
@@ -177,6 +193,7 @@ void ShortcutSettingsView::refresh()
             row.note->setStyleSheet(QStringLiteral("QLabel { color: %1; background: rgba(255, 201, 77, 0.3); "
                                                    "border-radius: 6px; padding: 4px 8px; }")
                                         .arg(SettingsPalette::snowInk(dark).name()));
+            ShortcutSettingsViewLocal::fitPill(row.note);
             row.note->show();
         } else if (refused && !recording) {
             // Name the keys another program holds; the centre takes them once they are free.

@@ -204,7 +204,7 @@ UploadSettingsView::UploadSettingsView(SettingsWindowController::Environment env
     else
         SettingsForm::setAvailable(uploads, false);
     actions->addWidget(uploads);
-    result = SettingsForm::statusLine();
+    result = SettingsForm::buttonRowStatus();
     result->setMaximumHeight(QFontMetrics(result->font()).lineSpacing() * 2 + 2);
     actions->addWidget(result, 1);
     addExtra(actions);

@@ -1,5 +1,7 @@
 #include "KivShell/Support/AppInfo.h"
 
+#include "KivKit/Lang.h"
+
 #include <QCoreApplication>
 #include <QVariant>
 
@@ -23,5 +25,6 @@ QString shellBuildString()
 
 QString shellCopyrightString()
 {
-    return QStringLiteral("© Olvenna. All rights reserved.");
+    return Lang::pick(
+        QStringLiteral("© Olvenna. All rights reserved."), QStringLiteral("© Olvenna. Bảo lưu mọi quyền."));
 }

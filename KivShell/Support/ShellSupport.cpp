@@ -19,7 +19,10 @@ QString relativeDateText(const QDateTime& date)
     return relativeDateText(date, QDateTime::currentDateTime());
 }
 
-QString relativeDateText(const QDateTime& date, const QDateTime& now)
+namespace {
+
+// The day and the time of a relative date, each as shown.
+std::pair<QString, QString> relativeDateParts(const QDateTime& date, const QDateTime& now)
 {
     const QLocale locale = displayLocale();
     const QDateTime local = date.toLocalTime();
@@ -33,7 +36,22 @@ QString relativeDateText(const QDateTime& date, const QDateTime& now)
         day = Lang::pick(QStringLiteral("Tomorrow"), QStringLiteral("Ngày mai"));
     else
         day = locale.toString(local.date(), QLocale::ShortFormat);
-    return day + QStringLiteral(", ") + locale.toString(local.time(), QLocale::ShortFormat);
+    return { day, locale.toString(local.time(), QLocale::ShortFormat) };
+}
+
+} // namespace
+
+QString relativeDateText(const QDateTime& date, const QDateTime& now)
+{
+    const auto [day, time] = relativeDateParts(date, now);
+    return day + QStringLiteral(", ") + time;
+}
+
+QStringList relativeDateForms(const QDateTime& date, const QDateTime& now)
+{
+    const auto [day, time] = relativeDateParts(date, now);
+    const bool today = now.toLocalTime().date() == date.toLocalTime().date();
+    return { day + QStringLiteral(", ") + time, today ? time : day };
 }
 
 QString shortcutText(const std::optional<KeyCombo>& combo)

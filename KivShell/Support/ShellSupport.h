@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include <optional>
@@ -15,6 +16,9 @@
 QString relativeDateText(const QDateTime& date);
 // A relative date against a given moment (the clock of relativeDateText).
 QString relativeDateText(const QDateTime& date, const QDateTime& now);
+// The relative date, then a shorter form for a narrow place that keeps what matters: the time
+// alone for today ("9:05 AM"), the day alone for any other day ("Yesterday", "2/18/26").
+QStringList relativeDateForms(const QDateTime& date, const QDateTime& now);
 
 // A key combination for display, written the one way every shortcut is shown; "—" without one.
 QString shortcutText(const std::optional<KeyCombo>& combo);

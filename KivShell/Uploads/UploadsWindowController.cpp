@@ -52,8 +52,7 @@ void UploadsWindowController::show()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(content);
         frame->resize(620, 460);
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
-            frame->move(screen->availableGeometry().center() - frame->rect().center());
+        WindowFrame::centre(frame);
         WindowFrame::autosave(frame, QStringLiteral("KivShellUploads"));
         frame->setMinimumSize(480, 300);
     } else if (content) {

@@ -4,8 +4,10 @@
 #include "tests/KivEditor/support/EditorFixtures.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QJsonArray>
@@ -426,6 +428,25 @@ TEST_F(EditorDocumentPackageTest, PlainImageFiles)
     }
     TestSupport::writeFile(path("not.png"), "hello");
     EXPECT_FALSE(EditorDocument::shotFromImageFile(path("not.png")));
+}
+
+TEST_F(EditorDocumentPackageTest, ImageFileShotIsDatedByItsFileNotByTheOpening)
+{
+    // A shot reopened from its file is named after its date: the file's time, not the moment it
+    // was opened, also where the file system keeps no birth time.
+    const QString file = path(QStringLiteral("old.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file));
+    const QDateTime taken(QDate(2024, 3, 5), QTime(14, 7, 9));
+    {
+        QFile handle(file);
+        ASSERT_TRUE(handle.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(handle.setFileTime(taken, QFileDevice::FileModificationTime));
+    }
+    const ShotPtr shot = EditorDocument::shotFromImageFile(file);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->date, taken);
 }
 
 TEST_F(EditorDocumentPackageTest, BackgroundSaveAndEditsDuringIt)

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class LangTest : public ::testing::Test {
@@ -110,6 +112,37 @@ TEST(AppLanguageTest, StoredValues)
     EXPECT_EQ(fromRaw<AppLanguage>(QStringLiteral("vi-VN")), std::nullopt);
     EXPECT_EQ(fromRaw<AppLanguage>(QStringLiteral("En")), std::nullopt);
     EXPECT_EQ(allCases<AppLanguage>(), (QList<AppLanguage> { AppLanguage::en, AppLanguage::vi }));
+}
+
+// Counts in texts: a Vietnamese group mark is a no-break space, so "6 000" never wraps between
+// its groups; English groups with commas.
+TEST(LangNumberTest, GroupsThousandsSoTheNumberNeverWraps)
+{
+    const QString nbsp(QChar(0x00A0));
+    struct Row {
+        const char* name;
+        qint64 value;
+        QString english;
+        QString vietnamese;
+    };
+    const Row rows[] = {
+        { "below a thousand", 999, QStringLiteral("999"), QStringLiteral("999") },
+        { "zero", 0, QStringLiteral("0"), QStringLiteral("0") },
+        { "one group", 6000, QStringLiteral("6,000"), QStringLiteral("6") + nbsp + QStringLiteral("000") },
+        { "two groups", 1234567, QStringLiteral("1,234,567"),
+            QStringLiteral("1") + nbsp + QStringLiteral("234") + nbsp + QStringLiteral("567") },
+        { "negative", -20000, QStringLiteral("-20,000"),
+            QStringLiteral("-20") + nbsp + QStringLiteral("000") },
+        { "smallest", std::numeric_limits<qint64>::min(), QStringLiteral("-9,223,372,036,854,775,808"),
+            QStringLiteral("-9 223 372 036 854 775 808").replace(u' ', QChar(0x00A0)) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Lang::number(row.value, AppLanguage::en), row.english);
+        const QString vi = Lang::number(row.value, AppLanguage::vi);
+        EXPECT_EQ(vi, row.vietnamese);
+        EXPECT_FALSE(vi.contains(u' '));
+    }
 }
 
 } // namespace

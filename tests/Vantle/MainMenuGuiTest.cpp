@@ -1,5 +1,7 @@
 #include "Vantle/MainMenu.h"
 
+#include "KivKit/UI/WindowFrame.h"
+
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
@@ -175,7 +177,8 @@ TEST(MainMenuGuiTest, UsageCountsItemFlipsTheConsent)
     menu.toggleAnalytics(); // granted → refused, held events dropped
     EXPECT_EQ(UsageGate::consent(), UsageConsent::refused);
     menu.toggleAnalytics(); // refused → granted
-    EXPECT_EQ(log, (QStringList { QStringLiteral("flush"), QStringLiteral("discard"), QStringLiteral("flush") }));
+    EXPECT_EQ(
+        log, (QStringList { QStringLiteral("flush"), QStringLiteral("discard"), QStringLiteral("flush") }));
     store.remove(AppSettings::Keys::analyticsEnabled);
 }
 
@@ -197,7 +200,8 @@ TEST(MainMenuGuiTest, TitledWindowsCarryTheBarRebuiltOnLanguageChange)
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->actions().at(1)->text(), QStringLiteral("Capture"));
     ASSERT_TRUE(main.menuBar());
-    EXPECT_EQ(main.menuBar()->actions().value(0) ? main.menuBar()->actions().at(0)->text() : QString(), QStringLiteral("Vantle"));
+    EXPECT_EQ(main.menuBar()->actions().value(0) ? main.menuBar()->actions().at(0)->text() : QString(),
+        QStringLiteral("Vantle"));
 
     Lang::shared().setCurrent(AppLanguage::vi);
     TestSupport::drainMainQueue();
@@ -214,5 +218,59 @@ TEST(MainMenuGuiTest, TitledWindowsCarryTheBarRebuiltOnLanguageChange)
     QMenu* help = bar->actions().last()->menu();
     ASSERT_TRUE(help);
     EXPECT_TRUE(titles(help).contains(QStringLiteral("Help && FAQ"))) << titles(help).join('|').toStdString();
+}
 
+// The bar goes above a window's content, and the content keeps the size the window was built with:
+// a fixed 780 × 560 window becomes 780 × (560 + bar), a resizable one grows once, a remembered frame
+// (which held the bar already) stays, and a rebuilt bar adds nothing.
+TEST(MainMenuGuiTest, TheBarLeavesTheContentItsSize)
+{
+    MainMenu::shared().install();
+    struct Row {
+        const char* name;
+        bool fixed;
+        bool restored;
+        QSize built;
+        int expectedContentHeight; // -1: the window keeps its whole height
+    };
+    const Row rows[] = {
+        { "fixed, like Settings", true, false, QSize(780, 560), 560 },
+        { "resizable, like Search", false, false, QSize(760, 540), 540 },
+        { "remembered frame", false, true, QSize(760, 562), -1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget window;
+        window.setLayout(new QVBoxLayout);
+        window.layout()->setContentsMargins(0, 0, 0, 0);
+        auto* content = new QWidget;
+        window.layout()->addWidget(content);
+        if (row.fixed) {
+            window.setFixedSize(row.built);
+        } else {
+            window.setMinimumSize(400, 300);
+            window.resize(row.built);
+        }
+        if (row.restored)
+            WindowFrame::markRestored(&window);
+        window.show();
+        TestSupport::drainMainQueue();
+        QApplication::processEvents();
+        auto* bar = qobject_cast<QMenuBar*>(window.layout()->menuBar());
+        ASSERT_TRUE(bar);
+        if (row.expectedContentHeight < 0) {
+            EXPECT_EQ(window.size(), row.built);
+        } else {
+            EXPECT_EQ(window.width(), row.built.width());
+            EXPECT_EQ(content->height(), row.expectedContentHeight);
+            EXPECT_EQ(window.height(), row.built.height() + bar->sizeHint().height());
+        }
+        const QSize before = window.size();
+        Lang::shared().setCurrent(AppLanguage::vi);
+        TestSupport::drainMainQueue();
+        Lang::shared().setCurrent(AppLanguage::en);
+        TestSupport::drainMainQueue();
+        QApplication::processEvents();
+        EXPECT_EQ(window.size(), before);
+    }
 }

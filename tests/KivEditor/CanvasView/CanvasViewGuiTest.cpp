@@ -6,7 +6,12 @@
 #include "tests/KivEditor/support/CanvasHarness.h"
 #include "tests/KivEditor/support/RenderFixtures.h"
 
+#include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -151,4 +156,76 @@ TEST(CanvasViewGui, ZoomKeepsThePointUnderTheAnchor)
     EXPECT_NEAR(after.x(), anchor.x(), 0.5);
     EXPECT_NEAR(after.y(), anchor.y(), 0.5);
     EXPECT_TRUE(h.canvas->userZoomed());
+}
+
+// A crop and its undo change the image's size: the image is fitted and centred again either way
+// (unless the user zoomed), and the readout under a still pointer names the pixel now under it.
+TEST(CanvasViewGui, CropAndItsUndoRefitAndTheReadoutFollows)
+{
+    CanvasHarness h(RenderFixtures::screen(400, 300), QSize(800, 600));
+    const QRectF opened = h.canvas->imageRectInView();
+    h.model->setTool(EditorTool::crop);
+    const QPointF pointer(410, 310);
+    h.move(pointer, {}, false);
+    const std::optional<QPointF> before = h.model->readouts().cursor();
+    ASSERT_TRUE(before);
+    h.model->setRegion(QRectF(100, 100, 120, 80));
+    h.canvas->applyCrop();
+    ASSERT_EQ(h.document->base().size(), QSize(120, 80));
+    const QRectF cropped = h.canvas->imageRectInView();
+    EXPECT_NEAR(cropped.center().x(), 400, 1);
+    EXPECT_NEAR(cropped.center().y(), 300, 1);
+    // The pointer did not move; the pixel under it did.
+    const QPointF under = h.canvas->viewToImage(pointer);
+    ASSERT_TRUE(h.model->readouts().cursor());
+    EXPECT_EQ(*h.model->readouts().cursor(), QPointF(std::floor(under.x()), std::floor(under.y())));
+    EXPECT_NE(h.model->readouts().cursor(), before);
+
+    h.document->undo();
+    ASSERT_EQ(h.document->base().size(), QSize(400, 300));
+    EXPECT_EQ(h.canvas->imageRectInView(), opened);
+    EXPECT_EQ(h.model->readouts().cursor(), before);
+}
+
+// Clearing the crop region of a tiny image: everything the region drew (its outline, handles and
+// the size label above it, wider than the image) is repainted, so nothing of it stays on screen.
+TEST(CanvasViewGui, AClearedCropRegionLeavesNoPixelsBehind)
+{
+    CanvasHarness h(RenderFixtures::screen(12, 10), QSize(800, 600));
+    h.model->setTool(EditorTool::crop);
+    h.model->setRegion(QRectF(0, 0, 12, 10));
+    QApplication::processEvents();
+    const QImage withRegion = h.grab();
+
+    struct PaintRecorder : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } recorder;
+    h.canvas->installEventFilter(&recorder);
+    h.model->setRegion(std::nullopt);
+    QApplication::processEvents();
+    h.canvas->removeEventFilter(&recorder);
+    const QImage without = h.grab();
+
+    ASSERT_EQ(withRegion.size(), without.size());
+    const double ratio = withRegion.devicePixelRatio();
+    int changed = 0;
+    for (int y = 0; y < without.height(); ++y) {
+        for (int x = 0; x < without.width(); ++x) {
+            if (withRegion.pixel(x, y) == without.pixel(x, y))
+                continue;
+            ++changed;
+            const QPoint point(int(x / ratio), int(y / ratio));
+            EXPECT_TRUE(recorder.painted.contains(point))
+                << "left behind at " << point.x() << "," << point.y();
+            if (!recorder.painted.contains(point))
+                return;
+        }
+    }
+    EXPECT_GT(changed, 0);
 }

@@ -16,6 +16,7 @@
 #include "KivEditor/EditorChrome/KivMenu.h"
 #include "KivEditor/EditorChrome/LangObserver.h"
 #include "KivEditor/EditorChrome/MenuRow.h"
+#include "KivEditor/EditorChrome/MoreMenu.h"
 #include "KivEditor/EditorChrome/ReadoutButton.h"
 #include "KivEditor/EditorChrome/TitleNameLabel.h"
 #include "KivEditor/EditorChrome/ToolChip.h"
@@ -223,6 +224,61 @@ TEST_F(EditorRootViewTest, ToolButtonsSelectTheirToolAndTheChipFollows)
         separators += slot ? 0 : 1;
     EXPECT_EQ(separators, 4);
     EXPECT_EQ(tools()->toolButton(EditorTool::color)->parentWidget(), tools()->moreButton()->parentWidget());
+}
+
+// A small shot opens a 900 × 600 editor: the strip must not be cut, every tool sits either inside
+// the row or in the More popover, and the one in the popover selects its tool.
+TEST_F(EditorRootViewTest, EveryToolStaysReachableInANarrowWindow)
+{
+    struct Row {
+        const char* name;
+        int width;
+        bool overflows;
+    };
+    const Row rows[] = { { "default size for a small shot", 900, true }, { "wide window", 1400, false },
+        { "narrowest window", 560, true } };
+    editor->window()->show();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        model().setTool(EditorTool::arrow);
+        editor->window()->resize(row.width, 600);
+        TestSupport::drainMainQueue();
+        QApplication::processEvents();
+        EditorToolRow* strip = tools();
+        const QRect inside = strip->rect();
+        EXPECT_EQ(!strip->overflowTools().isEmpty(), row.overflows);
+        for (const auto& slot : EditorToolRow::toolSlots()) {
+            if (!slot)
+                continue;
+            SCOPED_TRACE(EditorTools::title(*slot).toStdString());
+            ChromeSquareButton* button = strip->toolButton(*slot);
+            const bool shown = button->isVisibleTo(strip);
+            EXPECT_NE(shown, strip->overflowTools().contains(*slot));
+            if (shown) {
+                // Whole, inside the row, and clear of the actions on its right.
+                const QRect box(button->mapTo(strip, QPoint()), button->size());
+                EXPECT_TRUE(inside.contains(box));
+                EXPECT_LT(box.right(), strip->undoButton()->mapTo(strip, QPoint()).x());
+            }
+        }
+        const QRect moreBox(strip->moreButton()->mapTo(strip, QPoint()), strip->moreButton()->size());
+        EXPECT_TRUE(strip->moreButton()->isVisibleTo(strip));
+        EXPECT_LT(moreBox.right(), strip->undoButton()->mapTo(strip, QPoint()).x());
+    }
+
+    // At the default size the colour picker, the last tool, is one click away in More.
+    editor->window()->resize(900, 600);
+    QApplication::processEvents();
+    ASSERT_TRUE(tools()->overflowTools().contains(EditorTool::color));
+    tools()->toggleMore();
+    ASSERT_TRUE(tools()->morePopover());
+    auto* menu = qobject_cast<MoreMenu*>(tools()->morePopover()->content());
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->toolButtons().size(), tools()->overflowTools().size());
+    menu->toolButtons().last()->click();
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(model().tool(), EditorTool::color);
+    EXPECT_TRUE(tools()->moreButton()->isSelected());
 }
 
 TEST_F(EditorRootViewTest, FirstRunBannerGoesAfterFiveSecondsOnboardingStays)

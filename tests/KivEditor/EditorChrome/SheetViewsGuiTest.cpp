@@ -1,10 +1,13 @@
 // The resize and expand sheets as the user drives them: typing, chips, Return and Esc, and what
 // reaches the editor's document.
 #include "KivEditor/EditorChrome/ExpandSheetView.h"
+#include "KivEditor/EditorChrome/MenuRow.h"
+#include "KivEditor/EditorChrome/MoreMenu.h"
 #include "KivEditor/EditorChrome/ResizeSheetView.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/KivToggle.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
@@ -12,7 +15,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -191,4 +199,74 @@ TEST_F(SheetEditorTest, AnImageTooLargeToAllocateLeavesTheDocumentAndSaysSo)
     EXPECT_EQ(editor->editorDocument()->base().size(), QSize(1440, 900));
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts.first(), "Couldn't resize the image");
+}
+
+// A sheet belongs to its editor: no frame, title or window buttons of its own, centred on the
+// editor's window just under its top, and still there after the editor moves.
+TEST_F(SheetEditorTest, SheetsHangFromTheirEditorAndMoveWithIt)
+{
+    QWidget* window = editor->window();
+    window->resize(1000, 700);
+    window->move(100, 80);
+    window->show();
+    QApplication::processEvents();
+    struct Row {
+        const char* name;
+        std::function<SheetDialog*()> present;
+    };
+    const Row rows[] = {
+        { "resize", [this] { return ResizeSheetView::present(*editor); } },
+        { "expand", [this] { return ExpandSheetView::present(*editor); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->move(100, 80);
+        QApplication::processEvents();
+        QPointer<SheetDialog> sheet = row.present();
+        ASSERT_TRUE(sheet);
+        QApplication::processEvents();
+        const Qt::WindowFlags flags = sheet->windowFlags();
+        EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(sheet->parentWidget()->window(), window);
+        const auto centredUnderTop = [&] {
+            const QPoint top = window->mapToGlobal(QPoint(window->width() / 2, 0));
+            const QRect frame = sheet->geometry();
+            return std::abs(frame.center().x() - top.x()) <= 1 && frame.top() > top.y()
+                && frame.top() < top.y() + 100;
+        };
+        EXPECT_TRUE(centredUnderTop());
+        window->move(300, 200);
+        QApplication::processEvents();
+        EXPECT_TRUE(centredUnderTop());
+        sheet->reject();
+        QApplication::processEvents();
+    }
+}
+
+// Counts in the sheets and the More popover keep their groups together in Vietnamese: "6 000"
+// with a breakable space wrapped inside the number.
+TEST_F(SheetEditorTest, NumbersInSheetTextsNeverBreak)
+{
+    Lang::shared().setCurrent(AppLanguage::vi);
+    const QRegularExpression breakable(QStringLiteral("\\d\\s\\d"));
+    const QString nbsp(QChar(0x00A0));
+    QStringList texts;
+    ResizeSheetView resize(ResizeSheetState(QSizeF(1440, 900), 2, false), {}, nullptr);
+    ExpandSheetView expand(ExpandSheetState(QSizeF(1440, 900), 2, false), {}, nullptr);
+    for (QWidget* sheet : { static_cast<QWidget*>(&resize), static_cast<QWidget*>(&expand) })
+        for (QLabel* label : sheet->findChildren<QLabel*>())
+            texts << label->text();
+    MoreMenu more(editor->model(), {});
+    for (MenuRow* row : more.rows())
+        texts << row->title();
+    Lang::shared().setCurrent(AppLanguage::en);
+    int withGroups = 0;
+    for (const QString& text : std::as_const(texts)) {
+        SCOPED_TRACE(text.toStdString());
+        QString plain = text;
+        EXPECT_FALSE(plain.replace(nbsp, QStringLiteral("x")).contains(breakable));
+        withGroups += text.contains(QStringLiteral("6") + nbsp + QStringLiteral("000")) ? 1 : 0;
+    }
+    EXPECT_EQ(withGroups, 3);
 }

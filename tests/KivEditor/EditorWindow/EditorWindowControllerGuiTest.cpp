@@ -9,6 +9,7 @@
 #include "KivEditor/EditorWindow/ExportSizePreset.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "Platform/Numbers.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/ThreadPolicy.h"
 #include "Platform/UserDefaults.h"
@@ -18,11 +19,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPageSize>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -212,14 +215,16 @@ TEST_F(EditorWindowControllerTest, CopyCropsToTheRegionKeepsTheIdAndClosesWithou
 // back nothing) must not go out as the plain shot: that would show what a pixelate or a box hid.
 TEST_F(EditorWindowControllerTest, ARenderThatCannotBeMadeIsReportedOnEveryRoadAndTheShotIsKept)
 {
-    EditorHooks::shared().exportFilter = [](const QImage&, ExportPurpose, const ShotPtr&) { return QImage(); };
+    EditorHooks::shared().exportFilter
+        = [](const QImage&, ExportPurpose, const ShotPtr&) { return QImage(); };
     QStringList delivered;
     Kiv& hub = Kiv::shared();
     hub.pin = [&](const QImage&, double) { delivered << QStringLiteral("pin"); };
     hub.saveAsync = [&](const ShotPtr&, std::function<void(std::optional<QString>)>) {
         delivered << QStringLiteral("save");
     };
-    hub.upload = [&](const QString&, std::function<void(UploadResult)>) { delivered << QStringLiteral("upload"); };
+    hub.upload
+        = [&](const QString&, std::function<void(UploadResult)>) { delivered << QStringLiteral("upload"); };
     hub.shareLink = [&](const ShotPtr&) { delivered << QStringLiteral("share"); };
     const ShotPtr shot = EditorFixtures::makeShot(80, 60);
     EditorWindowController* editor = EditorWindowController::openShot(shot);
@@ -346,6 +351,38 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
         EXPECT_EQ(toasts.first().mood, KivMood::error);
     }
     EXPECT_EQ(EditorWindowController::openEditors().size(), 2);
+}
+
+// A shot reopened from the history's private copy is a file named by its id: the window is titled
+// like a new shot of its date, never with the id; a file of the user's keeps its own name.
+TEST_F(EditorWindowControllerTest, AReopenedPrivateCopyIsNamedLikeAShotNotByItsId)
+{
+    const QString id = UuidText::text(QUuid::createUuid());
+    struct Row {
+        const char* name;
+        QString file;
+        bool namedByFile;
+    };
+    const Row rows[] = {
+        { "private copy", id + QStringLiteral(".png"), false },
+        { "private copy in lower case", id.toLower() + QStringLiteral(".png"), false },
+        { "the user's own file", QStringLiteral("Receipt.png"), true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = folder.filePath(row.file);
+        ASSERT_TRUE(EditorFixtures::solidImage(50, 40).save(path));
+        EditorWindowController* editor = EditorWindowController::openFile(path);
+        ASSERT_TRUE(editor);
+        const QString name = editor->model().suggestedName();
+        if (row.namedByFile) {
+            EXPECT_EQ(name, QFileInfo(row.file).completeBaseName());
+        } else {
+            EXPECT_FALSE(name.contains(id, Qt::CaseInsensitive)) << name.toStdString();
+            EXPECT_TRUE(name.startsWith(QStringLiteral("Shot "))) << name.toStdString();
+        }
+        EXPECT_EQ(editor->window()->windowTitle(), name);
+    }
 }
 
 TEST_F(EditorWindowControllerTest, RecentShotsKeepThirtyAndAtMostTwoBeyondTheByteLimit)

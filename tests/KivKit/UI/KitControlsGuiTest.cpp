@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -279,6 +280,56 @@ TEST(KitControlsGuiTest, ToggleFlipsOnlyFromTheSwitch)
     EXPECT_TRUE(
         PixelProbe::is(image, track.right() - 12, track.center().y(), Qt::white)); // the knob, trailing
     EXPECT_TRUE(PixelProbe::is(image, track.left() + 5, track.center().y(), Theme::accent()));
+}
+
+// A panel refreshing its switches sets them under a QSignalBlocker: no `toggled` reaches the
+// switch, and the knob must still stand where the state is, and a click must still flip it.
+TEST(KitControlsGuiTest, ToggleDrawsItsStateWhateverTheSignals)
+{
+    const auto knobAtTrailingEnd = [](KivToggle& toggle) {
+        const QImage image = render(toggle);
+        const QRectF track = toggle.switchRect();
+        const bool trailing = PixelProbe::is(image, track.right() - 12, track.center().y(), Qt::white);
+        const bool leading = PixelProbe::is(image, track.left() + 12, track.center().y(), Qt::white);
+        EXPECT_NE(trailing, leading);
+        return trailing;
+    };
+    struct Row {
+        const char* name;
+        bool startsOn;
+        bool midSlide; // the blocked change comes while the knob still slides from a click
+    };
+    const Row rows[] = {
+        { "off, set on while blocked", false, false },
+        { "on, set off while blocked", true, false },
+        { "set back while sliding", false, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        KivToggle toggle(QStringLiteral("Shadow"), row.startsOn);
+        toggle.resize(toggle.sizeHint());
+        bool target = !row.startsOn;
+        if (row.midSlide) {
+            clickAt(toggle, toggle.switchRect().center()); // slides towards !startsOn
+            const QSignalBlocker blocker(toggle);
+            toggle.setChecked(row.startsOn);
+            target = row.startsOn;
+        } else {
+            const QSignalBlocker blocker(toggle);
+            toggle.setChecked(target);
+        }
+        EXPECT_EQ(toggle.knobPosition(), target ? 1.0 : 0.0);
+        EXPECT_EQ(knobAtTrailingEnd(toggle), target);
+        EXPECT_TRUE(PixelProbe::is(
+            render(toggle), toggle.switchRect().center().x(), 3, KivToggle::trackColor(target)));
+
+        // One click flips the state it shows, and the knob comes to rest at the other end.
+        clickAt(toggle, toggle.switchRect().center());
+        EXPECT_EQ(toggle.isChecked(), !target);
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return toggle.knobPosition() == (target ? 0.0 : 1.0); }, std::chrono::milliseconds(1000)));
+        EXPECT_EQ(knobAtTrailingEnd(toggle), !target);
+    }
 }
 
 TEST(KitControlsGuiTest, ChipsBackdropsAndBanner)

@@ -55,3 +55,25 @@ TEST(TranslationRulesTest, DetectsTheLanguageOfRealText)
         QStringLiteral("vi"));
     EXPECT_EQ(TranslationRules::detectSourceLanguage(QStringLiteral("  \n ")), std::nullopt);
 }
+
+// A result reopens where the user left it, unless that is a translation this system cannot make.
+TEST(TranslationRulesTest, AResultNeverOpensOnATranslationThatCannotBeMade)
+{
+    struct Row {
+        const char* name;
+        OCRResultMode last;
+        bool canTranslate;
+        OCRResultMode opens;
+    };
+    const Row rows[] = {
+        { "translation unavailable", OCRResultMode::translate, false, OCRResultMode::text },
+        { "translation available", OCRResultMode::translate, true, OCRResultMode::translate },
+        { "table kept", OCRResultMode::table, false, OCRResultMode::table },
+        { "info kept", OCRResultMode::info, false, OCRResultMode::info },
+        { "text kept", OCRResultMode::text, true, OCRResultMode::text },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(TranslationRules::openingMode(row.last, row.canTranslate), row.opens);
+    }
+}

@@ -83,6 +83,19 @@ TEST_F(HistoryStoreTest, AnUnsavedShotGetsAPrivateCopyAThumbnailAndARow)
     EXPECT_GE(changes, 1);
 }
 
+TEST_F(HistoryStoreTest, APrivateCopyIsDatedByItsShot)
+{
+    // Reopened from the history, the copy names the shot by the file's time: the capture's, not
+    // the moment the copy was filed.
+    const QString id = UuidText::text(QUuid::createUuid());
+    const double taken = now() - 3 * 3600 - 0.25;
+    store->record(HistoryTestSupport::unsavedRecord(id, sampleImage(40, 30), taken), false);
+    HistoryTestSupport::settle(*store);
+    const QFileInfo copy(recentFile(id));
+    ASSERT_TRUE(copy.isFile());
+    EXPECT_EQ(copy.lastModified().toMSecsSinceEpoch(), qint64(taken * 1000));
+}
+
 TEST_F(HistoryStoreTest, SavingLaterKeepsTheRowAndDropsThePrivateCopy)
 {
     const double captured = now() - 500;

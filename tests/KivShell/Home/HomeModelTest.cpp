@@ -1,6 +1,7 @@
 #include "KivShell/Home/HomeModel.h"
 
 #include "ManualClock.h"
+#include "Platform/Translator.h"
 #include "Platform/UserDefaults.h"
 
 #include <QTemporaryDir>
@@ -24,6 +25,8 @@ protected:
         s.recentHistory = [this] { return history; };
         s.recentTexts = [this] { return texts; };
         s.copyRecentText = [this](const QUuid& id) { copies.append(id); };
+        // All six tips, as on a system that translates.
+        s.tips = [] { return HomeTip::all(true); };
         s.defaults = &defaults;
         s.clock = &clock;
         return std::make_unique<HomeModel>(s);
@@ -101,6 +104,30 @@ TEST_F(HomeModelTest, WithoutGrabsTheTipsWalkTheTableInOrder)
         seen.append(model->tip().id);
     }
     EXPECT_EQ(seen, (QStringList { "table", "translate", "info", "multi", "scroll", "search", "table" }));
+}
+
+// This build cannot translate: Home never advertises translation, and the rotation walks the other
+// five tips.
+TEST_F(HomeModelTest, NoTranslationTipWhereTranslationIsUnavailable)
+{
+    QStringList ids;
+    for (const HomeTip& tip : HomeTip::all(false))
+        ids << tip.id;
+    EXPECT_EQ(ids, (QStringList { "table", "info", "multi", "scroll", "search" }));
+
+    HomeModel::Sources s;
+    s.granted = [] { return true; };
+    s.launchAtLogin = [] { return false; };
+    s.recentHistory = [] { return QList<HistoryEntry>(); };
+    s.recentTexts = [] { return QList<RecentTextItem>(); };
+    s.defaults = &defaults;
+    s.clock = &clock;
+    ASSERT_FALSE(Translator::shared().isAvailable());
+    HomeModel model(s); // the application's own tips
+    for (int i = 0; i < 6; ++i) {
+        model.pickTip();
+        EXPECT_NE(model.tip().id, QStringLiteral("translate"));
+    }
 }
 
 TEST_F(HomeModelTest, TheTabIsChosenOnceFromTheNewestItem)

@@ -1,6 +1,9 @@
 #include "KivShell/Home/HomeWindowController.h"
 
+#include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/KivToggle.h"
 #include "KivShell/Home/HomeCaptureTile.h"
 #include "KivShell/Home/HomeCards.h"
 #include "KivShell/Home/HomeModel.h"
@@ -8,14 +11,18 @@
 #include "KivShell/Home/HomeView.h"
 #include "ManualClock.h"
 #include "Platform/UserDefaults.h"
+#include "TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -217,6 +224,109 @@ TEST_F(HomeWindowControllerGuiTest, RecentBlockEmptyStatesNameTheShortcut)
     controller->model().setTab(HomeModel::Tab::shots);
     EXPECT_TRUE(recent->emptyMessage().startsWith(QStringLiteral("No shots yet. Press ")));
     EXPECT_EQ(HomeRecentBlock::noShotsText(QString()), QStringLiteral("No shots yet. Press  to take one."));
+}
+
+// The colours a Home's labels and dividers show (each once; a rotated tip may show more labels).
+QList<QRgb> shownColours(QWidget* view)
+{
+    QList<QRgb> colours;
+    for (QWidget* widget : view->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(view))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            colours << label->palette().color(label->foregroundRole()).rgba();
+        else if (widget->maximumHeight() == 1 && widget->autoFillBackground())
+            colours << widget->palette().color(widget->backgroundRole()).rgba();
+    }
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    return colours;
+}
+
+// "Window appearance" changed while Home is open: its titles, header, cards, "Recent" and its
+// dividers take the new scheme's colours at once, the same as a Home built in that scheme.
+TEST_F(HomeWindowControllerGuiTest, ColoursAfterAnAppearanceChangeEqualAFreshHomes)
+{
+    struct Row {
+        const char* name;
+        EditorAppearance from;
+        EditorAppearance to;
+    };
+    const Row rows[] = {
+        { "light to dark", EditorAppearance::light, EditorAppearance::dark },
+        { "dark to light", EditorAppearance::dark, EditorAppearance::light },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AppSettings::shared().setEditorAppearance(row.from);
+        make();
+        controller->show();
+        clock.runDue();
+        TestSupport::drainMainQueue();
+        const QList<QRgb> before = shownColours(controller->view());
+        AppSettings::shared().setEditorAppearance(row.to);
+        TestSupport::drainMainQueue();
+        const QList<QRgb> changed = shownColours(controller->view());
+
+        std::unique_ptr<HomeWindowController> first = std::move(controller);
+        make();
+        controller->show();
+        clock.runDue();
+        TestSupport::drainMainQueue();
+        const QList<QRgb> fresh = shownColours(controller->view());
+        EXPECT_NE(before, fresh);
+        EXPECT_EQ(changed, fresh);
+        controller.reset();
+        first.reset();
+    }
+    AppSettings::shared().setEditorAppearance(EditorAppearance::light);
+}
+
+// The status rows follow what changed elsewhere while Home is open: open at login switched from
+// the status menu, and the shortcut named in the empty recent block.
+TEST_F(HomeWindowControllerGuiTest, StatusFollowsChangesMadeElsewhere)
+{
+    bool loginOn = false;
+    HomeModel::Sources s;
+    s.granted = [] { return true; };
+    s.launchAtLogin = [&loginOn] { return loginOn; };
+    s.recentHistory = [] { return QList<HistoryEntry>(); };
+    s.recentTexts = [] { return QList<RecentTextItem>(); };
+    s.copyRecentText = [](const QUuid&) {};
+    s.defaults = &defaults;
+    s.clock = &clock;
+    HomeWindowController::Options options;
+    options.model = std::make_unique<HomeModel>(s);
+    options.clock = &clock;
+    controller = std::make_unique<HomeWindowController>(std::move(options));
+    controller->show();
+    clock.runDue();
+    const auto loginSwitch = [this] {
+        for (KivToggle* toggle : controller->view()->findChildren<KivToggle*>())
+            if (toggle->objectName() != QStringLiteral("homeShowSwitch")
+                && toggle->isVisibleTo(controller->view()))
+                return toggle;
+        return static_cast<KivToggle*>(nullptr);
+    };
+    ASSERT_TRUE(loginSwitch());
+    EXPECT_FALSE(loginSwitch()->isChecked());
+    loginOn = true;
+    AppSettings::shared().setLaunchAtLogin(true); // what the status menu's row writes
+    TestSupport::drainMainQueue();
+    ASSERT_TRUE(loginSwitch());
+    EXPECT_TRUE(loginSwitch()->isChecked());
+    EXPECT_EQ(loginSwitch()->knobPosition(), 1.0);
+    AppSettings::shared().setLaunchAtLogin(false);
+
+    // The empty block names the area shortcut as it is now.
+    HomeRecentBlock* recent = controller->view()->recentBlock();
+    const std::optional<KeyCombo> saved = HotkeyCenter::shared().combo(HotkeyAction::captureArea);
+    const KeyCombo other(0x15 /* 4 */, KeyCombo::command | KeyCombo::shift);
+    HotkeyCenter::shared().setCombo(other, HotkeyAction::captureArea);
+    TestSupport::drainMainQueue();
+    EXPECT_TRUE(recent->emptyMessage().contains(other.displayString()))
+        << recent->emptyMessage().toStdString();
+    HotkeyCenter::shared().setCombo(saved, HotkeyAction::captureArea);
 }
 
 } // namespace

@@ -193,6 +193,72 @@ TEST_F(SettingsPagesGuiTest, TheSecretGoesToTheKeyringAndAFailedWriteIsShown)
     EXPECT_EQ(page.resultLine()->text(), QStringLiteral("Connected. The bucket is reachable."));
 }
 
+// A result appearing beside a row of buttons leaves the buttons where they were: a second click
+// must land on the button the first one hit.
+TEST_F(SettingsPagesGuiTest, ButtonRowsStayPutWhenAResultAppears)
+{
+    HistoryStore::shared();
+    const auto xOf = [](QWidget* page, const char* name) {
+        QApplication::processEvents();
+        auto* button = page->findChild<QWidget*>(QString::fromLatin1(name));
+        return button ? button->mapTo(page, QPoint()).x() : -1;
+    };
+    {
+        PrivacySettingsView page({}, &settings);
+        page.confirm = [](const QString&, const QString&) { return true; };
+        page.resize(552, 560);
+        page.show();
+        const int before = xOf(&page, "clearHistory");
+        ASSERT_GE(before, 0);
+        page.clearHistory();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !page.clearedLine()->isHidden(); }));
+        EXPECT_EQ(xOf(&page, "clearHistory"), before);
+    }
+    {
+        SettingsWindowController::Environment environment;
+        QList<SettingsWindowController::Environment::TestDone> pending;
+        environment.testUploadConnection
+            = [&](SettingsWindowController::Environment::TestDone done) { pending << done; };
+        UploadSettingsView::SecretStore secrets { [] { return std::optional<QString>(); },
+            [](const QString&) { return true; } };
+        UploadSettingsView page(environment, secrets, &settings);
+        page.resize(552, 560);
+        page.show();
+        const int before = xOf(&page, "testConnection");
+        ASSERT_GE(before, 0);
+        page.testConnection();
+        ASSERT_EQ(pending.size(), 1);
+        pending.takeFirst()(
+            QStringLiteral("Access denied (403). Check the access key, secret and bucket policy."));
+        EXPECT_FALSE(page.resultLine()->isHidden());
+        EXPECT_EQ(xOf(&page, "testConnection"), before);
+    }
+}
+
+// A value longer than its field (the default file-name template) shows its first letters, also
+// after the user has typed in it and moved on; the secret field keeps typing at its end.
+TEST_F(SettingsPagesGuiTest, LongValuesShowTheirBeginning)
+{
+    settings.setNameTemplate(QStringLiteral("Shot {yyyy}-{MM}-{dd} {HH}.{mm}.{ss} from {app} in {title}"));
+    SaveSettingsView page(&settings);
+    page.resize(552, 560);
+    page.show();
+    QApplication::processEvents();
+    SettingsField* field = nullptr;
+    for (SettingsField* each : page.findChildren<SettingsField*>()) {
+        if (each->text() == settings.nameTemplate())
+            field = each;
+    }
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    field->setFocus();
+    field->end(false);
+    typeInto(field, QStringLiteral("!"));
+    field->clearFocus();
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_TRUE(field->text().endsWith(QStringLiteral("!")));
+}
+
 TEST_F(SettingsPagesGuiTest, SavingFolderNotesAndTheQualityRow)
 {
     SaveSettingsView page(&settings);

@@ -67,6 +67,44 @@ TEST(ShellSupportTest, RelativeDateNamesNearDaysAndOtherwiseTheShortDate)
     }
 }
 
+// A shot's age badge is narrow: its short form keeps the time of today's shot (with AM/PM) and
+// the day of an older one, instead of an ellipsis where the AM/PM was.
+TEST(ShellSupportTest, RelativeDateHasAShortFormThatKeepsWhatMatters)
+{
+    const QDateTime now(QDate(2026, 3, 4), QTime(15, 30));
+    struct Row {
+        const char* name;
+        AppLanguage language;
+        QDateTime date;
+        QString shortForm;
+    };
+    const Row rows[] = {
+        { "today: the time with its half of the day", AppLanguage::en,
+            QDateTime(QDate(2026, 3, 4), QTime(21, 5)), QStringLiteral("9:05") },
+        { "yesterday: the day", AppLanguage::en, QDateTime(QDate(2026, 3, 3), QTime(9, 5)),
+            QStringLiteral("Yesterday") },
+        { "older: the short date", AppLanguage::en, QDateTime(QDate(2026, 2, 18), QTime(9, 5)),
+            QStringLiteral("2/18/26") },
+        { "today in Vietnamese", AppLanguage::vi, QDateTime(QDate(2026, 3, 4), QTime(21, 5)),
+            QStringLiteral("21:05") },
+        { "yesterday in Vietnamese", AppLanguage::vi, QDateTime(QDate(2026, 3, 3), QTime(9, 5)),
+            QStringLiteral("Hôm qua") },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LanguageScope language(row.language);
+        const QStringList forms = relativeDateForms(row.date, now);
+        ASSERT_EQ(forms.size(), 2);
+        EXPECT_EQ(forms.first(), relativeDateText(row.date, now));
+        EXPECT_TRUE(forms.last().startsWith(row.shortForm)) << forms.last().toStdString();
+        EXPECT_LT(forms.last().size(), forms.first().size());
+    }
+    LanguageScope english(AppLanguage::en);
+    EXPECT_TRUE(relativeDateForms(QDateTime(QDate(2026, 3, 4), QTime(21, 5)), now)
+                    .last()
+                    .endsWith(QStringLiteral("PM")));
+}
+
 TEST(ShellSupportTest, ShortcutTextIsTheOneDisplayFormOrADash)
 {
     EXPECT_EQ(shortcutText(std::nullopt), QStringLiteral("\u2014"));
