@@ -19,6 +19,7 @@
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
+#include "KivPlus/KivPlus.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeWindowController.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
@@ -81,7 +82,7 @@ void installRecentTextHooks()
 } // namespace ShellServicesLocal
 
 // The composition of this build. Not yet part of it, and so left empty: moving into the
-// applications folder, onboarding, the update checker and usage counts, the extra tools.
+// applications folder, onboarding, the update checker and usage counts.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
@@ -89,6 +90,7 @@ ShellServices ShellServices::standard()
     // Launch
     s.setSandboxed = &Distribution::setSandboxed;
     s.installOCRHubHooks = &ShellServicesLocal::installOCRHubHooks;
+    s.installPlus = &KivPlus::install;
     s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
     s.installStatusItem = [] {
         StatusMenuController& statusMenu = StatusMenuController::shared();
