@@ -46,6 +46,11 @@ InlineBeautify::InlineBeautify(EditorWindowController& editor)
     setOn(documentDecorated());
 }
 
+EditorWindowController* InlineBeautify::editor() const
+{
+    return editorRef.data();
+}
+
 void InlineBeautify::open(EditorWindowController& editor, Tab tab)
 {
     InlineBeautify& model = modelFor(editor);

@@ -22,7 +22,7 @@ public:
     // Shows the side panel on the tab; the background tab also turns beautify on.
     static void open(EditorWindowController& editor, Tab tab);
 
-    EditorWindowController* editor() const { return editorRef; }
+    EditorWindowController* editor() const;
     Tab tab() const { return currentTab; }
     void setTab(Tab tab);
     const BeautifySettings& settings() const { return current; }

@@ -1,0 +1,279 @@
+// The watermark presets as stored and chosen: strict reading (one bad preset and the built-ins
+// stand in), the built-ins kept once the user changes anything, the active preset's resolution,
+// adding and deleting, the export rule and the texts of the preset list.
+#include "KivPlus/Watermark/WatermarkStore.h"
+#include "KivKit/Lang.h"
+#include "tests/KivPlus/support/PlusFixtures.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace WatermarkStoreTestLocal {
+
+class WatermarkStoreTest : public ::testing::Test {
+protected:
+    PlusFixtures::PrivateSettings settings;
+
+    std::unique_ptr<WatermarkStore> open()
+    {
+        return std::make_unique<WatermarkStore>(
+            *settings.defaults, *settings.settings, [] { return QStringLiteral("Nguyễn Văn An"); });
+    }
+
+    void storeRaw(const QByteArray& data) { settings.defaults->setData(WatermarkStore::key, data); }
+
+    QStringList names(const WatermarkStore& store) const
+    {
+        QStringList list;
+        for (const WatermarkPreset& preset : store.presets())
+            list << preset.name;
+        return list;
+    }
+};
+
+} // namespace WatermarkStoreTestLocal
+
+using WatermarkStoreTestLocal::WatermarkStoreTest;
+
+TEST_F(WatermarkStoreTest, PresetJsonRoundTripsEveryField)
+{
+    WatermarkPreset preset(QStringLiteral("Studio"), QStringLiteral("  @studio \t"));
+    preset.logoPath = QStringLiteral("/data/Watermark/1A2B3C4D-logo.svg");
+    preset.content = WatermarkPreset::Content::both;
+    preset.anchor = 4;
+    preset.sizePercent = 6.5;
+    preset.opacity = 0.29;
+    preset.marginPt = 12.9;
+    preset.autoColor = false;
+    preset.diagonal = true;
+    for (const WatermarkPreset& p :
+        { preset, WatermarkPreset(QStringLiteral("Plain"), QStringLiteral("x")) }) {
+        SCOPED_TRACE(p.name.toStdString());
+        const QByteArray data = WatermarkPreset::listToJson({ p });
+        const auto read = WatermarkPreset::listFromJson(data);
+        ASSERT_TRUE(read);
+        ASSERT_EQ(read->size(), 1);
+        EXPECT_EQ(read->front(), p);
+        EXPECT_EQ(data.contains("\"logoPath\""), p.logoPath.has_value());
+    }
+    EXPECT_EQ(preset.id, preset.id.toUpper()) << "ids are upper-case UUID text";
+}
+
+TEST_F(WatermarkStoreTest, NothingStoredGivesTheBuiltInsWithoutWritingThem)
+{
+    for (const AppLanguage language : { AppLanguage::en, AppLanguage::vi }) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        Lang::shared().setCurrent(language);
+        const auto store = open();
+        const bool vi = language == AppLanguage::vi;
+        EXPECT_EQ(names(*store),
+            vi ? QStringList(
+                { QStringLiteral("Cá nhân"), QStringLiteral("Công ty"), QStringLiteral("Tài liệu mật") })
+               : QStringList({ QStringLiteral("Personal"), QStringLiteral("Company"),
+                   QStringLiteral("Confidential") }));
+        const QList<WatermarkPreset>& p = store->presets();
+        EXPECT_EQ(p.at(0).text, QStringLiteral("Nguyễn Văn An"));
+        EXPECT_EQ(p.at(1).text, vi ? QStringLiteral("NỘI BỘ") : QStringLiteral("INTERNAL"));
+        EXPECT_EQ(p.at(1).anchor, 6);
+        EXPECT_EQ(p.at(2).text, vi ? QStringLiteral("MẬT") : QStringLiteral("CONFIDENTIAL"));
+        EXPECT_TRUE(p.at(2).diagonal);
+        EXPECT_EQ(p.at(2).opacity, 0.18);
+        EXPECT_EQ(store->activeID(), p.at(0).id);
+        EXPECT_FALSE(store->isStored());
+        EXPECT_FALSE(settings.defaults->contains(WatermarkStore::key));
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
+}
+
+TEST_F(WatermarkStoreTest, OneUnreadablePresetMakesTheWholeListUnreadable)
+{
+    const QJsonObject good = WatermarkPreset(QStringLiteral("Mine"), QStringLiteral("me")).toJson();
+    const auto without = [&good](const char* key) {
+        QJsonObject copy = good;
+        copy.remove(QString::fromLatin1(key));
+        return copy;
+    };
+    const auto with = [&good](const char* key, const QJsonValue& value) {
+        QJsonObject copy = good;
+        copy.insert(QString::fromLatin1(key), value);
+        return copy;
+    };
+    struct Row {
+        const char* name;
+        QByteArray data;
+    };
+    const auto list = [&good](const QJsonObject& bad) {
+        return QJsonDocument(QJsonArray { good, bad }).toJson(QJsonDocument::Compact);
+    };
+    const Row rows[] = {
+        { "a preset without marginPt", list(without("marginPt")) },
+        { "a preset without id", list(without("id")) },
+        { "an unknown content", list(with("content", QStringLiteral("video"))) },
+        { "opacity as text", list(with("opacity", QStringLiteral("0.5"))) },
+        { "a fractional anchor", list(with("anchor", 2.5)) },
+        { "a switch as a number", list(with("diagonal", 1)) },
+        { "no array", "{\"id\":\"x\"}" },
+        { "an empty list", "[]" },
+        { "damaged bytes", "[{\"id\": " },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        storeRaw(row.data);
+        const auto store = open();
+        EXPECT_EQ(names(*store),
+            QStringList(
+                { QStringLiteral("Personal"), QStringLiteral("Company"), QStringLiteral("Confidential") }));
+        EXPECT_FALSE(store->isStored());
+    }
+    storeRaw(list(good));
+    EXPECT_EQ(names(*open()), QStringList({ QStringLiteral("Mine"), QStringLiteral("Mine") }));
+}
+
+TEST_F(WatermarkStoreTest, AChosenBuiltInStaysChosenAfterARelaunch)
+{
+    QString company;
+    {
+        const auto store = open();
+        company = store->presets().at(1).id;
+        store->setActiveID(company);
+    }
+    const auto relaunched = open();
+    ASSERT_TRUE(relaunched->active());
+    EXPECT_EQ(relaunched->active()->id, company);
+    EXPECT_EQ(relaunched->active()->name, QStringLiteral("Company"));
+    EXPECT_TRUE(relaunched->isStored());
+}
+
+TEST_F(WatermarkStoreTest, ActivePresetResolvesToTheFirstWithoutRewritingTheChoice)
+{
+    const auto store = open();
+    settings.settings->setWatermarkActivePreset(QStringLiteral("GONE"));
+    EXPECT_EQ(store->activeID(), store->presets().front().id);
+    EXPECT_EQ(settings.settings->watermarkActivePreset(), QStringLiteral("GONE"));
+}
+
+TEST_F(WatermarkStoreTest, AddCopiesTheActivePresetAndDeleteNeverEmptiesTheList)
+{
+    const auto store = open();
+    WatermarkPreset company = store->presets().at(1);
+    store->setActiveID(company.id);
+    store->addPreset();
+    ASSERT_EQ(store->presets().size(), 4);
+    const WatermarkPreset added = store->presets().back();
+    EXPECT_EQ(added.name, QStringLiteral("Preset 4"));
+    EXPECT_NE(added.id, company.id);
+    EXPECT_EQ(added.anchor, 6) << "a copy of the active preset's settings";
+    EXPECT_EQ(added.text, company.text);
+    EXPECT_EQ(store->activeID(), added.id);
+
+    store->deletePreset(added.id);
+    EXPECT_EQ(store->presets().size(), 3);
+    EXPECT_EQ(store->activeID(), store->presets().front().id) << "the first remaining one";
+    store->deletePreset(QStringLiteral("NO SUCH ID"));
+    EXPECT_EQ(store->presets().size(), 3);
+    while (store->presets().size() > 1)
+        store->deletePreset(store->presets().back().id);
+    store->deletePreset(store->presets().front().id);
+    EXPECT_EQ(store->presets().size(), 1) << "the last preset stays";
+
+    // The list on disk follows every change.
+    const auto reread = open();
+    EXPECT_EQ(reread->presets(), store->presets());
+}
+
+TEST_F(WatermarkStoreTest, UpdateReplacesOnlyThePresetOfTheSameId)
+{
+    const auto store = open();
+    WatermarkPreset edited = store->presets().at(2);
+    edited.text = QStringLiteral("DRAFT");
+    store->update(edited);
+    EXPECT_EQ(store->presets().at(2).text, QStringLiteral("DRAFT"));
+    const QList<WatermarkPreset> before = store->presets();
+    WatermarkPreset stranger(QStringLiteral("Stranger"), QStringLiteral("?"));
+    store->update(stranger);
+    EXPECT_EQ(store->presets(), before);
+}
+
+TEST_F(WatermarkStoreTest, ExportRuleByPurpose)
+{
+    const auto store = open();
+    using P = ExportPurpose;
+    struct Row {
+        WatermarkApply rule;
+        bool copy, save, upload, drag;
+    };
+    const Row rows[] = {
+        { WatermarkApply::onShare, true, false, true, true },
+        { WatermarkApply::onSave, false, true, false, false },
+        { WatermarkApply::always, true, true, true, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(rawValue(row.rule).toStdString());
+        store->setApply(row.rule);
+        for (const bool on : { true, false }) {
+            store->setEnabled(on);
+            EXPECT_EQ(store->applies(P::copy), on && row.copy);
+            EXPECT_EQ(store->applies(P::save), on && row.save);
+            EXPECT_EQ(store->applies(P::upload), on && row.upload);
+            EXPECT_EQ(store->applies(P::drag), on && row.drag);
+            EXPECT_EQ(store->snapshot()->applies(P::save), on && row.save) << "what exports read agrees";
+        }
+    }
+    EXPECT_FALSE(WatermarkStore::appliesRule(true, false, WatermarkApply::always, P::copy))
+        << "no active preset";
+}
+
+TEST_F(WatermarkStoreTest, SnapshotFollowsEveryChange)
+{
+    const auto store = open();
+    const auto before = store->snapshot();
+    WatermarkPreset edited = *store->active();
+    edited.text = QStringLiteral("new text");
+    store->update(edited);
+    EXPECT_EQ(store->snapshot()->active->text, QStringLiteral("new text"));
+    EXPECT_NE(before->active->text, QStringLiteral("new text")) << "a taken snapshot never changes";
+    store->setEnabled(true);
+    EXPECT_TRUE(store->snapshot()->enabled);
+}
+
+TEST_F(WatermarkStoreTest, SummaryAndAnchorNames)
+{
+    WatermarkPreset preset(QStringLiteral("Company"), QStringLiteral("INTERNAL"));
+    preset.anchor = 6;
+    struct Row {
+        const char* name;
+        std::function<void(WatermarkPreset&)> change;
+        const char* en;
+        const char* vi;
+    };
+    const Row rows[] = {
+        { "text and place", [](WatermarkPreset&) {}, "INTERNAL · bottom left", "INTERNAL · góc dưới trái" },
+        { "empty text shows the place alone", [](WatermarkPreset& p) { p.text.clear(); }, "bottom left",
+            "góc dưới trái" },
+        { "text as stored, spaces and all", [](WatermarkPreset& p) { p.text = QStringLiteral(" A "); },
+            " A  · bottom left", " A  · góc dưới trái" },
+        { "diagonal rounds the opacity half away",
+            [](WatermarkPreset& p) {
+                p.diagonal = true;
+                p.opacity = 0.29;
+            },
+            "Diagonal repeat, 29 %", "Lặp chéo toàn ảnh, 29 %" },
+        { "anchor clamped", [](WatermarkPreset& p) { p.anchor = 42; }, "INTERNAL · bottom right",
+            "INTERNAL · góc dưới phải" },
+        { "negative anchor clamped", [](WatermarkPreset& p) { p.anchor = -1; }, "INTERNAL · top left",
+            "INTERNAL · góc trên trái" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WatermarkPreset p = preset;
+        row.change(p);
+        Lang::shared().setCurrent(AppLanguage::en);
+        EXPECT_EQ(p.summary(), QString::fromUtf8(row.en));
+        Lang::shared().setCurrent(AppLanguage::vi);
+        EXPECT_EQ(p.summary(), QString::fromUtf8(row.vi));
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
+}
