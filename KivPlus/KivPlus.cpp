@@ -44,6 +44,11 @@ void KivPlus::install()
 {
     if (std::exchange(KivPlusLocal::installed, true))
         return;
+    fillHooks();
+}
+
+void KivPlus::fillHooks()
+{
     WatermarkStore& store = WatermarkStore::shared();
     const PlusTools& tools = PlusTools::shared();
     EditorHooks& hooks = EditorHooks::shared();

@@ -16,6 +16,9 @@ class WatermarkStore;
 namespace KivPlus {
 
 void install();
+// What install does, every time it is called: fills the hooks, replacing what is there except a
+// check before upload that another module set.
+void fillHooks();
 
 // The extra-tools menu: the tools' items in their order (those whose tool is part of the build),
 // then the shot templates.
