@@ -3,6 +3,7 @@
 #include "KivEditor/ShadowLayer.h"
 #include "KivPlus/Beautify/BeautifyPictures.h"
 #include "KivPlus/Shared/GradientPreset.h"
+#include "Platform/LargeImage.h"
 
 #include <QColorSpace>
 #include <QPainter>
@@ -116,8 +117,9 @@ std::optional<BeautifyRenderer::Result> BeautifyRenderer::render(
     if (image.isNull())
         return std::nullopt;
     const Layout l = layout(settings, image.width(), image.height(), scale);
-    QImage canvas(
-        std::max(1, l.canvasWidth), std::max(1, l.canvasHeight), QImage::Format_ARGB32_Premultiplied);
+    // Renders follow one another while a slider moves: the canvas takes the kept image memory.
+    QImage canvas = LargeImage::allocate(
+        QSize(std::max(1, l.canvasWidth), std::max(1, l.canvasHeight)), QImage::Format_ARGB32_Premultiplied);
     if (canvas.isNull())
         return std::nullopt;
     canvas.setColorSpace(QColorSpace(QColorSpace::SRgb));

@@ -4,6 +4,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
+#include "Platform/LargeImage.h"
 #include "Platform/MachineInfo.h"
 
 #include <QColorSpace>
@@ -23,7 +24,7 @@ std::optional<QImage> newCard(double width, double height)
     const auto side = [](double value) {
         return std::isfinite(value) ? static_cast<int>(std::clamp(std::trunc(value), 1.0, 1e6)) : 1;
     };
-    QImage card(side(width), side(height), QImage::Format_RGB32);
+    QImage card = LargeImage::allocate(QSize(side(width), side(height)), QImage::Format_RGB32);
     if (card.isNull())
         return std::nullopt;
     card.setColorSpace(QColorSpace(QColorSpace::SRgb));

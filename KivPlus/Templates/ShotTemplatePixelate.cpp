@@ -1,5 +1,7 @@
 #include "KivPlus/Templates/ShotTemplate.h"
 
+#include "Platform/LargeImage.h"
+
 #include <QColorSpace>
 #include <QPainter>
 
@@ -62,7 +64,7 @@ std::optional<QImage> ShotTemplate::pixelate(const QImage& image, double block)
         const auto mean = [&s](quint64 total) { return static_cast<int>((total + s.n / 2) / s.n); };
         averages[i] = s.n ? qRgba(mean(s.r), mean(s.g), mean(s.b), mean(s.a)) : 0;
     }
-    QImage result(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage result = LargeImage::allocate(QSize(w, h), QImage::Format_ARGB32_Premultiplied);
     if (result.isNull())
         return std::nullopt;
     result.setColorSpace(image.colorSpace().isValid() ? image.colorSpace() : QColorSpace(QColorSpace::SRgb));
@@ -81,10 +83,17 @@ std::optional<QImage> ShotTemplate::pixelateRegions(const Shot& shot, const QLis
     const QImage& source = shot.image;
     if (source.isNull())
         return std::nullopt;
-    QImage copy
-        = source.convertToFormat(shot.hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage copy = LargeImage::allocate(
+        source.size(), shot.hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (copy.isNull())
         return std::nullopt;
+    {
+        QPainter whole(&copy);
+        if (!whole.isActive())
+            return std::nullopt;
+        whole.setCompositionMode(QPainter::CompositionMode_Source);
+        whole.drawImage(0, 0, source);
+    }
     copy.setColorSpace(QColorSpace(QColorSpace::SRgb));
     const double s = shot.scale;
     const double block = blockSize(s);

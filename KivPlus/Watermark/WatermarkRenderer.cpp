@@ -4,6 +4,7 @@
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Shared/PlusImaging.h"
+#include "Platform/LargeImage.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -43,8 +44,8 @@ void drawGraphic(QPainter& painter, const WatermarkRenderer::Content& content, c
 
 QImage newSurface(const QImage& like)
 {
-    QImage surface(
-        std::max(1, like.width()), std::max(1, like.height()), QImage::Format_ARGB32_Premultiplied);
+    QImage surface = LargeImage::allocate(
+        QSize(std::max(1, like.width()), std::max(1, like.height())), QImage::Format_ARGB32_Premultiplied);
     if (surface.isNull())
         return surface;
     surface.setColorSpace(QColorSpace(QColorSpace::SRgb));
@@ -222,34 +223,53 @@ void WatermarkRenderer::drawRepeated(
     const double lead = graphic ? c + 0.3 * f : 0;
     const double D = measured() + lead;
     const double opacity = std::clamp(preset.opacity, 0.0, 1.0);
-    painter.save();
-    painter.setFont(font);
+
+    // Every cell shows the same turned group in one of two colours: each colour's group is drawn
+    // once into a stamp and laid at the cell centres (large turned text is slow to draw nine times).
+    QRectF group(-D / 2, -c / 2, graphic ? c : 0, graphic ? c : 0);
+    const QRectF textRect(-D / 2 + lead, -text.height() / 2, text.width() + 1, text.height() + 1);
+    if (!content.text.isEmpty())
+        group = group.isEmpty() ? textRect : group.united(textRect);
+    QTransform turn;
+    turn.rotate(-30);
+    const QRectF turned = turn.mapRect(group).adjusted(-2, -2, 2, 2);
+    const auto stampOf = [&](const QColor& colour) {
+        QImage stamp(turned.size().toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        if (stamp.isNull())
+            return stamp;
+        stamp.setDotsPerMeterX(image.dotsPerMeterX());
+        stamp.setDotsPerMeterY(image.dotsPerMeterY());
+        stamp.fill(Qt::transparent);
+        QPainter p(&stamp);
+        p.setRenderHints(painter.renderHints());
+        p.translate(-turned.topLeft());
+        p.rotate(-30);
+        if (graphic) {
+            p.save();
+            p.setOpacity(opacity);
+            WatermarkRendererLocal::drawGraphic(p, content, QRectF(-D / 2, -c / 2, c, c));
+            p.restore();
+        }
+        if (!content.text.isEmpty()) {
+            QColor pen = colour;
+            pen.setAlphaF(float(opacity));
+            p.setFont(pixelFont(f, Theme::Weight::heavy, stamp));
+            p.setPen(pen);
+            p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop, content.text);
+        }
+        return stamp;
+    };
+    QImage inkStamp, whiteStamp;
     for (int r = 0; r < grid.rows; ++r) {
         for (int k = 0; k < 3; ++k) {
             const QRectF cell(k * grid.cellWidth, r * grid.rowHeight, grid.cellWidth, grid.rowHeight);
-            QColor colour = Theme::nsInk();
-            if (preset.autoColor && PlusImaging::meanLuminance(image, cell) <= 0.45)
-                colour = Qt::white;
-            colour.setAlphaF(float(opacity));
-            painter.save();
-            painter.translate(cell.center());
-            painter.rotate(-30);
-            if (graphic) {
-                painter.save();
-                painter.setOpacity(opacity);
-                WatermarkRendererLocal::drawGraphic(painter, content, QRectF(-D / 2, -c / 2, c, c));
-                painter.restore();
-            }
-            if (!content.text.isEmpty()) {
-                painter.setPen(colour);
-                painter.drawText(
-                    QRectF(-D / 2 + lead, -text.height() / 2, text.width() + 1, text.height() + 1),
-                    Qt::AlignLeft | Qt::AlignTop, content.text);
-            }
-            painter.restore();
+            const bool white = preset.autoColor && PlusImaging::meanLuminance(image, cell) <= 0.45;
+            QImage& stamp = white ? whiteStamp : inkStamp;
+            if (stamp.isNull())
+                stamp = stampOf(white ? QColor(Qt::white) : Theme::nsInk());
+            painter.drawImage(cell.center() + turned.topLeft(), stamp);
         }
     }
-    painter.restore();
 }
 
 std::optional<QImage> WatermarkRenderer::overlay(
