@@ -10,7 +10,6 @@
 #include "KivKit/UI/Appearance.h"
 #include "KivPlus/Beautify/InlineBeautify.h"
 #include "KivPlus/Beautify/InlineBeautifyView.h"
-#include "KivPlus/KivPlus.h"
 #include "KivPlus/Kit/DashedButton.h"
 #include "KivPlus/Kit/DotGrid.h"
 #include "KivPlus/Kit/PlusButton.h"
@@ -22,6 +21,7 @@
 #include "KivPlus/Kit/PlusTabs.h"
 #include "KivPlus/Kit/PlusTextArea.h"
 #include "KivPlus/Kit/PlusTrack.h"
+#include "KivPlus/KivPlus.h"
 #include "KivPlus/Templates/ShotTemplate.h"
 #include "KivPlus/Watermark/WatermarkPanel.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
@@ -87,7 +87,9 @@ QImage shown(QWidget* content, int width, Appearance::Scheme scheme, QWidget& fr
     frame.setFixedWidth(width + 28);
     frame.show();
     // The panel's full height, as the side panel's scroll area gives it room.
-    frame.resize(width + 28, layout->heightForWidth(width + 28) > 0 ? layout->heightForWidth(width + 28) : frame.sizeHint().height());
+    frame.resize(width + 28,
+        layout->heightForWidth(width + 28) > 0 ? layout->heightForWidth(width + 28)
+                                               : frame.sizeHint().height());
     TestSupport::drainMainQueue();
     return frame.grab().toImage();
 }
@@ -96,7 +98,9 @@ QImage shown(QWidget* content, int width, Appearance::Scheme scheme, QWidget& fr
 // and a column of the kit's controls.
 QWidget* toolWindowContent()
 {
-    const auto pick = [](const char* en, const char* vi) { return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi)); };
+    const auto pick = [](const char* en, const char* vi) {
+        return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
+    };
     auto* root = new QWidget;
     auto* stack = new QVBoxLayout(root);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -114,14 +118,18 @@ QWidget* toolWindowContent()
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
-    column->addWidget(new PlusTabs({ { 0, pick("Frame", "Khung") }, { 1, pick("Background", "Nền") }, { 2, pick("Text", "Chữ") } }, 0));
+    column->addWidget(new PlusTabs(
+        { { 0, pick("Frame", "Khung") }, { 1, pick("Background", "Nền") }, { 2, pick("Text", "Chữ") } }, 0));
     auto* size = new PlusGroup(pick("Store size", "Cỡ ảnh cho store"), 6);
-    size->addWidget(new PlusSegment({ { 0, QStringLiteral("App Store 6.7\"") }, { 1, QStringLiteral("Play") }, { 2, pick("Original", "Gốc") } }, 1, 0));
+    size->addWidget(new PlusSegment({ { 0, QStringLiteral("App Store 6.7\"") }, { 1, QStringLiteral("Play") },
+                                        { 2, pick("Original", "Gốc") } },
+        1, 0));
     column->addWidget(size);
     column->addWidget(new PlusTrack(pick("Corner radius · 24 pt", "Bo góc · 24 pt"), 24, 0, 48, 1));
     column->addWidget(new PlusSwitchRow(pick("Drop shadow", "Đổ bóng"), true, false));
     column->addWidget(new PlusField(pick("Title", "Tiêu đề"), pick("Ship faster", "Phát hành nhanh hơn")));
-    column->addWidget(new PlusTextArea(pick("Note", "Ghi chú"), pick("Steps to reproduce", "Các bước tái hiện"), 2, 4));
+    column->addWidget(
+        new PlusTextArea(pick("Note", "Ghi chú"), pick("Steps to reproduce", "Các bước tái hiện"), 2, 4));
     auto* chips = new QHBoxLayout;
     chips->setSpacing(6);
     chips->addWidget(new PlusButton(pick("Reset", "Đặt lại"), PlusChipStyle { false, 24 }));
@@ -149,13 +157,16 @@ TEST(PlusLookGuiTest, SidePanelTabsMenuToolWindowAndCards)
         InlineBeautify& model = InlineBeautify::modelFor(*editor);
         model.setOn(true);
         PlusEditors::settle();
-        for (const InlineBeautify::Tab tab : { InlineBeautify::Tab::background, InlineBeautify::Tab::watermark }) {
+        for (const InlineBeautify::Tab tab :
+            { InlineBeautify::Tab::background, InlineBeautify::Tab::watermark }) {
             model.setTab(tab);
             QWidget frame;
             auto* view = new InlineBeautifyView(model);
             const QImage image = shown(view, 272, variant.scheme, frame);
             expectTextsFit(&frame);
-            keep(image, QStringLiteral("panel-%1-%2").arg(tab == InlineBeautify::Tab::background ? "background" : "watermark", variant.name));
+            keep(image,
+                QStringLiteral("panel-%1-%2")
+                    .arg(tab == InlineBeautify::Tab::background ? "background" : "watermark", variant.name));
         }
         {
             QWidget frame;
@@ -186,7 +197,8 @@ TEST(PlusLookGuiTest, SidePanelTabsMenuToolWindowAndCards)
             shot.context.osVersion = QStringLiteral("12.0.0");
             keep(*ShotTemplate::bugReportCard(shot), QStringLiteral("card-bug-") + variant.name);
             keep(*ShotTemplate::howToCard(shot), QStringLiteral("card-howto-") + variant.name);
-            keep(*ShotTemplate::beforeAfterCard(PlusFixtures::solid(300, 200, QColor(250, 210, 200)), shot.image, 2),
+            keep(*ShotTemplate::beforeAfterCard(
+                     PlusFixtures::solid(300, 200, QColor(250, 210, 200)), shot.image, 2),
                 QStringLiteral("card-beforeafter-") + variant.name);
         }
         PlusEditors::closeAll();

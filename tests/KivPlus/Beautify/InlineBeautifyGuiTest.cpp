@@ -110,6 +110,15 @@ TEST_F(InlineBeautifyTest, ABurstOfChangesLeavesOneDecorationTheLast)
     document->undo();
     EXPECT_EQ(document->base().cacheKey(), plain.cacheKey());
     EXPECT_FALSE(model.isOn());
+
+    document->redo();
+    PlusEditors::settle();
+    // A change once the decoration shows renders again from the shot under it, never around it.
+    settings.paddingPt = 10;
+    model.setSettings(settings);
+    PlusEditors::settle();
+    EXPECT_EQ(document->base().size(), QSize(420, 320));
+    EXPECT_EQ(document->decoration()->original.cacheKey(), plain.cacheKey());
 }
 
 TEST_F(InlineBeautifyTest, UndoAndRedoFlipTheSwitchWithoutARender)

@@ -239,13 +239,14 @@ TEST_F(ShotTemplateTest, OverlappingRegionsAreEachMadeFromTheUntouchedImage)
 {
     using namespace ShotTemplateGuiTestLocal;
     const QImage source = pattern(240, 160);
-    // Regions (16, 20, 64, 32) and (48, 36, 64, 32), the later drawn over the earlier.
+    // Regions (16, 20, 64, 32) and (51, 41, 64, 32), the later drawn over the earlier; their blocks
+    // do not line up, so blocks made from blocks would show.
     const auto copy
-        = ShotTemplate::pixelateRegions(*shotOf(source), { QRectF(20, 23, 56, 26), QRectF(52, 39, 56, 26) });
+        = ShotTemplate::pixelateRegions(*shotOf(source), { QRectF(20, 23, 56, 26), QRectF(55, 44, 56, 26) });
     ASSERT_TRUE(copy);
     QImage expected = referencePixelation(source, QRect(16, 20, 64, 32), 8);
-    const QImage second = referencePixelation(source, QRect(48, 36, 64, 32), 8);
-    QPainter(&expected).drawImage(QPoint(48, 36), second.copy(48, 36, 64, 32));
+    const QImage second = referencePixelation(source, QRect(51, 41, 64, 32), 8);
+    QPainter(&expected).drawImage(QPoint(51, 41), second.copy(51, 41, 64, 32));
     EXPECT_TRUE(PlusFixtures::samePixels(*copy, expected));
 }
 
