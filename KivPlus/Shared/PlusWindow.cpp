@@ -4,6 +4,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/WindowPresenter.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -74,9 +75,7 @@ void PlusWindow::setContent(QWidget* widget, int width, int height)
 
 void PlusWindow::bringForward()
 {
-    show();
-    raise();
-    activateWindow();
+    WindowPresenter::present(this);
 }
 
 PlusWindow* PlusWindow::present(
