@@ -3,6 +3,7 @@
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivPlus/Beautify/BeautifyRenderer.h"
 #include "KivPlus/Beautify/InlineBeautify.h"
@@ -11,10 +12,29 @@
 #include "KivPlus/Watermark/WatermarkPreview.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
+#include "Platform/MainQueue.h"
 
 namespace KivPlusLocal {
 
 bool installed = false;
+
+// Told once per launch that found presets it could not read; they are kept aside, not lost.
+void reportUnreadablePresets(const WatermarkStore& store)
+{
+    if (store.unreadableAtLoad() == 0)
+        return;
+    MainQueue::async([] {
+        if (const auto toast = Kiv::shared().toast) {
+            toast(Lang::pick(QStringLiteral("Some watermark presets could not be read"),
+                      QStringLiteral("Không đọc được một số preset watermark")),
+                Lang::pick(
+                    QStringLiteral("The others are kept, and the old list is saved before any change."),
+                    QStringLiteral(
+                        "Các preset còn lại vẫn giữ; danh sách cũ được lưu lại trước mọi thay đổi.")),
+                KivMood::error);
+        }
+    });
+}
 
 } // namespace KivPlusLocal
 
@@ -45,6 +65,7 @@ void KivPlus::install()
     if (std::exchange(KivPlusLocal::installed, true))
         return;
     fillHooks();
+    KivPlusLocal::reportUnreadablePresets(WatermarkStore::shared());
 }
 
 void KivPlus::fillHooks()

@@ -85,20 +85,24 @@ QByteArray WatermarkPreset::listToJson(const QList<WatermarkPreset>& presets)
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QList<WatermarkPreset>> WatermarkPreset::listFromJson(const QByteArray& data)
+std::optional<QList<WatermarkPreset>> WatermarkPreset::listFromJson(
+    const QByteArray& data, qsizetype* skipped)
 {
+    if (skipped)
+        *skipped = 0;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
     QList<WatermarkPreset> presets;
     for (const QJsonValue& value : document.array()) {
-        if (!value.isObject())
-            return std::nullopt;
-        const std::optional<WatermarkPreset> preset = fromJson(value.toObject());
-        if (!preset)
-            return std::nullopt;
-        presets.append(*preset);
+        std::optional<WatermarkPreset> preset;
+        if (value.isObject())
+            preset = fromJson(value.toObject());
+        if (preset)
+            presets.append(*preset);
+        else if (skipped)
+            ++*skipped;
     }
     return presets;
 }

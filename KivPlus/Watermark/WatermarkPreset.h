@@ -37,10 +37,12 @@ struct WatermarkPreset {
     QJsonObject toJson() const;
     // Every member but "logoPath" is required and of its kind; otherwise none.
     static std::optional<WatermarkPreset> fromJson(const QJsonObject& object);
-    // The stored form: a JSON array of presets. None when the data is no array or any preset does
-    // not read.
+    // The stored form: a JSON array of presets, read entry by entry: a preset that does not read
+    // (a missing key, a wrong type, an unknown content) is left out and counted in `skipped`,
+    // never filled up with defaults. None when the data is no JSON array at all.
     static QByteArray listToJson(const QList<WatermarkPreset>& presets);
-    static std::optional<QList<WatermarkPreset>> listFromJson(const QByteArray& data);
+    static std::optional<QList<WatermarkPreset>> listFromJson(
+        const QByteArray& data, qsizetype* skipped = nullptr);
 
     // The second line of the preset's row in the panel, in the interface language.
     QString summary() const;

@@ -43,17 +43,24 @@ WatermarkStore::WatermarkStore(
 
 void WatermarkStore::load()
 {
+    stored = false;
+    backupPending = false;
+    unreadable = 0;
     if (const std::optional<QByteArray> data = defaults.dataValue(key)) {
-        if (std::optional<QList<WatermarkPreset>> read = WatermarkPreset::listFromJson(*data);
-            read && !read->isEmpty()) {
+        qsizetype skipped = 0;
+        const std::optional<QList<WatermarkPreset>> read = WatermarkPreset::listFromJson(*data, &skipped);
+        // What could not be read stays aside until the first write would drop it.
+        unreadable = read ? skipped : 1;
+        backupPending = unreadable > 0;
+        if (backupPending)
+            qCWarning(lcPlus) << "Skipped" << unreadable << "stored watermark presets that could not be read";
+        if (read && !read->isEmpty()) {
             list = *read;
-            stored = true;
+            stored = unreadable == 0;
             return;
         }
-        qCWarning(lcPlus) << "The stored watermark presets do not read; the built-in ones stand in";
     }
     list = WatermarkPreset::builtIns(fullName ? fullName() : QString());
-    stored = false;
 }
 
 void WatermarkStore::save()
@@ -61,6 +68,15 @@ void WatermarkStore::save()
     const QByteArray data = WatermarkPreset::listToJson(list);
     if (data.isEmpty())
         return;
+    if (backupPending) {
+        if (const std::optional<QByteArray> old = defaults.dataValue(key);
+            old && !defaults.setData(backupKey, *old)) {
+            qCWarning(lcPlus)
+                << "The unreadable watermark presets could not be kept aside; the list is not written";
+            return;
+        }
+        backupPending = false;
+    }
     if (defaults.setData(key, data))
         stored = true;
     else

@@ -30,14 +30,19 @@ public:
         QObject* parent = nullptr);
 
     static inline const QString key = QStringLiteral("KivPlus.watermark.presets");
+    // Where the stored list is kept, as it was, before a write drops presets that did not read.
+    static inline const QString backupKey = QStringLiteral("KivPlus.watermark.presets.bak");
 
     const QList<WatermarkPreset>& presets() const { return list; }
     // Replaces the list and writes it.
     void setPresets(QList<WatermarkPreset> presets);
     // Writes the list; an encoding that fails writes nothing.
     void save();
-    // Whether the list in memory is the stored one (false while the built-ins stand in).
+    // Whether the list in memory is the stored one (false while the built-ins stand in or stored
+    // presets were left out).
     bool isStored() const { return stored; }
+    // How many stored presets could not be read at load (a damaged list counts as one).
+    qsizetype unreadableAtLoad() const { return unreadable; }
 
     bool enabled() const;
     void setEnabled(bool on);
@@ -87,7 +92,8 @@ signals:
 
 private:
     void load();
-    // The first change through the store writes the built-ins, so ids stay what the user chose.
+    // The first change through the store writes the list, so the ids of the built-ins stay what
+    // the user chose.
     void keepBuiltIns();
     void publish();
     void announce();
@@ -97,6 +103,8 @@ private:
     std::function<QString()> fullName;
     QList<WatermarkPreset> list;
     bool stored = false;
+    bool backupPending = false;
+    qsizetype unreadable = 0;
     mutable QMutex snapshotLock;
     std::shared_ptr<const Snapshot> published;
 };

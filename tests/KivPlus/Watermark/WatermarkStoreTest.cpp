@@ -1,6 +1,6 @@
-// The watermark presets as stored and chosen: strict reading (one bad preset and the built-ins
-// stand in), the built-ins kept once the user changes anything, the active preset's resolution,
-// adding and deleting, the export rule and the texts of the preset list.
+// The watermark presets as stored and chosen: each preset read whole or not at all, unreadable
+// ones kept aside before a write drops them, the built-ins kept once the user changes anything, the active
+// preset's resolution, adding and deleting, the export rule and the texts of the preset list.
 #include "KivPlus/Watermark/WatermarkStore.h"
 #include "KivKit/Lang.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
@@ -88,7 +88,7 @@ TEST_F(WatermarkStoreTest, NothingStoredGivesTheBuiltInsWithoutWritingThem)
     Lang::shared().setCurrent(AppLanguage::en);
 }
 
-TEST_F(WatermarkStoreTest, OneUnreadablePresetMakesTheWholeListUnreadable)
+TEST_F(WatermarkStoreTest, UnreadablePresetsAreLeftOutAndKeptAsideBeforeTheFirstWrite)
 {
     const QJsonObject good = WatermarkPreset(QStringLiteral("Mine"), QStringLiteral("me")).toJson();
     const auto without = [&good](const char* key) {
@@ -101,35 +101,57 @@ TEST_F(WatermarkStoreTest, OneUnreadablePresetMakesTheWholeListUnreadable)
         copy.insert(QString::fromLatin1(key), value);
         return copy;
     };
+    const auto list
+        = [](const QJsonArray& entries) { return QJsonDocument(entries).toJson(QJsonDocument::Compact); };
+    const QStringList builtIns
+        = { QStringLiteral("Personal"), QStringLiteral("Company"), QStringLiteral("Confidential") };
     struct Row {
         const char* name;
         QByteArray data;
-    };
-    const auto list = [&good](const QJsonObject& bad) {
-        return QJsonDocument(QJsonArray { good, bad }).toJson(QJsonDocument::Compact);
+        QStringList expected;
+        qsizetype unreadable;
     };
     const Row rows[] = {
-        { "a preset without marginPt", list(without("marginPt")) },
-        { "a preset without id", list(without("id")) },
-        { "an unknown content", list(with("content", QStringLiteral("video"))) },
-        { "opacity as text", list(with("opacity", QStringLiteral("0.5"))) },
-        { "a fractional anchor", list(with("anchor", 2.5)) },
-        { "a switch as a number", list(with("diagonal", 1)) },
-        { "no array", "{\"id\":\"x\"}" },
-        { "an empty list", "[]" },
-        { "damaged bytes", "[{\"id\": " },
+        // A bad preset is left out whole, never completed with defaults; the good one stays.
+        { "a preset without marginPt", list({ good, without("marginPt") }), { QStringLiteral("Mine") }, 1 },
+        { "a preset without id", list({ without("id"), good }), { QStringLiteral("Mine") }, 1 },
+        { "an unknown content", list({ good, with("content", QStringLiteral("video")) }),
+            { QStringLiteral("Mine") }, 1 },
+        { "opacity as text", list({ good, with("opacity", QStringLiteral("0.5")) }),
+            { QStringLiteral("Mine") }, 1 },
+        { "a fractional anchor", list({ good, with("anchor", 2.5) }), { QStringLiteral("Mine") }, 1 },
+        { "a switch as a number", list({ good, with("diagonal", 1) }), { QStringLiteral("Mine") }, 1 },
+        { "an entry that is no object", list({ good, 7 }), { QStringLiteral("Mine") }, 1 },
+        // Nothing readable: the built-ins stand in, and what was stored is still kept aside.
+        { "every preset unreadable", list({ without("name"), without("text") }), builtIns, 2 },
+        { "no array", "{\"id\":\"x\"}", builtIns, 1 },
+        { "damaged bytes", "[{\"id\": ", builtIns, 1 },
+        // An empty list is no damage: nothing to keep.
+        { "an empty list", "[]", builtIns, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        settings.defaults->remove(WatermarkStore::backupKey);
         storeRaw(row.data);
         const auto store = open();
-        EXPECT_EQ(names(*store),
-            QStringList(
-                { QStringLiteral("Personal"), QStringLiteral("Company"), QStringLiteral("Confidential") }));
+        EXPECT_EQ(names(*store), row.expected);
+        EXPECT_EQ(store->unreadableAtLoad(), row.unreadable);
         EXPECT_FALSE(store->isStored());
+        EXPECT_FALSE(settings.defaults->contains(WatermarkStore::backupKey))
+            << "nothing is written before a change";
+        store->setActiveID(store->presets().front().id);
+        store->addPreset();
+        EXPECT_EQ(settings.defaults->dataValue(WatermarkStore::backupKey),
+            row.unreadable > 0 ? std::optional<QByteArray>(row.data) : std::nullopt)
+            << "the backup holds the list as it was stored, not a later write";
+        EXPECT_EQ(names(*open()),
+            QStringList(row.expected) << QStringLiteral("Preset %1").arg(row.expected.size() + 1));
     }
-    storeRaw(list(good));
-    EXPECT_EQ(names(*open()), QStringList({ QStringLiteral("Mine"), QStringLiteral("Mine") }));
+    storeRaw(list({ good, good }));
+    const auto clean = open();
+    EXPECT_EQ(names(*clean), QStringList({ QStringLiteral("Mine"), QStringLiteral("Mine") }));
+    EXPECT_EQ(clean->unreadableAtLoad(), 0);
+    EXPECT_TRUE(clean->isStored());
 }
 
 TEST_F(WatermarkStoreTest, AChosenBuiltInStaysChosenAfterARelaunch)
