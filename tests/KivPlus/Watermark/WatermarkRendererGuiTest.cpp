@@ -1,10 +1,12 @@
 // The watermark as drawn: the badge's measures and place, its plate colours on light and dark
 // grounds, the content layer's alpha, the diagonal grid, and a preset that draws nothing leaving
-// the export untouched.
+// the export untouched; logos of the offered kinds drawn, anything else giving the mark.
 #include "KivPlus/Watermark/WatermarkRenderer.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -220,4 +222,53 @@ TEST(WatermarkRendererGuiTest, DiagonalGridAndColours)
     }
     EXPECT_GT(brightestOnBlack, 240);
     EXPECT_LT(darkestOnWhite, 0x21 + 10);
+}
+
+TEST(WatermarkRendererGuiTest, LogoFilesOfTheOfferedKindsDrawAndOthersGiveTheMark)
+{
+    using namespace WatermarkRendererGuiTestLocal;
+    QTemporaryDir folder;
+    const QColor brand(0, 160, 0);
+    const auto path = [&folder](const char* name) { return folder.filePath(QString::fromLatin1(name)); };
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(solid(64, 64, brand).save(path("logo.png")));
+    ASSERT_TRUE(solid(64, 64, brand).save(path("logo.jpg"), "JPEG", 95));
+    ASSERT_TRUE(write(path("logo.svg"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\">"
+        "<rect width=\"32\" height=\"32\" fill=\"#00a000\"/></svg>"));
+    // No PDF renderer is installed: a PDF is no logo, whatever it holds.
+    ASSERT_TRUE(write(path("logo.pdf"), "%PDF-1.4\n1 0 obj << >> endobj\ntrailer << >>\n%%EOF\n"));
+    ASSERT_TRUE(write(path("text.png"), "not a picture"));
+    ASSERT_TRUE(write(path("broken.svg"), "<svg"));
+    struct Row {
+        const char* file;
+        bool draws;
+    };
+    const Row rows[] = {
+        { "logo.png", true },
+        { "logo.jpg", true },
+        { "logo.svg", true },
+        { "logo.pdf", false },
+        { "text.png", false },
+        { "broken.svg", false },
+        { "missing.png", false },
+    };
+    const QImage ground = solid(1000, 600, Qt::white);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        WatermarkPreset preset = textPreset(QString());
+        preset.content = WatermarkPreset::Content::logo;
+        preset.logoPath = path(row.file);
+        preset.opacity = 1;
+        EXPECT_EQ(WatermarkRenderer::logoImage(preset).has_value(), row.draws);
+        EXPECT_EQ(WatermarkRenderer::contentOf(preset).mark, !row.draws);
+        // h = 40 at 4 % of 1000; the square badge sits 12 px in from the bottom right, the
+        // graphic centred in it.
+        const QImage baked = WatermarkRenderer::bake(ground, preset, 1);
+        EXPECT_EQ(near(baked.pixelColor(968, 568), brand, 8), row.draws);
+        EXPECT_NE(baked.pixelColor(968, 568), QColor(Qt::white)) << "a graphic is drawn either way";
+    }
 }
