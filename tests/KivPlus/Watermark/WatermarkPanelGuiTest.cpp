@@ -1,6 +1,7 @@
 // The watermark panel over a real store: rows choose, rename and delete; each field writes the
 // active preset; the logo chip shows the mark when there is no logo; titles show the values as the
-// sliders hold them; and the canvas preview follows the store at once.
+// sliders hold them; a drop of files takes the first; and the canvas preview follows the store at
+// once.
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
@@ -20,8 +21,10 @@
 #include "tests/KivPlus/support/PlusEditors.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
 
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -255,4 +258,30 @@ TEST(WatermarkPreviewGuiTest, CanvasShowsThePreviewWhateverExportsItAppliesTo)
     EXPECT_NE(overlay(*tall->editorDocument())->cacheKey(), before);
     store.setEnabled(false);
     PlusEditors::closeAll();
+}
+
+TEST_F(WatermarkPanelTest, ADropOfTwoFilesTakesTheFirstCopiedOffTheMainThread)
+{
+    emit panel->contentSegment()->selectionChanged(int(WatermarkPreset::Content::logo));
+    QTemporaryDir source;
+    const QString first = source.filePath(QStringLiteral("first.png"));
+    const QString second = source.filePath(QStringLiteral("second.png"));
+    ASSERT_TRUE(PlusFixtures::solid(24, 24, Qt::darkGreen).save(first));
+    ASSERT_TRUE(PlusFixtures::solid(24, 24, Qt::darkBlue).save(second));
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(first), QUrl::fromLocalFile(second) });
+    // A drop reaches only a widget on the screen that took the drag when it entered.
+    panel->show();
+    WatermarkLogoChip* chip = panel->logoChip();
+    ASSERT_TRUE(chip);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chip, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chip, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->active()->logoPath.has_value(); }));
+    EXPECT_TRUE(store->active()->logoPath->endsWith(QStringLiteral("-first.png")));
+    EXPECT_NE(*store->active()->logoPath, first) << "a copy in the data folder";
+    EXPECT_TRUE(toasts.isEmpty());
 }
