@@ -90,7 +90,7 @@ TEST(BeautifySettingsTest, JsonRoundTripsAndLeavesOutAnAbsentPicture)
     EXPECT_EQ(stored.value(QStringLiteral("imagePath")).toString(), *changed.imagePath);
 }
 
-TEST(BeautifySettingsTest, DefaultsAreTheInkColourAndTheSpecifiedValues)
+TEST(BeautifySettingsTest, DefaultsAreAGradientWithTheInkColourInReserve)
 {
     const BeautifySettings d = BeautifySettings::defaults();
     EXPECT_EQ(d.background, BeautifySettings::Background::gradient);
