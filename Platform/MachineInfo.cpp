@@ -4,6 +4,11 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
+#include <pwd.h>
+#include <unistd.h>
+
 namespace MachineInfo {
 
 namespace {
@@ -16,21 +21,69 @@ QByteArray readSmallFile(const QString& path)
     return file.read(64 * 1024);
 }
 
-} // namespace
-
-QString versionFromOsRelease(const QByteArray& osRelease)
+QByteArray osReleaseText()
 {
-    QString versionID;
+    QByteArray text = readSmallFile(QStringLiteral("/etc/os-release"));
+    if (text.isEmpty())
+        text = readSmallFile(QStringLiteral("/usr/lib/os-release"));
+    return text;
+}
+
+// The value of one KEY=value line, its quotes removed; none when the key is absent.
+std::optional<QByteArray> osReleaseValue(const QByteArray& osRelease, const QByteArray& key)
+{
+    std::optional<QByteArray> found;
+    const QByteArray prefix = key + '=';
     for (const QByteArray& rawLine : osRelease.split('\n')) {
         const QByteArray line = rawLine.trimmed();
-        if (!line.startsWith("VERSION_ID="))
+        if (!line.startsWith(prefix))
             continue;
-        QByteArray value = line.mid(static_cast<qsizetype>(sizeof("VERSION_ID=") - 1));
+        QByteArray value = line.mid(prefix.size());
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'')
             && value.back() == value.front())
             value = value.mid(1, value.size() - 2);
-        versionID = QString::fromUtf8(value);
+        found = value;
     }
+    return found;
+}
+
+} // namespace
+
+QString nameFromOsRelease(const QByteArray& osRelease)
+{
+    const QString name
+        = QString::fromUtf8(osReleaseValue(osRelease, "NAME").value_or(QByteArray())).trimmed();
+    return name.isEmpty() ? QStringLiteral("Linux") : name;
+}
+
+QString systemName()
+{
+    static const QString name = nameFromOsRelease(osReleaseText());
+    return name;
+}
+
+QString fullNameFromAccount(const QByteArray& gecos, const QByteArray& login)
+{
+    const QString name = QString::fromUtf8(gecos.split(',').value(0)).trimmed();
+    return name.isEmpty() ? QString::fromUtf8(login) : name;
+}
+
+QString userFullName()
+{
+    passwd entry {};
+    passwd* found = nullptr;
+    QByteArray buffer(16384, Qt::Uninitialized);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), static_cast<size_t>(buffer.size()), &found) != 0
+        || !found)
+        return {};
+    return fullNameFromAccount(
+        QByteArray(found->pw_gecos ? found->pw_gecos : ""), QByteArray(found->pw_name ? found->pw_name : ""));
+}
+
+QString versionFromOsRelease(const QByteArray& osRelease)
+{
+    const QString versionID
+        = QString::fromUtf8(osReleaseValue(osRelease, "VERSION_ID").value_or(QByteArray()));
     // "22.04" → 22, 4, 0; a part that is no number (a suffix such as "rc1") ends the version.
     QList<qulonglong> numbers;
     for (const QString& part : versionID.split(u'.')) {
@@ -49,12 +102,7 @@ QString versionFromOsRelease(const QByteArray& osRelease)
 
 QString osVersion()
 {
-    static const QString version = [] {
-        QByteArray text = readSmallFile(QStringLiteral("/etc/os-release"));
-        if (text.isEmpty())
-            text = readSmallFile(QStringLiteral("/usr/lib/os-release"));
-        return versionFromOsRelease(text);
-    }();
+    static const QString version = versionFromOsRelease(osReleaseText());
     return version;
 }
 

@@ -12,7 +12,19 @@ QString osVersion();
 // The computer's model name from the firmware tables (DMI product name); empty when unknown.
 QString machineModel();
 
+// The system's name for people ("Debian GNU/Linux"), from NAME of os-release; "Linux" when the
+// system names none.
+QString systemName();
+
 // The three-number version of an os-release text.
 QString versionFromOsRelease(const QByteArray& osRelease);
+// NAME of an os-release text, unquoted; "Linux" when it is missing or empty.
+QString nameFromOsRelease(const QByteArray& osRelease);
+
+// The full name of the account the process runs as: the first comma-separated field of its user
+// database comment (GECOS), else the login name; empty when the account is not in the database.
+QString userFullName();
+// The same rule over the two fields of an entry.
+QString fullNameFromAccount(const QByteArray& gecos, const QByteArray& login);
 
 } // namespace MachineInfo

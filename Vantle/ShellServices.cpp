@@ -19,6 +19,7 @@
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
+#include "KivPlus/KivPlus.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeWindowController.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
@@ -85,7 +86,7 @@ void installRecentTextHooks()
 
 } // namespace ShellServicesLocal
 
-// The composition of this build. Not yet part of it, and so left empty: the extra tools.
+// The composition of this build.
 ShellServices ShellServices::standard()
 {
     ShellServices s;
@@ -95,6 +96,7 @@ ShellServices ShellServices::standard()
         = [] { return MoveToApplications(MoveToApplications::Services::standard()).moveIfNeeded(); };
     s.setSandboxed = &Distribution::setSandboxed;
     s.installOCRHubHooks = &ShellServicesLocal::installOCRHubHooks;
+    s.installPlus = &KivPlus::install;
     s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
     s.installStatusItem = [] {
         StatusMenuController& statusMenu = StatusMenuController::shared();

@@ -26,4 +26,44 @@ TEST(MachineInfoTest, VersionIsThreeNumbersFromVersionID)
     }
 }
 
+TEST(MachineInfoTest, SystemNameIsTheUnquotedNameElseLinux)
+{
+    struct Row {
+        const char* osRelease;
+        const char* name;
+    };
+    const Row rows[] = {
+        { "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n", "Debian GNU/Linux" },
+        { "PRETTY_NAME=\"Fedora Linux 40\"\nNAME=Fedora\n", "Fedora" },
+        // PRETTY_NAME starts with the letters of NAME but is another key.
+        { "PRETTY_NAME=\"Arch Linux\"\n", "Linux" },
+        { "NAME=\"\"\n", "Linux" },
+        { "", "Linux" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.osRelease);
+        EXPECT_EQ(MachineInfo::nameFromOsRelease(row.osRelease).toStdString(), row.name);
+    }
+}
+
+TEST(MachineInfoTest, FullNameIsTheFirstCommentFieldElseTheLogin)
+{
+    struct Row {
+        const char* gecos;
+        const char* login;
+        const char* name;
+    };
+    const Row rows[] = {
+        { "Nguyễn Văn An,Room 4,555-0100,,", "an", "Nguyễn Văn An" },
+        { "Jo Bloggs", "jo", "Jo Bloggs" },
+        { ",Room 4", "builder", "builder" },
+        { "", "builder", "builder" },
+        { "  ", "builder", "builder" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.gecos);
+        EXPECT_EQ(MachineInfo::fullNameFromAccount(row.gecos, row.login).toStdString(), row.name);
+    }
+}
+
 } // namespace

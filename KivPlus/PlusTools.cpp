@@ -1,0 +1,7 @@
+#include "KivPlus/PlusTools.h"
+
+PlusTools& PlusTools::shared()
+{
+    static PlusTools tools;
+    return tools;
+}
