@@ -7,13 +7,55 @@ function(vantle_warnings target)
     $<$<BOOL:${VANTLE_UNITY}>:-Wno-subobject-linkage> $<$<BOOL:${VANTLE_WERROR}>:-Werror>)
 endfunction()
 
-# The heavy Qt headers are compiled once per target; ccache keeps them across builds.
+# Every target that runs moc runs it through cmake/moc.sh (see there why). Called once all targets
+# of the build are declared.
+get_target_property(VANTLE_QT_MOC Qt6::moc IMPORTED_LOCATION)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/moc.sh.in ${CMAKE_BINARY_DIR}/moc.sh @ONLY
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+function(vantle_moc_everywhere)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "UTILITY" OR type STREQUAL "INTERFACE_LIBRARY")
+        continue()
+      endif()
+      get_target_property(automoc ${target} AUTOMOC)
+      if(automoc)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${CMAKE_BINARY_DIR}/moc.sh)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# The heavy Qt headers are compiled once for the whole program, by a target of their own with only
+# the definitions every library shares: GCC refuses a precompiled header built with a macro its user
+# lacks, and -Winvalid-pch says so. Each compile of them costs as much as two batches of ours, so one
+# per library was a minute of a cold build; ccache keeps the one across builds.
+set(VANTLE_PCH_HEADERS
+  <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QVariant>
+  <QtCore/QDateTime> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonArray>
+  <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>
+  <functional> <memory> <optional> <vector>)
+# A target whose libraries add their own definitions (GLib's -pthread gives _REENTRANT) passes OWN
+# and compiles the headers for itself.
 function(vantle_pch target)
-  target_precompile_headers(${target} PRIVATE
-    <QtCore/QObject> <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QVariant>
-    <QtCore/QDateTime> <QtCore/QJsonDocument> <QtCore/QJsonObject> <QtCore/QJsonArray>
-    <QtGui/QImage> <QtGui/QPainter> <QtWidgets/QWidget>
-    <functional> <memory> <optional> <vector>)
+  if(ARGV1 STREQUAL "OWN")
+    target_precompile_headers(${target} PRIVATE ${VANTLE_PCH_HEADERS})
+    return()
+  endif()
+  if(NOT TARGET VantlePch)
+    add_library(VantlePch OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+    target_link_libraries(VantlePch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+    set_target_properties(VantlePch PROPERTIES AUTOMOC OFF)
+    vantle_warnings(VantlePch)
+    target_precompile_headers(VantlePch PRIVATE ${VANTLE_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${target} REUSE_FROM VantlePch)
 endfunction()
 
 # Unity batches: several .cpp files compiled as one translation unit, so the precompiled header is
@@ -73,9 +115,10 @@ function(vantle_unity target)
   target_sources(${target} PRIVATE ${unity_sources})
 endfunction()
 
-# vantle_library(Name PUBLIC deps... PRIVATE deps...): every .cpp under the folder belongs to it.
+# vantle_library(Name [OWN_PCH] PUBLIC deps... PRIVATE deps...): every .cpp under the folder belongs
+# to it.
 function(vantle_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h ${CMAKE_SOURCE_DIR}/${name}/*.qrc)
   if(NOT sources)
@@ -86,5 +129,9 @@ function(vantle_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   vantle_warnings(${name})
-  vantle_pch(${name})
+  if(ARG_OWN_PCH)
+    vantle_pch(${name} OWN)
+  else()
+    vantle_pch(${name})
+  endif()
 endfunction()

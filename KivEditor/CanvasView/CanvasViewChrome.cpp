@@ -5,6 +5,7 @@
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QPainterPath>
 
 #include <cmath>
