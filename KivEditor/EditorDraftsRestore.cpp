@@ -3,9 +3,9 @@
 
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/PromptKeys.h"
 #include "Platform/ContainedFile.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,7 +29,9 @@ std::unique_ptr<QMessageBox> EditorDrafts::makePrompt(int count)
         Lang::pick(QStringLiteral("Restore"), QStringLiteral("Khôi phục")), QMessageBox::AcceptRole);
     box->addButton(Lang::pick(QStringLiteral("Keep in History"), QStringLiteral("Chỉ giữ trong Lịch sử")),
         QMessageBox::RejectRole);
-    box->setDefaultButton(restore);
+    // Return restores; so do Escape and the window's close button: an answer given without a
+    // choice keeps the annotations editable rather than flattening them.
+    PromptKeys::assign(*box, restore, restore);
     // A message box sizes itself to its first line; the explanation reads better on fewer lines.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
@@ -65,11 +67,8 @@ void EditorDrafts::offerRestore()
     if (drafts.isEmpty())
         return;
     const auto prompt = makePrompt(static_cast<int>(drafts.size()));
-    QApplication::setActiveWindow(prompt.get());
-    prompt->raise();
-    const bool restore = runPrompt
-        ? runPrompt(*prompt)
-        : (prompt->exec(), prompt->buttonRole(prompt->clickedButton()) == QMessageBox::AcceptRole);
+    const bool restore = runPrompt ? runPrompt(*prompt)
+                                   : prompt->buttonRole(PromptKeys::exec(*prompt)) == QMessageBox::AcceptRole;
     // Without an editor window to open them in, restored drafts stay where they are.
     if (restore && !present)
         return;
