@@ -224,7 +224,11 @@ ShotPtr EditorDocument::shotFromImageFile(const QString& path)
     const double dpi = statedDPI(head).value_or(72);
     const double scale = std::clamp(std::round(dpi / 72), 1.0, 3.0);
     const QFileInfo info(path);
+    // When the file was made stands for when the shot was; a file system that keeps no birth
+    // time gives its last change, never the time of opening (a later save would be named after it).
     QDateTime date = info.birthTime();
+    if (!date.isValid())
+        date = info.lastModified();
     if (!date.isValid())
         date = QDateTime::currentDateTime();
     return std::make_shared<Shot>(

@@ -61,6 +61,18 @@ void EditorDrafts::setAside(const QString& url)
     ContainedFile::removeFolder(url);
 }
 
+EditorDocumentPtr EditorDrafts::asDraftedShot(const EditorDocumentPtr& read, const QString& url)
+{
+    // A draft is named after its shot's id: the restored shot keeps it, so that it records the one
+    // history row of its capture rather than a second one. The shot is unsaved again: no package,
+    // no file.
+    const ShotPtr& shot = read->shot();
+    const std::optional<QUuid> id = uuidFromText(QFileInfo(url).completeBaseName());
+    auto drafted = std::make_shared<Shot>(shot->image, shot->scale, shot->date, shot->context,
+        shot->sourceRect, std::nullopt, shot->hasAlpha, id.value_or(shot->id));
+    return EditorDocument::create(drafted, read->annotations(), read->images());
+}
+
 void EditorDrafts::offerRestore()
 {
     const QStringList drafts = pendingDrafts();
@@ -78,9 +90,7 @@ void EditorDrafts::offerRestore()
             setAside(url);
             continue;
         }
-        const EditorDocumentPtr document = std::get<EditorDocumentPtr>(result);
-        document->setDocumentURL(std::nullopt);
-        document->shot()->fileURL.reset();
+        const EditorDocumentPtr document = asDraftedShot(std::get<EditorDocumentPtr>(result), url);
         if (restore) {
             if (present)
                 present(document);
@@ -90,8 +100,8 @@ void EditorDrafts::offerRestore()
             QImage flat = document->renderFlattened();
             if (flat.isNull())
                 flat = shot->image;
-            auto kept = std::make_shared<Shot>(flat, shot->scale, shot->date,
-                shot->context, shot->sourceRect, std::nullopt, shot->hasAlpha);
+            auto kept = std::make_shared<Shot>(flat, shot->scale, shot->date, shot->context, shot->sourceRect,
+                std::nullopt, shot->hasAlpha, shot->id);
             auto record = Kiv::shared().recordHistory;
             if (record)
                 record(kept);
