@@ -11,16 +11,20 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
-#include <QTimer>
+#include <QThread>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <sys/prctl.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 namespace UploadSettingsKeyringX11TestLocal {
 
@@ -35,26 +39,63 @@ bool xdotool(const QStringList& arguments)
     return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-// The longest time the GUI thread went without running a 10 ms timer, once started.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (clock.isValid())
-                longest = std::max(longest, clock.restart() - 10);
-            else
-                clock.start();
-        });
-        timer.start();
+// How long the calling thread has waited for a processor, in all (0 where the kernel does not say).
+qint64 queuedMs()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() / 1'000'000 : 0;
+}
+
+struct Turns {
+    bool reached = false;
+    // The longest turn of the event loop.
+    qint64 longestMs = 0;
+};
+
+// Runs the GUI thread's event loop until `condition` holds and says how long its longest turn took.
+// A keyring call on the GUI thread shows as one long turn, also when the call runs an event loop
+// of its own while it waits (a synchronous keyring call does: timers still fire inside it, but
+// nothing outside it, a quit included, goes on). Time the thread only waited for a processor,
+// the machine being busy elsewhere, does not count.
+Turns runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    Turns turns;
+    QDeadlineTimer deadline(timeout);
+    QElapsedTimer turn;
+    while (!(turns.reached = condition()) && !deadline.hasExpired()) {
+        const qint64 queued = queuedMs();
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        turns.longestMs = std::max(turns.longestMs, turn.elapsed() - (queuedMs() - queued));
+        QThread::msleep(1);
     }
-    qint64 longestStallMs() const { return longest; }
+    return turns;
+}
+
+// The user's hand on a thread of its own: the keys go on while the GUI thread only runs its
+// event loop (starting a program from the GUI thread would stall it by itself).
+class Hand {
+public:
+    explicit Hand(QList<QStringList> strokes)
+        : worker([this, strokes = std::move(strokes)] {
+            for (const QStringList& stroke : strokes)
+                pressed = pressed && QProcess::execute(QStringLiteral("xdotool"), stroke) == 0;
+            finished = true;
+        })
+    { }
+    ~Hand() { worker.join(); }
+    Hand(const Hand&) = delete;
+    Hand& operator=(const Hand&) = delete;
+    bool done() const { return finished; }
+    bool succeeded() const { return pressed; }
 
 private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longest = 0;
+    std::atomic<bool> pressed { true };
+    std::atomic<bool> finished { false };
+    std::thread worker;
 };
 
 struct Keyring {
@@ -104,25 +145,28 @@ TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysW
         << page.secretNote()->text().toStdString();
 
     page.secretNote()->clear();
-    const StallProbe probe;
     const QString window = QString::number(page.winId());
     ASSERT_TRUE(xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window }));
     page.secretField()->setFocus();
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
     ASSERT_TRUE(page.secretField()->hasFocus());
-    ASSERT_TRUE(xdotool({ QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
-        QStringLiteral("wJalrXUtnFEMI") }));
-    // Leaving the field stores the secret, once.
-    ASSERT_TRUE(xdotool({ QStringLiteral("keydown"), QStringLiteral("Tab"), QStringLiteral("sleep"),
-        QStringLiteral("0.15"), QStringLiteral("keyup"), QStringLiteral("Tab") }));
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return page.secretNote()->text().contains(QStringLiteral("stays in this field")); },
-        std::chrono::seconds(8)));
+
+    // Types the secret, then leaves the field, which stores it once.
+    const Hand hand({ { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                          QStringLiteral("wJalrXUtnFEMI") },
+        { QStringLiteral("keydown"), QStringLiteral("Tab"), QStringLiteral("sleep"), QStringLiteral("0.15"),
+            QStringLiteral("keyup"), QStringLiteral("Tab") } });
+    const Turns typing = runUntil([&] { return hand.done(); }, std::chrono::seconds(20));
+    ASSERT_TRUE(typing.reached && hand.succeeded());
+    const Turns answer
+        = runUntil([&] { return page.secretNote()->text().contains(QStringLiteral("stays in this field")); },
+            std::chrono::seconds(8));
+    ASSERT_TRUE(answer.reached) << page.secretNote()->text().toStdString();
+    EXPECT_LE(std::max(typing.longestMs, answer.longestMs), 50) << "the GUI thread stalled";
 
     EXPECT_TRUE(page.secretNote()->text().startsWith(QString::fromUtf8(GetParam().says)))
         << page.secretNote()->text().toStdString();
     EXPECT_EQ(page.secretField()->text(), QStringLiteral("wJalrXUtnFEMI")) << "the typed secret is kept";
-    EXPECT_LE(probe.longestStallMs(), 50) << "the GUI thread stalled";
     keyring.kill();
     keyring.waitForFinished(3000);
 }
