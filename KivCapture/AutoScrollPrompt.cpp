@@ -1,6 +1,7 @@
 #include "KivCapture/AutoScrollPrompt.h"
 
 #include "KivKit/Lang.h"
+#include "KivKit/UI/PromptKeys.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,17 +32,13 @@ Answer ask()
     open->setObjectName(QStringLiteral("openSettings"));
     byHand->setObjectName(QStringLiteral("scrollByHand"));
     cancel->setObjectName(QStringLiteral("cancel"));
-    alert.setDefaultButton(open);
-    alert.setEscapeButton(cancel);
+    PromptKeys::assign(alert, open, cancel);
     alert.setWindowFlag(Qt::WindowStaysOnTopHint);
-    alert.show();
-    alert.raise();
-    alert.activateWindow();
-    alert.exec();
+    QAbstractButton* answer = PromptKeys::exec(alert);
 
-    if (alert.clickedButton() == open)
+    if (answer == open)
         return Answer::openSettings;
-    if (alert.clickedButton() == byHand)
+    if (answer == byHand)
         return Answer::scrollByHand;
     return Answer::cancel;
 }

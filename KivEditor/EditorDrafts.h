@@ -43,6 +43,8 @@ public:
 
     // The restore prompt for `count` drafts, in the interface language.
     static std::unique_ptr<QMessageBox> makePrompt(int count);
+    // The document of a draft read from `url`, as the unsaved shot it was drafted for.
+    static EditorDocumentPtr asDraftedShot(const EditorDocumentPtr& read, const QString& url);
 
     // One autosave pass (the timer's action).
     void timerFired();

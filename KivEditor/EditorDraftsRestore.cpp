@@ -3,9 +3,9 @@
 
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/PromptKeys.h"
 #include "Platform/ContainedFile.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -29,7 +29,9 @@ std::unique_ptr<QMessageBox> EditorDrafts::makePrompt(int count)
         Lang::pick(QStringLiteral("Restore"), QStringLiteral("Khôi phục")), QMessageBox::AcceptRole);
     box->addButton(Lang::pick(QStringLiteral("Keep in History"), QStringLiteral("Chỉ giữ trong Lịch sử")),
         QMessageBox::RejectRole);
-    box->setDefaultButton(restore);
+    // Return restores; so do Escape and the window's close button: an answer given without a
+    // choice keeps the annotations editable rather than flattening them.
+    PromptKeys::assign(*box, restore, restore);
     // A message box sizes itself to its first line; the explanation reads better on fewer lines.
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0,
@@ -59,17 +61,26 @@ void EditorDrafts::setAside(const QString& url)
     ContainedFile::removeFolder(url);
 }
 
+EditorDocumentPtr EditorDrafts::asDraftedShot(const EditorDocumentPtr& read, const QString& url)
+{
+    // A draft is named after its shot's id: the restored shot keeps it, so that it records the one
+    // history row of its capture rather than a second one. The shot is unsaved again: no package,
+    // no file.
+    const ShotPtr& shot = read->shot();
+    const std::optional<QUuid> id = uuidFromText(QFileInfo(url).completeBaseName());
+    auto drafted = std::make_shared<Shot>(shot->image, shot->scale, shot->date, shot->context,
+        shot->sourceRect, std::nullopt, shot->hasAlpha, id.value_or(shot->id));
+    return EditorDocument::create(drafted, read->annotations(), read->images());
+}
+
 void EditorDrafts::offerRestore()
 {
     const QStringList drafts = pendingDrafts();
     if (drafts.isEmpty())
         return;
     const auto prompt = makePrompt(static_cast<int>(drafts.size()));
-    QApplication::setActiveWindow(prompt.get());
-    prompt->raise();
-    const bool restore = runPrompt
-        ? runPrompt(*prompt)
-        : (prompt->exec(), prompt->buttonRole(prompt->clickedButton()) == QMessageBox::AcceptRole);
+    const bool restore = runPrompt ? runPrompt(*prompt)
+                                   : prompt->buttonRole(PromptKeys::exec(*prompt)) == QMessageBox::AcceptRole;
     // Without an editor window to open them in, restored drafts stay where they are.
     if (restore && !present)
         return;
@@ -79,9 +90,7 @@ void EditorDrafts::offerRestore()
             setAside(url);
             continue;
         }
-        const EditorDocumentPtr document = std::get<EditorDocumentPtr>(result);
-        document->setDocumentURL(std::nullopt);
-        document->shot()->fileURL.reset();
+        const EditorDocumentPtr document = asDraftedShot(std::get<EditorDocumentPtr>(result), url);
         if (restore) {
             if (present)
                 present(document);
@@ -91,8 +100,8 @@ void EditorDrafts::offerRestore()
             QImage flat = document->renderFlattened();
             if (flat.isNull())
                 flat = shot->image;
-            auto kept = std::make_shared<Shot>(flat, shot->scale, shot->date,
-                shot->context, shot->sourceRect, std::nullopt, shot->hasAlpha);
+            auto kept = std::make_shared<Shot>(flat, shot->scale, shot->date, shot->context, shot->sourceRect,
+                std::nullopt, shot->hasAlpha, shot->id);
             auto record = Kiv::shared().recordHistory;
             if (record)
                 record(kept);

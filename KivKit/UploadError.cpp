@@ -27,6 +27,7 @@ QString UploadError::errorDescription() const
     using namespace UploadErrorLocal;
     switch (kind) {
     case Kind::network:
+    case Kind::keyring:
         return text;
     case Kind::notConfigured:
         return Lang::pick(QStringLiteral("Upload is not set up. Add your S3 store in Settings › Upload."),

@@ -21,6 +21,8 @@ struct UploadError {
         // The record belongs to another bucket or endpoint than the configured one: nothing was
         // deleted there, so the record stays.
         otherStore,
+        // The keyring holding the secret failed (locked, unreachable, no answer); `text` says how.
+        keyring,
     };
     Kind kind = Kind::notConfigured;
     int status = 0;
@@ -41,6 +43,10 @@ struct UploadError {
     static UploadError unreadableFile() { return UploadError { Kind::unreadableFile }; }
     static UploadError badEndpoint() { return UploadError { Kind::badEndpoint }; }
     static UploadError otherStore() { return UploadError { Kind::otherStore }; }
+    static UploadError keyring(QString text)
+    {
+        return UploadError { Kind::keyring, 0, {}, {}, std::move(text) };
+    }
 
     // The text shown to the user, in the interface language.
     QString errorDescription() const;

@@ -76,8 +76,14 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
         settings.checkUpdatesIfDue = services->checkUpdatesIfDue;
         settings.showTour = services->showTour;
         settings.testUploadConnection = [](SettingsWindowController::Environment::TestDone done) {
-            Uploader::shared().testConnection(S3Config::current(), [done](std::optional<UploadError> error) {
-                done(error ? std::optional<QString>(error->errorDescription()) : std::nullopt);
+            S3Config::current([done](const S3Config& config, Keychain::Status keyring) {
+                if (keyring != Keychain::Status::ok) {
+                    done(Keychain::failureText(keyring));
+                    return;
+                }
+                Uploader::shared().testConnection(config, [done](std::optional<UploadError> error) {
+                    done(error ? std::optional<QString>(error->errorDescription()) : std::nullopt);
+                });
             });
         };
     }
@@ -95,15 +101,24 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     hub.startScreenColorPicker = [] { ScreenInspector::shared().start(); };
     hub.pin = [](const QImage& image, double scale) { PinManager::shared().pin(image, scale); };
     hub.upload = [](const QString& file, std::function<void(UploadResult)> completion) {
+        const auto notSetUp = [] {
+            const auto showSettings = Kiv::shared().showSettings;
+            showSettings(QStringLiteral("upload"));
+        };
         Uploader& uploader = Uploader::shared();
-        if (uploader.isConfigured()) {
-            uploader.upload(file, std::move(completion));
+        if (!uploader.isConfigured()) {
+            notSetUp();
+            if (completion)
+                completion(UploadResult::failure(UploadError::notConfigured()));
             return;
         }
-        const auto showSettings = Kiv::shared().showSettings;
-        showSettings(QStringLiteral("upload"));
-        if (completion)
-            completion(UploadResult::failure(UploadError::notConfigured()));
+        // The secret is known only once the keyring answered: a missing one opens the page too.
+        uploader.upload(file, [completion = std::move(completion), notSetUp](UploadResult result) {
+            if (result.error() && result.error()->kind == UploadError::Kind::notConfigured)
+                notSetUp();
+            if (completion)
+                completion(result);
+        });
     };
     hub.showUploads = [] { UploadsWindowController::shared().show(); };
     hub.shareLink = [](const ShotPtr& shot) { ShareService::shared().share(shot); };

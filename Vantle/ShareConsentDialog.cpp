@@ -1,6 +1,7 @@
 #include "Vantle/ShareConsentDialog.h"
 
 #include "KivKit/Lang.h"
+#include "KivKit/UI/PromptKeys.h"
 #include "Vantle/ShareService.h"
 
 #include <QComboBox>
@@ -40,7 +41,7 @@ ShareConsentDialog::ShareConsentDialog(const QString& host, QWidget* parent)
         QDialogButtonBox::AcceptRole);
     buttons->addButton(
         Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QDialogButtonBox::RejectRole);
-    go->setDefault(true);
+    PromptKeys::assign(*this, go);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 

@@ -131,6 +131,13 @@ void EditorWindowController::resetShared()
 
 EditorWindowController* EditorWindowController::openShot(const ShotPtr& shot)
 {
+    // One window per shot: the same shot again (from the history, say) comes forward.
+    for (EditorWindowController* editor : editorList()) {
+        if (shot && editor->document->shot()->id == shot->id) {
+            editor->bringToFront();
+            return editor;
+        }
+    }
     const double start = KitClock::system().now();
     return present(EditorDocument::create(shot), start);
 }

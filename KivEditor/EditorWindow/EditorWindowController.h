@@ -41,6 +41,7 @@ public:
     ~EditorWindowController() override;
 
     // --- Front door ---
+    // The editor that shows the shot (the same id; brought forward), or a new one.
     static EditorWindowController* openShot(const ShotPtr& shot);
     // The editor that shows the file (brought forward), a new one, or none after a toast.
     static EditorWindowController* openFile(const QString& path);

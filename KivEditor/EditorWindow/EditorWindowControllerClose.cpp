@@ -6,6 +6,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/MemoryTrim.h"
+#include "KivKit/UI/PromptKeys.h"
 #include "Platform/MainQueue.h"
 
 #include <QApplication>
@@ -86,17 +87,17 @@ std::unique_ptr<QMessageBox> makePrompt(const QString& message)
         QStringLiteral("Nếu không lưu, các chú thích sẽ mất.")));
     QPushButton* save
         = box->addButton(Lang::pick(QStringLiteral("Save"), QStringLiteral("Lưu")), QMessageBox::AcceptRole);
-    box->addButton(Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(
+        Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
     box->addButton(
         Lang::pick(QStringLiteral("Don't Save"), QStringLiteral("Không lưu")), QMessageBox::DestructiveRole);
-    box->setDefaultButton(save);
+    PromptKeys::assign(*box, save, cancel);
     return box;
 }
 
 EditorPromptAnswer runModal(QMessageBox& box)
 {
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    QAbstractButton* clicked = PromptKeys::exec(box);
     switch (box.buttonRole(clicked)) {
     case QMessageBox::AcceptRole:
         return EditorPromptAnswer::save;

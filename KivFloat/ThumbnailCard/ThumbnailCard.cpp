@@ -6,6 +6,7 @@
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"
+#include "Platform/X11DragData.h"
 
 #include <QDrag>
 #include <QFontMetricsF>
@@ -219,6 +220,9 @@ void ThumbnailCard::startDrag(const QPoint& at)
     QPointer<ThumbnailCard> self(this);
     auto* drag = new QDrag(this);
     drag->setMimeData(mimeData(*item));
+    // A full-screen shot's bytes exceed what one X request carries: they go in pieces.
+    if (item->data && item->mimeType)
+        X11DragData::offer(*item->mimeType, *item->data);
     const QImage& thumbnail = model.thumbnail;
     const QSize size = dragImageSize(thumbnail.size());
     if (!thumbnail.isNull()) {
@@ -234,6 +238,9 @@ void ThumbnailCard::startDrag(const QPoint& at)
     // for the drag, it reaches the drag and cancels it.
     grabKeyboard();
     const Qt::DropAction result = drag->exec(Qt::CopyAction, Qt::CopyAction);
+    // Dropped nowhere: nobody will ask for the bytes. A receiver asks after the drop otherwise.
+    if (result == Qt::IgnoreAction)
+        X11DragData::withdraw();
     if (!self)
         return;
     releaseKeyboard();

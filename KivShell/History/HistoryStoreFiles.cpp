@@ -2,6 +2,7 @@
 // path of a renamed file.
 #include "HistoryStore.h"
 
+#include "KivEditor/EditorDocument.h"
 #include "KivKit/FileViewer.h"
 #include "KivShell/History/HistoryDatabase.h"
 #include "KivShell/History/SQLiteDB.h"
@@ -30,9 +31,38 @@ bool HistoryStore::open(const HistoryEntry& entry) const
     const std::optional<QString> file = resolvedFile(entry);
     if (!file)
         return false;
-    const auto openFile = Kiv::shared().openFile;
-    openFile(*file);
+    const auto openEditor = Kiv::shared().openEditor;
+    const ShotPtr shot = shotOf(entry, *file);
+    // A document package is a home of its own, and a file that holds no image is reported by the
+    // editor's file road.
+    if (!shot || !openEditor) {
+        const auto openFile = Kiv::shared().openFile;
+        openFile(*file);
+        return true;
+    }
+    openEditor(shot);
     return true;
+}
+
+ShotPtr HistoryStore::shotOf(const HistoryEntry& entry, const QString& file)
+{
+    if (QFileInfo(file).suffix().compare(QLatin1String("vantle"), Qt::CaseInsensitive) == 0)
+        return nullptr;
+    const QUuid id = QUuid::fromString(entry.id);
+    if (id.isNull())
+        return nullptr;
+    const ShotPtr read = EditorDocument::shotFromImageFile(file);
+    if (!read)
+        return nullptr;
+    // The row's shot again, not a new one made from its file: delivered again it updates its own
+    // row, and its file name keeps the capture's date, application and window. A private copy is
+    // the history's own file, never the shot's: the shot is unsaved.
+    ShotContext context;
+    context.appName = entry.appName;
+    context.windowTitle = entry.windowTitle;
+    context.url = entry.sourceURL;
+    return std::make_shared<Shot>(read->image, read->scale, entry.date.toLocalTime(), context, std::nullopt,
+        entry.isPrivateCopy ? std::nullopt : std::optional<QString>(file), read->hasAlpha, id);
 }
 
 bool HistoryStore::reveal(const HistoryEntry& entry) const

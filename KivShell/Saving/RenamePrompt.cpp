@@ -1,6 +1,7 @@
 #include "RenamePrompt.h"
 
 #include "KivKit/Lang.h"
+#include "KivKit/UI/PromptKeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ RenamePrompt::RenamePrompt(const QString& file, QWidget* parent)
     renameChoice = new QPushButton(Lang::pick(QStringLiteral("Rename"), QStringLiteral("Đổi tên")), this);
     keepChoice = new QPushButton(
         Lang::pick(QStringLiteral("Keep current name"), QStringLiteral("Giữ tên cũ")), this);
-    renameChoice->setDefault(true);
+    PromptKeys::assign(*this, renameChoice);
     connect(renameChoice, &QPushButton::clicked, this, &QDialog::accept);
     connect(keepChoice, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -6,6 +6,7 @@
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/KivToggle.h"
+#include "KivKit/UI/PromptKeys.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Settings/SettingsButton.h"
 #include "KivShell/Settings/SettingsForm.h"
@@ -15,7 +16,6 @@
 #include "KivShell/Support/AppInfo.h"
 #include "KivShell/Updates/UpdateChecker.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -39,11 +39,9 @@ bool askToClear(const QString& message, const QString& informative, QWidget* win
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Vantle"), message, QMessageBox::NoButton, window);
     box.setInformativeText(informative);
     QPushButton* clear = box.addButton(pick("Clear", "Xoá"), QMessageBox::DestructiveRole);
-    box.addButton(pick("Cancel", "Huỷ"), QMessageBox::RejectRole);
-    box.setDefaultButton(clear);
-    QApplication::setActiveWindow(&box);
-    box.exec();
-    return box.clickedButton() == clear;
+    QPushButton* cancel = box.addButton(pick("Cancel", "Huỷ"), QMessageBox::RejectRole);
+    PromptKeys::assign(box, clear, cancel);
+    return PromptKeys::exec(box) == clear;
 }
 
 QString failureText(HistoryStore::ClearResult result)

@@ -87,9 +87,12 @@ SettingsField* monoField(const QString& placeholder, const QString& text, bool s
 
 UploadSettingsView::SecretStore UploadSettingsView::keyring()
 {
-    return { [] { return Keychain::get(QString::fromLatin1(UploadSettingsLocal::secretAccount)); },
-        [](const QString& value) {
-            return Keychain::set(value, QString::fromLatin1(UploadSettingsLocal::secretAccount));
+    return { [](std::function<void(Keychain::Answer)> done) {
+                Keychain::readAsync(QString::fromLatin1(UploadSettingsLocal::secretAccount), std::move(done));
+            },
+        [](const QString& value, std::function<void(Keychain::Status)> done) {
+            Keychain::writeAsync(
+                value, QString::fromLatin1(UploadSettingsLocal::secretAccount), std::move(done));
         } };
 }
 
@@ -161,10 +164,10 @@ UploadSettingsView::UploadSettingsView(SettingsWindowController::Environment env
     auto* secretColumn = new QVBoxLayout(secretBox);
     secretColumn->setContentsMargins(0, 0, 0, 0);
     secretColumn->setSpacing(4);
-    secret = monoField(
-        QStringLiteral("••••••••••••"), secrets.read ? secrets.read().value_or(QString()) : QString(), true);
+    secret = monoField(QStringLiteral("••••••••••••"), QString(), true);
     secret->setObjectName(QStringLiteral("secret"));
-    connect(secret, &QLineEdit::textEdited, this, [this](const QString& text) { storeSecret(text); });
+    connect(secret, &QLineEdit::textEdited, this, [this] { edited = true; });
+    connect(secret, &QLineEdit::editingFinished, this, [this] { storeSecret(); });
     secretColumn->addWidget(secret);
     secretError = SettingsForm::statusLine();
     secretError->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(Theme::red().name()));
@@ -208,32 +211,78 @@ UploadSettingsView::UploadSettingsView(SettingsWindowController::Environment env
     result->setMaximumHeight(QFontMetrics(result->font()).lineSpacing() * 2 + 2);
     actions->addWidget(result, 1);
     addExtra(actions);
+    loadSecret();
 }
 
 void UploadSettingsView::showEvent(QShowEvent* event)
 {
     SettingsPage::showEvent(event);
-    // A secret changed or removed elsewhere shows as it is now; a failed write keeps what was typed.
-    if (secrets.read && secretError->isHidden())
-        secret->showValue(secrets.read().value_or(QString()));
+    // A secret changed or removed elsewhere shows as it is now; typing not stored yet stays.
+    loadSecret();
 }
 
-bool UploadSettingsView::storeSecret(const QString& value)
+void UploadSettingsView::hideEvent(QHideEvent* event)
 {
-    const bool stored = secrets.write && secrets.write(value);
-    if (stored) {
-        secretError->hide();
-        return true;
+    // Closing the page keeps what was typed: it goes to the keyring now.
+    storeSecret();
+    SettingsPage::hideEvent(event);
+}
+
+void UploadSettingsView::loadSecret()
+{
+    // One read at a time: reads never pile up behind a keyring that hangs.
+    if (!secrets.read || edited || reading)
+        return;
+    reading = true;
+    QPointer<UploadSettingsView> self(this);
+    secrets.read([self](Keychain::Answer answer) {
+        if (!self)
+            return;
+        self->reading = false;
+        if (self->edited)
+            return;
+        if (answer.status != Keychain::Status::ok) {
+            self->showKeyringFailure(answer.status, true);
+            return;
+        }
+        self->secretError->hide();
+        self->secret->showValue(answer.value.value_or(QString()));
+    });
+}
+
+void UploadSettingsView::storeSecret(std::function<void(bool)> then)
+{
+    if (!edited || !secrets.write) {
+        if (then)
+            then(!edited);
+        return;
     }
-    secretError->setText(
-        UploadSettingsLocal::pick("The keyring did not take the secret key (is the Secret Service running "
-                                  "and unlocked?). It stays in this field; the "
-                                  "next change tries again.",
-            "Kho khoá không nhận secret key (Secret Service đã chạy và mở khoá chưa?). Key vẫn nằm trong ô "
-            "này; lần sửa sau sẽ "
-            "thử lại."));
+    edited = false;
+    const QString value = secret->text();
+    QPointer<UploadSettingsView> self(this);
+    secrets.write(value, [self, then](Keychain::Status status) {
+        if (self && status == Keychain::Status::ok) {
+            self->secretError->hide();
+        } else if (self) {
+            // The typed secret stays in the field, and the next confirmation tries again.
+            self->edited = true;
+            self->showKeyringFailure(status, false);
+        }
+        if (then)
+            then(status == Keychain::Status::ok);
+    });
+}
+
+void UploadSettingsView::showKeyringFailure(Keychain::Status status, bool reading)
+{
+    using UploadSettingsLocal::pick;
+    const QString what = reading
+        ? pick("The secret key could not be read.", "Không đọc được secret key.")
+        : pick("The secret key was not stored; it stays in this field. Press Return or leave the field to "
+               "try again.",
+            "Secret key chưa được lưu và vẫn nằm trong ô này. Nhấn Return hoặc rời ô để thử lại.");
+    secretError->setText(Keychain::failureText(status) + QLatin1Char(' ') + what);
     secretError->show();
-    return false;
 }
 
 void UploadSettingsView::showResult(bool ok, const QString& text)
@@ -248,14 +297,12 @@ void UploadSettingsView::testConnection()
 {
     if (testing || !env.testUploadConnection)
         return;
-    // The key as typed is stored before anything is tested.
-    storeSecret(secret->text());
     testing = true;
     result->hide();
     test->setText(UploadSettingsLocal::pick("Testing…", "Đang thử…"));
     test->setEnabled(false);
     QPointer<UploadSettingsView> self(this);
-    env.testUploadConnection([self](std::optional<QString> error) {
+    const auto finish = [self](std::optional<QString> error) {
         if (!self)
             return;
         self->testing = false;
@@ -267,5 +314,16 @@ void UploadSettingsView::testConnection()
             self->showResult(true,
                 UploadSettingsLocal::pick(
                     "Connected. The bucket is reachable.", "Đã kết nối. Truy cập được bucket."));
+    };
+    // The key as typed is stored before anything is tested; a key the keyring did not take is not
+    // tested in its place.
+    storeSecret([self, finish](bool stored) {
+        if (!self)
+            return;
+        if (!stored) {
+            finish(self->secretError->text());
+            return;
+        }
+        self->env.testUploadConnection(finish);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KivKit/Keychain.h"
 #include "KivShell/Settings/SettingsPage.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 
@@ -12,15 +13,18 @@ class QLabel;
 class SettingsField;
 
 // The Upload page: the user's own S3-compatible store. The settings are written as they are typed;
-// the secret key goes only to the keyring, on every keystroke. A keyring write that fails is shown
-// in red under the field, the typed secret stays in the field and the next edit tries again.
+// the secret key goes only to the keyring, once, when the field is confirmed (Return) or left, or
+// the page goes away; never per keystroke, since a locked keyring's password prompt would take the
+// rest of the typing. The keyring answers off the GUI thread: a write or read that fails is said in
+// red under the field, the typed secret stays in the field and the next confirmation tries again.
 class UploadSettingsView : public SettingsPage {
     Q_OBJECT
 public:
-    // The keyring of the secret; the desktop's Secret Service unless replaced.
+    // The keyring of the secret; the desktop's Secret Service unless replaced. Both answer on the
+    // main thread, after the call returned.
     struct SecretStore {
-        std::function<std::optional<QString>()> read;
-        std::function<bool(const QString&)> write;
+        std::function<void(std::function<void(Keychain::Answer)>)> read;
+        std::function<void(const QString&, std::function<void(Keychain::Status)>)> write;
     };
     static SecretStore keyring();
 
@@ -37,9 +41,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    bool storeSecret(const QString& value);
+    // Reads the secret into the field unless it holds typing not stored yet.
+    void loadSecret();
+    // Stores the field's text when it changed since the last store; `then` hears whether the
+    // keyring holds it now.
+    void storeSecret(std::function<void(bool stored)> then = {});
+    void showKeyringFailure(Keychain::Status status, bool reading);
     void showResult(bool ok, const QString& text);
 
     SettingsWindowController::Environment env;
@@ -50,4 +60,7 @@ private:
     KivButton* test = nullptr;
     QLabel* result = nullptr;
     bool testing = false;
+    // Typed since the last store that succeeded (or was started).
+    bool edited = false;
+    bool reading = false;
 };

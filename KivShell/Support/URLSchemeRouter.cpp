@@ -3,6 +3,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/PromptKeys.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 
@@ -458,14 +459,9 @@ bool confirmExternalRequest(std::optional<ThenAction> then)
     QPushButton* cancel = alert.addButton(
         Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
     // Return must not send a screen to the network or into another application.
-    alert.setDefaultButton(cancel);
-    alert.setEscapeButton(cancel);
+    PromptKeys::assign(alert, cancel, cancel);
     alert.setWindowFlag(Qt::WindowStaysOnTopHint);
-    alert.show();
-    alert.raise();
-    alert.activateWindow();
-    alert.exec();
-    return alert.clickedButton() == go;
+    return PromptKeys::exec(alert) == go;
 }
 
 QList<Example> examples()

@@ -38,12 +38,7 @@ QString withoutTrailingSlashes(QString text)
 
 } // namespace S3ConfigLocal
 
-S3Config S3Config::current()
-{
-    return read(AppSettings::shared(), secretAccount);
-}
-
-S3Config S3Config::read(const AppSettings& settings, const QString& account)
+S3Config S3Config::fromSettings(const AppSettings& settings)
 {
     S3Config config;
     config.endpoint = settings.s3Endpoint();
@@ -51,17 +46,37 @@ S3Config S3Config::read(const AppSettings& settings, const QString& account)
     const QString region = settings.s3Region();
     config.region = isBlank(region) ? defaultRegion : region;
     config.accessKey = settings.s3AccessKey();
-    config.secretKey = Keychain::get(account).value_or(QString());
     config.prefix = settings.s3Prefix();
     config.publicBase = settings.s3PublicBase();
     config.pathStyle = settings.s3PathStyle();
     return config;
 }
 
+void S3Config::current(std::function<void(S3Config, Keychain::Status)> done)
+{
+    const S3Config settingsPart = fromSettings(AppSettings::shared());
+    Keychain::readAsync(secretAccount, [settingsPart, done = std::move(done)](Keychain::Answer answer) {
+        S3Config config = settingsPart;
+        config.secretKey = answer.value.value_or(QString());
+        done(config, answer.status);
+    });
+}
+
+S3Config S3Config::read(const AppSettings& settings, const QString& account)
+{
+    S3Config config = fromSettings(settings);
+    config.secretKey = Keychain::get(account).value_or(QString());
+    return config;
+}
+
+bool S3Config::hasStore() const
+{
+    return !isBlank(bucket) && !isBlank(accessKey) && (!isBlank(endpoint) || !isBlank(region));
+}
+
 bool S3Config::isConfigured() const
 {
-    return !isBlank(bucket) && !isBlank(accessKey) && !secretKey.isEmpty()
-        && (!isBlank(endpoint) || !isBlank(region));
+    return hasStore() && !secretKey.isEmpty();
 }
 
 QString S3Config::objectName(const QString& ext, const QDateTime& date)

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "KivKit/Keychain.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 class AppSettings;
 
 // The user's S3-compatible store as one value: seven settings and the secret from the keyring.
-// Every operation but current() is a pure function of the value (any thread).
+// Every operation but current() and read() is a pure function of the value (any thread).
 struct S3Config {
     QString endpoint;
     QString bucket;
@@ -37,13 +40,21 @@ struct S3Config {
     static inline const QString secretAccount = QStringLiteral("s3.secret");
     static inline const QString defaultRegion = QStringLiteral("us-east-1");
 
-    // The configuration the settings and the keyring hold now. Main thread.
-    static S3Config current();
-    // The same from other settings and keyring account (tests keep theirs apart).
+    // The configuration the settings hold now, without the secret (which only the keyring has).
+    // Main thread.
+    static S3Config fromSettings(const AppSettings& settings);
+    // The configuration the settings and the keyring hold now: the settings now, the secret from
+    // the keyring off the GUI thread; `done` runs on the main thread with the keyring's answer (a
+    // keyring that fails leaves the secret empty). Main thread.
+    static void current(std::function<void(S3Config, Keychain::Status)> done);
+    // The same from other settings and keyring account, blocking on the keyring: never on the GUI
+    // thread (tests keep their account apart).
     static S3Config read(const AppSettings& settings, const QString& account);
 
     // Whether uploads, tests and deletions may be attempted.
     bool isConfigured() const;
+    // The same leaving the secret aside: the store is described, the secret may still be missing.
+    bool hasStore() const;
 
     // "yyyy-MM-dd-HHmmss-xxxxxx.ext" in local time with six random characters of
     // "abcdefghijkmnpqrstuvwxyz23456789".

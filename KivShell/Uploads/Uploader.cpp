@@ -22,14 +22,20 @@ Uploader& Uploader::shared()
 {
     // Lives for the process: uploads and their completions may still arrive at its end.
     static Uploader* const uploader = new Uploader(
-        AppSettings::appSupportDirectory().value_or(QString()), [] { return S3Config::current(); });
+        AppSettings::appSupportDirectory().value_or(QString()),
+        [] { return S3Config::fromSettings(AppSettings::shared()); },
+        [](std::function<void(Keychain::Answer)> answer) {
+            Keychain::readAsync(S3Config::secretAccount, std::move(answer));
+        });
     return *uploader;
 }
 
-Uploader::Uploader(const QString& dataFolder, ConfigurationSource configuration, QObject* parent)
+Uploader::Uploader(
+    const QString& dataFolder, ConfigurationSource configuration, SecretSource secret, QObject* parent)
     : QObject(parent)
     , store(QDir(dataFolder).filePath(QStringLiteral("uploads.json")), lcUpload())
     , configuration(std::move(configuration))
+    , secret(std::move(secret))
     , session(std::make_unique<QNetworkAccessManager>())
 {
     // Redirects are answers like any other: a 301 or 307 means the wrong region or endpoint,
@@ -42,7 +48,34 @@ Uploader::~Uploader() = default;
 
 bool Uploader::isConfigured() const
 {
-    return configuration().isConfigured();
+    const S3Config config = configuration();
+    return secret ? config.hasStore() : config.isConfigured();
+}
+
+void Uploader::withConfiguration(std::function<void(std::variant<S3Config, UploadError>)> use)
+{
+    const S3Config config = configuration();
+    if (!secret || !config.hasStore()) {
+        MainQueue::async([config, use = std::move(use)] {
+            if (config.isConfigured())
+                use(config);
+            else
+                use(UploadError::notConfigured());
+        });
+        return;
+    }
+    secret([config, use = std::move(use)](Keychain::Answer answer) {
+        if (answer.status != Keychain::Status::ok) {
+            use(UploadError::keyring(Keychain::failureText(answer.status)));
+            return;
+        }
+        S3Config withSecret = config;
+        withSecret.secretKey = answer.value.value_or(QString());
+        if (withSecret.isConfigured())
+            use(withSecret);
+        else
+            use(UploadError::notConfigured());
+    });
 }
 
 QString Uploader::thumbsFolder() const
@@ -154,7 +187,21 @@ void Uploader::testConnection(const S3Config& config, ErrorCompletion completion
 
 void Uploader::deleteRecord(const UploadRecord& record, ErrorCompletion completion)
 {
-    const S3Config config = configuration();
+    QPointer<Uploader> self(this);
+    withConfiguration([self, record, completion](std::variant<S3Config, UploadError> got) {
+        if (!self)
+            return;
+        if (const UploadError* error = std::get_if<UploadError>(&got)) {
+            // A keyring that failed says so; without a store only the record's own store matters.
+            completion(error->kind == UploadError::Kind::keyring ? *error : UploadError::otherStore());
+            return;
+        }
+        self->deleteFrom(std::get<S3Config>(got), record, completion);
+    });
+}
+
+void Uploader::deleteFrom(const S3Config& config, const UploadRecord& record, ErrorCompletion completion)
+{
     // Only the store the record was uploaded to can delete it; any other answer (a 404 from
     // another store above all) would report an image gone that is still online.
     const bool sameStore = config.isConfigured() && config.bucket.trimmed() == record.bucket.trimmed()

@@ -31,9 +31,14 @@ public:
     // The process's uploader over the data folder and the settings, created on first use.
     static Uploader& shared();
 
+    // The store's configuration now. Main thread.
     using ConfigurationSource = std::function<S3Config()>;
-    // An uploader keeping its list in `dataFolder`, reading the store's configuration from `configuration`.
-    Uploader(const QString& dataFolder, ConfigurationSource configuration, QObject* parent = nullptr);
+    // Reads the secret off the GUI thread and answers on the main thread.
+    using SecretSource = std::function<void(std::function<void(Keychain::Answer)>)>;
+    // An uploader keeping its list in `dataFolder`, reading the store's configuration from
+    // `configuration` and its secret from `secret` (none: the configuration's own secret).
+    Uploader(const QString& dataFolder, ConfigurationSource configuration, SecretSource secret = {},
+        QObject* parent = nullptr);
     ~Uploader() override;
 
     using Completion = std::function<void(UploadResult)>;
@@ -41,6 +46,7 @@ public:
 
     // Newest first. Main thread.
     const QList<UploadRecord>& records() const { return list; }
+    // Whether the settings describe a store; the secret is only known once the keyring answered.
     bool isConfigured() const;
 
     // Uploads the file; the completion runs once, on the main thread, always after this returns.
@@ -93,6 +99,11 @@ signals:
 private:
     struct ThumbnailJob;
 
+    // The configuration with its secret, or why there is none (an incomplete store, a keyring that
+    // failed); `use` runs on the main thread, always after this returns.
+    void withConfiguration(std::function<void(std::variant<S3Config, UploadError>)> use);
+    void deleteFrom(const S3Config& config, const UploadRecord& record, ErrorCompletion completion);
+
     void startUpload(PreparedUpload prepared, S3Config config, Completion completion);
     void completeUpload(QNetworkReply* reply, const PreparedUpload& prepared, const S3Config& config,
         const std::shared_ptr<ThumbnailJob>& thumbnail, const Completion& completion);
@@ -106,6 +117,7 @@ private:
 
     JsonListFile store;
     ConfigurationSource configuration;
+    SecretSource secret;
     QList<UploadRecord> list;
     std::unique_ptr<QNetworkAccessManager> session;
 };

@@ -86,21 +86,23 @@ std::variant<Uploader::PreparedUpload, UploadError> Uploader::prepareUpload(
 
 void Uploader::upload(const QString& file, Completion completion)
 {
-    const S3Config config = configuration();
-    if (!config.isConfigured()) {
-        MainQueue::async([completion] { completion(UploadResult::failure(UploadError::notConfigured())); });
-        return;
-    }
     QPointer<Uploader> self(this);
-    GlobalQueue::async([self, file, config, completion] {
-        auto prepared = prepareUpload(file, config, QDateTime::currentDateTimeUtc());
-        MainQueue::async([self, prepared, config, completion] {
-            if (const UploadError* error = std::get_if<UploadError>(&prepared)) {
-                completion(UploadResult::failure(*error));
-                return;
-            }
-            if (self)
-                self->startUpload(std::get<PreparedUpload>(prepared), config, completion);
+    withConfiguration([self, file, completion](std::variant<S3Config, UploadError> got) {
+        if (const UploadError* error = std::get_if<UploadError>(&got)) {
+            completion(UploadResult::failure(*error));
+            return;
+        }
+        const S3Config config = std::get<S3Config>(got);
+        GlobalQueue::async([self, file, config, completion] {
+            auto prepared = prepareUpload(file, config, QDateTime::currentDateTimeUtc());
+            MainQueue::async([self, prepared, config, completion] {
+                if (const UploadError* error = std::get_if<UploadError>(&prepared)) {
+                    completion(UploadResult::failure(*error));
+                    return;
+                }
+                if (self)
+                    self->startUpload(std::get<PreparedUpload>(prepared), config, completion);
+            });
         });
     });
 }

@@ -6,6 +6,7 @@
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/KivMascotView.h"
+#include "KivKit/UI/PromptKeys.h"
 #include "KivKit/UI/Theme.h"
 #include "KivKit/WebLink.h"
 #include "KivShell/History/ThumbnailCache.h"
@@ -278,9 +279,8 @@ void UploadsView::confirmDelete(const UploadRecord& record)
             Lang::pick(QStringLiteral("Delete"), QStringLiteral("Xoá")), QMessageBox::DestructiveRole);
         QPushButton* cancel = alert.addButton(
             Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
-        alert.setDefaultButton(cancel);
-        alert.exec();
-        confirmed = alert.clickedButton() == remove;
+        PromptKeys::assign(alert, cancel, cancel);
+        confirmed = PromptKeys::exec(alert) == remove;
     }
     if (confirmed)
         model.deleteRecord(record);

@@ -216,8 +216,10 @@ TEST_F(EditorDraftsTest, PromptTexts)
 TEST_F(EditorDraftsTest, RestoreAndKeepInHistory)
 {
     QList<QList<Annotation>> expected;
+    QList<QUuid> ids;
     for (int i = 0; i < 3; ++i) {
         StandInWindow* w = window();
+        ids.append(w->document->shot()->id);
         Annotation a(AnnotationKind::text);
         a.text = QStringLiteral("draft %1").arg(i);
         w->document->add(a);
@@ -255,6 +257,8 @@ TEST_F(EditorDraftsTest, RestoreAndKeepInHistory)
         EXPECT_EQ(presented[i]->annotations(), expected[i]);
         EXPECT_FALSE(presented[i]->documentURL());
         EXPECT_FALSE(presented[i]->shot()->fileURL);
+        // The same shot again, so that delivering it records the one row of its capture.
+        EXPECT_EQ(presented[i]->shot()->id, ids[i]);
     }
     EXPECT_TRUE(drafts.pendingDrafts().isEmpty());
     EXPECT_TRUE(QFile::exists(*drafts.draftsFolder() + "/notes.vantle.txt"));
@@ -290,6 +294,9 @@ TEST_F(EditorDraftsTest, RestoreAndKeepInHistory)
     EXPECT_EQ(recorded.first()->image.pixel(0, 0), QColor(Qt::red).rgb()); // rendered with its annotations
     EXPECT_EQ(recorded.first()->sourceRect, QRectF(1, 2, 30, 20));
     EXPECT_FALSE(recorded.first()->fileURL);
-    EXPECT_NE(recorded.first()->id, w->document->shot()->id);
+    // Under the drafted shot's own id: a capture already in the history keeps one row (a new id
+    // once left a plain and an annotated row for one capture).
+    EXPECT_EQ(recorded.first()->id, w->document->shot()->id);
+    EXPECT_EQ(recorded.first()->date.toSecsSinceEpoch(), w->document->shot()->date.toSecsSinceEpoch());
     EXPECT_TRUE(drafts.pendingDrafts().isEmpty());
 }

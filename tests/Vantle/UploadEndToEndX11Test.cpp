@@ -27,31 +27,6 @@
 
 namespace UploadEndToEndX11TestLocal {
 
-// Accepts the program's "Upload screenshot from link?" question with real key presses: its default
-// is the safe Cancel, so the focus moves to the other of its two buttons, which is pressed.
-bool acceptLinkQuestion()
-{
-    QString window;
-    if (!TestSupport::waitUntil(
-            [&] {
-                window
-                    = VantleTest::xdotoolOutput({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                    QStringLiteral("--name"), QStringLiteral("^Vantle$") })
-                          .section(QLatin1Char('\n'), -1);
-                return !window.isEmpty();
-            },
-            std::chrono::seconds(20)))
-        return false;
-    VantleTest::xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
-    VantleTest::xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-    // Its default is the safe Cancel: the focus moves to the other of its two buttons first.
-    if (!VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }))
-        return false;
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    return VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("space") });
-}
-
 // Files under a folder whose bytes contain the text.
 QStringList filesContaining(const QString& folder, const QByteArray& text)
 {
@@ -89,7 +64,7 @@ TEST(UploadEndToEndX11Test, LinkUploadsTheShotAndTheWindowDeletesIt)
     QGuiApplication::clipboard()->clear();
     const QSize screen = X11ScreenSource::rootSize();
     ASSERT_TRUE(vantle.start({ QStringLiteral("vantle://grab/fullscreen?then=upload") }, logAll));
-    ASSERT_TRUE(acceptLinkQuestion()) << "the link's question did not show";
+    ASSERT_TRUE(VantleTest::acceptLinkQuestion()) << "the link's question did not show";
 
     QString copied;
     ASSERT_TRUE(TestSupport::waitUntil(
@@ -127,7 +102,11 @@ TEST(UploadEndToEndX11Test, LinkUploadsTheShotAndTheWindowDeletesIt)
 
     // The uploads window over the list the program wrote: one row, deleted from the store.
     const QString data = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Vantle");
-    Uploader uploader(data, [] { return S3Config::current(); });
+    Uploader uploader(
+        data, [] { return S3Config::fromSettings(AppSettings::shared()); },
+        [](std::function<void(Keychain::Answer)> done) {
+            Keychain::readAsync(S3Config::secretAccount, std::move(done));
+        });
     ASSERT_EQ(uploader.records().size(), 1);
     UploadsWindowController windows(uploader);
     windows.show();

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QUrl>
@@ -99,14 +100,16 @@ struct DragOut : ::testing::Test {
         ASSERT_TRUE(
             TestSupport::waitUntil([this] { return output.contains("ready\n"); }, std::chrono::seconds(10)));
     }
-    ThumbnailItem* showCard(ImageFormatChoice format)
+    ThumbnailItem* showCard(ImageFormatChoice format, QImage image = {})
     {
         AppSettings::shared().setImageFormat(format);
         ThumbnailItem::Environment env { &clock, [] { return QCursor::pos(); },
             [] { return QGuiApplication::primaryScreen()->availableGeometry(); }, false };
         stack = std::make_unique<ThumbnailStack>(env);
-        QImage image(320, 200, QImage::Format_RGB32);
-        image.fill(QColor(40, 90, 160));
+        if (image.isNull()) {
+            image = QImage(320, 200, QImage::Format_RGB32);
+            image.fill(QColor(40, 90, 160));
+        }
         stack->add(std::make_shared<Shot>(image, 2.0));
         ThumbnailItem* card = stack->items().last();
         TestSupport::waitUntil([card] { return card->panel()->isVisible(); });
@@ -227,4 +230,53 @@ TEST_F(DragOut, RefusedOrCancelledDragsLeaveTheCardCounting)
         clock.advance(1);
         stack.reset();
     }
+}
+
+// A full 4K screen: its PNG is far larger than one X request may carry, so it must travel in
+// pieces (it once arrived as 0 bytes while a small shot arrived whole).
+QImage screenLike4K()
+{
+    QImage image(3840, 2160, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 3840, 2160);
+    sky.setColorAt(0, QColor(20, 60, 120));
+    sky.setColorAt(1, QColor(230, 200, 120));
+    painter.fillRect(image.rect(), sky);
+    painter.end();
+    // A photo in a window: detail that compresses badly, as real screens have.
+    quint32 noise = 12345;
+    for (int y = 80; y < 2080; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 200; x < 3640; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            line[x] = qRgb(int(noise >> 24), int((noise >> 16) & 0xff), int((noise >> 8) & 0xff));
+        }
+    }
+    return image;
+}
+
+TEST_F(DragOut, AFull4KShotArrivesWholeAsPngBytes)
+{
+    startTarget(QStringLiteral("accept"));
+    ThumbnailItem* card = showCard(ImageFormatChoice::png, screenLike4K());
+    QPointer<ThumbnailItem> alive(card);
+    drag(card, false, [&] { return output.contains("drop\n") && (!alive || alive->isClosed()); });
+    target.waitForFinished(15000);
+    output += target.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("drop\n")) << output.constData();
+    QString url;
+    QByteArray pngLine;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("url "))
+            url = QString::fromUtf8(line.mid(4));
+        if (line.startsWith("type image/png "))
+            pngLine = line;
+    }
+    const QByteArray file = TestSupport::readFile(QUrl(url).toLocalFile());
+    ASSERT_GT(file.size(), 16 * 1024 * 1024) << "the shot's PNG is larger than one X request";
+    ASSERT_FALSE(pngLine.isEmpty()) << output.constData();
+    const QList<QByteArray> parts = pngLine.split(' ');
+    EXPECT_EQ(parts.value(2).toLongLong(), file.size()) << "the drop received the whole image";
+    EXPECT_EQ(QString::fromLatin1(parts.value(3)), md5(file)) << "the bytes are the shot's PNG";
+    stack.reset();
 }

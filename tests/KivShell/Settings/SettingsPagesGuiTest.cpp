@@ -153,14 +153,16 @@ TEST_F(SettingsPagesGuiTest, ClearsAskFirstAndReportWhenTheHistoryIsDone)
                     .endsWith(QStringLiteral("The index and history live in ~/.local/share/Vantle.")));
 }
 
-TEST_F(SettingsPagesGuiTest, TheSecretGoesToTheKeyringAndAFailedWriteIsShown)
+TEST_F(SettingsPagesGuiTest, TheSecretGoesToTheKeyringOnceConfirmedAndAFailedWriteIsShown)
 {
     QStringList writes;
-    bool keyringUp = false;
-    UploadSettingsView::SecretStore secrets { [] { return std::optional<QString>(QStringLiteral("old")); },
-        [&](const QString& value) {
+    Keychain::Status keyring = Keychain::Status::locked;
+    UploadSettingsView::SecretStore secrets { [](std::function<void(Keychain::Answer)> done) {
+                                                 done({ Keychain::Status::ok, QStringLiteral("old") });
+                                             },
+        [&](const QString& value, std::function<void(Keychain::Status)> done) {
             writes << value;
-            return keyringUp;
+            done(keyring);
         } };
     SettingsWindowController::Environment environment;
     QList<SettingsWindowController::Environment::TestDone> pending;
@@ -170,12 +172,26 @@ TEST_F(SettingsPagesGuiTest, TheSecretGoesToTheKeyringAndAFailedWriteIsShown)
     EXPECT_EQ(page.secretField()->text(), QStringLiteral("old"));
     EXPECT_EQ(page.secretField()->echoMode(), QLineEdit::Password);
 
+    // A locked keyring's password prompt would take the rest of the typing: nothing is stored per
+    // keystroke, only once the field is confirmed.
     typeInto(page.secretField(), QStringLiteral("X"));
+    EXPECT_TRUE(writes.isEmpty());
+    pressKey(page.secretField(), Qt::Key_Return);
     EXPECT_EQ(writes, QStringList { QStringLiteral("oldX") });
     EXPECT_FALSE(page.secretNote()->isHidden());
+    EXPECT_TRUE(page.secretNote()->text().startsWith(QStringLiteral("The keyring is locked.")))
+        << page.secretNote()->text().toStdString();
     EXPECT_EQ(page.secretField()->text(), QStringLiteral("oldX")); // kept for the next try
-    keyringUp = true;
+
+    // A test with a secret the keyring did not take says so and tests nothing.
+    page.testConnection();
+    EXPECT_TRUE(pending.isEmpty());
+    EXPECT_TRUE(page.resultLine()->text().startsWith(QStringLiteral("The keyring is locked.")));
+    EXPECT_TRUE(page.testButton()->isEnabled());
+
+    keyring = Keychain::Status::ok;
     typeInto(page.secretField(), QStringLiteral("Y"));
+    pressKey(page.secretField(), Qt::Key_Return);
     EXPECT_EQ(writes.last(), QStringLiteral("oldXY"));
     EXPECT_TRUE(page.secretNote()->isHidden());
     // Nothing of the secret went into the settings file.
@@ -188,9 +204,17 @@ TEST_F(SettingsPagesGuiTest, TheSecretGoesToTheKeyringAndAFailedWriteIsShown)
     pending.takeFirst()(QStringLiteral("Bucket not found (404)."));
     EXPECT_EQ(page.resultLine()->text(), QStringLiteral("Bucket not found (404)."));
     EXPECT_TRUE(page.testButton()->isEnabled());
+    const qsizetype stored = writes.size();
     page.testConnection();
+    EXPECT_EQ(writes.size(), stored) << "a secret already stored is not stored again";
     pending.takeFirst()(std::nullopt);
     EXPECT_EQ(page.resultLine()->text(), QStringLiteral("Connected. The bucket is reachable."));
+
+    // Typing and closing the page without confirming keeps the new secret.
+    typeInto(page.secretField(), QStringLiteral("Z"));
+    page.show();
+    page.hide();
+    EXPECT_EQ(writes.last(), QStringLiteral("oldXYZ"));
 }
 
 // A result appearing beside a row of buttons leaves the buttons where they were: a second click

@@ -198,6 +198,14 @@ void keysTo(quint64 window, const QString& combination)
     xdotool({ QStringLiteral("key"), QStringLiteral("--clearmodifiers"), combination });
 }
 
+void holdKeysTo(quint64 window, const QString& combination)
+{
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window) });
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    xdotool({ QStringLiteral("keydown"), QStringLiteral("--clearmodifiers"), combination,
+        QStringLiteral("sleep"), QStringLiteral("0.15"), QStringLiteral("keyup"), combination });
+}
+
 void dragPointer(const QPoint& from, const QPoint& via, const QPoint& to)
 {
     const auto at = [](const QPoint& p) {
@@ -300,8 +308,32 @@ bool answerPrompt(const QString& key)
             },
             std::chrono::milliseconds(10000)))
         return false;
-    keysTo(prompt->id, key);
+    holdKeysTo(prompt->id, key);
     return true;
+}
+
+// Accepts the program's "Upload screenshot from link?" question with real key presses: its default
+// is the safe Cancel, so the focus moves to the other of its two buttons, which is pressed.
+bool acceptLinkQuestion()
+{
+    QString window;
+    if (!TestSupport::waitUntil(
+            [&] {
+                window = xdotoolOutput({ QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral("^Vantle$") })
+                             .section(QLatin1Char('\n'), -1);
+                return !window.isEmpty();
+            },
+            std::chrono::seconds(20)))
+        return false;
+    xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window });
+    xdotool({ QStringLiteral("windowfocus"), QStringLiteral("--sync"), window });
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    // Its default is the safe Cancel: the focus moves to the other of its two buttons first.
+    if (!xdotool({ QStringLiteral("key"), QStringLiteral("Tab") }))
+        return false;
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    return xdotool({ QStringLiteral("key"), QStringLiteral("space") });
 }
 
 } // namespace VantleTest

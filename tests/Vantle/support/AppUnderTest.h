@@ -83,6 +83,8 @@ bool pressHotkeyForOverlay(
 
 // Brings the window forward with the keyboard focus, then presses the key combination in it.
 void keysTo(quint64 window, const QString& combination);
+// The same with the keys held down for about 150 ms, as a hand presses them.
+void holdKeysTo(quint64 window, const QString& combination);
 // Presses, drags through `via` and releases button 1 at `to` (root pixels).
 void dragPointer(const QPoint& from, const QPoint& via, const QPoint& to);
 QString windowName(quint64 window);
@@ -96,7 +98,12 @@ QList<ProgramWindow> editorWindows();
 std::optional<ProgramWindow> onlyEditorWindow(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 // A prompt of the program: a window of 150 to 700 pixels across and at least 60 high.
 std::optional<ProgramWindow> promptWindow();
-// Waits up to 10 s for a prompt and presses the key in it; whether one came.
+// Waits up to 10 s for a prompt and presses the key in it (held as a hand holds it); whether one
+// came.
 bool answerPrompt(const QString& key);
+
+// Accepts the program's "Upload screenshot from link?" (or paste) question with real key presses;
+// whether it showed.
+bool acceptLinkQuestion();
 
 } // namespace VantleTest

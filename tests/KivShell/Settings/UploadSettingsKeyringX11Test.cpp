@@ -1,0 +1,180 @@
+// The Upload page's secret against keyrings that misbehave, on a private session bus with real
+// key presses: one that never answers and one whose collection stays locked. Typing the secret
+// once froze the program for good (a keyring call and its password prompt on the GUI thread, per
+// keystroke); now the GUI thread keeps answering, the page says what happened and the typed
+// secret stays in the field.
+#include "KivKit/Keychain.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "KivShell/Settings/SettingsField.h"
+#include "KivShell/Settings/UploadSettingsView.h"
+#include "PrivateBus.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QThread>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+namespace UploadSettingsKeyringX11TestLocal {
+
+bool xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForStarted())
+        return false;
+    TestSupport::waitUntil(
+        [&tool] { return tool.state() == QProcess::NotRunning; }, std::chrono::seconds(20));
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// How long the calling thread has waited for a processor, in all (0 where the kernel does not say).
+qint64 queuedMs()
+{
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toLongLong() / 1'000'000 : 0;
+}
+
+struct Turns {
+    bool reached = false;
+    // The longest turn of the event loop.
+    qint64 longestMs = 0;
+};
+
+// Runs the GUI thread's event loop until `condition` holds and says how long its longest turn took.
+// A keyring call on the GUI thread shows as one long turn, also when the call runs an event loop
+// of its own while it waits (a synchronous keyring call does: timers still fire inside it, but
+// nothing outside it, a quit included, goes on). Time the thread only waited for a processor,
+// the machine being busy elsewhere, does not count.
+Turns runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    Turns turns;
+    QDeadlineTimer deadline(timeout);
+    QElapsedTimer turn;
+    while (!(turns.reached = condition()) && !deadline.hasExpired()) {
+        const qint64 queued = queuedMs();
+        turn.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        turns.longestMs = std::max(turns.longestMs, turn.elapsed() - (queuedMs() - queued));
+        QThread::msleep(1);
+    }
+    return turns;
+}
+
+// The user's hand on a thread of its own: the keys go on while the GUI thread only runs its
+// event loop (starting a program from the GUI thread would stall it by itself).
+class Hand {
+public:
+    explicit Hand(QList<QStringList> strokes)
+        : worker([this, strokes = std::move(strokes)] {
+            for (const QStringList& stroke : strokes)
+                pressed = pressed && QProcess::execute(QStringLiteral("xdotool"), stroke) == 0;
+            finished = true;
+        })
+    { }
+    ~Hand() { worker.join(); }
+    Hand(const Hand&) = delete;
+    Hand& operator=(const Hand&) = delete;
+    bool done() const { return finished; }
+    bool succeeded() const { return pressed; }
+
+private:
+    std::atomic<bool> pressed { true };
+    std::atomic<bool> finished { false };
+    std::thread worker;
+};
+
+struct Keyring {
+    const char* mode;
+    const char* says;
+};
+
+void PrintTo(const Keyring& keyring, std::ostream* out)
+{
+    *out << keyring.mode;
+}
+
+} // namespace UploadSettingsKeyringX11TestLocal
+
+class UploadSettingsKeyringX11Test
+    : public ::testing::TestWithParam<UploadSettingsKeyringX11TestLocal::Keyring> { };
+
+TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysWhatTheKeyringDid)
+{
+    using namespace UploadSettingsKeyringX11TestLocal;
+    // The bus lives as long as this process: the keyring library keeps its connection to the end,
+    // and a session bus that goes away ends the process.
+    static PrivateBus* const bus = new PrivateBus;
+    ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    QProcess keyring;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->address());
+    keyring.setProcessEnvironment(environment);
+    keyring.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    keyring.start(QStringLiteral(FAKE_SECRET_SERVICE), { QString::fromLatin1(GetParam().mode) });
+    ASSERT_TRUE(keyring.waitForStarted());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return keyring.canReadLine(); }, std::chrono::seconds(10)));
+    ASSERT_EQ(keyring.readLine().trimmed(), QByteArray("ready"));
+
+    Keychain::setTimeout(std::chrono::seconds(3));
+    SettingsWindowController::Environment none;
+    UploadSettingsView page(none);
+    page.resize(720, 900);
+    page.show();
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }));
+    // The read when the page opened answers too, without a stall.
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return page.secretNote()->isVisible(); }, std::chrono::seconds(8)));
+    EXPECT_TRUE(page.secretNote()->text().startsWith(QString::fromUtf8(GetParam().says)))
+        << page.secretNote()->text().toStdString();
+
+    page.secretNote()->clear();
+    const QString window = QString::number(page.winId());
+    ASSERT_TRUE(xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window }));
+    page.secretField()->setFocus();
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(page.secretField()->hasFocus());
+
+    // Types the secret, then leaves the field, which stores it once.
+    const Hand hand({ { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                          QStringLiteral("wJalrXUtnFEMI") },
+        { QStringLiteral("keydown"), QStringLiteral("Tab"), QStringLiteral("sleep"), QStringLiteral("0.15"),
+            QStringLiteral("keyup"), QStringLiteral("Tab") } });
+    const Turns typing = runUntil([&] { return hand.done(); }, std::chrono::seconds(20));
+    ASSERT_TRUE(typing.reached && hand.succeeded());
+    const Turns answer
+        = runUntil([&] { return page.secretNote()->text().contains(QStringLiteral("stays in this field")); },
+            std::chrono::seconds(8));
+    ASSERT_TRUE(answer.reached) << page.secretNote()->text().toStdString();
+    EXPECT_LE(std::max(typing.longestMs, answer.longestMs), 50) << "the GUI thread stalled";
+
+    EXPECT_TRUE(page.secretNote()->text().startsWith(QString::fromUtf8(GetParam().says)))
+        << page.secretNote()->text().toStdString();
+    EXPECT_EQ(page.secretField()->text(), QStringLiteral("wJalrXUtnFEMI")) << "the typed secret is kept";
+    keyring.kill();
+    keyring.waitForFinished(3000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, UploadSettingsKeyringX11Test,
+    ::testing::Values(
+        UploadSettingsKeyringX11TestLocal::Keyring { "silent", "The keyring did not answer in time." },
+        UploadSettingsKeyringX11TestLocal::Keyring { "locked", "The keyring is locked." }),
+    [](const ::testing::TestParamInfo<UploadSettingsKeyringX11TestLocal::Keyring>& info) {
+        return std::string(info.param.mode);
+    });
