@@ -67,9 +67,9 @@ public:
 
     // Why a package could not be read or written.
     struct FileError {
-        enum class Code { fileSystem, notADocument, missingImage };
+        enum class Code { fileSystem, notADocument, missingImage, tooLarge };
         Code code = Code::fileSystem;
-        // The system's own words for a file-system failure.
+        // The system's own words for a file-system failure; what is over the bounds for tooLarge.
         QString systemMessage;
 
         // The text shown to the user, picked for the interface language when read.
@@ -174,7 +174,22 @@ public:
         FilePermissions permissions = FilePermissions::standard);
     // Writes in the background and reports on the main queue.
     void saveAsync(const QString& destination, std::function<void(std::optional<FileError>)> completion);
+    // What a package from outside may hold: more than this is refused with a message, so that
+    // opening one never takes the memory or the time a built-up file asks for.
+    static constexpr int maxPackageAnnotations = 10000;
+    static constexpr int maxPackageImages = 500;
+    static constexpr qsizetype maxStrokePoints = 10000;
+    static constexpr qsizetype maxPackagePoints = 25000;
+    static constexpr qsizetype maxTextLength = 5000;
+    static constexpr int maxPackageMegabytes = 256;
+    // Reads a package, on any thread (the editor reads on a worker).
     static std::variant<EditorDocumentPtr, FileError> readPackage(const QString& packagePath);
+    // Reads on a worker and hands the outcome to `completion` on the main thread.
+    static void readPackageAsync(const QString& packagePath,
+        std::function<void(std::variant<EditorDocumentPtr, FileError>)> completion);
+    // Removes the staging folders that a write killed half-way left in `folder` (never one that
+    // this process is writing now); how many went.
+    static int removeLeftoverStaging(const QString& folder);
     static ShotPtr shotFromImageFile(const QString& path);
 
     // The byte limit of distinct image memory in the history (512 MiB).

@@ -3,21 +3,27 @@
 #include "KivEditor/EditorDocument.h"
 
 #include "KivKit/ImageCodec.h"
+#include "KivKit/Lang.h"
 #include "KivKit/RecognizedLine.h"
 #include "Platform/ContainedFile.h"
+#include "Platform/MainQueue.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace EditorDocumentPackageReadLocal {
 
-constexpr qint64 maxManifestBytes = 64LL * 1024 * 1024;
-constexpr qint64 maxImageFileBytes = 1024LL * 1024 * 1024;
+constexpr qint64 maxManifestBytes = 8LL * 1024 * 1024;
+constexpr qint64 maxImageFileBytes = qint64(EditorDocument::maxPackageMegabytes) * 1024 * 1024;
 // Values no editor makes: beyond these an annotation is dropped like a non-finite one.
 constexpr double maxCoordinate = 1'000'000;
 constexpr double maxLength = 100'000;
@@ -64,15 +70,91 @@ bool plausible(const Annotation& a)
     return true;
 }
 
-std::optional<QImage> decodeInside(const QString& folder, const QString& relativePath)
+// A count in the user's words: "20,000" in English, "20.000" in Vietnamese.
+QString countText(qint64 number)
+{
+    return Lang::pick(
+        QLocale(QLocale::English).toString(number), QLocale(QLocale::Vietnamese).toString(number));
+}
+
+FileError tooLarge(const QString& what)
+{
+    return FileError { FileError::Code::tooLarge, what };
+}
+
+FileError imagesTooLarge()
+{
+    return tooLarge(Lang::pick(QStringLiteral("its images need more than %1 MB of memory."),
+        QStringLiteral("ảnh của nó cần hơn %1 MB bộ nhớ."))
+                        .arg(EditorDocument::maxPackageMegabytes));
+}
+
+// One image file of the package, read but not decoded: its bytes and the size its header states.
+struct MemberFile {
+    QByteArray data;
+    QSize size;
+};
+
+// Reads an image file inside the package; none when it is missing or unreadable (left out, as an
+// editor that lost a pasted image would), the error when it is over the bounds.
+std::variant<std::optional<MemberFile>, FileError> readMember(
+    const QString& folder, const QString& relativePath, int maxSide)
 {
     const auto file = ContainedFile::read(folder, relativePath, maxImageFileBytes);
+    if (file.status == ContainedFile::Status::tooLarge)
+        return imagesTooLarge();
     if (file.status != ContainedFile::Status::ok)
+        return std::optional<MemberFile>();
+    QBuffer buffer;
+    buffer.setData(file.data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::optional<MemberFile>();
+    if (size.width() > maxSide || size.height() > maxSide)
+        return tooLarge(Lang::pick(QStringLiteral("an image more than %1 pixels across."),
+            QStringLiteral("một ảnh rộng hơn %1 điểm ảnh."))
+                            .arg(countText(maxSide)));
+    return std::optional<MemberFile>(MemberFile { file.data, size });
+}
+
+// The image a read file holds, decoded within what is left of the package's memory.
+std::optional<QImage> decodeMember(const MemberFile& file, qint64 bytesLeft)
+{
+    const int megabytes
+        = int(std::clamp<qint64>(bytesLeft / (1024 * 1024), 1, EditorDocument::maxPackageMegabytes));
+    auto decoded = ImageCodec::decodeBounded(
+        file.data, QString(), ImageCodec::Limits { ImageCodec::maxDecodeSide, megabytes });
+    if (!std::holds_alternative<QImage>(decoded))
         return std::nullopt;
-    auto image = ImageCodec::decodeData(file.data);
-    if (!image || image->width() < 1 || image->height() < 1)
+    QImage image = std::get<QImage>(std::move(decoded));
+    if (image.width() < 1 || image.height() < 1)
         return std::nullopt;
     return image;
+}
+
+// What is over the bounds in the annotations, if anything.
+std::optional<FileError> overBounds(const QList<Annotation>& annotations)
+{
+    qsizetype points = 0;
+    for (const Annotation& a : annotations) {
+        if (a.points.size() > EditorDocument::maxStrokePoints)
+            return tooLarge(Lang::pick(QStringLiteral("a drawing with more than %1 points."),
+                QStringLiteral("một nét vẽ có hơn %1 điểm."))
+                                .arg(countText(EditorDocument::maxStrokePoints)));
+        if (a.text.size() > EditorDocument::maxTextLength)
+            return tooLarge(Lang::pick(QStringLiteral("a text longer than %1 characters."),
+                QStringLiteral("một đoạn chữ dài hơn %1 ký tự."))
+                                .arg(countText(EditorDocument::maxTextLength)));
+        points += a.points.size();
+    }
+    if (points > EditorDocument::maxPackagePoints)
+        return tooLarge(Lang::pick(QStringLiteral("drawings with more than %1 points in all."),
+            QStringLiteral("các nét vẽ có tổng cộng hơn %1 điểm."))
+                            .arg(countText(EditorDocument::maxPackagePoints)));
+    return std::nullopt;
 }
 
 std::optional<QDateTime> internetDate(const QJsonValue& value)
@@ -132,7 +214,9 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
     const auto manifestFile
         = ContainedFile::read(packagePath, QStringLiteral("document.json"), maxManifestBytes);
     if (manifestFile.status == ContainedFile::Status::tooLarge)
-        return notADocument();
+        return tooLarge(Lang::pick(
+            QStringLiteral("a description larger than %1 MB."), QStringLiteral("phần mô tả lớn hơn %1 MB."))
+                            .arg(maxManifestBytes / (1024 * 1024)));
     if (manifestFile.status != ContainedFile::Status::ok)
         return FileError { FileError::Code::fileSystem, manifestFile.error };
 
@@ -159,38 +243,82 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
     if (!format.isString() || !versionIsInteger || !scaleValue.isDouble() || !hasAlpha.isBool()
         || !annotationArray.isArray() || !imageArray.isArray() || !date || !context)
         return notADocument();
+    if (format.toString() != QStringLiteral("vantle") || version.toDouble() < 1)
+        return notADocument();
+    const QJsonArray annotationItems = annotationArray.toArray();
+    if (annotationItems.size() > EditorDocument::maxPackageAnnotations)
+        return tooLarge(
+            Lang::pick(QStringLiteral("more than %1 annotations."), QStringLiteral("hơn %1 chú thích."))
+                .arg(countText(EditorDocument::maxPackageAnnotations)));
     QList<Annotation> decoded;
-    for (const QJsonValue& item : annotationArray.toArray()) {
+    decoded.reserve(annotationItems.size());
+    for (const QJsonValue& item : annotationItems) {
         auto annotation = Annotation::fromJson(item);
         if (!annotation)
             return notADocument();
         decoded.append(std::move(*annotation));
     }
-    QStringList imageNames;
+    if (const auto over = overBounds(decoded))
+        return *over;
+    // Each image once, however often it is listed.
+    QList<std::pair<QUuid, QString>> imageIds;
+    QSet<QUuid> listed;
     for (const QJsonValue& item : imageArray.toArray()) {
         if (!item.isString())
             return notADocument();
-        imageNames.append(item.toString());
+        // Only a UUID names a file, so no entry can reach outside the images folder.
+        const auto id = uuidFromText(item.toString());
+        if (!id || listed.contains(*id))
+            continue;
+        listed.insert(*id);
+        imageIds.append({ *id, item.toString() });
     }
-    if (format.toString() != QStringLiteral("vantle") || version.toDouble() < 1)
-        return notADocument();
+    if (imageIds.size() > EditorDocument::maxPackageImages)
+        return tooLarge(Lang::pick(QStringLiteral("more than %1 images."), QStringLiteral("hơn %1 ảnh."))
+                            .arg(countText(EditorDocument::maxPackageImages)));
 
-    const auto base = decodeInside(packagePath, QStringLiteral("base.png"));
+    // Every image's size is known from its header before any is decoded: a package whose images
+    // need more memory than the bound is refused without taking it. The base may be a long
+    // scrolled page: only its memory is bounded, not its sides.
+    auto baseFile = readMember(packagePath, QStringLiteral("base.png"), ImageCodec::maxDecodeSide);
+    if (const auto* error = std::get_if<FileError>(&baseFile))
+        return *error;
+    if (!std::get<std::optional<MemberFile>>(baseFile))
+        return missingImage();
+    const MemberFile& baseMember = *std::get<std::optional<MemberFile>>(baseFile);
+    QList<std::pair<QUuid, MemberFile>> memberFiles;
+    qint64 needed = qint64(baseMember.size.width()) * baseMember.size.height() * 4;
+    const qint64 budget = qint64(EditorDocument::maxPackageMegabytes) * 1024 * 1024;
+    for (const auto& [id, name] : std::as_const(imageIds)) {
+        auto member = readMember(packagePath, QStringLiteral("images/") + name + QStringLiteral(".png"),
+            ImageCodec::Limits {}.maxSide);
+        if (const auto* error = std::get_if<FileError>(&member))
+            return *error;
+        if (auto& file = std::get<std::optional<MemberFile>>(member)) {
+            needed += qint64(file->size.width()) * file->size.height() * 4;
+            if (needed > budget)
+                return imagesTooLarge();
+            memberFiles.append({ id, std::move(*file) });
+        }
+    }
+    if (needed > budget)
+        return imagesTooLarge();
+
+    qint64 left = budget;
+    const std::optional<QImage> base = decodeMember(baseMember, left);
     if (!base)
         return missingImage();
+    left -= base->sizeInBytes();
     const double rawScale = scaleValue.toDouble();
     const double scale = (rawScale >= 0.5 && rawScale <= 8) ? rawScale : 2;
 
     QHash<QUuid, QImage> images;
-    for (const QString& name : std::as_const(imageNames)) {
-        // Only a UUID names a file, so no entry can reach outside the images folder.
-        const auto id = uuidFromText(name);
-        if (!id)
-            continue;
-        const auto image
-            = decodeInside(packagePath, QStringLiteral("images/") + name + QStringLiteral(".png"));
-        if (image)
-            images.insert(*id, *image);
+    for (auto& [id, file] : memberFiles) {
+        if (std::optional<QImage> image = decodeMember(file, left)) {
+            left -= image->sizeInBytes();
+            images.insert(id, std::move(*image));
+        }
+        file.data.clear();
     }
 
     QList<Annotation> kept;
@@ -209,6 +337,15 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
     auto document = create(shot, kept, images);
     document->url = absolute;
     return document;
+}
+
+void EditorDocument::readPackageAsync(
+    const QString& packagePath, std::function<void(std::variant<EditorDocumentPtr, FileError>)> completion)
+{
+    GlobalQueue::async([packagePath, completion = std::move(completion)] {
+        auto result = readPackage(packagePath);
+        MainQueue::async([result = std::move(result), completion] { completion(result); });
+    });
 }
 
 ShotPtr EditorDocument::shotFromImageFile(const QString& path)

@@ -270,7 +270,7 @@ TEST_F(EditorDocumentPackageTest, HostilePackages)
             [](const QString& p) {
                 ASSERT_EQ(::truncate(QFile::encodeName(p + "/document.json").constData(), 2LL << 30), 0);
             },
-            Code::notADocument },
+            Code::tooLarge },
         { "format Vantle", withKey("format", "Vantle"), Code::notADocument },
         { "version 0", withKey("version", 0), Code::notADocument },
         { "version 2 opens", withKey("version", 2), std::nullopt },
@@ -360,6 +360,24 @@ TEST_F(EditorDocumentPackageTest, HostilePackages)
             EXPECT_EQ(opened->annotations().first(), kept);
         }
     }
+}
+
+TEST_F(EditorDocumentPackageTest, ASaveClearsWhatAKilledSaveLeftBeside)
+{
+    auto doc = makeDocument(20, 20);
+    const QString package = path("notes.vantle");
+    // A save killed half-way leaves its hidden staging package in the user's folder.
+    const QString leftover = path(".vantle-staging-0A1B2C3D-0000-4000-8000-00000000000F.vantle");
+    TestSupport::writeFile(leftover + "/base.png", "half");
+    TestSupport::writeFile(path(".vantle-staging-notes.txt"), "a file of the user's, not a folder of ours");
+    ASSERT_FALSE(EditorDocument::writePackage(doc->makeSaveSnapshot(), package));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(path(".vantle-staging-notes.txt")));
+    const QStringList hidden = QDir(QFileInfo(package).absolutePath())
+                                   .entryList({ QStringLiteral(".vantle-staging-*") },
+                                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
+    EXPECT_TRUE(read(package));
 }
 
 TEST_F(EditorDocumentPackageTest, ScaleFromTheManifest)
