@@ -2,6 +2,7 @@
 // plain image files as shots.
 #include "KivEditor/EditorDocument.h"
 
+#include "KivEditor/DocumentBounds.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Lang.h"
 #include "KivKit/RecognizedLine.h"
@@ -13,7 +14,6 @@
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -22,13 +22,13 @@
 
 namespace EditorDocumentPackageReadLocal {
 
-constexpr qint64 maxManifestBytes = 8LL * 1024 * 1024;
-constexpr qint64 maxImageFileBytes = qint64(EditorDocument::maxPackageMegabytes) * 1024 * 1024;
+// A description at every bound, as our own writer lays it out, takes about 30 MB.
+constexpr qint64 maxManifestBytes = 64LL * 1024 * 1024;
+constexpr qint64 maxImageFileBytes = DocumentBounds::maxImageBytes;
 // Values no editor makes: beyond these an annotation is dropped like a non-finite one.
 constexpr double maxCoordinate = 1'000'000;
 constexpr double maxLength = 100'000;
 constexpr double maxMagnification = 16;
-constexpr qsizetype maxPoints = 1'000'000;
 
 using FileError = EditorDocument::FileError;
 
@@ -61,8 +61,6 @@ bool plausible(const Annotation& a)
         return false;
     if (a.kind == AnnotationKind::magnifier && a.param > maxMagnification)
         return false;
-    if (a.points.size() > maxPoints)
-        return false;
     for (const QPointF& p : a.points) {
         if (!finiteWithin(p.x(), maxCoordinate) || !finiteWithin(p.y(), maxCoordinate))
             return false;
@@ -70,23 +68,19 @@ bool plausible(const Annotation& a)
     return true;
 }
 
-// A count in the user's words: "20,000" in English, "20.000" in Vietnamese.
-QString countText(qint64 number)
-{
-    return Lang::pick(
-        QLocale(QLocale::English).toString(number), QLocale(QLocale::Vietnamese).toString(number));
-}
-
 FileError tooLarge(const QString& what)
 {
     return FileError { FileError::Code::tooLarge, what };
 }
 
+FileError tooLarge(DocumentBounds::Limit limit)
+{
+    return tooLarge(DocumentBounds::refusal(limit));
+}
+
 FileError imagesTooLarge()
 {
-    return tooLarge(Lang::pick(QStringLiteral("its images need more than %1 MB of memory."),
-        QStringLiteral("ảnh của nó cần hơn %1 MB bộ nhớ."))
-                        .arg(EditorDocument::maxPackageMegabytes));
+    return tooLarge(DocumentBounds::Limit::imageBytes);
 }
 
 // One image file of the package, read but not decoded: its bytes and the size its header states.
@@ -116,7 +110,7 @@ std::variant<std::optional<MemberFile>, FileError> readMember(
     if (size.width() > maxSide || size.height() > maxSide)
         return tooLarge(Lang::pick(QStringLiteral("an image more than %1 pixels across."),
             QStringLiteral("một ảnh rộng hơn %1 điểm ảnh."))
-                            .arg(countText(maxSide)));
+                            .arg(DocumentBounds::countText(maxSide)));
     return std::optional<MemberFile>(MemberFile { file.data, size });
 }
 
@@ -124,7 +118,7 @@ std::variant<std::optional<MemberFile>, FileError> readMember(
 std::optional<QImage> decodeMember(const MemberFile& file, qint64 bytesLeft)
 {
     const int megabytes
-        = int(std::clamp<qint64>(bytesLeft / (1024 * 1024), 1, EditorDocument::maxPackageMegabytes));
+        = int(std::clamp<qint64>(bytesLeft / (1024 * 1024), 1, DocumentBounds::maxImageMegabytes));
     auto decoded = ImageCodec::decodeBounded(
         file.data, QString(), ImageCodec::Limits { ImageCodec::maxDecodeSide, megabytes });
     if (!std::holds_alternative<QImage>(decoded))
@@ -135,27 +129,31 @@ std::optional<QImage> decodeMember(const MemberFile& file, qint64 bytesLeft)
     return image;
 }
 
-// What is over the bounds in the annotations, if anything.
-std::optional<FileError> overBounds(const QList<Annotation>& annotations)
+// The arrays the description opens outside its strings: each point is one, so more than the
+// bounds allow are refused before the description is parsed into a tree that takes about
+// 300 bytes for every one of them.
+qint64 arraysOutsideStrings(const QByteArray& json)
 {
-    qsizetype points = 0;
-    for (const Annotation& a : annotations) {
-        if (a.points.size() > EditorDocument::maxStrokePoints)
-            return tooLarge(Lang::pick(QStringLiteral("a drawing with more than %1 points."),
-                QStringLiteral("một nét vẽ có hơn %1 điểm."))
-                                .arg(countText(EditorDocument::maxStrokePoints)));
-        if (a.text.size() > EditorDocument::maxTextLength)
-            return tooLarge(Lang::pick(QStringLiteral("a text longer than %1 characters."),
-                QStringLiteral("một đoạn chữ dài hơn %1 ký tự."))
-                                .arg(countText(EditorDocument::maxTextLength)));
-        points += a.points.size();
+    qint64 arrays = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[') {
+            ++arrays;
+        }
     }
-    if (points > EditorDocument::maxPackagePoints)
-        return tooLarge(Lang::pick(QStringLiteral("drawings with more than %1 points in all."),
-            QStringLiteral("các nét vẽ có tổng cộng hơn %1 điểm."))
-                            .arg(countText(EditorDocument::maxPackagePoints)));
-    return std::nullopt;
+    return arrays;
 }
+
+// Arrays an honest description holds besides its points: the lists, and a few in every annotation.
+constexpr qint64 arraysBesidePoints = 8 * DocumentBounds::maxAnnotations + 16;
 
 std::optional<QDateTime> internetDate(const QJsonValue& value)
 {
@@ -220,6 +218,8 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
     if (manifestFile.status != ContainedFile::Status::ok)
         return FileError { FileError::Code::fileSystem, manifestFile.error };
 
+    if (arraysOutsideStrings(manifestFile.data) > DocumentBounds::maxPoints + arraysBesidePoints)
+        return tooLarge(DocumentBounds::Limit::points);
     QJsonParseError parseError;
     const QJsonDocument json = QJsonDocument::fromJson(manifestFile.data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !json.isObject())
@@ -246,10 +246,8 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
     if (format.toString() != QStringLiteral("vantle") || version.toDouble() < 1)
         return notADocument();
     const QJsonArray annotationItems = annotationArray.toArray();
-    if (annotationItems.size() > EditorDocument::maxPackageAnnotations)
-        return tooLarge(
-            Lang::pick(QStringLiteral("more than %1 annotations."), QStringLiteral("hơn %1 chú thích."))
-                .arg(countText(EditorDocument::maxPackageAnnotations)));
+    if (annotationItems.size() > DocumentBounds::maxAnnotations)
+        return tooLarge(DocumentBounds::Limit::annotations);
     QList<Annotation> decoded;
     decoded.reserve(annotationItems.size());
     for (const QJsonValue& item : annotationItems) {
@@ -258,8 +256,8 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
             return notADocument();
         decoded.append(std::move(*annotation));
     }
-    if (const auto over = overBounds(decoded))
-        return *over;
+    if (const auto over = DocumentBounds::over(DocumentBounds::Measure::of(decoded)))
+        return tooLarge(*over);
     // Each image once, however often it is listed.
     QList<std::pair<QUuid, QString>> imageIds;
     QSet<QUuid> listed;
@@ -273,9 +271,8 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
         listed.insert(*id);
         imageIds.append({ *id, item.toString() });
     }
-    if (imageIds.size() > EditorDocument::maxPackageImages)
-        return tooLarge(Lang::pick(QStringLiteral("more than %1 images."), QStringLiteral("hơn %1 ảnh."))
-                            .arg(countText(EditorDocument::maxPackageImages)));
+    if (imageIds.size() > DocumentBounds::maxImages)
+        return tooLarge(DocumentBounds::Limit::images);
 
     // Every image's size is known from its header before any is decoded: a package whose images
     // need more memory than the bound is refused without taking it. The base may be a long
@@ -287,15 +284,15 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
         return missingImage();
     const MemberFile& baseMember = *std::get<std::optional<MemberFile>>(baseFile);
     QList<std::pair<QUuid, MemberFile>> memberFiles;
-    qint64 needed = qint64(baseMember.size.width()) * baseMember.size.height() * 4;
-    const qint64 budget = qint64(EditorDocument::maxPackageMegabytes) * 1024 * 1024;
+    qint64 needed = DocumentBounds::imageBytes(baseMember.size.width(), baseMember.size.height());
+    const qint64 budget = DocumentBounds::maxImageBytes;
     for (const auto& [id, name] : std::as_const(imageIds)) {
         auto member = readMember(packagePath, QStringLiteral("images/") + name + QStringLiteral(".png"),
-            ImageCodec::Limits {}.maxSide);
+            DocumentBounds::maxPastedSide);
         if (const auto* error = std::get_if<FileError>(&member))
             return *error;
         if (auto& file = std::get<std::optional<MemberFile>>(member)) {
-            needed += qint64(file->size.width()) * file->size.height() * 4;
+            needed += DocumentBounds::imageBytes(file->size.width(), file->size.height());
             if (needed > budget)
                 return imagesTooLarge();
             memberFiles.append({ id, std::move(*file) });

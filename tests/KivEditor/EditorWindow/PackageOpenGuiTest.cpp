@@ -141,7 +141,9 @@ QByteArray strokePoints(int count)
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             points += ',';
-        points += '[' + QByteArray::number(i % 640) + ',' + QByteArray::number((i / 640) % 400) + ']';
+        // A zigzag as handwriting makes it, which no simplification shortens.
+        points += '[' + QByteArray::number((i / 2) % 640) + ','
+            + QByteArray::number((i / 1280) % 400 + (i % 2) * 9) + ']';
     }
     return points;
 }
@@ -215,7 +217,16 @@ TEST_F(PackageOpenTest, BuiltUpPackagesOpenOrAreRefusedWithoutHoldingTheInterfac
         Manifest manifest;
         manifest.annotations << annotation("text", {}, QByteArray(2 * 1024 * 1024, 'a'));
         rows.append({ "a 2 MB text", package(QStringLiteral("text.vantle"), manifest, {}),
-            QStringLiteral("a text longer than 5,000 characters") });
+            QStringLiteral("a text longer than 100,000 characters") });
+        Manifest three;
+        for (int i = 0; i < 3; ++i)
+            three.annotations << annotation("text", {}, QByteArray(100000, 't'));
+        rows.append({ "three texts at their bound", package(QStringLiteral("texts.vantle"), three, {}),
+            QStringLiteral("texts of more than 200,000 characters in all") });
+        Manifest huge;
+        huge.annotations << annotation("text", {}, QByteArray(65 * 1024 * 1024, 'h'));
+        rows.append({ "a 65 MB description", package(QStringLiteral("description.vantle"), huge, {}),
+            QStringLiteral("a description larger than 64 MB") });
     }
     {
         // Forty different names, one 4000 × 4000 picture each: 2.5 GB once decoded.
@@ -228,7 +239,7 @@ TEST_F(PackageOpenTest, BuiltUpPackagesOpenOrAreRefusedWithoutHoldingTheInterfac
             members.append({ id, big });
         }
         rows.append({ "40 images of 4000 × 4000", package(QStringLiteral("forty.vantle"), manifest, members),
-            QStringLiteral("its images need more than 256 MB of memory") });
+            QStringLiteral("its images need more than 512 MB of memory") });
     }
     {
         const QByteArray huge = bilevelPng(16000, 16000);
@@ -238,40 +249,42 @@ TEST_F(PackageOpenTest, BuiltUpPackagesOpenOrAreRefusedWithoutHoldingTheInterfac
         manifest.images << '"' + id.toLatin1() + '"';
         rows.append({ "one 16000 × 16000 image in a small file",
             package(QStringLiteral("huge.vantle"), manifest, { { id, huge } }),
-            QStringLiteral("its images need more than 256 MB of memory") });
+            QStringLiteral("its images need more than 512 MB of memory") });
         rows.append(
             { "a 16000 × 16000 base image", package(QStringLiteral("hugebase.vantle"), Manifest {}, {}, huge),
-                QStringLiteral("its images need more than 256 MB of memory") });
+                QStringLiteral("its images need more than 512 MB of memory") });
     }
     {
         const QByteArray million = strokePoints(1000000);
         Manifest manifest;
         for (int i = 0; i < 3; ++i)
             manifest.annotations << annotation("pen", million, {});
+        // Refused before the description is parsed, which would take a gigabyte.
         rows.append(
             { "three strokes of a million points", package(QStringLiteral("strokes.vantle"), manifest, {}),
-                QStringLiteral("a description larger than 8 MB") });
+                QStringLiteral("drawings with more than 200,000 points in all") });
     }
     {
         Manifest one;
-        one.annotations << annotation("pen", strokePoints(600000), {});
-        rows.append({ "one stroke of 600,000 points", package(QStringLiteral("stroke.vantle"), one, {}),
+        one.annotations << annotation("pen", strokePoints(10001), {});
+        rows.append({ "one stroke of 10,001 points", package(QStringLiteral("stroke.vantle"), one, {}),
             QStringLiteral("a drawing with more than 10,000 points") });
         Manifest many;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 21; ++i)
             many.annotations << annotation("pen", strokePoints(10000), {});
-        rows.append({ "three strokes of 10,000 points", package(QStringLiteral("many.vantle"), many, {}),
-            QStringLiteral("drawings with more than 25,000 points in all") });
+        rows.append({ "21 strokes of 10,000 points", package(QStringLiteral("many.vantle"), many, {}),
+            QStringLiteral("drawings with more than 200,000 points in all") });
     }
     {
         // At the bounds a package opens, and drawing it still leaves the interface free.
         Manifest strokes;
-        for (int i = 0; i < 5; ++i)
-            strokes.annotations << annotation("pen", strokePoints(5000), {});
+        for (int i = 0; i < 20; ++i)
+            strokes.annotations << annotation("pen", strokePoints(10000), {});
         rows.append({ "strokes at the bounds", package(QStringLiteral("strokes-bound.vantle"), strokes, {}),
             std::nullopt });
         Manifest text;
-        text.annotations << annotation("text", {}, QByteArray(5000, 'w'));
+        for (int i = 0; i < 2; ++i)
+            text.annotations << annotation("text", {}, QByteArray(100000, 'w'));
         rows.append(
             { "a text at the bound", package(QStringLiteral("text-bound.vantle"), text, {}), std::nullopt });
     }
