@@ -30,11 +30,11 @@ run: program
 	@exec $(BUILD)/vantle
 
 test: build
-	@status=0; scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || status=1; \
+	@status=0; FUZZ_OPT=-O0 scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || status=1; \
 	scripts/run-tests.sh $(BUILD) || status=1; exit $$status
 
 fuzz: deps
-	@scripts/fuzz.sh 600 $(FUZZ_BUILD)
+	@scripts/fuzz.sh 600 $(FUZZ_BUILD)-long
 
 bench: build
 	@for b in $(BUILD)/bench/*Bench; do echo "== $$b"; $$b || exit 1; done
@@ -51,4 +51,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(FUZZ_BUILD)-long

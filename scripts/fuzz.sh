@@ -4,7 +4,9 @@
 # `make test` runs it for a short time, so that a target that no longer builds or crashes at once
 # is caught; longer runs find more.
 #   scripts/fuzz.sh [seconds per target, default 60] [build folder, default build-fuzz] [targets…]
-# FUZZ_JOBS sets how many targets run at once (2), JOBS the build's parallelism (2).
+# FUZZ_JOBS sets how many targets run at once (2), JOBS the build's parallelism (2), FUZZ_OPT the
+# optimisation (-O1, which fuzzes fastest; `make test`'s short runs build at -O0, which builds
+# quickest). Line tables alone give the reports their lines at a fraction of full debug information.
 set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,8 +18,9 @@ if ! command -v clang++ >/dev/null; then
   [ -n "${CI:-}" ] && exit 1
   exit 0
 fi
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -gline-tables-only ${FUZZ_OPT:--O1}"
+# A build type of its own, so that no -O2 -g of another type is added to these flags.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DVANTLE_FUZZ=ON -DVANTLE_BUILD_TESTS=OFF -DVANTLE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j"${JOBS:-2}" --target fuzz-all
 if [ $# -gt 0 ]; then

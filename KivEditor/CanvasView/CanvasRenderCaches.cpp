@@ -146,9 +146,14 @@ std::optional<QImage> CanvasRenderCaches::sceneImage(const Frame& frame, const Q
     SceneJob job { base, prefix, all, bakedSpotlights, frame.options, options, magnifierSource, source };
     if (!area) {
         if (liveEffectIDs.isEmpty() && drawsLong(prefix)) {
+            // Meanwhile the last scene of the same image stands in: better a moment of the old
+            // drawing than none.
+            std::optional<QImage> meanwhile;
+            if (sceneCache && sceneCache->first.baseVersion == key.baseVersion)
+                meanwhile = sceneCache->second;
             if (!pendingScene)
                 drawSceneOnWorker(std::move(key), std::move(job));
-            return std::nullopt;
+            return meanwhile;
         }
         bitmap = cacheBitmap(base);
         if (bitmap.isNull())

@@ -46,8 +46,8 @@ public:
     static constexpr qint64 maxScenePixels = 40000000;
 
     // A whole scene that takes long to draw (a document of many points, annotations or characters)
-    // is drawn on a worker: until it is ready sceneImage gives none and scenePending() is true, and
-    // `onSceneReady` is called on the main thread when it is.
+    // is drawn on a worker: until it is ready sceneImage gives the last scene of the same image, or
+    // none, scenePending() is true, and `onSceneReady` is called on the main thread when it is.
     bool scenePending() const { return pendingScene; }
     std::function<void()> onSceneReady;
     // Whether drawing these annotations all at once takes long enough to hold the interface.

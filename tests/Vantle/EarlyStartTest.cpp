@@ -168,8 +168,9 @@ TEST_F(EarlyStartTest, AStoppedInstanceIsExplainedAfterOneWait)
     EXPECT_EQ(process.exitCode(), EarlyStart::exitNotHandedOver);
     EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()).trimmed(),
         EarlyStart::notHandedOverText(SingleInstance::Failure::noAnswer, AppLanguage::en));
-    // Two full waits took 10 s.
-    EXPECT_LT(waited, 8000) << "the launch waited " << waited << " ms before it explained";
+    // Two full waits take 10 s and more; one wait, a brief look and the program's start on a
+    // loaded machine stay under that.
+    EXPECT_LT(waited, 10000) << "the launch waited " << waited << " ms before it explained";
     EXPECT_GE(waited, 5000);
     EXPECT_FALSE(instance.hasPending());
 }

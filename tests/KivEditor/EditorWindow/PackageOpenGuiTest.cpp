@@ -186,33 +186,75 @@ protected:
                 path + QStringLiteral("/images/") + member + QStringLiteral(".png"), bytes);
         return path;
     }
-};
 
-} // namespace PackageOpenGuiTestLocal
-
-using namespace PackageOpenGuiTestLocal;
-
-TEST_F(PackageOpenTest, BuiltUpPackagesOpenOrAreRefusedWithoutHoldingTheInterface)
-{
     struct Row {
         const char* name;
         QString path;
         // None: it opens. Else words the refusal must hold.
         std::optional<QString> refusal;
     };
-    QList<Row> rows;
+
+    // Opens each row's package and checks its outcome while a probe on the GUI thread measures it.
+    void openEach(const QList<Row>& rows)
     {
-        // One small image listed 20,000 times, and placed once.
-        const QString id = uuidName();
-        Manifest manifest;
-        for (int i = 0; i < 20000; ++i)
-            manifest.images << '"' + id.toLatin1() + '"';
-        manifest.annotations << annotation("image", {}, {}, ",\"imageID\":\"" + id.toLatin1() + "\"");
-        rows.append({ "one image listed 20,000 times",
-            package(QStringLiteral("listed.vantle"), manifest,
-                { { id, pngOf(EditorFixtures::solidImage(64, 64)) } }),
-            std::nullopt });
+        // The running program builds its first editor ahead (the warm-up); so does the test, so that
+        // what is measured is the package's own cost.
+        EditorWindowController::openShot(std::make_shared<Shot>(EditorFixtures::solidImage(640, 400), 1.0));
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        EditorWindowHarness::closeAllEditors();
+
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            toasts.clear();
+            const qsizetype editorsBefore = EditorWindowController::openEditors().size();
+            // What the test itself made is given back first: the open alone must stay under the bound.
+            malloc_trim(0);
+            // The probe: a timer on the GUI thread that notes the longest stretch of the thread's own
+            // work between two of its ticks, and the most memory the process held.
+            double longest = 0;
+            double last = threadMilliseconds();
+            double memory = residentMegabytes();
+            QTimer probe;
+            probe.setInterval(5);
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                const double now = threadMilliseconds();
+                longest = std::max(longest, now - last);
+                last = now;
+                memory = std::max(memory, residentMegabytes());
+            });
+            probe.start();
+            last = threadMilliseconds();
+            EditorWindowController::openFile(row.path);
+            ASSERT_TRUE(TestSupport::waitUntil(
+                [&] {
+                    return !toasts.isEmpty() || EditorWindowController::openEditors().size() > editorsBefore;
+                },
+                std::chrono::milliseconds(60000)));
+            // The window's first paint is part of opening it.
+            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+            probe.stop();
+            EXPECT_LT(longest, stallBoundMs) << "the GUI thread worked " << longest << " ms without a break";
+            if (row.refusal) {
+                ASSERT_EQ(toasts.size(), 1);
+                EXPECT_TRUE(toasts.first().startsWith(QStringLiteral("Could not open the document")));
+                EXPECT_TRUE(toasts.first().contains(*row.refusal)) << toasts.first().toStdString();
+                EXPECT_EQ(EditorWindowController::openEditors().size(), editorsBefore);
+            } else {
+                EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
+                EXPECT_EQ(EditorWindowController::openEditors().size(), editorsBefore + 1);
+            }
+            EXPECT_LT(memory, 300.0);
+            EditorWindowHarness::closeAllEditors();
+        }
     }
+};
+
+} // namespace PackageOpenGuiTestLocal
+
+using namespace PackageOpenGuiTestLocal;
+TEST_F(PackageOpenTest, BuiltUpPackagesAreRefusedWithoutHoldingTheInterface)
+{
+    QList<Row> rows;
     {
         Manifest manifest;
         manifest.annotations << annotation("text", {}, QByteArray(2 * 1024 * 1024, 'a'));
@@ -275,6 +317,24 @@ TEST_F(PackageOpenTest, BuiltUpPackagesOpenOrAreRefusedWithoutHoldingTheInterfac
         rows.append({ "21 strokes of 10,000 points", package(QStringLiteral("many.vantle"), many, {}),
             QStringLiteral("drawings with more than 200,000 points in all") });
     }
+    openEach(rows);
+}
+
+TEST_F(PackageOpenTest, PackagesWithinTheBoundsOpenWithoutHoldingTheInterface)
+{
+    QList<Row> rows;
+    {
+        // One small image listed 20,000 times, and placed once.
+        const QString id = uuidName();
+        Manifest manifest;
+        for (int i = 0; i < 20000; ++i)
+            manifest.images << '"' + id.toLatin1() + '"';
+        manifest.annotations << annotation("image", {}, {}, ",\"imageID\":\"" + id.toLatin1() + "\"");
+        rows.append({ "one image listed 20,000 times",
+            package(QStringLiteral("listed.vantle"), manifest,
+                { { id, pngOf(EditorFixtures::solidImage(64, 64)) } }),
+            std::nullopt });
+    }
     {
         // At the bounds a package opens, and drawing it still leaves the interface free.
         Manifest strokes;
@@ -297,52 +357,5 @@ TEST_F(PackageOpenTest, BuiltUpPackagesOpenOrAreRefusedWithoutHoldingTheInterfac
         rows.append(
             { "sixty annotations", package(QStringLiteral("ordinary.vantle"), manifest, {}), std::nullopt });
     }
-
-    // The running program builds its first editor ahead (the warm-up); so does the test, so that
-    // what is measured is the package's own cost.
-    EditorWindowController::openShot(std::make_shared<Shot>(EditorFixtures::solidImage(640, 400), 1.0));
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-    EditorWindowHarness::closeAllEditors();
-
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        toasts.clear();
-        const qsizetype editorsBefore = EditorWindowController::openEditors().size();
-        // What the test itself made is given back first: the open alone must stay under the bound.
-        malloc_trim(0);
-        // The probe: a timer on the GUI thread that notes the longest stretch of the thread's own
-        // work between two of its ticks, and the most memory the process held.
-        double longest = 0;
-        double last = threadMilliseconds();
-        double memory = residentMegabytes();
-        QTimer probe;
-        probe.setInterval(5);
-        QObject::connect(&probe, &QTimer::timeout, [&] {
-            const double now = threadMilliseconds();
-            longest = std::max(longest, now - last);
-            last = now;
-            memory = std::max(memory, residentMegabytes());
-        });
-        probe.start();
-        last = threadMilliseconds();
-        EditorWindowController::openFile(row.path);
-        ASSERT_TRUE(TestSupport::waitUntil(
-            [&] { return !toasts.isEmpty() || EditorWindowController::openEditors().size() > editorsBefore; },
-            std::chrono::milliseconds(60000)));
-        // The window's first paint is part of opening it.
-        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-        probe.stop();
-        EXPECT_LT(longest, stallBoundMs) << "the GUI thread worked " << longest << " ms without a break";
-        if (row.refusal) {
-            ASSERT_EQ(toasts.size(), 1);
-            EXPECT_TRUE(toasts.first().startsWith(QStringLiteral("Could not open the document")));
-            EXPECT_TRUE(toasts.first().contains(*row.refusal)) << toasts.first().toStdString();
-            EXPECT_EQ(EditorWindowController::openEditors().size(), editorsBefore);
-        } else {
-            EXPECT_TRUE(toasts.isEmpty()) << toasts.join('|').toStdString();
-            EXPECT_EQ(EditorWindowController::openEditors().size(), editorsBefore + 1);
-        }
-        EXPECT_LT(memory, 300.0);
-        EditorWindowHarness::closeAllEditors();
-    }
+    openEach(rows);
 }
