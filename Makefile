@@ -1,11 +1,14 @@
-# The two commands: `make run` builds the program alone and starts it, `make test` builds everything
-# and runs every test.
+# The two commands: `make run` builds the program alone and starts it, `make test` builds everything,
+# runs every test, and runs every fuzz target for a short time (FUZZ_SECONDS each, two at a time)
+# so that a target that no longer builds or fails at once is caught.
 BUILD ?= build
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
 GENERATOR ?= Ninja
 CMAKE_FLAGS ?=
 PREFIX ?=
 
-.PHONY: all deps configure build program run test bench install clean format ci-timing
+.PHONY: all deps configure build program run test fuzz bench install clean format ci-timing
 
 all: build
 
@@ -27,7 +30,11 @@ run: program
 	@exec $(BUILD)/vantle
 
 test: build
-	@scripts/run-tests.sh $(BUILD)
+	@status=0; FUZZ_OPT=-O0 scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || status=1; \
+	scripts/run-tests.sh $(BUILD) || status=1; exit $$status
+
+fuzz: deps
+	@scripts/fuzz.sh 600 $(FUZZ_BUILD)-long
 
 bench: build
 	@for b in $(BUILD)/bench/*Bench; do echo "== $$b"; $$b || exit 1; done
@@ -44,4 +51,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(FUZZ_BUILD)-long

@@ -66,6 +66,9 @@ public:
     // "300 px", "120 × 45 pt", …
     static QString measureLabel(const Annotation& annotation, const RenderOptions& options);
 
+    // The smoothed path of a pen or highlighter stroke, built once per shape and kept (any thread).
+    static QPainterPath strokePath(const Annotation& annotation, double width, double pointScale);
+
     // The derived colours of an annotation.
     static QColor strokeColor(const Annotation& annotation);
     static QColor outlineColor(const Annotation& annotation);
@@ -88,7 +91,6 @@ private:
     static void drawArrow(const Annotation& annotation, QPainter& painter, double width, double outline);
     static QPainterPath linePath(const Annotation& annotation, double width);
     static QPainterPath shapePath(const Annotation& annotation, double width);
-    static QPainterPath strokePath(const Annotation& annotation, double width, double pointScale);
     static std::pair<QPainterPath, QPainterPath> bubblePaths(const Annotation& annotation);
     // The parts of a kind that cast its shadow (`shadowed`), or the parts drawn over them after
     // the shadow is cleared (a bubble's text, a counter's number, a magnifier's lens content).

@@ -2,6 +2,8 @@
 
 #include "KivEditor/AnnotationRenderer.h"
 
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QVariant>
@@ -119,7 +121,36 @@ void EditorDocument::install(const State& state)
     ++versionCount;
 }
 
+std::optional<DocumentBounds::Limit> EditorDocument::boundPassedBy(const State& state) const
+{
+    return DocumentBounds::grownOver(DocumentBounds::Measure::of(shotRef->image, annotationList, imageTable),
+        DocumentBounds::Measure::of(state.base, state.annotations, state.images));
+}
+
+std::optional<DocumentBounds::Limit> EditorDocument::boundPassedBy(const QList<Annotation>& annotations) const
+{
+    return DocumentBounds::grownOver(
+        DocumentBounds::Measure::of(annotationList), DocumentBounds::Measure::of(annotations));
+}
+
+void EditorDocument::reportBound(DocumentBounds::Limit limit)
+{
+    const auto toast = Kiv::shared().toast;
+    if (toast)
+        toast(Lang::pick(QStringLiteral("The document is full"), QStringLiteral("Tài liệu đã đầy")),
+            DocumentBounds::heldAtMost(limit), KivMood::error);
+}
+
 void EditorDocument::apply(const State& state)
+{
+    if (const auto limit = boundPassedBy(state)) {
+        reportBound(*limit);
+        return;
+    }
+    applyUnchecked(state);
+}
+
+void EditorDocument::applyUnchecked(const State& state)
 {
     install(state);
     dirty = true;
@@ -152,6 +183,10 @@ void EditorDocument::commit(const State& before, const std::optional<QString>& c
 
 void EditorDocument::applyLive(const State& state)
 {
+    if (const auto limit = boundPassedBy(state)) {
+        reportBound(*limit);
+        return;
+    }
     install(state);
     if (onLiveChange)
         onLiveChange();
@@ -167,6 +202,10 @@ void EditorDocument::cancelLive(const State& before, bool wasDirty)
 
 void EditorDocument::setAnnotationsLive(const QList<Annotation>& annotations)
 {
+    if (const auto limit = boundPassedBy(annotations)) {
+        reportBound(*limit);
+        return;
+    }
     annotationList = annotations;
     ++versionCount;
     dirty = true;
@@ -183,6 +222,8 @@ bool EditorDocument::edit(
     if (State::isSame(before, after))
         return false;
     apply(after);
+    if (State::isSame(before, currentState()))
+        return false; // over a bound
     commit(before, coalesceKey);
     return true;
 }
@@ -195,7 +236,7 @@ void EditorDocument::undo()
     redoStates.append(currentState());
     trim(redoStates);
     lastCoalesce.reset();
-    apply(target);
+    applyUnchecked(target);
 }
 
 void EditorDocument::redo()
@@ -206,7 +247,7 @@ void EditorDocument::redo()
     undoStates.append(currentState());
     trim(undoStates);
     lastCoalesce.reset();
-    apply(target);
+    applyUnchecked(target);
 }
 
 void EditorDocument::trim(QList<State>& stack)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KivEditor/Annotation.h"
+#include "KivEditor/DocumentBounds.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/Settings/SettingsEnums.h"
 #include "KivKit/Shot.h"
@@ -67,9 +68,9 @@ public:
 
     // Why a package could not be read or written.
     struct FileError {
-        enum class Code { fileSystem, notADocument, missingImage };
+        enum class Code { fileSystem, notADocument, missingImage, tooLarge };
         Code code = Code::fileSystem;
-        // The system's own words for a file-system failure.
+        // The system's own words for a file-system failure; what is over the bounds for tooLarge.
         QString systemMessage;
 
         // The text shown to the user, picked for the interface language when read.
@@ -110,10 +111,18 @@ public:
 
     // --- Edit primitives ---
     State currentState() const;
+    // Makes `state` current, unless it takes the document past one of DocumentBounds: then the
+    // change is dropped and a toast says what a document holds at most, so that whatever the
+    // editor saves opens again. Undo and redo go back to states the document held, unchecked.
     void apply(const State& state);
     void commit(const State& before, const std::optional<QString>& coalesceKey = std::nullopt);
     void applyLive(const State& state);
     void setAnnotationsLive(const QList<Annotation>& annotations);
+    // The bound that `state` would take the document past, if any.
+    std::optional<DocumentBounds::Limit> boundPassedBy(const State& state) const;
+    std::optional<DocumentBounds::Limit> boundPassedBy(const QList<Annotation>& annotations) const;
+    // Says in a toast what a document holds at most. Main thread.
+    static void reportBound(DocumentBounds::Limit limit);
     // Puts back the State from before a live drag, with the unsaved-changes flag it had then, so
     // a cancelled drag leaves nothing to save.
     void cancelLive(const State& before, bool wasDirty);
@@ -140,6 +149,7 @@ public:
     void resizeImage(double width, double height);
     void expandCanvas(double top, double left, double bottom, double right);
     void appendCapture(const QImage& image, bool below);
+    // The new image annotation's id; a null id when the document cannot hold the image.
     QUuid pasteImage(const QImage& image);
     void addRedactions(const QList<QRectF>& rects, RedactStyle style);
     // Adds the annotation on top, first growing the canvas (when `grow`) so that it fits; the
@@ -174,7 +184,15 @@ public:
         FilePermissions permissions = FilePermissions::standard);
     // Writes in the background and reports on the main queue.
     void saveAsync(const QString& destination, std::function<void(std::optional<FileError>)> completion);
+    // Reads a package, on any thread (the editor reads on a worker). A package that holds more
+    // than DocumentBounds allows is refused with a message that names the bound.
     static std::variant<EditorDocumentPtr, FileError> readPackage(const QString& packagePath);
+    // Reads on a worker and hands the outcome to `completion` on the main thread.
+    static void readPackageAsync(const QString& packagePath,
+        std::function<void(std::variant<EditorDocumentPtr, FileError>)> completion);
+    // Removes the staging folders that a write killed half-way left in `folder` (never one that
+    // this process is writing now); how many went.
+    static int removeLeftoverStaging(const QString& folder);
     static ShotPtr shotFromImageFile(const QString& path);
 
     // The byte limit of distinct image memory in the history (512 MiB).
@@ -191,6 +209,7 @@ private:
     void trim(QList<State>& stack);
     // Makes the State current and counts the version; announces nothing.
     void install(const State& state);
+    void applyUnchecked(const State& state);
     State undecoratedWorkingState() const;
     QImage newCanvas(int width, int height) const;
 

@@ -248,10 +248,11 @@ QUuid EditorDocument::pasteImage(const QImage& image)
     const double f = (w > 0 && h > 0) ? std::min(W / w, H / h) : 1;
     const QSizeF size = (f < 1 && f > 0) ? QSizeF(w * f, h * f) : QSizeF(w, h);
     a.rect = QRectF(W / 2 - size.width() / 2, H / 2 - size.height() / 2, size.width(), size.height());
-    edit([&](State& s) {
-        s.images.insert(imageID, image);
-        s.annotations.append(a);
-    });
+    if (!edit([&](State& s) {
+            s.images.insert(imageID, image);
+            s.annotations.append(a);
+        }))
+        return {};
     return a.id;
 }
 

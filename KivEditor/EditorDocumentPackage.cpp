@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -70,6 +71,42 @@ bool allFinite(const QJsonValue& value)
     return true;
 }
 
+const QString stagingPrefix = QStringLiteral(".vantle-staging-");
+
+// The staging folders this process is building now; any other one in a folder was left by a
+// process that was killed while it wrote.
+QMutex& stagingGuard()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QSet<QString>& stagingInUse()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+class StagingClaim {
+public:
+    explicit StagingClaim(QString path)
+        : claimed(std::move(path))
+    {
+        QMutexLocker locker(&stagingGuard());
+        stagingInUse().insert(claimed);
+    }
+    ~StagingClaim()
+    {
+        QMutexLocker locker(&stagingGuard());
+        stagingInUse().remove(claimed);
+    }
+    StagingClaim(const StagingClaim&) = delete;
+    StagingClaim& operator=(const StagingClaim&) = delete;
+
+private:
+    QString claimed;
+};
+
 EditorDocument::FileError systemError(const QString& message)
 {
     return EditorDocument::FileError { EditorDocument::FileError::Code::fileSystem, message };
@@ -95,10 +132,34 @@ QString EditorDocument::FileError::description() const
     case Code::missingImage:
         return Lang::pick(
             QStringLiteral("The document's image is missing."), QStringLiteral("Tài liệu thiếu ảnh gốc."));
+    case Code::tooLarge:
+        return Lang::pick(QStringLiteral("This document holds more than Vantle can open: %1"),
+            QStringLiteral("Tài liệu này chứa nhiều hơn mức Vantle mở được: %1"))
+            .arg(systemMessage);
     case Code::fileSystem:
         break;
     }
     return systemMessage;
+}
+
+int EditorDocument::removeLeftoverStaging(const QString& folder)
+{
+    const QDir dir(folder);
+    int removed = 0;
+    const QStringList names = dir.entryList({ stagingPrefix + QStringLiteral("*") },
+        QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& name : names) {
+        const QString path = dir.absoluteFilePath(name);
+        {
+            QMutexLocker locker(&stagingGuard());
+            if (stagingInUse().contains(path))
+                continue;
+        }
+        // Never through a link: removeFolder leaves one (and what it points at) alone.
+        if (ContainedFile::removeFolder(path))
+            ++removed;
+    }
+    return removed;
 }
 
 EditorDocument::SaveSnapshot EditorDocument::makeSaveSnapshot() const
@@ -119,8 +180,11 @@ std::optional<EditorDocument::FileError> EditorDocument::writeLocked(
     const SaveSnapshot& snapshot, const QString& destination, FilePermissions permissions)
 {
     const QFileInfo target(destination);
-    const QString staging = target.absolutePath() + QStringLiteral("/.vantle-staging-")
+    const QString staging = target.absolutePath() + QLatin1Char('/') + stagingPrefix
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".vantle");
+    const StagingClaim claim(staging);
+    // A save killed half-way left its staging folder here; this save clears it away.
+    removeLeftoverStaging(target.absolutePath());
     const auto failWith = [&](FileError error) {
         ContainedFile::removeFolder(staging);
         return std::optional(error);

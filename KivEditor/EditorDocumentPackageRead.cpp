@@ -2,27 +2,33 @@
 // plain image files as shots.
 #include "KivEditor/EditorDocument.h"
 
+#include "KivEditor/DocumentBounds.h"
 #include "KivKit/ImageCodec.h"
+#include "KivKit/Lang.h"
 #include "KivKit/RecognizedLine.h"
 #include "Platform/ContainedFile.h"
+#include "Platform/MainQueue.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace EditorDocumentPackageReadLocal {
 
+// A description at every bound, as our own writer lays it out, takes about 30 MB.
 constexpr qint64 maxManifestBytes = 64LL * 1024 * 1024;
-constexpr qint64 maxImageFileBytes = 1024LL * 1024 * 1024;
+constexpr qint64 maxImageFileBytes = DocumentBounds::maxImageBytes;
 // Values no editor makes: beyond these an annotation is dropped like a non-finite one.
 constexpr double maxCoordinate = 1'000'000;
 constexpr double maxLength = 100'000;
 constexpr double maxMagnification = 16;
-constexpr qsizetype maxPoints = 1'000'000;
 
 using FileError = EditorDocument::FileError;
 
@@ -55,8 +61,6 @@ bool plausible(const Annotation& a)
         return false;
     if (a.kind == AnnotationKind::magnifier && a.param > maxMagnification)
         return false;
-    if (a.points.size() > maxPoints)
-        return false;
     for (const QPointF& p : a.points) {
         if (!finiteWithin(p.x(), maxCoordinate) || !finiteWithin(p.y(), maxCoordinate))
             return false;
@@ -64,16 +68,92 @@ bool plausible(const Annotation& a)
     return true;
 }
 
-std::optional<QImage> decodeInside(const QString& folder, const QString& relativePath)
+FileError tooLarge(const QString& what)
+{
+    return FileError { FileError::Code::tooLarge, what };
+}
+
+FileError tooLarge(DocumentBounds::Limit limit)
+{
+    return tooLarge(DocumentBounds::refusal(limit));
+}
+
+FileError imagesTooLarge()
+{
+    return tooLarge(DocumentBounds::Limit::imageBytes);
+}
+
+// One image file of the package, read but not decoded: its bytes and the size its header states.
+struct MemberFile {
+    QByteArray data;
+    QSize size;
+};
+
+// Reads an image file inside the package; none when it is missing or unreadable (left out, as an
+// editor that lost a pasted image would), the error when it is over the bounds.
+std::variant<std::optional<MemberFile>, FileError> readMember(
+    const QString& folder, const QString& relativePath, int maxSide)
 {
     const auto file = ContainedFile::read(folder, relativePath, maxImageFileBytes);
+    if (file.status == ContainedFile::Status::tooLarge)
+        return imagesTooLarge();
     if (file.status != ContainedFile::Status::ok)
+        return std::optional<MemberFile>();
+    QBuffer buffer;
+    buffer.setData(file.data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return std::optional<MemberFile>();
+    if (size.width() > maxSide || size.height() > maxSide)
+        return tooLarge(Lang::pick(QStringLiteral("an image more than %1 pixels across."),
+            QStringLiteral("một ảnh rộng hơn %1 điểm ảnh."))
+                            .arg(DocumentBounds::countText(maxSide)));
+    return std::optional<MemberFile>(MemberFile { file.data, size });
+}
+
+// The image a read file holds, decoded within what is left of the package's memory.
+std::optional<QImage> decodeMember(const MemberFile& file, qint64 bytesLeft)
+{
+    const int megabytes
+        = int(std::clamp<qint64>(bytesLeft / (1024 * 1024), 1, DocumentBounds::maxImageMegabytes));
+    auto decoded = ImageCodec::decodeBounded(
+        file.data, QString(), ImageCodec::Limits { ImageCodec::maxDecodeSide, megabytes });
+    if (!std::holds_alternative<QImage>(decoded))
         return std::nullopt;
-    auto image = ImageCodec::decodeData(file.data);
-    if (!image || image->width() < 1 || image->height() < 1)
+    QImage image = std::get<QImage>(std::move(decoded));
+    if (image.width() < 1 || image.height() < 1)
         return std::nullopt;
     return image;
 }
+
+// The arrays the description opens outside its strings: each point is one, so more than the
+// bounds allow are refused before the description is parsed into a tree that takes about
+// 300 bytes for every one of them.
+qint64 arraysOutsideStrings(const QByteArray& json)
+{
+    qint64 arrays = 0;
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[') {
+            ++arrays;
+        }
+    }
+    return arrays;
+}
+
+// Arrays an honest description holds besides its points: the lists, and a few in every annotation.
+constexpr qint64 arraysBesidePoints = 8 * DocumentBounds::maxAnnotations + 16;
 
 std::optional<QDateTime> internetDate(const QJsonValue& value)
 {
@@ -132,10 +212,14 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
     const auto manifestFile
         = ContainedFile::read(packagePath, QStringLiteral("document.json"), maxManifestBytes);
     if (manifestFile.status == ContainedFile::Status::tooLarge)
-        return notADocument();
+        return tooLarge(Lang::pick(
+            QStringLiteral("a description larger than %1 MB."), QStringLiteral("phần mô tả lớn hơn %1 MB."))
+                            .arg(maxManifestBytes / (1024 * 1024)));
     if (manifestFile.status != ContainedFile::Status::ok)
         return FileError { FileError::Code::fileSystem, manifestFile.error };
 
+    if (arraysOutsideStrings(manifestFile.data) > DocumentBounds::maxPoints + arraysBesidePoints)
+        return tooLarge(DocumentBounds::Limit::points);
     QJsonParseError parseError;
     const QJsonDocument json = QJsonDocument::fromJson(manifestFile.data, &parseError);
     if (parseError.error != QJsonParseError::NoError || !json.isObject())
@@ -159,38 +243,79 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
     if (!format.isString() || !versionIsInteger || !scaleValue.isDouble() || !hasAlpha.isBool()
         || !annotationArray.isArray() || !imageArray.isArray() || !date || !context)
         return notADocument();
+    if (format.toString() != QStringLiteral("vantle") || version.toDouble() < 1)
+        return notADocument();
+    const QJsonArray annotationItems = annotationArray.toArray();
+    if (annotationItems.size() > DocumentBounds::maxAnnotations)
+        return tooLarge(DocumentBounds::Limit::annotations);
     QList<Annotation> decoded;
-    for (const QJsonValue& item : annotationArray.toArray()) {
+    decoded.reserve(annotationItems.size());
+    for (const QJsonValue& item : annotationItems) {
         auto annotation = Annotation::fromJson(item);
         if (!annotation)
             return notADocument();
         decoded.append(std::move(*annotation));
     }
-    QStringList imageNames;
+    if (const auto over = DocumentBounds::over(DocumentBounds::Measure::of(decoded)))
+        return tooLarge(*over);
+    // Each image once, however often it is listed.
+    QList<std::pair<QUuid, QString>> imageIds;
+    QSet<QUuid> listed;
     for (const QJsonValue& item : imageArray.toArray()) {
         if (!item.isString())
             return notADocument();
-        imageNames.append(item.toString());
+        // Only a UUID names a file, so no entry can reach outside the images folder.
+        const auto id = uuidFromText(item.toString());
+        if (!id || listed.contains(*id))
+            continue;
+        listed.insert(*id);
+        imageIds.append({ *id, item.toString() });
     }
-    if (format.toString() != QStringLiteral("vantle") || version.toDouble() < 1)
-        return notADocument();
+    if (imageIds.size() > DocumentBounds::maxImages)
+        return tooLarge(DocumentBounds::Limit::images);
 
-    const auto base = decodeInside(packagePath, QStringLiteral("base.png"));
+    // Every image's size is known from its header before any is decoded: a package whose images
+    // need more memory than the bound is refused without taking it. The base may be a long
+    // scrolled page: only its memory is bounded, not its sides.
+    auto baseFile = readMember(packagePath, QStringLiteral("base.png"), ImageCodec::maxDecodeSide);
+    if (const auto* error = std::get_if<FileError>(&baseFile))
+        return *error;
+    if (!std::get<std::optional<MemberFile>>(baseFile))
+        return missingImage();
+    const MemberFile& baseMember = *std::get<std::optional<MemberFile>>(baseFile);
+    QList<std::pair<QUuid, MemberFile>> memberFiles;
+    qint64 needed = DocumentBounds::imageBytes(baseMember.size.width(), baseMember.size.height());
+    const qint64 budget = DocumentBounds::maxImageBytes;
+    for (const auto& [id, name] : std::as_const(imageIds)) {
+        auto member = readMember(packagePath, QStringLiteral("images/") + name + QStringLiteral(".png"),
+            DocumentBounds::maxPastedSide);
+        if (const auto* error = std::get_if<FileError>(&member))
+            return *error;
+        if (auto& file = std::get<std::optional<MemberFile>>(member)) {
+            needed += DocumentBounds::imageBytes(file->size.width(), file->size.height());
+            if (needed > budget)
+                return imagesTooLarge();
+            memberFiles.append({ id, std::move(*file) });
+        }
+    }
+    if (needed > budget)
+        return imagesTooLarge();
+
+    qint64 left = budget;
+    const std::optional<QImage> base = decodeMember(baseMember, left);
     if (!base)
         return missingImage();
+    left -= base->sizeInBytes();
     const double rawScale = scaleValue.toDouble();
     const double scale = (rawScale >= 0.5 && rawScale <= 8) ? rawScale : 2;
 
     QHash<QUuid, QImage> images;
-    for (const QString& name : std::as_const(imageNames)) {
-        // Only a UUID names a file, so no entry can reach outside the images folder.
-        const auto id = uuidFromText(name);
-        if (!id)
-            continue;
-        const auto image
-            = decodeInside(packagePath, QStringLiteral("images/") + name + QStringLiteral(".png"));
-        if (image)
-            images.insert(*id, *image);
+    for (auto& [id, file] : memberFiles) {
+        if (std::optional<QImage> image = decodeMember(file, left)) {
+            left -= image->sizeInBytes();
+            images.insert(id, std::move(*image));
+        }
+        file.data.clear();
     }
 
     QList<Annotation> kept;
@@ -209,6 +334,15 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
     auto document = create(shot, kept, images);
     document->url = absolute;
     return document;
+}
+
+void EditorDocument::readPackageAsync(
+    const QString& packagePath, std::function<void(std::variant<EditorDocumentPtr, FileError>)> completion)
+{
+    GlobalQueue::async([packagePath, completion = std::move(completion)] {
+        auto result = readPackage(packagePath);
+        MainQueue::async([result = std::move(result), completion] { completion(result); });
+    });
 }
 
 ShotPtr EditorDocument::shotFromImageFile(const QString& path)

@@ -89,26 +89,45 @@ void EditorDrafts::autosave(EditorDraftWindow* window)
         if (!url)
             return;
         written.insert(window, tick);
-        writeDraft(document->makeSaveSnapshot(), *url, window, tick);
+        writeDraft(document->makeSaveSnapshot(), *url, window, tick, predecessors.value(window));
         return;
     }
+    dropPredecessor(window);
     if (!written.remove(window))
         return;
     if (const auto url = draftURL(window))
         deleteDraft(*url);
 }
 
-void EditorDrafts::writeDraft(
-    const EditorDocument::SaveSnapshot& snapshot, const QString& url, EditorDraftWindow* window, int tick)
+void EditorDrafts::dropPredecessor(EditorDraftWindow* window)
+{
+    const auto found = predecessors.constFind(window);
+    if (found == predecessors.constEnd())
+        return;
+    deleteDraft(*found);
+    predecessors.erase(found);
+}
+
+void EditorDrafts::writeDraft(const EditorDocument::SaveSnapshot& snapshot, const QString& url,
+    EditorDraftWindow* window, int tick, const QString& replaces)
 {
     QPointer<EditorDrafts> self(this);
-    queue.async([self, snapshot, url, window, tick] {
+    queue.async([self, snapshot, url, window, tick, replaces] {
         const QString folder = QFileInfo(url).absolutePath();
         ::mkdir(QFile::encodeName(folder).constData(), 0700);
         const auto error
             = EditorDocument::writePackage(snapshot, url, EditorDocument::FilePermissions::ownerOnly);
-        if (!error)
+        if (!error) {
+            if (replaces.isEmpty())
+                return;
+            if (replaces != url)
+                ContainedFile::removeFolder(replaces);
+            MainQueue::async([self, window, replaces] {
+                if (self && self->predecessors.value(window) == replaces)
+                    self->predecessors.remove(window);
+            });
             return;
+        }
         qCWarning(lcEditor).noquote()
             << QStringLiteral("KivEditor: draft not written: ") + error->description();
         // Forget the write, so that the next pass tries again.
@@ -119,6 +138,14 @@ void EditorDrafts::writeDraft(
     });
 }
 
+void EditorDrafts::takeOver(EditorDraftWindow* window, const QString& restoredFrom)
+{
+    // The old draft stays until a draft of the window is written, or the window delivers its work.
+    predecessors.insert(window, restoredFrom);
+    written.remove(window);
+    autosave(window);
+}
+
 void EditorDrafts::deleteDraft(const QString& url)
 {
     queue.async([url] { ContainedFile::removeFolder(url); });
@@ -126,6 +153,7 @@ void EditorDrafts::deleteDraft(const QString& url)
 
 void EditorDrafts::discard(EditorDraftWindow* window)
 {
+    dropPredecessor(window);
     if (!written.remove(window))
         return;
     if (const auto url = draftURL(window))
@@ -135,6 +163,7 @@ void EditorDrafts::discard(EditorDraftWindow* window)
 void EditorDrafts::stop()
 {
     written.clear();
+    predecessors.clear();
     if (timer)
         timer->deleteLater();
     timer = nullptr;
@@ -151,7 +180,7 @@ void EditorDrafts::flush()
     queue.flush();
 }
 
-QStringList EditorDrafts::pendingDrafts() const
+QStringList EditorDrafts::pendingDrafts()
 {
     const auto folder = draftsFolder();
     if (!folder)
@@ -159,12 +188,16 @@ QStringList EditorDrafts::pendingDrafts() const
     const QFileInfo folderInfo(*folder);
     if (folderInfo.isSymLink() || !folderInfo.isDir())
         return {};
+    // On the drafts queue, so that no write of this process is between its steps.
+    queue.sync([&folder] { EditorDocument::removeLeftoverStaging(*folder); });
     QFileInfoList entries
         = QDir(*folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+    // Hidden names are never drafts: a package being written (or left half-written) has one.
     entries.erase(std::remove_if(entries.begin(), entries.end(),
                       [](const QFileInfo& info) {
                           return info.suffix() != QStringLiteral("vantle")
-                              || info.completeBaseName().isEmpty();
+                              || info.completeBaseName().isEmpty()
+                              || info.fileName().startsWith(QLatin1Char('.'));
                       }),
         entries.end());
     const auto date = [](const QFileInfo& info) {

@@ -38,7 +38,9 @@ public:
     void start();
     void discard(EditorDraftWindow* window);
     void stop();
-    QStringList pendingDrafts() const;
+    // The drafts waiting to be offered, oldest first. What a write killed half-way left in the
+    // folder is removed first: it is never a draft.
+    QStringList pendingDrafts();
     void offerRestore();
 
     // The restore prompt for `count` drafts, in the interface language.
@@ -58,8 +60,14 @@ public:
     double interval = 10;
 
 private:
+    // Writes the draft; once it is written, removes `replaces` (the draft this one takes over
+    // from; empty for none).
     void writeDraft(const EditorDocument::SaveSnapshot& snapshot, const QString& url,
-        EditorDraftWindow* window, int tick);
+        EditorDraftWindow* window, int tick, const QString& replaces);
+    // Autosaves a restored window now; the draft it came from goes once that write is done.
+    void takeOver(EditorDraftWindow* window, const QString& restoredFrom);
+    // Removes the draft the window was restored from, when one still waits.
+    void dropPredecessor(EditorDraftWindow* window);
     void deleteDraft(const QString& url);
     void setAside(const QString& url);
 
@@ -67,4 +75,6 @@ private:
     SerialQueue queue { QStringLiteral("app.olvenna.vantle.drafts") };
     QPointer<QTimer> timer;
     QHash<EditorDraftWindow*, int> written;
+    // Restored windows whose old draft stays until their own is written.
+    QHash<EditorDraftWindow*, QString> predecessors;
 };

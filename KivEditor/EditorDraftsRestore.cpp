@@ -1,16 +1,20 @@
 // The prompt at launch that brings back the drafts an abnormal end left behind.
 #include "KivEditor/EditorDrafts.h"
+#include "Platform/StandardFolders.h"
 
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/PromptKeys.h"
 #include "Platform/ContainedFile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 std::unique_ptr<QMessageBox> EditorDrafts::makePrompt(int count)
 {
@@ -46,7 +50,7 @@ void EditorDrafts::setAside(const QString& url)
     if (!folder)
         return;
     const QString aside = QDir(*folder).filePath(QStringLiteral("Unreadable Drafts"));
-    QDir().mkpath(aside);
+    StandardFolders::makePrivateFolder(aside);
     const QString target = QDir(aside).filePath(QFileInfo(url).fileName());
     if (!QFileInfo::exists(target) && QFile::rename(url, target)) {
         auto toast = Kiv::shared().toast;
@@ -94,18 +98,26 @@ void EditorDrafts::offerRestore()
         if (restore) {
             if (present)
                 present(document);
-        } else {
-            const ShotPtr& shot = document->shot();
-            // A render that cannot be made keeps the plain shot rather than nothing.
-            QImage flat = document->renderFlattened();
-            if (flat.isNull())
-                flat = shot->image;
-            auto kept = std::make_shared<Shot>(flat, shot->scale, shot->date, shot->context, shot->sourceRect,
-                std::nullopt, shot->hasAlpha, shot->id);
-            auto record = Kiv::shared().recordHistory;
-            if (record)
-                record(kept);
+            // The old draft goes only once the restored window's own draft is written: a second
+            // crash right after the restore must still find the work.
+            const QList<EditorDraftWindow*> windows
+                = openEditors ? openEditors() : QList<EditorDraftWindow*> {};
+            const auto window = std::find_if(windows.begin(), windows.end(),
+                [&](EditorDraftWindow* open) { return open->editorDocument() == document; });
+            if (window != windows.end())
+                takeOver(*window, url);
+            continue;
         }
+        const ShotPtr& shot = document->shot();
+        // A render that cannot be made keeps the plain shot rather than nothing.
+        QImage flat = document->renderFlattened();
+        if (flat.isNull())
+            flat = shot->image;
+        auto kept = std::make_shared<Shot>(flat, shot->scale, shot->date, shot->context, shot->sourceRect,
+            std::nullopt, shot->hasAlpha, shot->id);
+        auto record = Kiv::shared().recordHistory;
+        if (record)
+            record(kept);
         ContainedFile::removeFolder(url);
     }
 }

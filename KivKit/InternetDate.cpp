@@ -37,7 +37,16 @@ std::optional<QDateTime> parse(const QString& text)
     const QDateTime local(day, time, QTimeZone(offset));
     if (!local.isValid())
         return std::nullopt;
-    return local.toUTC();
+    // An offset can carry the instant past the years the form can write (10000-01-01 in UTC): it
+    // is held at the nearest one that can, so that what is read writes and reads back the same.
+    static const QDateTime first(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc());
+    const QDateTime utc = local.toUTC();
+    if (utc < first)
+        return first;
+    if (utc > last)
+        return last;
+    return utc;
 }
 
 } // namespace InternetDate

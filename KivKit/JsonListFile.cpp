@@ -1,4 +1,5 @@
 #include "KivKit/JsonListFile.h"
+#include "Platform/StandardFolders.h"
 
 #include "Platform/AtomicFile.h"
 
@@ -46,7 +47,9 @@ void JsonListFile::load(const std::function<bool(const QJsonValue&)>& decode)
 
 bool JsonListFile::save(const QJsonArray& entries)
 {
-    QDir().mkpath(QFileInfo(filePath).absolutePath());
+    // The lists live in the data folder, which is the user's alone.
+    if (const QString folder = QFileInfo(filePath).absolutePath(); !QFileInfo::exists(folder))
+        StandardFolders::makePrivateFolder(folder);
     if (unreadContent && QFileInfo::exists(filePath)) {
         QFile old(filePath);
         if (!old.open(QIODevice::ReadOnly)

@@ -1,5 +1,6 @@
 #include "KivOCR/OCRText.h"
 
+#include <QList>
 #include <QTextBoundaryFinder>
 
 namespace OCRText {

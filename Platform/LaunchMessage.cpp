@@ -46,9 +46,11 @@ std::size_t schemeLength(const char* argument)
     }
 }
 
-// A host of plain labels ("grab", "ocr", "example.com"); empty is allowed.
+// A host of plain labels ("grab", "ocr", "example.com"); empty is allowed. A label of more than
+// 63 letters is no host name to a strict reader.
 bool isPlainHost(const char* host, std::size_t count)
 {
+    constexpr std::size_t longestLabel = 63;
     std::size_t label = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const auto c = static_cast<unsigned char>(host[i]);
@@ -57,7 +59,8 @@ bool isPlainHost(const char* host, std::size_t count)
                 return false;
             label = 0;
         } else if (isAlpha(c) || isDigit(c) || (c == '-' && label > 0)) {
-            ++label;
+            if (++label > longestLabel)
+                return false;
         } else {
             return false;
         }

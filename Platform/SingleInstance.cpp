@@ -205,27 +205,18 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         socket->disconnectFromServer();
         return;
     }
-    if (!QByteArray(header).startsWith(buffer.left(headerLength))) {
+    Message message = readMessage(buffer);
+    if (message.state == Message::State::foreign) {
         socket->abort();
         return;
     }
-    // The message ends with an empty line.
-    const qsizetype end = buffer.indexOf("\n\n", headerLength - 1);
-    if (end < 0) {
+    if (message.state == Message::State::incomplete) {
         socket->setProperty("vantleBuffer", buffer);
         return;
     }
     socket->setProperty("vantleDone", true);
     socket->setProperty("vantleBuffer", QVariant());
-    QList<QUrl> urls;
-    const QByteArray body = buffer.mid(headerLength, end - headerLength + 1);
-    for (const QByteArray& line : body.split('\n')) {
-        if (line.isEmpty() || urls.size() >= maximumUrls)
-            continue;
-        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty())
-            urls.append(url);
-    }
+    const QList<QUrl> urls = std::move(message.urls);
     // Acted on only once the sender has the answer: a launch that gave up waiting has told its
     // user that nothing happened, so nothing may happen.
     const bool answered = sendReply(fd, okReply);
@@ -238,6 +229,26 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         emit reopenRequested();
     else
         enqueue(urls);
+}
+
+SingleInstance::Message SingleInstance::readMessage(const QByteArray& bytes)
+{
+    if (!QByteArray(header).startsWith(bytes.left(headerLength)))
+        return { Message::State::foreign, {} };
+    // The message ends with an empty line.
+    const qsizetype end = bytes.indexOf("\n\n", headerLength - 1);
+    if (end < 0)
+        return { Message::State::incomplete, {} };
+    Message message { Message::State::complete, {} };
+    const QByteArray body = bytes.mid(headerLength, end - headerLength + 1);
+    for (const QByteArray& line : body.split('\n')) {
+        if (line.isEmpty() || message.urls.size() >= maximumUrls)
+            continue;
+        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            message.urls.append(url);
+    }
+    return message;
 }
 
 SingleInstance::Failure SingleInstance::sendToRunning(const QList<QUrl>& urls, bool instanceStarting) const

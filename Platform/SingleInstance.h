@@ -63,6 +63,16 @@ public:
     // anything else as a file path relative to `workingDirectory`. Options ("-x") are skipped.
     static QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDirectory);
 
+    // What the bytes a later launch sent so far say: not a launch message at all, not yet ended
+    // by its empty line, or ended, with its links (at most maximumUrls; lines that are not
+    // absolute links are left out).
+    struct Message {
+        enum class State { foreign, incomplete, complete };
+        State state = State::incomplete;
+        QList<QUrl> urls;
+    };
+    static Message readMessage(const QByteArray& bytes);
+
     // Appends to the queue and announces it.
     void enqueue(const QList<QUrl>& urls);
     // Everything queued so far, oldest first; the queue is empty afterwards.

@@ -140,6 +140,38 @@ QVariant normalised(const QVariant& value)
     }
 }
 
+struct WriteFailures {
+    QMutex mutex;
+    std::function<void(const QString&)> handler;
+    bool reported = false;
+};
+
+WriteFailures& writeFailures()
+{
+    static WriteFailures failures;
+    return failures;
+}
+
+// After a write (outside the store's lock): the first failure after a success is reported.
+void noteWrite(bool written, const QString& filePath)
+{
+    WriteFailures& failures = writeFailures();
+    std::function<void(const QString&)> handler;
+    {
+        QMutexLocker lock(&failures.mutex);
+        if (written) {
+            failures.reported = false;
+            return;
+        }
+        if (failures.reported)
+            return;
+        failures.reported = true;
+        handler = failures.handler;
+    }
+    if (handler)
+        handler(filePath);
+}
+
 std::unique_ptr<UserDefaults>& standardStore()
 {
     static std::unique_ptr<UserDefaults> store;
@@ -321,7 +353,8 @@ UserDefaults& UserDefaults::standard()
     QMutexLocker lock(&standardMutex());
     auto& store = standardStore();
     if (!store)
-        store = std::make_unique<UserDefaults>(StandardFolders::configFolder() + QStringLiteral("/defaults.json"));
+        store = std::make_unique<UserDefaults>(
+            StandardFolders::configFolder() + QStringLiteral("/defaults.json"));
     return *store;
 }
 
@@ -481,17 +514,39 @@ bool UserDefaults::setObject(const QString& key, const QVariant& value)
         qCWarning(lcPlatform) << "UserDefaults: value of unsupported type for" << key;
         return false;
     }
-    QMutexLocker lock(&d->mutex);
-    d->values.insert(key, normalised(value));
-    return d->save();
+    bool written = false;
+    QString file;
+    {
+        QMutexLocker lock(&d->mutex);
+        d->values.insert(key, normalised(value));
+        written = d->save();
+        file = d->filePath;
+    }
+    noteWrite(written, file);
+    return written;
 }
 
 bool UserDefaults::remove(const QString& key)
 {
-    QMutexLocker lock(&d->mutex);
-    if (d->values.remove(key) == 0)
-        return true;
-    return d->save();
+    bool written = false;
+    QString file;
+    {
+        QMutexLocker lock(&d->mutex);
+        if (d->values.remove(key) == 0)
+            return true;
+        written = d->save();
+        file = d->filePath;
+    }
+    noteWrite(written, file);
+    return written;
+}
+
+void UserDefaults::setWriteFailureHandler(std::function<void(const QString& filePath)> handler)
+{
+    WriteFailures& failures = writeFailures();
+    QMutexLocker lock(&failures.mutex);
+    failures.handler = std::move(handler);
+    failures.reported = false;
 }
 
 void UserDefaults::reload()

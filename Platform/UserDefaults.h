@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,6 +68,11 @@ public:
     std::optional<QString> damagedCopy() const;
 
     static Kind kindOf(const QVariant& value);
+
+    // Called (on the writing thread, outside any lock) when a write of any store fails after the
+    // last one worked, with the file: a change that did not reach the disk is lost at the next
+    // start, and the user must hear of it. Once per run of failures.
+    static void setWriteFailureHandler(std::function<void(const QString& filePath)> handler);
 
 private:
     struct State;

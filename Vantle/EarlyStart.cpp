@@ -68,6 +68,12 @@ Outcome begin(SingleInstance& instance, int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const QList<QUrl> urls = SingleInstance::urlsFromArguments(arguments, QDir::currentPath());
+    // The launcher already waited the full time for an instance that did not answer: one more
+    // brief look, then the user hears why, rather than a second full wait.
+    if (qEnvironmentVariableIsSet(handOverWaitedVariable)) {
+        qunsetenv(handOverWaitedVariable);
+        instance.setReplyTimeout(briefReplyTimeoutMs);
+    }
 
     switch (instance.start(urls)) {
     case SingleInstance::Role::handedOff:

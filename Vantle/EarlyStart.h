@@ -15,6 +15,10 @@ namespace EarlyStart {
 // Exit statuses of a launch that ends here.
 inline constexpr int exitNoDisplay = 1;
 inline constexpr int exitNotHandedOver = 2;
+// Set by the `vantle` command when the running instance did not answer it in time; the full
+// program then waits only this long for an answer of its own.
+inline constexpr char handOverWaitedVariable[] = "VANTLE_HANDOVER_WAITED";
+inline constexpr int briefReplyTimeoutMs = 300;
 // Private temporary files older than this are removed when the running instance starts.
 inline constexpr std::chrono::hours staleTemporaryAge { 24 };
 

@@ -149,6 +149,14 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     };
     // Told once: the store has already gone back to a clean file.
     reportDamagedSettings(*services, UserDefaults::standard().damagedCopy());
+    UserDefaults::setWriteFailureHandler([services](const QString& file) {
+        services->toastCenter().show(Lang::pick(QStringLiteral("Settings could not be saved"),
+                                         QStringLiteral("Không lưu được cài đặt")),
+            Lang::pick(QStringLiteral("Changes made now are lost when Vantle quits. Is the disk full? %1"),
+                QStringLiteral("Các thay đổi lúc này sẽ mất khi Vantle thoát. Ổ đĩa có bị đầy không? %1"))
+                .arg(QDir::toNativeSeparators(file)),
+            KivMood::error, 8.0);
+    });
     // A capture that ends in a paste goes back to the window the user was in when it started.
     if (const auto remember = services->rememberPasteTarget) {
         const auto start = hub.startCapture;
@@ -247,6 +255,10 @@ double toastDuration(KivMood mood, bool hasSubtitle)
 {
     if (mood == KivMood::error)
         return 5.0;
+    // Work in progress ("Uploading…", "Creating link…"): shown until its outcome replaces it,
+    // which comes at the latest when the transfer's own time limit (600 s) ends it.
+    if (mood == KivMood::capturing)
+        return 660.0;
     return hasSubtitle ? 2.5 : 1.5;
 }
 

@@ -21,6 +21,10 @@ constexpr int replyTimeoutMs = 5000;
 
 LaunchMessage message;
 
+// Set for the full program when the running instance was reached but did not answer in time:
+// the user has waited once already, and the full program only looks again briefly.
+constexpr char waitedVariable[] = "VANTLE_HANDOVER_WAITED";
+
 // Hands the arguments over; true when the running instance took them.
 bool handOver(int argc, char** argv)
 {
@@ -42,8 +46,11 @@ bool handOver(int argc, char** argv)
         workingDirectory[0] = '\0';
     if (!message.build(argc, argv, workingDirectory))
         return false;
-    return HandOverClient::send(socketPath, message.data(), message.size(), 0, replyTimeoutMs)
-        == HandOverClient::Result::taken;
+    const HandOverClient::Result result
+        = HandOverClient::send(socketPath, message.data(), message.size(), 0, replyTimeoutMs);
+    if (result == HandOverClient::Result::noAnswer)
+        ::setenv(waitedVariable, "1", 1);
+    return result == HandOverClient::Result::taken;
 }
 
 // Starts the full program in place of this process, with the same arguments. It is installed

@@ -1,8 +1,9 @@
 #include "Vantle/ShareService.h"
 
+#include "KivShell/Uploads/UploaderAnswer.h"
+
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
-#include "KivKit/InternetDate.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/ToastCenter.h"
@@ -135,7 +136,7 @@ void ShareService::send(const ShareEncoding::Encoded& encoded)
         const std::optional<QJsonObject> json
             = document.isObject() ? std::optional<QJsonObject>(document.object()) : std::nullopt;
         const std::optional<QString> transport = status == 0 && reply->error() != QNetworkReply::NoError
-            ? std::optional<QString>(reply->errorString())
+            ? std::optional<QString>(UploaderAnswer::networkErrorText(reply->error(), reply->errorString()))
             : std::nullopt;
         if (self)
             self->finish(status, json, transport, expiry);
@@ -144,15 +145,7 @@ void ShareService::send(const ShareEncoding::Encoded& encoded)
 
 std::optional<SharedLink> ShareService::linkFromAnswer(const QJsonObject& json, const QDateTime& now)
 {
-    const QJsonValue id = json.value(QStringLiteral("id"));
-    const QJsonValue url = json.value(QStringLiteral("url"));
-    const QJsonValue token = json.value(QStringLiteral("deleteToken"));
-    if (!id.isString() || !url.isString() || !token.isString())
-        return std::nullopt;
-    const QJsonValue image = json.value(QStringLiteral("imageUrl"));
-    const QJsonValue expires = json.value(QStringLiteral("expiresAt"));
-    return SharedLink { id.toString(), url.toString(), image.isString() ? image.toString() : url.toString(),
-        token.toString(), now, expires.isString() ? InternetDate::parse(expires.toString()) : std::nullopt };
+    return SharedLink::fromServiceAnswer(json, now);
 }
 
 void ShareService::finish(int status, const std::optional<QJsonObject>& json,

@@ -45,3 +45,16 @@ std::optional<SharedLink> SharedLink::fromJson(const QJsonValue& value)
         object.value(QStringLiteral("url")).toString(), object.value(QStringLiteral("imageUrl")).toString(),
         object.value(QStringLiteral("deleteToken")).toString(), *created, expires };
 }
+
+std::optional<SharedLink> SharedLink::fromServiceAnswer(const QJsonObject& json, const QDateTime& now)
+{
+    const QJsonValue id = json.value(QStringLiteral("id"));
+    const QJsonValue url = json.value(QStringLiteral("url"));
+    const QJsonValue token = json.value(QStringLiteral("deleteToken"));
+    if (!id.isString() || !url.isString() || !token.isString())
+        return std::nullopt;
+    const QJsonValue image = json.value(QStringLiteral("imageUrl"));
+    const QJsonValue expires = json.value(QStringLiteral("expiresAt"));
+    return SharedLink { id.toString(), url.toString(), image.isString() ? image.toString() : url.toString(),
+        token.toString(), now, expires.isString() ? InternetDate::parse(expires.toString()) : std::nullopt };
+}

@@ -28,4 +28,7 @@ struct SharedLink {
     // whole seconds).
     QJsonObject toJson() const;
     static std::optional<SharedLink> fromJson(const QJsonValue& value);
+    // The link the share service's answer describes, created `now`; none when the answer lacks the
+    // id, the link or the delete token.
+    static std::optional<SharedLink> fromServiceAnswer(const QJsonObject& json, const QDateTime& now);
 };

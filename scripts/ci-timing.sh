@@ -30,4 +30,5 @@ trap report EXIT
 phase packages scripts/install-deps.sh
 phase configure cmake -S . -B "$build" -G Ninja
 phase build cmake --build "$build"
+phase fuzz env FUZZ_OPT=-O0 scripts/fuzz.sh "${FUZZ_SECONDS:-30}" "${FUZZ_BUILD:-build-fuzz}"
 phase tests scripts/run-tests.sh "$build"

@@ -1,25 +1,69 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
-# runs each for a bounded time. Not part of the normal test run.
-#   scripts/fuzz.sh [seconds per target, default 60] [build folder, default build-fuzz]
+# runs each for a bounded time, two at a time, starting from the seeds in fuzz/corpus/<target>.
+# `make test` runs it for a short time, so that a target that no longer builds or crashes at once
+# is caught; longer runs find more.
+#   scripts/fuzz.sh [seconds per target, default 60] [build folder, default build-fuzz] [targets…]
+# FUZZ_JOBS sets how many targets run at once (2), JOBS the build's parallelism (2), FUZZ_OPT the
+# optimisation (-O1, which fuzzes fastest; `make test`'s short runs build at -O0, which builds
+# quickest). Line tables alone give the reports their lines at a fraction of full debug information.
 set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${2:-$root/build-fuzz}"
+shift 2 2>/dev/null || shift $#
 if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ is not installed; nothing to do" >&2
+  echo "fuzz: clang++ is not installed (packages clang and libclang-rt-14-dev)" >&2
+  # On a developer's machine without clang this is no failure; CI installs it and must run them.
+  [ -n "${CI:-}" ] && exit 1
   exit 0
 fi
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -gline-tables-only ${FUZZ_OPT:--O1}"
+# A build type of its own, so that no -O2 -g of another type is added to these flags.
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="$flags" -DVANTLE_FUZZ=ON -DVANTLE_BUILD_TESTS=OFF -DVANTLE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"${JOBS:-2}" --target SVGPathFuzz URLSchemeRouterFuzz
-status=0
-for target in SVGPathFuzz URLSchemeRouterFuzz; do
-  corpus="$build/corpus/$target"
+cmake --build "$build" -j"${JOBS:-2}" --target fuzz-all
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  mapfile -t targets < "$build/fuzz-targets.txt"
+fi
+
+logs="$build/logs"
+mkdir -p "$logs"
+run_one() {
+  local target=$1
+  local corpus="$build/corpus/$target"
   mkdir -p "$corpus"
+  local seeds=()
+  [ -d "$root/fuzz/corpus/$target" ] && seeds=("$root/fuzz/corpus/$target")
+  # Crash files go to the build folder, never into the source tree.
+  (cd "$build" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/$target" \
+    -max_total_time="$seconds" -max_len=65536 -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/crash-$target-" "$corpus" "${seeds[@]}") >"$logs/$target.log" 2>&1
+}
+
+status=0
+pids=()
+names=()
+finish_oldest() {
+  local pid=${pids[0]} name=${names[0]}
+  pids=("${pids[@]:1}")
+  names=("${names[@]:1}")
+  if wait "$pid"; then
+    echo "fuzz: $name ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$name.log" | grep -o '[0-9]*$') runs)"
+  else
+    status=1
+    echo "fuzz: $name FAILED; last lines of $logs/$name.log:"
+    tail -n 40 "$logs/$name.log"
+  fi
+}
+for target in "${targets[@]}"; do
   echo "fuzz: $target for ${seconds}s"
-  QT_QPA_PLATFORM=offscreen "$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 \
-    -print_final_stats=1 "$corpus" || status=1
+  run_one "$target" &
+  pids+=($!)
+  names+=("$target")
+  if [ ${#pids[@]} -ge "${FUZZ_JOBS:-2}" ]; then finish_oldest; fi
 done
+while [ ${#pids[@]} -gt 0 ]; do finish_oldest; done
 exit $status

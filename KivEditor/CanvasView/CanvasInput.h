@@ -144,7 +144,11 @@ private:
     void dragMove(const QPointF& p, Qt::KeyboardModifiers modifiers, QList<QRectF>& imageRects,
         QList<QRectF>& viewRects);
     void dragHandle(const QPointF& p, bool shift, QList<QRectF>& imageRects, QList<QRectF>& viewRects);
-    void finishDraft();
+    // Adds the draft to the document; the shift by which the canvas grew to hold it.
+    QPointF finishDraft();
+    // Adds a pen or highlighter point, within the bounds on points: a stroke at its own bound is
+    // added and goes on as a new stroke; at the document's bound the stroke ends, said once.
+    void extendStroke(const QPointF& p, bool shift, QList<QRectF>& imageRects);
     void endDrag(const std::optional<QRectF>& draftBounds, const QList<QRectF>& viewRects);
     // Keys.
     bool keyByText(const CanvasKey& event);

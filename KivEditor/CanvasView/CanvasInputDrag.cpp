@@ -134,15 +134,9 @@ void CanvasInput::dragCreate(const QPointF& p, bool shift, QList<QRectF>& E, QLi
         d.points[1] = shift ? constrained45(s, p) : p;
         break;
     case AnnotationKind::pen:
-    case AnnotationKind::highlighter: {
-        const QPointF last = d.points.isEmpty() ? s : d.points.last();
-        const QPointF step = p - last;
-        if (d.points.isEmpty() || std::hypot(step.x(), step.y()) >= viewport.pointsToPixels(0.75))
-            d.points.append(p);
-        if (shift && d.points.size() >= 2)
-            d.points = { d.points.first(), constrained45(d.points.first(), p) };
+    case AnnotationKind::highlighter:
+        extendStroke(p, shift, E);
         break;
-    }
     case AnnotationKind::magnifier: {
         QRectF r = spanned(s, p);
         if (shift) {
@@ -300,10 +294,49 @@ void CanvasInput::endDrag(const std::optional<QRectF>& draftBounds, const QList<
     updateCursor();
 }
 
-void CanvasInput::finishDraft()
+void CanvasInput::extendStroke(const QPointF& p, bool shift, QList<QRectF>& E)
+{
+    using namespace CanvasInputDragLocal;
+    const QPointF last = draft->points.isEmpty() ? op.start : draft->points.last();
+    const QPointF step = p - last;
+    const bool far
+        = draft->points.isEmpty() || std::hypot(step.x(), step.y()) >= viewport.pointsToPixels(0.75);
+    if (shift) {
+        // A straight line of two points.
+        if (far)
+            draft->points.append(p);
+        if (draft->points.size() >= 2)
+            draft->points = { draft->points.first(), constrained45(draft->points.first(), p) };
+        return;
+    }
+    if (!far)
+        return;
+    const qsizetype held = DocumentBounds::Measure::of(m_model.document()->annotations()).points;
+    if (held + draft->points.size() >= DocumentBounds::maxPoints) {
+        if (!op.full)
+            EditorDocument::reportBound(DocumentBounds::Limit::points);
+        op.full = true;
+        return;
+    }
+    if (draft->points.size() >= DocumentBounds::maxStrokePoints) {
+        Annotation next = *draft;
+        next.id = QUuid::createUuid();
+        E.append(draft->bounds());
+        const QPointF shifted = finishDraft();
+        next.points = { last + shifted };
+        op.start += shifted;
+        draft = next;
+        const QPointF moved = p + shifted;
+        draft->points.append(moved);
+        return;
+    }
+    draft->points.append(p);
+}
+
+QPointF CanvasInput::finishDraft()
 {
     if (!draft)
-        return;
+        return {};
     Annotation a = *draft;
     draft.reset();
     const double m = viewport.pointsToPixels(3);
@@ -315,7 +348,7 @@ void CanvasInput::finishDraft()
     case AnnotationKind::measure: {
         const QPointF d = a.p1() - a.p0();
         if (!(std::hypot(d.x(), d.y()) > 2 * m))
-            return;
+            return {};
         break;
     }
     case AnnotationKind::pen:
@@ -330,15 +363,15 @@ void CanvasInput::finishDraft()
     case AnnotationKind::textMask:
         if (bigEnough)
             maskTextInRect(r);
-        return;
+        return {};
     case AnnotationKind::magnifier:
         if (!bigEnough)
-            return;
+            return {};
         a.points = { magnifierLensCenter(a) };
         break;
     default:
         if (!bigEnough)
-            return;
+            return {};
         break;
     }
     bool grow = false;
@@ -354,4 +387,5 @@ void CanvasInput::finishDraft()
         m_host.viewportChanged();
     }
     setSelection({ a.id });
+    return shift;
 }

@@ -167,6 +167,17 @@ void CanvasInput::pressCreate(const std::optional<Annotation>& hit, const QPoint
     const auto kind = EditorTools::kind(tool);
     if (!kind)
         return;
+    // A full document takes no new drawing: said at the press, not after the drag.
+    const DocumentBounds::Measure held = DocumentBounds::Measure::of(doc->annotations());
+    const bool stroke = *kind == AnnotationKind::pen || *kind == AnnotationKind::highlighter;
+    if (held.annotations >= DocumentBounds::maxAnnotations) {
+        EditorDocument::reportBound(DocumentBounds::Limit::annotations);
+        return;
+    }
+    if (stroke && held.points + 2 > DocumentBounds::maxPoints) {
+        EditorDocument::reportBound(DocumentBounds::Limit::points);
+        return;
+    }
     Annotation d = m_model.newAnnotation(*kind, tool);
     switch (*kind) {
     case AnnotationKind::arrow:

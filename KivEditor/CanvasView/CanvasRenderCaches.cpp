@@ -3,6 +3,7 @@
 #include "KivEditor/AnnotationRenderer.h"
 #include "KivEditor/SRGBColorSpace.h"
 #include "Platform/LargeImage.h"
+#include "Platform/MainQueue.h"
 
 #include <QPainter>
 
@@ -142,47 +143,106 @@ std::optional<QImage> CanvasRenderCaches::sceneImage(const Frame& frame, const Q
             CanvasRenderCachesLocal::restoreBase(bitmap, base, *area);
         }
     }
+    SceneJob job { base, prefix, all, bakedSpotlights, frame.options, options, magnifierSource, source };
     if (!area) {
+        if (liveEffectIDs.isEmpty() && drawsLong(prefix)) {
+            // Meanwhile the last scene of the same image stands in: better a moment of the old
+            // drawing than none.
+            std::optional<QImage> meanwhile;
+            if (sceneCache && sceneCache->first.baseVersion == key.baseVersion)
+                meanwhile = sceneCache->second;
+            if (!pendingScene)
+                drawSceneOnWorker(std::move(key), std::move(job));
+            return meanwhile;
+        }
         bitmap = cacheBitmap(base);
         if (bitmap.isNull())
             return std::nullopt;
     }
-    if (!area || !area->isEmpty()) {
-        QPainter painter(&bitmap);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        const QRect clip = area ? *area : base.rect();
-        if (area)
-            painter.setClipRect(clip);
-        const auto reaches = [&](const Annotation& a) {
-            if (!area)
-                return true;
-            const auto drawn = AnnotationRenderer::drawnBounds(a, options);
-            return !drawn || drawn->intersects(QRectF(clip));
-        };
-        QList<Annotation> touching;
-        for (const Annotation& a : prefix) {
-            if (reaches(a))
-                touching.append(a);
-        }
-        AnnotationRenderer::drawLayers(touching, painter, frame.options);
-        if (std::any_of(
-                touching.begin(), touching.end(), [](const Annotation& a) { return isEffect(a.kind); }))
-            AnnotationRenderer::drawEffects(touching, painter, effectCacheFor(source), liveEffectIDs);
-        if (bakedSpotlights) {
-            painter.save();
-            painter.setClipRect(QRect(0, 0, base.width(), base.height()), Qt::IntersectClip);
-            AnnotationRenderer::drawSpotlight(all, painter, base.width(), base.height());
-            painter.restore();
-        }
-        for (const Annotation& a : touching) {
-            if (!CanvasRenderCachesLocal::isDrawable(a.kind))
-                continue;
-            AnnotationRenderer::draw(
-                a, painter, options, a.kind == AnnotationKind::magnifier ? &magnifierSource : &source);
-        }
-    }
+    if (!area || !area->isEmpty())
+        drawScene(bitmap, job, effectCacheFor(source), liveEffectIDs, area);
     sceneCache = std::pair { key, bitmap };
     return bitmap;
+}
+
+CanvasRenderCaches::CanvasRenderCaches()
+    : self(std::make_shared<CanvasRenderCaches*>(this))
+{ }
+
+CanvasRenderCaches::~CanvasRenderCaches()
+{
+    *self = nullptr;
+}
+
+bool CanvasRenderCaches::drawsLong(const QList<Annotation>& annotations)
+{
+    // About 50 ms of drawing: a pen point costs some 10 µs, a shadowed shape 100 µs, a character 1 µs.
+    qint64 points = 0, characters = 0;
+    for (const Annotation& a : annotations) {
+        points += a.points.size();
+        characters += a.text.size();
+    }
+    return points > 5000 || annotations.size() > 500 || characters > 50000;
+}
+
+void CanvasRenderCaches::drawScene(QImage& bitmap, const SceneJob& job, EffectCache& effects,
+    const QSet<QUuid>& liveEffectIDs, const std::optional<QRect>& area)
+{
+    QPainter painter(&bitmap);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRect clip = area ? *area : job.base.rect();
+    if (area)
+        painter.setClipRect(clip);
+    const auto reaches = [&](const Annotation& a) {
+        if (!area)
+            return true;
+        const auto drawn = AnnotationRenderer::drawnBounds(a, job.options);
+        return !drawn || drawn->intersects(QRectF(clip));
+    };
+    QList<Annotation> touching;
+    for (const Annotation& a : job.prefix) {
+        if (reaches(a))
+            touching.append(a);
+    }
+    AnnotationRenderer::drawLayers(touching, painter, job.frameOptions);
+    if (std::any_of(touching.begin(), touching.end(), [](const Annotation& a) { return isEffect(a.kind); }))
+        AnnotationRenderer::drawEffects(touching, painter, effects, liveEffectIDs);
+    if (job.bakedSpotlights) {
+        painter.save();
+        painter.setClipRect(QRect(0, 0, job.base.width(), job.base.height()), Qt::IntersectClip);
+        AnnotationRenderer::drawSpotlight(job.all, painter, job.base.width(), job.base.height());
+        painter.restore();
+    }
+    for (const Annotation& a : touching) {
+        if (!CanvasRenderCachesLocal::isDrawable(a.kind))
+            continue;
+        AnnotationRenderer::draw(a, painter, job.options,
+            a.kind == AnnotationKind::magnifier ? &job.magnifierSource : &job.source);
+    }
+}
+
+void CanvasRenderCaches::drawSceneOnWorker(SceneKey key, SceneJob job)
+{
+    pendingScene = true;
+    GlobalQueue::async([key = std::move(key), job = std::move(job), owner = self]() mutable {
+        QImage bitmap = cacheBitmap(job.base);
+        if (!bitmap.isNull()) {
+            EffectCache effects(job.source);
+            drawScene(bitmap, job, effects, {}, std::nullopt);
+        }
+        MainQueue::async([key = std::move(key), bitmap = std::move(bitmap), owner] {
+            CanvasRenderCaches* caches = *owner;
+            if (!caches)
+                return;
+            caches->pendingScene = false;
+            // Kept even when the document moved on meanwhile: the next frame updates it from here
+            // by the areas that changed.
+            if (!bitmap.isNull())
+                caches->sceneCache = std::pair { key, bitmap };
+            if (caches->onSceneReady)
+                caches->onSceneReady();
+        });
+    });
 }
 
 std::optional<QRect> CanvasRenderCaches::changedArea(const QList<Annotation>& before,

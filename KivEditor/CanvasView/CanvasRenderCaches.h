@@ -10,6 +10,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,6 +44,19 @@ public:
     EffectCache& effectCacheFor(const QImage& source);
 
     static constexpr qint64 maxScenePixels = 40000000;
+
+    // A whole scene that takes long to draw (a document of many points, annotations or characters)
+    // is drawn on a worker: until it is ready sceneImage gives the last scene of the same image, or
+    // none, scenePending() is true, and `onSceneReady` is called on the main thread when it is.
+    bool scenePending() const { return pendingScene; }
+    std::function<void()> onSceneReady;
+    // Whether drawing these annotations all at once takes long enough to hold the interface.
+    static bool drawsLong(const QList<Annotation>& annotations);
+
+    CanvasRenderCaches();
+    ~CanvasRenderCaches();
+    CanvasRenderCaches(const CanvasRenderCaches&) = delete;
+    CanvasRenderCaches& operator=(const CanvasRenderCaches&) = delete;
 
     // The split of the frame's annotations into a settled prefix and a live tail.
     struct ScenePlan {
@@ -84,9 +98,26 @@ private:
     };
     // A flipped-free (Qt is y-down) premultiplied sRGB bitmap of `size` with `start` drawn in it.
     static QImage cacheBitmap(const QImage& start);
+    // What a whole scene is drawn from, on any thread.
+    struct SceneJob {
+        QImage base;
+        QList<Annotation> prefix;
+        QList<Annotation> all;
+        bool bakedSpotlights = false;
+        RenderOptions frameOptions;
+        RenderOptions options;
+        QImage magnifierSource;
+        QImage source;
+    };
+    static void drawScene(QImage& bitmap, const SceneJob& job, EffectCache& effects,
+        const QSet<QUuid>& liveEffectIDs, const std::optional<QRect>& area);
+    void drawSceneOnWorker(SceneKey key, SceneJob job);
 
     std::optional<std::pair<QString, QImage>> composite;
     std::optional<std::pair<PostEffectsKey, QImage>> postEffectsCache;
     std::optional<std::pair<SceneKey, QImage>> sceneCache;
     std::unique_ptr<EffectCache> effectCache;
+    bool pendingScene = false;
+    // Cleared when the caches go, so that a worker's late scene finds no one to give it to.
+    std::shared_ptr<CanvasRenderCaches*> self;
 };

@@ -25,6 +25,7 @@ CanvasView::CanvasView(EditorModel& model, QWidget* parent)
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setCursor(m_input.cursorShape());
     m_model.setCanvas(this, this);
+    m_caches.onSceneReady = [this] { update(); };
 }
 
 CanvasView::~CanvasView()

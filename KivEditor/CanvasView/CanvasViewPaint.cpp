@@ -136,8 +136,9 @@ void CanvasView::drawImageBlock(QPainter& painter, const QRectF& dirty)
     if (plan.plainTail && plan.prefixCount > 0)
         scene = m_caches.sceneImage(
             frame, all, plan.prefixCount, plan.bakedSpotlights, magnifierSource, source, liveEffects);
-    if (scene) {
-        painter.drawImage(whole, *scene);
+    if (scene || m_caches.scenePending()) {
+        // While a long scene is drawn on a worker the shot shows alone for a moment.
+        painter.drawImage(whole, scene ? *scene : base);
         for (int i = plan.prefixCount; i < all.size(); ++i) {
             if (!culled(all[i]))
                 drawOne(all[i], options);

@@ -28,6 +28,35 @@ std::optional<Annotation> find(const EditorModel& model, const std::optional<QUu
     return std::nullopt;
 }
 
+// Typing and pasting stop at the bounds on text: what went past is cut from just before the
+// cursor, where it came in, and a toast says why. Whether anything was cut.
+bool cutPastBound(CanvasTextEdit& editor, const QList<Annotation>& all, const Annotation& edited)
+{
+    qsizetype others = 0;
+    for (const Annotation& b : all) {
+        if (b.id != edited.id)
+            others += b.text.size();
+    }
+    const qsizetype room = std::min(DocumentBounds::maxTextLength, DocumentBounds::maxText - others);
+    const qsizetype excess = edited.text.size() - std::max<qsizetype>(room, 0);
+    if (excess <= 0)
+        return false;
+    QTextCursor cursor = editor.textCursor();
+    qsizetype end = cursor.position();
+    if (end < excess)
+        end = edited.text.size();
+    qsizetype start = end - excess;
+    // Never half a character: a pair of surrogates goes whole.
+    if (start > 0 && edited.text[start].isLowSurrogate())
+        --start;
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(end), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    EditorDocument::reportBound(room < DocumentBounds::maxTextLength ? DocumentBounds::Limit::text
+                                                                     : DocumentBounds::Limit::textLength);
+    return true;
+}
+
 } // namespace CanvasViewTextLocal
 
 QWidget* CanvasView::textEditor() const
@@ -109,6 +138,8 @@ void CanvasView::textChanged()
     Annotation a = *found;
     const QRectF old = a.rect.normalized();
     a.text = m_textEditor->toPlainText();
+    if (CanvasViewTextLocal::cutPastBound(*m_textEditor, m_model.document()->annotations(), a))
+        return; // the cut changed the text again, and that change was handled
     a.rect = QRectF(old.topLeft(), AnnotationRenderer::textSize(a));
     if (CanvasViewTextLocal::isBubble(a)) {
         const double tailX = a.points.isEmpty() ? a.rect.left() : a.points.first().x();

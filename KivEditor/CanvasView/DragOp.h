@@ -32,6 +32,8 @@ struct DragOp {
     QRectF original;
     // rubber: the selection kept (Shift held at the press).
     QSet<QUuid> base;
+    // create: the document's bound on points was reached during this stroke (and said once).
+    bool full = false;
 
     bool is(Kind k) const { return kind == k; }
     bool isNone() const { return kind == Kind::none; }

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSet>
 
 #include <cmath>
 
@@ -29,6 +30,13 @@ constexpr qint64 recentShotBytes = 67108864;
 qint64 pixelBytes(const ShotPtr& shot)
 {
     return qint64(shot->image.width()) * shot->image.height() * 4;
+}
+
+// The packages being read now, by their normalised paths.
+QSet<QString>& packagesBeingRead()
+{
+    static QSet<QString> paths;
+    return paths;
 }
 
 double roundHalfAway(double value)
@@ -156,14 +164,8 @@ EditorWindowController* EditorWindowController::openFile(const QString& path)
     }
     const double start = KitClock::system().now();
     if (QFileInfo(path).suffix().toLower() == QLatin1String("vantle")) {
-        auto read = EditorDocument::readPackage(path);
-        if (const auto* error = std::get_if<EditorDocument::FileError>(&read)) {
-            toast(Lang::pick(QStringLiteral("Could not open the document"),
-                      QStringLiteral("Không mở được tài liệu")),
-                error->description(), KivMood::error);
-            return nullptr;
-        }
-        return present(std::get<EditorDocumentPtr>(read), start);
+        openPackage(path, target, start);
+        return nullptr;
     }
     const ShotPtr shot = EditorDocument::shotFromImageFile(path);
     if (!shot) {
@@ -172,6 +174,35 @@ EditorWindowController* EditorWindowController::openFile(const QString& path)
         return nullptr;
     }
     return present(EditorDocument::create(shot), start);
+}
+
+void EditorWindowController::openPackage(const QString& path, const QString& target, double start)
+{
+    using EditorWindowControllerLocal::packagesBeingRead;
+    // Read on a worker: a package from outside may take long to read, and the interface must not
+    // wait for it. The same package asked for again while it is read opens once.
+    if (packagesBeingRead().contains(target))
+        return;
+    packagesBeingRead().insert(target);
+    EditorDocument::readPackageAsync(
+        path, [target, start](std::variant<EditorDocumentPtr, EditorDocument::FileError> read) {
+            packagesBeingRead().remove(target);
+            if (const auto* error = std::get_if<EditorDocument::FileError>(&read)) {
+                toast(Lang::pick(QStringLiteral("Could not open the document"),
+                          QStringLiteral("Không mở được tài liệu")),
+                    error->description(), KivMood::error);
+                return;
+            }
+            const EditorDocumentPtr& document = std::get<EditorDocumentPtr>(read);
+            for (EditorWindowController* editor : editorList()) {
+                const EditorDocumentPtr& shown = editor->document;
+                if (shown->documentURL() && normalizedPath(*shown->documentURL()) == target) {
+                    editor->bringToFront();
+                    return;
+                }
+            }
+            present(document, start);
+        });
 }
 
 EditorWindowController* EditorWindowController::present(

@@ -43,7 +43,9 @@ public:
     // --- Front door ---
     // The editor that shows the shot (the same id; brought forward), or a new one.
     static EditorWindowController* openShot(const ShotPtr& shot);
-    // The editor that shows the file (brought forward), a new one, or none after a toast.
+    // The editor that shows the file (brought forward), a new one, or none after a toast. A
+    // package is read on a worker: its window (or the toast that says why there is none) comes
+    // later, and none is returned.
     static EditorWindowController* openFile(const QString& path);
     // True when an editor took the image.
     static bool appendCapture(const ShotPtr& shot);
@@ -186,6 +188,7 @@ private:
     // Hands every undelivered shot of the open editors (and of windows closed just before) to the
     // history, now.
     static void recordOpenEditors();
+    static void openPackage(const QString& path, const QString& target, double start);
     // Builds the editing canvas over the model and puts it (or the view that holds it) in the
     // window's centre.
     void hostCanvas();

@@ -129,6 +129,8 @@ void EditorWindowController::pasteImageOnTop()
         return;
     }
     const QUuid id = document->pasteImage(*image);
+    if (id.isNull())
+        return;
     editorModel->setTool(EditorTool::select);
     editorModel->setSelection({ id });
 }

@@ -9,11 +9,52 @@
 #include "Platform/SerialQueue.h"
 #include "Platform/ThreadPolicy.h"
 
+#include <QFileInfo>
+
 namespace EditorExportLocal {
+
+// One Save: the package write (for an opened package) and the image save, which end in either
+// order. Main thread.
+struct SaveRound {
+    bool packageRunning = false;
+    std::optional<EditorDocument::FileError> packageError;
+    bool imageRunning = true;
+    std::optional<QString> imageFile;
+    // Hands the saved image on (rename prompt, review count), with or without its "Saved" toast.
+    std::function<void(bool announce)> announceImage;
+    bool settled = false;
+    // Once both have ended: the image's "Saved", or the package's failure (naming the image that
+    // was saved) as the last word on screen.
+    void settle();
+};
 
 QString uploadFailedTitle()
 {
     return Lang::pick(QStringLiteral("Upload failed"), QStringLiteral("Tải lên thất bại"));
+}
+
+void SaveRound::settle()
+{
+    if (packageRunning || imageRunning || settled)
+        return;
+    settled = true;
+    if (!packageError) {
+        if (announceImage)
+            announceImage(true);
+        return;
+    }
+    // The image's own bookkeeping runs without its "Saved", which would replace the failure.
+    if (announceImage)
+        announceImage(false);
+    QString subtitle = packageError->description();
+    if (imageFile)
+        subtitle += QLatin1Char(' ')
+            + Lang::pick(
+                QStringLiteral("The image was saved as “%1”."), QStringLiteral("Ảnh đã được lưu thành “%1”."))
+                  .arg(QFileInfo(*imageFile).fileName());
+    EditorWindowController::toast(
+        Lang::pick(QStringLiteral("Could not save the document"), QStringLiteral("Không lưu được tài liệu")),
+        subtitle.trimmed(), KivMood::error);
 }
 
 } // namespace EditorExportLocal
@@ -90,28 +131,36 @@ void EditorWindowController::copyImage(bool showToast, bool closePerSetting, boo
 
 void EditorWindowController::save(std::function<void(std::optional<QString>)> completion)
 {
+    using EditorExportLocal::SaveRound;
     QPointer<EditorWindowController> self(this);
+    // The package write and the image save end in either order; the user hears of both once both
+    // have ended, so that a "Saved" for the image never covers a package that was not written.
+    auto round = std::make_shared<SaveRound>();
     if (document->documentURL()) {
-        writePackage([](std::optional<EditorDocument::FileError> error) {
-            if (error)
-                EditorWindowController::toast(Lang::pick(QStringLiteral("Could not save the document"),
-                                                  QStringLiteral("Không lưu được tài liệu")),
-                    error->description(), KivMood::error);
+        round->packageRunning = true;
+        writePackage([round](std::optional<EditorDocument::FileError> error) {
+            round->packageRunning = false;
+            round->packageError = std::move(error);
+            round->settle();
         });
     }
     const auto finish = [completion](std::optional<QString> file) {
         if (completion)
             completion(file);
     };
-    exportImage(ExportPurpose::save, [self, finish](QImage image, RenderSnapshot snapshot) {
+    exportImage(ExportPurpose::save, [self, finish, round](QImage image, RenderSnapshot snapshot) {
         const auto saveAsync = Kiv::shared().saveAsync;
         if (!self || !saveAsync || EditorWindowController::reportIfUnrendered(image)) {
+            round->imageRunning = false;
+            round->settle();
             finish(std::nullopt);
             return;
         }
         const ShotPtr shot = snapshot.makeShot(image);
-        saveAsync(shot, [self, shot, finish](std::optional<QString> file) {
+        saveAsync(shot, [self, shot, finish, round](std::optional<QString> file) {
+            round->imageRunning = false;
             if (!file || !self) {
+                round->settle();
                 finish(std::nullopt);
                 return;
             }
@@ -119,15 +168,19 @@ void EditorWindowController::save(std::function<void(std::optional<QString>)> co
             self->refreshTitle();
             self->delivered = self->editorModel->tick();
             const QString saved = *file;
-            const auto didSave = Kiv::shared().didSave;
-            if (didSave) {
-                didSave(shot, true, [self, saved](const QString& newFile) {
+            round->imageFile = saved;
+            round->announceImage = [self, shot, saved](bool announce) {
+                const auto didSave = Kiv::shared().didSave;
+                if (!didSave)
+                    return;
+                didSave(shot, announce, [self, saved](const QString& newFile) {
                     if (!self || self->document->shot()->fileURL != saved)
                         return;
                     self->document->shot()->fileURL = newFile;
                     self->refreshTitle();
                 });
-            }
+            };
+            round->settle();
             finish(file);
         });
     });
@@ -174,20 +227,22 @@ void EditorWindowController::finishUpload(const QString& name, const QImage& che
                     MainQueue::async(&EditorWindowController::reportUnrendered);
                     return;
                 }
-                const auto written = ExportFiles::writeTemporaryPNG(snapshot.makeShot(image, std::nullopt), name);
+                const auto written
+                    = ExportFiles::writeTemporaryPNG(snapshot.makeShot(image, std::nullopt), name);
                 MainQueue::async([self, written, tick] {
                     if (!written) {
                         EditorWindowController::toast(
                             EditorExportLocal::uploadFailedTitle(), std::nullopt, KivMood::error);
                         return;
                     }
-                    EditorWindowController::toast(
-                        Lang::pick(QStringLiteral("Uploading…"), QStringLiteral("Đang tải lên…")),
-                        std::nullopt, KivMood::capturing);
                     const ShotPtr uploaded = written->second;
                     const auto upload = Kiv::shared().upload;
                     if (!upload)
                         return;
+                    // Stays while the upload runs; its outcome replaces it.
+                    EditorWindowController::toast(
+                        Lang::pick(QStringLiteral("Uploading…"), QStringLiteral("Đang tải lên…")),
+                        std::nullopt, KivMood::capturing);
                     upload(written->first, [self, uploaded, tick](UploadResult result) {
                         MainQueue::async([self, uploaded, tick, result] {
                             if (!result.isSuccess()) {

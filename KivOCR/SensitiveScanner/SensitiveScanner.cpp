@@ -335,7 +335,9 @@ QList<SensitiveHit> hits(const QList<RecognizedLine>& lines)
     return found;
 }
 
-QString redact(const QString& text)
+namespace SensitiveScannerLocal {
+
+QString redactOnce(const QString& text)
 {
     const QStringList original = text.split(QLatin1Char('\n'));
     QStringList out;
@@ -353,6 +355,22 @@ QString redact(const QString& text)
         out << line;
     }
     return out.join(QLatin1Char('\n'));
+}
+
+} // namespace SensitiveScannerLocal
+
+QString redact(const QString& text)
+{
+    // What is left around a mask can form a new match ("1111 ••••0000…"): the text is masked
+    // again until nothing more is found, so that a masked text read back stays as it was.
+    QString current = text;
+    for (int pass = 0; pass < 8; ++pass) {
+        QString next = SensitiveScannerLocal::redactOnce(current);
+        if (next == current)
+            break;
+        current = std::move(next);
+    }
+    return current;
 }
 
 } // namespace SensitiveScanner

@@ -5,6 +5,9 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+
 bool OCRHistoryItem::operator==(const OCRHistoryItem& other) const
 {
     return id == other.id && date == other.date && text == other.text && kind == other.kind
@@ -72,7 +75,8 @@ std::optional<OCRHistoryItem> OCRHistoryItem::fromJson(const QJsonValue& value)
     item.kind = *parsed;
     item.text = text.toString();
     const double lines = lineCount.toDouble();
-    if (lines != static_cast<double>(static_cast<int>(lines)) || lines < 0)
+    // Checked before the conversion: a number past the range of int has no int value at all.
+    if (!(lines >= 0 && lines <= std::numeric_limits<int>::max()) || std::trunc(lines) != lines)
         return std::nullopt;
     item.lineCount = static_cast<int>(lines);
     const QJsonValue app = object.value(QStringLiteral("appName"));

@@ -1,4 +1,5 @@
 #include "KivOCR/TextGrab/OCRHistoryStore.h"
+#include "Platform/StandardFolders.h"
 
 #include "KivKit/Notifications.h"
 #include "KivOCR/OCRText.h"
@@ -87,7 +88,8 @@ bool OCRHistoryStore::save(bool notify)
             NotificationCenter::defaultCenter().post(KivOCRHistoryDidChange);
         return false;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (const QString folder = QFileInfo(path).absolutePath(); !QFileInfo::exists(folder))
+        StandardFolders::makePrivateFolder(folder);
     // Entries that could not be read are kept aside once, before this write drops them.
     if (backupPending) {
         QFile::remove(backupFile());

@@ -266,19 +266,24 @@ bool storeText(SQLiteDB& db, bool hasFTS, const QString& id, const QString& text
 
 Health check(SQLiteDB& db)
 {
+    // Only an answer that read the file can call it damaged; a read that failed says nothing
+    // about the content.
+    const auto failed = [&db] { return db.lastFailureIsTransient() ? Health::unavailable : Health::damaged; };
     const std::optional<SQLiteDB::Rows> quick = db.queryChecked(QStringLiteral("PRAGMA quick_check"));
-    if (!quick || quick->isEmpty()
+    if (!quick)
+        return failed();
+    if (quick->isEmpty()
         || quick->first().value(QStringLiteral("quick_check")).asText() != QStringLiteral("ok"))
         return Health::damaged;
     const std::optional<SQLiteDB::Rows> tables
         = db.queryChecked(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
     if (!tables)
-        return Health::damaged;
+        return failed();
     if (tables->isEmpty())
         return Health::empty;
     const std::optional<SQLiteDB::Rows> columns = db.queryChecked(QStringLiteral("PRAGMA table_info(shots)"));
     if (!columns)
-        return Health::damaged;
+        return failed();
     QStringList names;
     for (const SQLiteDB::Row& column : *columns)
         names << column.value(QStringLiteral("name")).asText().value_or(QString());
@@ -287,7 +292,9 @@ Health check(SQLiteDB& db)
             return Health::foreign;
     }
     const std::optional<SQLiteDB::Rows> version = db.queryChecked(QStringLiteral("PRAGMA user_version"));
-    if (!version || version->isEmpty())
+    if (!version)
+        return failed();
+    if (version->isEmpty())
         return Health::damaged;
     const qint64 number = version->first().value(QStringLiteral("user_version")).asInteger().value_or(0);
     if (number > currentVersion)

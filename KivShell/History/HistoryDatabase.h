@@ -31,6 +31,8 @@ enum class Health {
     damaged, // not a database, or one that fails the quick check
     foreign, // a database of something else: tables, but not the history's
     newer, // the history's, written by a newer version (a user version above ours)
+    unavailable, // the file could not be read now (input/output error, full disk, lock): nothing
+                 // is known about its content, so it must be left as it is and tried again later
 };
 Health check(SQLiteDB& db);
 

@@ -170,6 +170,13 @@ void HistoryStore::openDatabase()
                     QStringLiteral("Chỉ xem được; ảnh mới không được thêm vào.")));
             return;
         }
+        if (health == Health::unavailable) {
+            // A full disk or a failing read is no verdict on the file: it stays where it is, and
+            // the next write tries to open it again.
+            retryOpen = true;
+            historyUnavailable(QStringLiteral("the database cannot be read now"));
+            return;
+        }
         if (health == Health::damaged || health == Health::foreign) {
             db.reset();
             movedAside = HistoryDatabase::moveAside(dir);
@@ -185,6 +192,7 @@ void HistoryStore::openDatabase()
         }
     }
     if (!db) {
+        retryOpen = true;
         historyUnavailable(QStringLiteral("the database cannot be opened"));
         return;
     }
@@ -193,9 +201,11 @@ void HistoryStore::openDatabase()
     HistoryDatabase::migrate(*db, hasFTS);
     if (HistoryDatabase::check(*db) != Health::sound) {
         db.reset();
+        retryOpen = true;
         historyUnavailable(QStringLiteral("the database's tables cannot be written"));
         return;
     }
+    retryOpen = false;
     writable = true;
     openedCleanly = !movedAside;
     readers.open([this] { return HistoryDatabase::openReadOnly(dir); });
@@ -339,6 +349,9 @@ void HistoryStore::record(const ShotPtr& shot)
 void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
 {
     queue.async([this, values = std::move(values), backgroundOCR] {
+        // A store that could not be reached at start (a full disk) opens once it can.
+        if (!db && retryOpen)
+            openDatabase();
         if (!db || !writable)
             return;
         const HistoryRecorder::Outcome outcome = HistoryRecorder::write(*db, fullText, dir, values);

@@ -200,6 +200,9 @@ private:
     // A new or emptied database is clean too, though it says nothing about which files are used.
     bool openedCleanly = false;
     std::atomic<bool> notified { false };
+    // The database could not be reached (not found damaged): opening is tried again before the
+    // next write. Queue only.
+    bool retryOpen = false;
     std::shared_ptr<Life> life;
 
     // Declared last: destroyed first, after their work has run.

@@ -110,6 +110,7 @@ bool SQLiteDB::exec(const QString& sql)
     char* message = nullptr;
     const int result = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
     if (result != SQLITE_OK) {
+        noteFailure(result);
         const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(result));
         logLine(QStringLiteral("KivShell SQLite: ") + text + QStringLiteral(" in ") + sql.left(80));
         sqlite3_free(message);
@@ -123,7 +124,9 @@ SQLiteDB::Statement SQLiteDB::prepare(const QString& sql, const Params& params)
     if (!db)
         return nullptr;
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &raw, nullptr) != SQLITE_OK) {
+    if (const int result = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &raw, nullptr);
+        result != SQLITE_OK) {
+        noteFailure(result);
         logLine(QStringLiteral("KivShell SQLite prepare: ") + QString::fromUtf8(sqlite3_errmsg(db))
             + QStringLiteral(" in ") + sql.left(80));
         sqlite3_finalize(raw);
@@ -168,6 +171,7 @@ bool SQLiteDB::run(const QString& sql, const Params& params)
     const int result = sqlite3_step(statement.get());
     if (result == SQLITE_ROW || result == SQLITE_DONE)
         return true;
+    noteFailure(result);
     logLine(QStringLiteral("KivShell SQLite: ") + QString::fromUtf8(sqlite3_errmsg(db)));
     return false;
 }
@@ -229,11 +233,36 @@ std::optional<SQLiteDB::Rows> SQLiteDB::fetch(const QString& sql, const Params& 
         rows.append(std::move(row));
         result = sqlite3_step(raw);
     }
+    if (result != SQLITE_DONE)
+        noteFailure(result);
     if (result != SQLITE_DONE && checked) {
         logLine(QStringLiteral("KivShell SQLite: ") + QString::fromUtf8(sqlite3_errmsg(db)));
         return std::nullopt;
     }
     return rows;
+}
+
+void SQLiteDB::noteFailure(int code)
+{
+    failure = code & 0xff;
+}
+
+bool SQLiteDB::lastFailureIsTransient() const
+{
+    switch (failure) {
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 qint64 SQLiteDB::changes() const

@@ -93,6 +93,13 @@ public:
     // Rows changed by the last completed INSERT, UPDATE or DELETE.
     qint64 changes() const;
 
+    // The primary result code (SQLITE_IOERR, SQLITE_CORRUPT…) of the last call that failed; 0
+    // before any failure.
+    int lastFailure() const { return failure; }
+    // Whether that failure says the file cannot be reached now (input/output, a full disk, a file
+    // that cannot be opened, a lock held elsewhere) rather than anything about its content.
+    bool lastFailureIsTransient() const;
+
     // While set, a running statement asks `stop` every few thousand steps and is abandoned when it
     // answers true (a query then returns the rows read so far). An empty function removes it.
     void setInterruptCheck(std::function<bool()> stop);
@@ -101,6 +108,9 @@ private:
     explicit SQLiteDB(sqlite3* handle);
     std::optional<Rows> fetch(const QString& sql, const Params& params, bool stopOnError);
 
+    void noteFailure(int code);
+
     sqlite3* db = nullptr;
     std::function<bool()> interruptCheck;
+    int failure = 0;
 };

@@ -233,12 +233,21 @@ void saveAsync(const ShotPtr& shot, Completion completion)
         // Where the time from the capture to the file goes: waiting for earlier saves, encoding,
         // writing.
         const auto ms = [](qint64 ns) { return double(ns) / 1e6; };
-        qCInfo(lcShell).noquote() << QStringLiteral(
-            "save: queued %1 ms, encoded %2 ms, written %3 ms, %4 bytes")
-                                         .arg(ms(startedNs), 0, 'f', 1)
-                                         .arg(ms(encodedNs - startedNs), 0, 'f', 1)
-                                         .arg(ms(queued.nsecsElapsed() - encodedNs), 0, 'f', 1)
-                                         .arg(encoded->bytes.size());
+        if (file) {
+            qCInfo(lcShell).noquote()
+                << QStringLiteral("save: queued %1 ms, encoded %2 ms, written %3 ms, %4 bytes")
+                       .arg(ms(startedNs), 0, 'f', 1)
+                       .arg(ms(encodedNs - startedNs), 0, 'f', 1)
+                       .arg(ms(queued.nsecsElapsed() - encodedNs), 0, 'f', 1)
+                       .arg(encoded->bytes.size());
+        } else {
+            // The reason itself reaches the user through the failure notice.
+            qCWarning(lcShell).noquote()
+                << QStringLiteral("save: not written after %1 ms (queued %2 ms, encoded %3 ms)")
+                       .arg(ms(queued.nsecsElapsed()), 0, 'f', 1)
+                       .arg(ms(startedNs), 0, 'f', 1)
+                       .arg(ms(encodedNs - startedNs), 0, 'f', 1);
+        }
         finish(file, error);
     });
 }

@@ -294,8 +294,17 @@ QString SearchView::countText() const
 QString SearchView::emptyText() const
 {
     if (!model.query().isEmpty()) {
+        // A pasted page of text would fill the window: the line names its start.
+        constexpr qsizetype shownLength = 60;
+        QString shown = model.query();
+        if (shown.size() > shownLength) {
+            qsizetype cut = shownLength;
+            if (shown.at(cut - 1).isHighSurrogate())
+                --cut;
+            shown = shown.left(cut) + QChar(0x2026);
+        }
         return Lang::pick(QStringLiteral("Nothing matches “"), QStringLiteral("Không có gì khớp với “"))
-            + model.query() + QStringLiteral("”.");
+            + shown + QStringLiteral("”.");
     }
     return Lang::pick(QStringLiteral("Saved and copied shots show up here."),
         QStringLiteral("Ảnh đã lưu và đã chép sẽ hiện ở đây."));

@@ -4,13 +4,13 @@
 #include "KivShell/Uploads/SigV4.h"
 
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // One request to the store and the reading of its answer, shared by uploads, tests and deletions.
 namespace UploaderAnswer {
@@ -31,5 +31,9 @@ struct Answer {
     std::optional<UploadError> failure;
 };
 Answer read(QNetworkReply* reply);
+// The user's words for a connection that gave no HTTP answer.
+QString networkErrorText(QNetworkReply::NetworkError error, const QString& systemText);
+// The answer of an HTTP status and the body the store sent with it.
+Answer fromHttp(int status, const QByteArray& body);
 
 } // namespace UploaderAnswer

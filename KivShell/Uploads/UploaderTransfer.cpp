@@ -1,6 +1,7 @@
 // The upload itself: the file read, hashed and signed off the main thread, sent from memory, its
 // thumbnail made while the bytes travel, and the answer turned into a record or an error.
 #include "KivShell/Uploads/Uploader.h"
+#include "Platform/StandardFolders.h"
 
 #include "KivKit/ImageCodec.h"
 #include "KivShell/Uploads/UploaderAnswer.h"
@@ -41,7 +42,8 @@ std::optional<QString> Uploader::makeThumbnail(const QByteArray& bytes, const QS
     const std::optional<QImage> image = ImageCodec::decodeData(bytes);
     if (!image || image->isNull())
         return std::nullopt;
-    QDir().mkpath(folder);
+    if (!QFileInfo::exists(folder))
+        StandardFolders::makePrivateFolder(folder);
     const int longer = std::max(image->width(), image->height());
     const QImage small = longer <= 240 ? *image : ImageCodec::downscale(*image, longer / 240.0);
     const std::optional<QByteArray> jpeg = ImageCodec::jpegData(small, 0.75, 72);

@@ -272,7 +272,7 @@ TEST_F(EditorDocumentPackageTest, HostilePackages)
             [](const QString& p) {
                 ASSERT_EQ(::truncate(QFile::encodeName(p + "/document.json").constData(), 2LL << 30), 0);
             },
-            Code::notADocument },
+            Code::tooLarge },
         { "format Vantle", withKey("format", "Vantle"), Code::notADocument },
         { "version 0", withKey("version", 0), Code::notADocument },
         { "version 2 opens", withKey("version", 2), std::nullopt },
@@ -362,6 +362,24 @@ TEST_F(EditorDocumentPackageTest, HostilePackages)
             EXPECT_EQ(opened->annotations().first(), kept);
         }
     }
+}
+
+TEST_F(EditorDocumentPackageTest, ASaveClearsWhatAKilledSaveLeftBeside)
+{
+    auto doc = makeDocument(20, 20);
+    const QString package = path("notes.vantle");
+    // A save killed half-way leaves its hidden staging package in the user's folder.
+    const QString leftover = path(".vantle-staging-0A1B2C3D-0000-4000-8000-00000000000F.vantle");
+    TestSupport::writeFile(leftover + "/base.png", "half");
+    TestSupport::writeFile(path(".vantle-staging-notes.txt"), "a file of the user's, not a folder of ours");
+    ASSERT_FALSE(EditorDocument::writePackage(doc->makeSaveSnapshot(), package));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(path(".vantle-staging-notes.txt")));
+    const QStringList hidden = QDir(QFileInfo(package).absolutePath())
+                                   .entryList({ QStringLiteral(".vantle-staging-*") },
+                                       QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(' ').toStdString();
+    EXPECT_TRUE(read(package));
 }
 
 TEST_F(EditorDocumentPackageTest, ScaleFromTheManifest)
@@ -489,4 +507,109 @@ TEST_F(EditorDocumentPackageTest, BackgroundSaveAndEditsDuringIt)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done.has_value(); }));
     EXPECT_TRUE(*done);
     EXPECT_EQ(doc->documentURL(), path("same.vantle"));
+}
+
+// What the editor may hold it can save and open again, exactly: a document at each bound reopens
+// with every annotation, point and character it had, and one step past a bound is refused with a
+// message that names the bound.
+TEST_F(EditorDocumentPackageTest, DocumentsAtEachBoundReopenExactly)
+{
+    const auto stroke = [](qsizetype count, double y) {
+        Annotation a(AnnotationKind::pen);
+        for (qsizetype i = 0; i < count; ++i)
+            a.points.append(QPointF(0.125 * double(i % 4000) + 1.0 / 3.0, y + double(i % 7) * 0.7));
+        return a;
+    };
+    const auto text = [](qsizetype count) {
+        Annotation a(AnnotationKind::text);
+        a.text = QString(count, QChar(u'ữ'));
+        a.rect = QRectF(10, 10, 300, 40);
+        return a;
+    };
+    struct Row {
+        const char* name;
+        std::function<void(QList<Annotation>&, QHash<QUuid, QImage>&)> fill;
+        // None at the bound; past it, words of the refusal.
+        const char* refusal = nullptr;
+    };
+    const auto strokes = [&](int count, qsizetype lastPoints) {
+        return [=](QList<Annotation>& list, QHash<QUuid, QImage>&) {
+            for (int i = 0; i < count; ++i)
+                list.append(stroke(i + 1 == count ? lastPoints : DocumentBounds::maxStrokePoints, i));
+        };
+    };
+    const auto annotations = [](qsizetype count) {
+        return [=](QList<Annotation>& list, QHash<QUuid, QImage>&) {
+            for (qsizetype i = 0; i < count; ++i) {
+                Annotation a(AnnotationKind::rect);
+                a.rect = QRectF(double(i % 100), double(i / 100), 5, 5);
+                list.append(a);
+            }
+        };
+    };
+    const auto images = [](qsizetype count) {
+        return [=](QList<Annotation>& list, QHash<QUuid, QImage>& table) {
+            for (qsizetype i = 0; i < count; ++i) {
+                QImage pasted(2, 2, QImage::Format_ARGB32);
+                pasted.fill(qRgba(int(i % 256), 9, 200, 255));
+                const QUuid id = QUuid::createUuid();
+                table.insert(id, pasted);
+                Annotation a(AnnotationKind::image);
+                a.imageID = id;
+                a.rect = QRectF(1, 1, 2, 2);
+                list.append(a);
+            }
+        };
+    };
+    const auto texts = [&](QList<qsizetype> lengths) {
+        return [=](QList<Annotation>& list, QHash<QUuid, QImage>&) {
+            for (const qsizetype length : lengths)
+                list.append(text(length));
+        };
+    };
+    const qsizetype strokeCount = DocumentBounds::maxPoints / DocumentBounds::maxStrokePoints;
+    const Row rows[] = {
+        { "one stroke at its bound", strokes(1, DocumentBounds::maxStrokePoints) },
+        { "one stroke past its bound", strokes(1, DocumentBounds::maxStrokePoints + 1),
+            "a drawing with more than 10,000 points" },
+        { "points at the bound", strokes(int(strokeCount), DocumentBounds::maxStrokePoints) },
+        { "points past the bound", strokes(int(strokeCount) + 1, 1), "more than 200,000 points in all" },
+        { "annotations at the bound", annotations(DocumentBounds::maxAnnotations) },
+        { "annotations past the bound", annotations(DocumentBounds::maxAnnotations + 1),
+            "more than 10,000 annotations" },
+        { "images at the bound", images(DocumentBounds::maxImages) },
+        { "images past the bound", images(DocumentBounds::maxImages + 1), "more than 500 images" },
+        { "texts at the bounds",
+            texts(
+                { DocumentBounds::maxTextLength, DocumentBounds::maxText - DocumentBounds::maxTextLength }) },
+        { "a text past its bound", texts({ DocumentBounds::maxTextLength + 1 }),
+            "a text longer than 100,000 characters" },
+        { "texts past the bound",
+            texts({ DocumentBounds::maxTextLength, DocumentBounds::maxText - DocumentBounds::maxTextLength,
+                1 }),
+            "texts of more than 200,000 characters in all" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QList<Annotation> list;
+        QHash<QUuid, QImage> table;
+        row.fill(list, table);
+        auto doc = EditorDocument::create(std::make_shared<Shot>(solidImage(400, 300), 2.0), list, table);
+        const QString package = path(QString::fromLatin1(row.name) + QStringLiteral(".vantle"));
+        ASSERT_FALSE(EditorDocument::writePackage(doc->makeSaveSnapshot(), package));
+        auto result = EditorDocument::readPackage(package);
+        if (row.refusal) {
+            const auto* error = std::get_if<EditorDocument::FileError>(&result);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->code, EditorDocument::FileError::Code::tooLarge);
+            EXPECT_TRUE(error->description().contains(QString::fromLatin1(row.refusal)))
+                << error->description().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(result))
+            << std::get<EditorDocument::FileError>(result).description().toStdString();
+        const EditorDocumentPtr back = std::get<EditorDocumentPtr>(result);
+        EXPECT_TRUE(back->annotations() == doc->annotations());
+        EXPECT_EQ(back->images().size(), doc->images().size());
+    }
 }

@@ -1,14 +1,31 @@
 #include "KivEditor/EditorDrafts.h"
 
+#include "KivKit/Kiv.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <random>
+
+namespace {
+
+struct RestoredWindow : EditorDraftWindow {
+    EditorDocumentPtr document;
+    EditorDocumentPtr editorDocument() const override { return document; }
+    int modelTick() const override { return 0; }
+    std::optional<int> deliveredTick() const override { return std::nullopt; }
+};
+
+} // namespace
 
 // A process killed outright leaves its draft behind; the next launch restores it whole.
 TEST(EditorDraftsCrash, KilledChildsDraftIsRestored)
@@ -31,9 +48,18 @@ TEST(EditorDraftsCrash, KilledChildsDraftIsRestored)
     ASSERT_EQ(written.size(), 15);
 
     EditorDrafts drafts([&] { return std::optional(data.path()); });
-    ASSERT_EQ(drafts.pendingDrafts().size(), 1);
+    const QStringList left = drafts.pendingDrafts();
+    ASSERT_EQ(left.size(), 1);
     EditorDocumentPtr restored;
-    drafts.present = [&](const EditorDocumentPtr& document) { restored = document; };
+    // As the editor does: the restored document opens in a window, whose draft takes over.
+    RestoredWindow window;
+    drafts.present = [&](const EditorDocumentPtr& document) {
+        restored = document;
+        window.document = document;
+    };
+    drafts.openEditors = [&] {
+        return window.document ? QList<EditorDraftWindow*> { &window } : QList<EditorDraftWindow*> {};
+    };
     drafts.runPrompt = [](QMessageBox& box) {
         EXPECT_EQ(box.text(), QStringLiteral("Restore the shot you were editing?"));
         return true;
@@ -43,5 +69,52 @@ TEST(EditorDraftsCrash, KilledChildsDraftIsRestored)
     EXPECT_EQ(restored->annotations(), written);
     EXPECT_EQ(restored->base().size(), QSize(60, 40));
     EXPECT_EQ(restored->shot()->scale, 2);
-    EXPECT_TRUE(drafts.pendingDrafts().isEmpty());
+    drafts.flush();
+    EXPECT_EQ(drafts.pendingDrafts(), QStringList { *drafts.draftURL(&window) }) << "the old draft stayed";
+    EXPECT_NE(drafts.pendingDrafts(), left);
+}
+
+// A kill in the middle of a draft write leaves the draft written before it, nothing that passes for
+// a second draft, and nothing hidden that the next start keeps.
+TEST(EditorDraftsCrash, AKillDuringAWriteLeavesOneDraft)
+{
+    std::mt19937 random(7);
+    bool killedMidWrite = false;
+    for (int attempt = 0; attempt < 12 && !killedMidWrite; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QTemporaryDir data;
+        QProcess child;
+        child.start(QStringLiteral(DRAFT_CRASH_CHILD), { data.path(), QStringLiteral("rewrite") });
+        ASSERT_TRUE(child.waitForStarted(5000));
+        while (!child.canReadLine())
+            ASSERT_TRUE(child.waitForReadyRead(60000));
+        // Somewhere in the rewrites that follow the first draft.
+        QThread::msleep(50 + random() % 600);
+        ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+        ASSERT_TRUE(child.waitForFinished(5000));
+
+        const QString folder = data.filePath(QStringLiteral("Drafts"));
+        killedMidWrite = !QDir(folder)
+                              .entryList({ QStringLiteral(".vantle-staging-*") },
+                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)
+                              .isEmpty();
+        EditorDrafts drafts([&] { return std::optional(data.path()); });
+        ASSERT_EQ(drafts.pendingDrafts().size(), 1);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1)
+            << "something besides the draft stayed";
+        int prompts = 0;
+        drafts.runPrompt = [&](QMessageBox& box) {
+            ++prompts;
+            EXPECT_EQ(box.text(), QStringLiteral("Restore the shot you were editing?"));
+            return false;
+        };
+        QList<ShotPtr> kept;
+        Kiv::shared().recordHistory = [&](const ShotPtr& shot) { kept.append(shot); };
+        drafts.offerRestore();
+        Kiv::shared().recordHistory = {};
+        EXPECT_EQ(prompts, 1);
+        EXPECT_EQ(kept.size(), 1) << "the draft did not read";
+        EXPECT_FALSE(QFileInfo::exists(data.filePath(QStringLiteral("Unreadable Drafts"))));
+    }
+    EXPECT_TRUE(killedMidWrite) << "no kill landed in the middle of a write";
 }

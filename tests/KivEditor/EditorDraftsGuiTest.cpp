@@ -2,6 +2,7 @@
 
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
 
@@ -241,7 +242,13 @@ TEST_F(EditorDraftsTest, RestoreAndKeepInHistory)
 
     int promptCount = 0;
     QList<EditorDocumentPtr> presented;
-    drafts.present = [&](const EditorDocumentPtr& document) { presented.append(document); };
+    QList<StandInWindow*> restoredWindows;
+    // As the editor does: each restored document opens a window of its own.
+    drafts.present = [&](const EditorDocumentPtr& document) {
+        presented.append(document);
+        restoredWindows.append(window());
+        restoredWindows.last()->document = document;
+    };
     drafts.runPrompt = [&](QMessageBox& box) {
         ++promptCount;
         EXPECT_EQ(box.text(), QStringLiteral("Restore the 4 shots you were editing?"));
@@ -260,9 +267,28 @@ TEST_F(EditorDraftsTest, RestoreAndKeepInHistory)
         // The same shot again, so that delivering it records the one row of its capture.
         EXPECT_EQ(presented[i]->shot()->id, ids[i]);
     }
+    // The drafts left are the restored windows' own, which took over from the old ones.
+    drafts.flush();
+    QStringList ownDrafts;
+    for (StandInWindow* restored : std::as_const(restoredWindows))
+        ownDrafts << *drafts.draftURL(restored);
+    QStringList pending = drafts.pendingDrafts();
+    pending.sort();
+    ownDrafts.sort();
+    EXPECT_EQ(pending, ownDrafts);
+    for (StandInWindow* restored : std::as_const(restoredWindows)) {
+        drafts.discard(restored);
+        open.removeOne(restored);
+    }
+    drafts.flush();
     EXPECT_TRUE(drafts.pendingDrafts().isEmpty());
     EXPECT_TRUE(QFile::exists(*drafts.draftsFolder() + "/notes.vantle.txt"));
     EXPECT_TRUE(QFileInfo(data.filePath("Unreadable Drafts/BROKEN.vantle")).isDir());
+    // The folder holds the original pixels: the user's alone, like the data folder.
+    EXPECT_EQ(QFileInfo(data.filePath("Unreadable Drafts")).permissions()
+            & (QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther),
+        0)
+        << "group or others can open the set-aside drafts";
     EXPECT_EQ(toasts.size(), 1);
     Kiv::shared().toast = {};
 
@@ -272,6 +298,7 @@ TEST_F(EditorDraftsTest, RestoreAndKeepInHistory)
     drafts.timerFired();
     drafts.flush();
     presented.clear();
+    restoredWindows.clear();
     QList<ShotPtr> recorded;
     const auto savedFlattener = EditorDocument::flattener;
     EditorDocument::flattener = [](const EditorDocument::FlattenRequest& request) {
@@ -299,4 +326,72 @@ TEST_F(EditorDraftsTest, RestoreAndKeepInHistory)
     EXPECT_EQ(recorded.first()->id, w->document->shot()->id);
     EXPECT_EQ(recorded.first()->date.toSecsSinceEpoch(), w->document->shot()->date.toSecsSinceEpoch());
     EXPECT_TRUE(drafts.pendingDrafts().isEmpty());
+}
+
+TEST_F(EditorDraftsTest, AKilledWritesLeftoverIsNoDraftAndGoes)
+{
+    StandInWindow* w = window();
+    w->document->add(Annotation(AnnotationKind::arrow));
+    drafts.timerFired();
+    drafts.flush();
+    // What a kill in the middle of a write leaves: a hidden staging package, whole or not.
+    const QString leftover
+        = *drafts.draftsFolder() + "/.vantle-staging-1D2E3F40-0000-4000-8000-000000000001.vantle";
+    TestSupport::writeFile(leftover + "/document.json", "{\"annotations\": [");
+    TestSupport::writeFile(leftover + "/images/x.png", "");
+    // A link by that name is not followed: what it points at stays.
+    QTemporaryDir elsewhere;
+    TestSupport::writeFile(elsewhere.filePath("keep.txt"), "mine");
+    const QString linked = *drafts.draftsFolder() + "/.vantle-staging-link.vantle";
+    ASSERT_TRUE(QFile::link(elsewhere.path(), linked));
+
+    EXPECT_EQ(drafts.pendingDrafts(), QStringList { *drafts.draftURL(w) });
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "a leftover staging folder stays at start";
+    EXPECT_TRUE(QFile::exists(elsewhere.filePath("keep.txt")));
+
+    int promptCount = 0;
+    drafts.runPrompt = [&](QMessageBox& box) {
+        ++promptCount;
+        EXPECT_EQ(box.text(), QStringLiteral("Restore the shot you were editing?"));
+        return false;
+    };
+    Kiv::shared().recordHistory = [](const ShotPtr&) {};
+    drafts.offerRestore();
+    Kiv::shared().recordHistory = {};
+    EXPECT_EQ(promptCount, 1);
+    EXPECT_FALSE(QFileInfo::exists(data.filePath("Unreadable Drafts")));
+}
+
+TEST_F(EditorDraftsTest, ARestoredDraftStaysUntilItsSuccessorIsWritten)
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs a real small file system (tmpfs, as root)";
+    EditorDrafts onDisk([&] { return std::optional(disk.path()); });
+    StandInWindow* w = window();
+    Annotation a(AnnotationKind::text);
+    a.text = QStringLiteral("kept");
+    w->document->add(a);
+    onDisk.autosave(w);
+    onDisk.flush();
+    const QString old = *onDisk.draftURL(w);
+    ASSERT_TRUE(QFileInfo(old).isDir());
+    open.clear();
+
+    // The restored window cannot write its own draft: the old one is all there is, and stays.
+    disk.fill();
+    onDisk.openEditors = [this] { return QList<EditorDraftWindow*>(open.begin(), open.end()); };
+    onDisk.present = [&](const EditorDocumentPtr& document) { window()->document = document; };
+    onDisk.runPrompt = [](QMessageBox&) { return true; };
+    onDisk.offerRestore();
+    onDisk.flush();
+    ASSERT_EQ(open.size(), 1);
+    EXPECT_TRUE(QFileInfo(old).isDir()) << "the only copy of the work went before its successor was written";
+
+    // With room again the next write takes over.
+    disk.free();
+    open.first()->tick = 1;
+    onDisk.timerFired();
+    onDisk.flush();
+    EXPECT_EQ(onDisk.pendingDrafts(), QStringList { *onDisk.draftURL(open.first()) });
 }

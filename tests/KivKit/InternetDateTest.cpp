@@ -24,6 +24,11 @@ TEST(InternetDateTest, ParseTable)
         { "impossible day", QStringLiteral("2030-02-30T12:00:00Z"), std::nullopt },
         { "blank around", QStringLiteral(" 2030-01-01T12:00:00Z"), std::nullopt },
         { "empty", QString(), std::nullopt },
+        // Offsets past the ends of the years that can be written hold at those ends.
+        { "far future past year 9999", QStringLiteral("9999-12-31T23:30:00-01:00"),
+            QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc()) },
+        { "before year 1", QStringLiteral("0001-01-01T00:30:00+01:00"),
+            QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -31,6 +36,10 @@ TEST(InternetDateTest, ParseTable)
         ASSERT_EQ(parsed.has_value(), c.date.has_value());
         if (parsed) {
             EXPECT_EQ(parsed->toMSecsSinceEpoch(), c.date->toMSecsSinceEpoch());
+            // Whatever reads writes in the same form and reads back as the same instant.
+            const std::optional<QDateTime> again = InternetDate::parse(InternetDate::format(*parsed));
+            ASSERT_TRUE(again) << InternetDate::format(*parsed).toStdString();
+            EXPECT_EQ(again->toMSecsSinceEpoch(), parsed->toMSecsSinceEpoch());
         }
     }
 }

@@ -75,6 +75,9 @@ TEST(LaunchMessageTest, ReadsArgumentsAsTheFullProgramOrDeclines)
         { "link with a broken escape", { "vantle://grab/%zz" }, false },
         { "link with an odd host", { "vantle://gr_ab/" }, false },
         { "link with a port", { "http://example.com:80/" }, false },
+        // A strict reader refuses a host label of 64 letters (the program then takes it as a path).
+        { "host label of 63 letters", { "vantle://" + std::string(63, 'a') + "/x" }, true },
+        { "host label of 64 letters", { "LE://" + std::string(64, 'L') }, false },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.h"
 
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -38,10 +39,14 @@ TEST_F(UserDefaultsTest, ValuesKeepTheirKindAcrossAReload)
         UserDefaults::Kind kind;
     };
     const Row rows[] = {
-        { "b", UserDefaults::Kind::Bool }, { "i", UserDefaults::Kind::Integer },
-        { "r", UserDefaults::Kind::Real }, { "s", UserDefaults::Kind::String },
-        { "d", UserDefaults::Kind::Data }, { "t", UserDefaults::Kind::Date },
-        { "l", UserDefaults::Kind::List }, { "m", UserDefaults::Kind::Map },
+        { "b", UserDefaults::Kind::Bool },
+        { "i", UserDefaults::Kind::Integer },
+        { "r", UserDefaults::Kind::Real },
+        { "s", UserDefaults::Kind::String },
+        { "d", UserDefaults::Kind::Data },
+        { "t", UserDefaults::Kind::Date },
+        { "l", UserDefaults::Kind::List },
+        { "m", UserDefaults::Kind::Map },
         { "missing", UserDefaults::Kind::Absent },
     };
     for (const Row& row : rows) {
@@ -175,3 +180,32 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing)
 }
 
 } // namespace
+
+// A change that could not reach a full disk is gone at the next start: the first failure after a
+// working write is reported (once, not for every later change), and a write that works again
+// arms the report for the next failure.
+TEST(UserDefaultsFullDiskTest, AWriteThatFailsIsReportedOncePerRunOfFailures)
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs a real small file system (tmpfs, as root)";
+    const QString file = disk.path() + QStringLiteral("/defaults.json");
+    UserDefaults store(file);
+    QStringList reported;
+    UserDefaults::setWriteFailureHandler([&](const QString& path) { reported << path; });
+    ASSERT_TRUE(store.setBool(QStringLiteral("sound"), true));
+
+    disk.fill();
+    EXPECT_FALSE(store.setBool(QStringLiteral("sound"), false));
+    EXPECT_FALSE(store.setString(QStringLiteral("name"), QString(8000, QLatin1Char('x'))));
+    EXPECT_FALSE(store.remove(QStringLiteral("sound")));
+    EXPECT_EQ(reported, QStringList { file });
+    EXPECT_EQ(UserDefaults(file).boolValue(QStringLiteral("sound")), true) << "the file kept the old value";
+
+    disk.free();
+    EXPECT_TRUE(store.setBool(QStringLiteral("sound"), false));
+    disk.fill();
+    EXPECT_FALSE(store.setString(QStringLiteral("name"), QString(8000, QLatin1Char('y'))));
+    EXPECT_EQ(reported.size(), 2);
+    UserDefaults::setWriteFailureHandler({});
+}

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -141,6 +142,36 @@ TEST_F(EarlyStartTest, LaterLaunchHandsOverWithoutAnyDisplay)
     EXPECT_EQ(refused.status, EarlyStart::exitNotHandedOver);
     EXPECT_EQ(refused.errors.trimmed(),
         EarlyStart::notHandedOverText(SingleInstance::Failure::tooLarge, AppLanguage::en));
+    EXPECT_FALSE(instance.hasPending());
+}
+
+TEST_F(EarlyStartTest, AStoppedInstanceIsExplainedAfterOneWait)
+{
+    // The running instance takes the connection but never answers (its event loop does not turn
+    // while the launch runs): the launcher waits its 5 s, the full program looks once more,
+    // briefly, and the user is told.
+    SingleInstance instance(socketPath());
+    ASSERT_EQ(instance.start({}), SingleInstance::Role::primary);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.remove(QStringLiteral("LC_ALL"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    process.start(program(), { QStringLiteral("vantle://grab/area") });
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const qint64 waited = elapsed.elapsed();
+    EXPECT_EQ(process.exitCode(), EarlyStart::exitNotHandedOver);
+    EXPECT_EQ(QString::fromLocal8Bit(process.readAllStandardError()).trimmed(),
+        EarlyStart::notHandedOverText(SingleInstance::Failure::noAnswer, AppLanguage::en));
+    // Two full waits take 10 s and more; one wait, a brief look and the program's start on a
+    // loaded machine stay under that.
+    EXPECT_LT(waited, 10000) << "the launch waited " << waited << " ms before it explained";
+    EXPECT_GE(waited, 5000);
     EXPECT_FALSE(instance.hasPending());
 }
 

@@ -62,7 +62,8 @@ TEST_F(WiredHub, ToastDurationsFollowMoodAndSubtitle)
         { KivMood::saved, QStringLiteral("The image is on the clipboard."), 2.5, 1 },
         { KivMood::saved, std::nullopt, 1.5, 1 },
         { KivMood::ready, std::nullopt, 1.5, 0 },
-        { KivMood::capturing, QStringLiteral("x"), 2.5, 0 },
+        // Work in progress stays until its outcome replaces it.
+        { KivMood::capturing, QStringLiteral("x"), 660.0, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(static_cast<int>(row.mood));

@@ -49,6 +49,28 @@ TEST(ShareStoreTest, RoundTripKeepsTheKeysAndTheAbsentExpiry)
     EXPECT_TRUE(reread.links().at(1).isExpired(QDateTime(QDate(2030, 1, 1), QTime(0, 0), QTimeZone::utc())));
 }
 
+TEST(ShareStoreTest, AFarFutureExpiryFromTheServiceSurvivesASaveAndReload)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("shared-links.json"));
+    const QDateTime now(QDate(2025, 1, 2), QTime(3, 4, 5), QTimeZone::utc());
+    const QJsonObject answer { { QStringLiteral("id"), QStringLiteral("far") },
+        { QStringLiteral("url"), QStringLiteral("https://s/far") },
+        { QStringLiteral("deleteToken"), QStringLiteral("tok-far") },
+        { QStringLiteral("expiresAt"), QStringLiteral("9999-12-31T23:00:00-05:00") } };
+    const std::optional<SharedLink> created = SharedLink::fromServiceAnswer(answer, now);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(created->expiresAt);
+    {
+        ShareStore store(file);
+        store.add(*created);
+    }
+    ShareStore reread(file);
+    ASSERT_EQ(reread.links().size(), 1) << "the link and its delete token dropped out of the list";
+    EXPECT_EQ(reread.links().first(), *created);
+    EXPECT_FALSE(reread.links().first().isExpired(now));
+}
+
 TEST(ShareStoreTest, UnreadableEntriesAreSkippedAndKeptAsBackup)
 {
     QTemporaryDir folder;

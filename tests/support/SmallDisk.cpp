@@ -8,11 +8,12 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-SmallDisk::SmallDisk()
+SmallDisk::SmallDisk(int megabytes)
 {
     QDir().mkpath(path());
     const QByteArray target = QFile::encodeName(path());
-    mounted = ::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=1m,mode=0700") == 0;
+    const QByteArray options = "size=" + QByteArray::number(megabytes) + "m,mode=0700";
+    mounted = ::mount("tmpfs", target.constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
 }
 
 SmallDisk::~SmallDisk()
@@ -43,4 +44,14 @@ void SmallDisk::fill()
     rlimit small = previous;
     small.rlim_cur = 8;
     limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+}
+
+void SmallDisk::free()
+{
+    if (limited) {
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        limited = false;
+    }
+    if (mounted)
+        QFile::remove(path() + QStringLiteral("/.filler"));
 }

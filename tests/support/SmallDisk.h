@@ -10,7 +10,8 @@
 // (RLIMIT_FSIZE) that makes any write past a few bytes fail as it would on a full disk.
 class SmallDisk {
 public:
-    SmallDisk();
+    // A disk of `megabytes` (where a real tmpfs can be mounted).
+    explicit SmallDisk(int megabytes = 1);
     ~SmallDisk();
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
@@ -21,6 +22,8 @@ public:
     bool isMounted() const { return mounted; }
     // Uses up the space left: every later write of more than a few bytes fails.
     void fill();
+    // Gives back the space fill() took.
+    void free();
 
 private:
     QTemporaryDir dir;

@@ -80,6 +80,14 @@ void TestHttpServer::answer(QTcpSocket* socket, const Request& request)
     const Response response = handler(request);
     if (response.delayMs < 0)
         return;
+    if (response.hangUp) {
+        QPointer<QTcpSocket> target(socket);
+        QTimer::singleShot(response.delayMs, this, [target] {
+            if (target)
+                target->abort();
+        });
+        return;
+    }
     QByteArray text = "HTTP/1.1 " + QByteArray::number(response.status) + " Test\r\n";
     for (const auto& [name, value] : response.headers)
         text += name + ": " + value + "\r\n";

@@ -32,6 +32,8 @@ public:
         int delayMs = 0;
         // Close the connection after half the announced body.
         bool incomplete = false;
+        // Close the connection without a word of answer (after the delay).
+        bool hangUp = false;
     };
 
     TestHttpServer();

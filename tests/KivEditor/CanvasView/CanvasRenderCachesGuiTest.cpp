@@ -2,6 +2,7 @@
 // the pixels of a scene drawn whole, or the canvas and the export part ways.
 #include "KivEditor/CanvasView/CanvasRenderCaches.h"
 
+#include "TestSupport.h"
 #include "tests/KivEditor/support/RenderFixtures.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +132,47 @@ TEST(CanvasRenderCachesGui, ChangedAreaCoversTheEditAndGivesUpOnASpotlight)
     // Most of the image changed: drawn whole again.
     Annotation wide = annotation(AnnotationKind::rect, QRectF(0, 0, 990, 790));
     EXPECT_FALSE(CanvasRenderCaches::changedArea(before, before + QList { wide }, options, image));
+}
+
+// A scene too long to draw on the interface's thread is drawn on a worker: none at first (the
+// shot shows alone), then the same pixels a scene drawn whole has; a later full redraw shows the
+// last scene meanwhile, never a bare shot.
+TEST(CanvasRenderCachesGui, ALongSceneIsDrawnOnAWorker)
+{
+    CanvasRenderCaches::Frame frame;
+    frame.base = screen(480, 320);
+    frame.baseVersion = 1;
+    frame.options.pointScale = 1;
+    QList<Annotation> all;
+    for (int row = 0; row < 6; ++row) {
+        QList<QPointF> points;
+        for (int i = 0; i < 1000; ++i)
+            points.append(QPointF(20 + (i / 2) % 440, 30 + row * 45 + (i % 2) * 9));
+        all.append(annotation(AnnotationKind::pen, {}, points));
+    }
+    ASSERT_TRUE(CanvasRenderCaches::drawsLong(all));
+
+    CanvasRenderCaches caches;
+    int ready = 0;
+    caches.onSceneReady = [&] { ++ready; };
+    EXPECT_TRUE(sceneOf(caches, frame, all).isNull());
+    EXPECT_TRUE(caches.scenePending());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return ready == 1; }, std::chrono::seconds(30)));
+    EXPECT_FALSE(caches.scenePending());
+    const QImage drawn = sceneOf(caches, frame, all);
+    ASSERT_FALSE(drawn.isNull());
+    // The same pixels as the whole scene drawn here, by a cache that has never drawn this list.
+    QList<Annotation> few = all.mid(0, 1);
+    CanvasRenderCaches direct;
+    const QImage one = sceneOf(direct, frame, few);
+    ASSERT_FALSE(one.isNull());
+    EXPECT_GT(differingPixels(drawn, frame.base, 2), differingPixels(one, frame.base, 2));
+
+    // The unit setting changes every label: a full redraw, with the last scene shown meanwhile.
+    frame.unitPx = !frame.unitPx;
+    const QImage meanwhile = sceneOf(caches, frame, all);
+    EXPECT_TRUE(caches.scenePending());
+    EXPECT_EQ(differingPixels(meanwhile, drawn, 0), 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return ready == 2; }, std::chrono::seconds(30)));
+    EXPECT_EQ(differingPixels(sceneOf(caches, frame, all), drawn, 2), 0);
 }

@@ -9,10 +9,12 @@
 #include "KivEditor/EditorWindow/ExportSizePreset.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/ThreadPolicy.h"
 #include "Platform/UserDefaults.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
 #include "tests/KivEditor/support/EditorWindowHarness.h"
@@ -92,6 +94,27 @@ protected:
             EditorWindowController::exportQueue().flush();
             TestSupport::drainMainQueue();
         }
+    }
+
+    // Opens a package (read on a worker) and waits for its window, or the toast that says why
+    // there is none.
+    EditorWindowController* openPackage(const QString& path)
+    {
+        const qsizetype toastsBefore = toasts.size();
+        const auto editorOf = [&]() -> EditorWindowController* {
+            for (EditorWindowController* editor : EditorWindowController::openEditors()) {
+                const auto url = editor->editorDocument()->documentURL();
+                if (url
+                    && EditorWindowController::normalizedPath(*url)
+                        == EditorWindowController::normalizedPath(path))
+                    return editor;
+            }
+            return nullptr;
+        };
+        EXPECT_FALSE(EditorWindowController::openFile(path)) << "a package opens later, never at once";
+        TestSupport::waitUntil([&] { return toasts.size() > toastsBefore || editorOf() != nullptr; });
+        TestSupport::drainMainQueue();
+        return editorOf();
     }
 
     QString writePackage(const QString& name, int annotations = 1)
@@ -303,10 +326,19 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     EXPECT_EQ(EditorWindowController::openEditors().size(), 1);
 
     const QString package = writePackage(QStringLiteral("Upper.VANTLE"));
-    EditorWindowController* document = EditorWindowController::openFile(package);
+    EditorWindowController* document = openPackage(package);
     ASSERT_TRUE(document) << "an extension in capitals is still a package";
     EXPECT_EQ(document->editorDocument()->annotations().size(), 1);
     EXPECT_EQ(EditorWindowController::openFile(package), document) << "twice → one window";
+    // Asked for twice while it is read, a package still opens once.
+    const QString another = writePackage(QStringLiteral("another.vantle"));
+    EditorWindowController::openFile(another);
+    EditorWindowController* again = openPackage(another);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again, EditorWindowController::openEditors().last());
+    EXPECT_EQ(EditorWindowController::openEditors().size(), 3);
+    again->closeWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return EditorWindowController::openEditors().size() == 2; }));
 
     TestSupport::writeFile(folder.filePath(QStringLiteral("notes.png")), "just text");
     const QString noJSON = writePackage(QStringLiteral("broken.vantle"));
@@ -341,7 +373,10 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         toasts.clear();
-        EXPECT_FALSE(EditorWindowController::openFile(row.file));
+        if (QFileInfo(row.file).isDir())
+            EXPECT_FALSE(openPackage(row.file));
+        else
+            EXPECT_FALSE(EditorWindowController::openFile(row.file));
         ASSERT_EQ(toasts.size(), 1);
         EXPECT_EQ(toasts.first().title, row.title);
         if (!row.subtitle.isEmpty()) {
@@ -411,7 +446,7 @@ TEST_F(EditorWindowControllerTest, RecentShotsKeepThirtyAndAtMostTwoBeyondTheByt
 TEST_F(EditorWindowControllerTest, EditedPackageAsksOnCloseCancelKeepsSaveWritesThenCloses)
 {
     const QString package = writePackage(QStringLiteral("doc.vantle"), 0);
-    EditorWindowController* editor = EditorWindowController::openFile(package);
+    EditorWindowController* editor = openPackage(package);
     ASSERT_TRUE(editor);
     editor->editorDocument()->add(EditorWindowControllerGuiTestLocal::box({ 5, 5, 20, 20 }));
     answer = EditorPromptAnswer::cancel;
@@ -431,8 +466,8 @@ TEST_F(EditorWindowControllerTest, EditedPackageAsksOnCloseCancelKeepsSaveWrites
 
 TEST_F(EditorWindowControllerTest, QuitAsksOnceForAllEditedPackagesAndRecordsEveryCapture)
 {
-    EditorWindowController* a = EditorWindowController::openFile(writePackage(QStringLiteral("a.vantle"), 0));
-    EditorWindowController* b = EditorWindowController::openFile(writePackage(QStringLiteral("b.vantle"), 0));
+    EditorWindowController* a = openPackage(writePackage(QStringLiteral("a.vantle"), 0));
+    EditorWindowController* b = openPackage(writePackage(QStringLiteral("b.vantle"), 0));
     const ShotPtr capture = EditorFixtures::makeShot(30, 30);
     EditorWindowController::openShot(capture);
     a->editorDocument()->add(EditorWindowControllerGuiTestLocal::box({ 1, 1, 9, 9 }));
@@ -601,7 +636,7 @@ TEST_F(EditorWindowControllerTest, RenamingAPackageNeverReplacesAnotherOne)
 {
     const QString package = writePackage(QStringLiteral("Report.vantle"));
     writePackage(QStringLiteral("Other.vantle"));
-    EditorWindowController* editor = EditorWindowController::openFile(package);
+    EditorWindowController* editor = openPackage(package);
     ASSERT_TRUE(editor);
     editor->rename(QStringLiteral("Other"));
     EXPECT_EQ(editor->editorDocument()->documentURL(), folder.filePath(QStringLiteral("Other 2.vantle")));
@@ -734,4 +769,64 @@ TEST_F(EditorWindowControllerTest, RecognitionCacheKeepsOnlyLinesReadFromTheCurr
     editor->storeRecognition({ line }, first);
     EXPECT_FALSE(editor->cachedRecognition()) << "a late answer about the old base is dropped";
     Kiv::shared().recognizeText = {};
+}
+
+TEST_F(EditorWindowControllerTest, AFailedPackageSaveStaysTheLastWordAfterTheImageIsSaved)
+{
+    SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "needs a real small file system (tmpfs, as root)";
+    EditorDocumentPtr written = EditorFixtures::makeDocument(120, 80, 2);
+    const QString package = disk.path() + QStringLiteral("/notes.vantle");
+    ASSERT_FALSE(EditorDocument::writePackage(written->makeSaveSnapshot(), package));
+    EditorWindowController* editor = openPackage(package);
+    ASSERT_TRUE(editor);
+
+    // The image goes to the save folder on another disk and is saved; didSave's "Saved" is the
+    // toast the shell shows for it.
+    Kiv& hub = Kiv::shared();
+    QList<bool> announced;
+    hub.saveAsync = [](const ShotPtr&, std::function<void(std::optional<QString>)> done) {
+        MainQueue::async([done] { done(QStringLiteral("/home/u/Pictures/Vantle/Shot 7.png")); });
+    };
+    hub.didSave = [&](const ShotPtr&, bool announce, std::function<void(const QString&)>) {
+        announced << announce;
+        if (announce)
+            toasts.append({ QStringLiteral("Saved"), QStringLiteral("Shot 7.png"), KivMood::saved });
+    };
+    struct Row {
+        const char* name;
+        bool full;
+        QString lastTitle;
+        bool announce;
+    };
+    const Row rows[] = {
+        { "full disk", true, QStringLiteral("Could not save the document"), false },
+        { "room again", false, QStringLiteral("Saved"), true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.full)
+            disk.fill();
+        else
+            disk.free();
+        editor->editorDocument()->add(EditorWindowControllerGuiTestLocal::box({ 5, 5, 20, 20 }));
+        toasts.clear();
+        announced.clear();
+        editor->save();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !announced.isEmpty() && !toasts.isEmpty(); }));
+        settle();
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+        settle();
+        ASSERT_EQ(toasts.size(), 1) << "one word for the save, never a success over a failure";
+        EXPECT_EQ(toasts.last().title, row.lastTitle);
+        EXPECT_EQ(announced, QList<bool> { row.announce });
+        if (row.full) {
+            EXPECT_EQ(toasts.last().mood, KivMood::error);
+            EXPECT_TRUE(toasts.last().subtitle.contains(QStringLiteral("Shot 7.png")))
+                << "the failure also says where the image went: " << toasts.last().subtitle.toStdString();
+        }
+    }
+    hub.saveAsync = {};
+    hub.didSave = {};
 }

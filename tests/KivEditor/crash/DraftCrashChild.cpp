@@ -1,5 +1,7 @@
 // Writes one editor draft into the data folder given as its argument, prints the draft's
-// annotations as JSON on one line, then waits to be killed.
+// annotations as JSON on one line, then waits to be killed. With "rewrite" as a second argument the
+// shot is a 4K one and the draft is written again and again after the line, so that a kill lands in
+// the middle of a write.
 #include "KivEditor/EditorDrafts.h"
 
 #include <QCoreApplication>
@@ -15,7 +17,8 @@ namespace {
 struct ChildWindow : EditorDraftWindow {
     EditorDocumentPtr document;
     EditorDocumentPtr editorDocument() const override { return document; }
-    int modelTick() const override { return 1; }
+    int tick = 1;
+    int modelTick() const override { return tick; }
     std::optional<int> deliveredTick() const override { return std::nullopt; }
 };
 
@@ -27,8 +30,15 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    QImage image(60, 40, QImage::Format_ARGB32_Premultiplied);
+    const bool rewrite = argc > 2 && QByteArray(argv[2]) == "rewrite";
+    QImage image(rewrite ? QSize(3840, 2160) : QSize(60, 40), QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(20, 40, 60));
+    // Noise, so that encoding the base image takes as long as a real screen's.
+    for (int y = 0; rewrite && y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * 7 + y * 13) % 251, (x * y) % 253, (x ^ y) % 255);
+    }
     auto shot = std::make_shared<Shot>(image, 2.0);
     QList<Annotation> annotations;
     std::mt19937 random(99);
@@ -51,6 +61,14 @@ int main(int argc, char** argv)
         json.append(a.toJson());
     std::printf("%s\n", QJsonDocument(json).toJson(QJsonDocument::Compact).constData());
     std::fflush(stdout);
-    for (;;)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    for (;;) {
+        if (!rewrite) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            continue;
+        }
+        window.document->add(Annotation(AnnotationKind::arrow));
+        ++window.tick;
+        drafts.autosave(&window);
+        drafts.flush();
+    }
 }

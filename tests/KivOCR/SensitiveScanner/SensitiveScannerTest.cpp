@@ -73,7 +73,8 @@ TEST(SensitiveScannerMatches, FindsEachKindWithItsChecks)
         { "long token", { "key a1b2c3d4e5f6g7h8i9j0k1l2m3" },
             { { HitKind::token, "a1b2c3d4e5f6g7h8i9j0k1l2m3" } } },
         { "long run without digits", { "abcdefghijklmnopqrstuvwxyz12" }, {} },
-        { "service key", { "export KEY=AKIAIOSFODNN7EXAMPLE" }, { { HitKind::token, "AKIAIOSFODNN7EXAMPLE" } } },
+        { "service key", { "export KEY=AKIAIOSFODNN7EXAMPLE" },
+            { { HitKind::token, "AKIAIOSFODNN7EXAMPLE" } } },
         { "web token", { "eyJhbGciOiJI.eyJzdWIiOiIx.SflKxwRJSMeK" },
             { { HitKind::token, "eyJhbGciOiJI.eyJzdWIiOiIx.SflKxwRJSMeK" } } },
         { "ether address", { "0x52908400098527886E0F7030069857D2E4169EE7" },
@@ -107,6 +108,14 @@ TEST(SensitiveScannerRedact, MasksEveryFindingLineByLine)
     EXPECT_EQ(SensitiveScanner::redact(QStringLiteral("Mã OTP\n\n482913 and 0912345678")),
         QStringLiteral("Mã OTP\n\n•••• and ••••"));
     EXPECT_EQ(SensitiveScanner::redact(QStringLiteral("nothing here\n")), QStringLiteral("nothing here\n"));
+    // What is left around a first mask can form a new match; a masked text stays as it is when it is
+    // masked again (the recent-text list masks what it reads at every start).
+    const QString joined = QStringLiteral("Xi7n chào thế giới\nline tw111 1111") + QString(6, u'0') + u'p'
+        + QString(66, u'0') + QStringLiteral("3-04T05:") + QString(12, u'0') + QStringLiteral("gggggg")
+        + QString(42, u'0') + QStringLiteral("1111 1111");
+    const QString masked = SensitiveScanner::redact(joined);
+    EXPECT_NE(masked, joined);
+    EXPECT_EQ(SensitiveScanner::redact(masked), masked);
 }
 
 TEST(SensitiveScannerChecks, IbanAndLuhn)

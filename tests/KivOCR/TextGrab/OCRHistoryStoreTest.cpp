@@ -123,11 +123,16 @@ TEST_F(OCRHistoryStoreTest, UnreadableEntriesAreSkippedAndTheOldFileKeptOnce)
           "{\"id\":\"1F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"date\":\"2026-03-04T05:06:07Z\","
           "\"text\":\"odd\",\"kind\":\"poem\",\"lineCount\":1},"
           "{\"date\":\"2026-03-04T05:06:07Z\",\"text\":\"no id\",\"kind\":\"text\",\"lineCount\":1},"
+          // A line count past the range of int has no value to convert to.
+          "{\"id\":\"3F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"date\":\"2026-03-04T05:06:07Z\","
+          "\"text\":\"huge\",\"kind\":\"text\",\"lineCount\":2.2e90},"
+          "{\"id\":\"4F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"date\":\"2026-03-04T05:06:07Z\","
+          "\"text\":\"half\",\"kind\":\"text\",\"lineCount\":1.5},"
           "{\"id\":\"2F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"date\":\"2026-03-04T05:06:07Z\","
           "\"text\":\"also kept\",\"kind\":\"qr\",\"lineCount\":3,\"appName\":\"Viewer\"}]";
     writeHistoryFile(file(), original);
     OCRHistoryStore store(file());
-    EXPECT_EQ(store.unreadableAtLoad(), 2);
+    EXPECT_EQ(store.unreadableAtLoad(), 4);
     ASSERT_EQ(store.items.size(), 2);
     EXPECT_EQ(store.items[0].text, QStringLiteral("kept"));
     EXPECT_EQ(store.items[1].appName, QStringLiteral("Viewer"));

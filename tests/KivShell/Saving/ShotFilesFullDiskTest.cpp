@@ -159,6 +159,24 @@ TEST_F(ShotFilesFullDisk, AShotThatCouldNotBeSavedIsKeptAndTheReasonGiven)
     })) << "the shot is in the history with its private copy";
 }
 
+TEST_F(ShotFilesFullDisk, AFailedSaveIsNeverLoggedAsWritten)
+{
+    disk.fill();
+    HistoryTestSupport::LogCapture log;
+    std::optional<std::optional<QString>> outcome;
+    ShotFiles::saveAsync(shot(), [&](std::optional<QString> file) { outcome = file; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_FALSE(*outcome);
+    QStringList saveLines;
+    for (const QString& line : log.lines()) {
+        if (line.contains(QStringLiteral("save: ")))
+            saveLines << line;
+    }
+    ASSERT_EQ(saveLines.size(), 1) << saveLines.join('|').toStdString();
+    EXPECT_TRUE(saveLines.first().contains(QStringLiteral("not written"))) << saveLines.first().toStdString();
+    EXPECT_FALSE(saveLines.first().contains(QStringLiteral("bytes")));
+}
+
 TEST_F(ShotFilesFullDisk, PrivateCopiesOnAFullDataFolderAreNeverEmpty)
 {
     if (!disk.isMounted())

@@ -118,6 +118,15 @@ TEST_F(SearchViewGuiTest, ListsNewestFirstAndNarrowsAsTheUserTypes)
     clock.advance(0.12);
     ASSERT_TRUE(waitUntil([&] { return view->showsEmptyState(); }));
     EXPECT_EQ(view->emptyText(), QStringLiteral("Nothing matches “zebra”."));
+
+    // A pasted 10 kB query is named by its start, and a letter outside the first plane is never cut
+    // in half.
+    model->setQuery(
+        QStringLiteral("q").repeated(59) + QStringLiteral("😀") + QStringLiteral("x").repeated(10000));
+    clock.advance(0.12);
+    ASSERT_TRUE(waitUntil([&] { return view->showsEmptyState(); }));
+    EXPECT_EQ(view->emptyText(),
+        QStringLiteral("Nothing matches “") + QStringLiteral("q").repeated(59) + QStringLiteral("…”."));
 }
 
 TEST_F(SearchViewGuiTest, RemovingAShotTakesItsRowAndThumbnailButNotTheSavedFile)

@@ -154,7 +154,12 @@ TEST_F(UploaderTest, SlowDownOrBrokenServersAreNetworkErrors)
     const QList<Case> cases {
         { "no answer in time", { 200, {}, {}, -1 }, false, UploadError::Kind::network,
             QStringLiteral("The server did not answer in time.") },
-        { "server down", {}, true, UploadError::Kind::network, QString() },
+        { "server down", {}, true, UploadError::Kind::network,
+            QStringLiteral("The server refused the connection.") },
+        // Qt's own words for this are "Unknown error".
+        { "connection dropped before the answer", { 200, {}, {}, 0, false, true }, false,
+            UploadError::Kind::network,
+            QStringLiteral("The server closed the connection before it answered.") },
         // The status arrived: that is the server's answer, whatever happened to its body.
         { "answer cut short", { 500, {}, QByteArray(400, 'x'), 0, true }, false, UploadError::Kind::http,
             QStringLiteral("The server answered 500.") },
