@@ -228,6 +228,17 @@ void KeyGrabber::ungrab(quint8 keycode, quint16 modifiers)
     std::free(xcb_get_input_focus_reply(connection->c, xcb_get_input_focus(connection->c), nullptr));
 }
 
+bool xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForStarted())
+        return false;
+    TestSupport::waitUntil(
+        [&tool] { return tool.state() == QProcess::NotRunning; }, std::chrono::seconds(10));
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
 bool holdKeys(const QStringList& keys, std::chrono::milliseconds hold)
 {
     QStringList arguments;

@@ -84,6 +84,10 @@ private:
 // Runs a program and waits for it; its exit code.
 int run(const QString& program, const QStringList& arguments);
 
+// Runs xdotool with the arguments while this process's events are handled (a drag or a prompt runs
+// a loop of its own); whether it succeeded.
+bool xdotool(const QStringList& arguments);
+
 // Presses the keys (xdotool names, modifiers first) as a person does: down in order, held for
 // `hold`, up in reverse order. This process's events are handled meanwhile, so a window that takes
 // the keyboard on the press gets the release, as it would on a desktop. Whether xdotool succeeded.

@@ -9,6 +9,7 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "TestDesktop.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
 #include "tests/KivEditor/support/EditorWindowHarness.h"
@@ -27,18 +28,6 @@
 
 namespace EditorChromeX11TestLocal {
 
-// Runs xdotool with the arguments while the event loop goes on (a drag runs a loop of its own).
-bool xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted())
-        return false;
-    TestSupport::waitUntil(
-        [&tool] { return tool.state() == QProcess::NotRunning; }, std::chrono::seconds(10));
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 QStringList at(const QPoint& point)
 {
     return { QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()) };
@@ -47,8 +36,9 @@ QStringList at(const QPoint& point)
 // A double click on the name: the rename field opens with the keyboard focus.
 bool openField(EditorTitleName* name, const QPoint& centre)
 {
-    return xdotool(at(centre) << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
-                              << QStringLiteral("--delay") << QStringLiteral("60") << QStringLiteral("1"))
+    return TestDesktop::xdotool(at(centre)
+               << QStringLiteral("click") << QStringLiteral("--repeat") << QStringLiteral("2")
+               << QStringLiteral("--delay") << QStringLiteral("60") << QStringLiteral("1"))
         && TestSupport::waitUntil([name] { return name->field()->hasFocus(); });
 }
 
@@ -169,16 +159,16 @@ TEST_F(EditorChromeX11Test, DoubleClickTypeAndReturnRenamesEscKeeps)
     const QString original = editor->model().suggestedName();
 
     ASSERT_TRUE(openField(name, centre));
-    ASSERT_TRUE(xdotool({ QStringLiteral("type"), QStringLiteral("Other") }));
-    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
+    ASSERT_TRUE(TestDesktop::xdotool({ QStringLiteral("type"), QStringLiteral("Other") }));
+    ASSERT_TRUE(TestDesktop::xdotool({ QStringLiteral("key"), QStringLiteral("Escape") }));
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !editor->model().renaming(); }));
     EXPECT_EQ(editor->window()->windowTitle(), original);
     EXPECT_TRUE(editor->window()->isVisible()) << "Esc in the field is not the window's Esc";
 
     ASSERT_TRUE(openField(name, centre));
-    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") }));
-    ASSERT_TRUE(xdotool({ QStringLiteral("type"), QStringLiteral(" Report:1 ") }));
-    ASSERT_TRUE(xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
+    ASSERT_TRUE(TestDesktop::xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+a") }));
+    ASSERT_TRUE(TestDesktop::xdotool({ QStringLiteral("type"), QStringLiteral(" Report:1 ") }));
+    ASSERT_TRUE(TestDesktop::xdotool({ QStringLiteral("key"), QStringLiteral("Return") }));
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !editor->model().renaming(); }));
     EXPECT_EQ(editor->window()->windowTitle(), QStringLiteral("Report-1"));
     EXPECT_TRUE(editor->canvas().widget()->hasFocus()) << "keys go to the canvas again";
@@ -196,9 +186,9 @@ TEST_F(EditorChromeX11Test, DraggingTheTileIntoAnotherProgramHandsOverAPngAndClo
     DragTile* tile = title()->dragTile();
     const QPoint start = tile->mapToGlobal(tile->rect().center());
     // A press that moves 3 px or less is a click: nothing leaves.
-    ASSERT_TRUE(
-        xdotool(at(start) << QStringLiteral("mousedown") << QStringLiteral("1") << at(start + QPoint(2, 2))
-                          << QStringLiteral("mouseup") << QStringLiteral("1")));
+    ASSERT_TRUE(TestDesktop::xdotool(at(start)
+        << QStringLiteral("mousedown") << QStringLiteral("1") << at(start + QPoint(2, 2))
+        << QStringLiteral("mouseup") << QStringLiteral("1")));
     EXPECT_TRUE(recorded.isEmpty());
 
     QPointer<EditorWindow> window = editor->window();

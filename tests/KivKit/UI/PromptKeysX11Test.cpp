@@ -2,6 +2,7 @@
 // real X server and window manager. A default button set in code once lost Return to another
 // button that took the focus while the prompt came up, and drafts were flattened.
 #include "KivKit/UI/PromptKeys.h"
+#include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -20,17 +21,6 @@
 
 namespace PromptKeysX11TestLocal {
 
-bool xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForStarted())
-        return false;
-    TestSupport::waitUntil(
-        [&tool] { return tool.state() == QProcess::NotRunning; }, std::chrono::seconds(10));
-    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 // Once `window` is up: brings it forward, puts the focus on `focus` (when given) and presses the
 // keys as a hand does, held for 150 ms.
 void pressWhenShown(QWidget* window, const QString& keys, QWidget* focus = nullptr)
@@ -43,10 +33,10 @@ void pressWhenShown(QWidget* window, const QString& keys, QWidget* focus = nullp
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);
         const QString id = QString::number(window->winId());
-        xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), id });
+        TestDesktop::xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), id });
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-        xdotool({ QStringLiteral("keydown"), keys, QStringLiteral("sleep"), QStringLiteral("0.15"),
-            QStringLiteral("keyup"), keys });
+        TestDesktop::xdotool({ QStringLiteral("keydown"), keys, QStringLiteral("sleep"),
+            QStringLiteral("0.15"), QStringLiteral("keyup"), keys });
     });
 }
 
