@@ -6,6 +6,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Uploads/UploaderAnswer.h"
 #include "Platform/Log.h"
+#include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QDir>
