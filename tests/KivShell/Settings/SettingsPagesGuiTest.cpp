@@ -243,8 +243,10 @@ TEST_F(SettingsPagesGuiTest, ButtonRowsStayPutWhenAResultAppears)
         QList<SettingsWindowController::Environment::TestDone> pending;
         environment.testUploadConnection
             = [&](SettingsWindowController::Environment::TestDone done) { pending << done; };
-        UploadSettingsView::SecretStore secrets { [] { return std::optional<QString>(); },
-            [](const QString&) { return true; } };
+        UploadSettingsView::SecretStore secrets { [](std::function<void(Keychain::Answer)> done) {
+                                                     done({ Keychain::Status::ok, std::nullopt });
+                                                 },
+            [](const QString&, std::function<void(Keychain::Status)> done) { done(Keychain::Status::ok); } };
         UploadSettingsView page(environment, secrets, &settings);
         page.resize(552, 560);
         page.show();
