@@ -11,6 +11,7 @@
 #include "Vantle/UsageGate.h"
 #include "tests/Vantle/support/VantleTestSupport.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
