@@ -70,8 +70,12 @@ TEST(EditorDraftsCrash, KilledChildsDraftIsRestored)
     EXPECT_EQ(restored->base().size(), QSize(60, 40));
     EXPECT_EQ(restored->shot()->scale, 2);
     drafts.flush();
+    // The restored shot keeps its id, and with it its draft's name: the window's draft replaces the old
+    // one in place, and holds the work.
     EXPECT_EQ(drafts.pendingDrafts(), QStringList { *drafts.draftURL(&window) }) << "the old draft stayed";
-    EXPECT_NE(drafts.pendingDrafts(), left);
+    auto reread = EditorDocument::readPackage(drafts.pendingDrafts().value(0));
+    ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(reread));
+    EXPECT_EQ(std::get<EditorDocumentPtr>(reread)->annotations(), written);
 }
 
 // A kill in the middle of a draft write leaves the draft written before it, nothing that passes for

@@ -197,10 +197,13 @@ TEST_F(OnboardingEndToEndX11Test, AFirstRunWalksFromLanguageToAGrabAndEndsAtTheT
     press(editor->id, QStringLiteral("Escape"));
     ASSERT_TRUE(waitForStep(3)) << "the grab step follows the editor";
 
-    // On the grab step the window is in a shot, sample card and all.
+    // On the grab step the window is in a shot, sample card and all. The window may still be settling
+    // from the step change: wait until it is on screen.
     {
-        window = welcomeWindow();
-        ASSERT_TRUE(window);
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            window = welcomeWindow();
+            return window.has_value();
+        })) << "the onboarding window shows on the grab step";
         const QRect content = contentRect(*window);
         ASSERT_FALSE(content.isEmpty());
         const std::optional<QImage> shot = fullScreenShot();
