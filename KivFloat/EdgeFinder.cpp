@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace EdgeFinder {
@@ -38,60 +41,103 @@ Span span(const PixelBuffer& buffer, int x, int y, bool vertical, int tolerance)
     return { x - distance(buffer, x, y, -1, 0, tolerance), x + distance(buffer, x, y, 1, 0, tolerance) };
 }
 
+namespace EdgeFinderFillLocal {
+
+// A pixel alike to the seed: every channel within the tolerance, tested without branches.
+struct Seed {
+    int r, g, b;
+    unsigned range;
+    bool alike(const uchar* p) const
+    {
+        const unsigned half = range / 2;
+        return (unsigned(p[0] - r + int(half)) <= range) & (unsigned(p[1] - g + int(half)) <= range)
+            & (unsigned(p[2] - b + int(half)) <= range);
+    }
+};
+
+// A filled run of one row whose neighbour rows are still to be looked at.
+struct Run {
+    int left;
+    int right;
+    int y;
+};
+
+struct FreeDeleter {
+    void operator()(uchar* p) const { std::free(p); }
+};
+
+} // namespace EdgeFinderFillLocal
+
 std::optional<QRect> sameColorRect(const PixelBuffer& buffer, int x, int y, int tolerance, qint64 maxPixels)
 {
+    using namespace EdgeFinderFillLocal;
     if (!buffer.contains(x, y))
         return std::nullopt;
     const int w = buffer.width();
     const int h = buffer.height();
-    const uchar* seed = buffer.at(x, y);
-    std::vector<uchar> visited(size_t(w) * size_t(h), 0);
-    const auto index = [w](int px, int py) { return size_t(py) * size_t(w) + size_t(px); };
-    const auto alike = [&](int px, int py) { return PixelBuffer::delta(seed, buffer.at(px, py)) <= tolerance; };
-    struct Point {
-        int x;
-        int y;
-    };
-    std::vector<Point> stack;
-    stack.reserve(1024);
-    stack.push_back({ x, y });
+    const uchar* seedPixel = buffer.at(x, y);
+    const int range = std::clamp(tolerance, 0, 255);
+    const Seed seed { seedPixel[0], seedPixel[1], seedPixel[2], unsigned(2 * range) };
+    // Zeroed pages from the system: only the rows the region touches are ever faulted in, where a
+    // cleared vector would write the whole screen's worth first.
+    const std::unique_ptr<uchar, FreeDeleter> visitedBlock(
+        static_cast<uchar*>(std::calloc(size_t(w) * size_t(h), 1)));
+    if (!visitedBlock)
+        return std::nullopt;
+    uchar* const visited = visitedBlock.get();
     qint64 total = 0;
     int minX = x, maxX = x, minY = y, maxY = y;
-    while (!stack.empty()) {
-        const Point p = stack.back();
-        stack.pop_back();
-        if (visited[index(p.x, p.y)] || !alike(p.x, p.y))
-            continue;
-        int left = p.x;
-        while (left > 0 && !visited[index(left - 1, p.y)] && alike(left - 1, p.y))
+    std::vector<Run> runs;
+    runs.reserve(1024);
+    // Every run is a maximal row of alike pixels, filled whole the moment it is found: so a pixel
+    // that is alike and not yet visited starts a run nobody has filled, and the pixels of a row are
+    // compared with the seed once each.
+    const auto fill = [&](int from, int row) {
+        const uchar* line = buffer.at(0, row);
+        int left = from;
+        while (left > 0 && seed.alike(line + 4 * (left - 1)))
             --left;
-        int right = p.x;
-        while (right + 1 < w && !visited[index(right + 1, p.y)] && alike(right + 1, p.y))
+        int right = from;
+        while (right + 1 < w && seed.alike(line + 4 * (right + 1)))
             ++right;
-        std::fill(visited.begin() + qsizetype(index(left, p.y)), visited.begin() + qsizetype(index(right, p.y)) + 1,
-            uchar(1));
+        std::memset(visited + size_t(row) * size_t(w) + size_t(left), 1, size_t(right - left + 1));
         total += right - left + 1;
-        if (total > maxPixels)
-            return std::nullopt;
         minX = std::min(minX, left);
         maxX = std::max(maxX, right);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-        for (const int row : { p.y - 1, p.y + 1 }) {
+        minY = std::min(minY, row);
+        maxY = std::max(maxY, row);
+        runs.push_back({ left, right, row });
+        return right;
+    };
+    fill(x, y);
+    while (!runs.empty()) {
+        if (total > maxPixels)
+            return std::nullopt;
+        const Run run = runs.back();
+        runs.pop_back();
+        for (const int row : { run.y - 1, run.y + 1 }) {
             if (row < 0 || row >= h)
                 continue;
-            int sx = left;
-            while (sx <= right) {
-                if (!visited[index(sx, row)] && alike(sx, row)) {
-                    stack.push_back({ sx, row });
-                    while (sx <= right && !visited[index(sx, row)] && alike(sx, row))
-                        ++sx;
+            const uchar* line = buffer.at(0, row);
+            const uchar* seen = visited + size_t(row) * size_t(w);
+            int sx = run.left;
+            while (sx <= run.right) {
+                if (seen[sx]) {
+                    // Inside a run already filled: jump to its end.
+                    const void* gap = std::memchr(seen + sx, 0, size_t(run.right - sx + 1));
+                    if (!gap)
+                        break;
+                    sx = int(static_cast<const uchar*>(gap) - seen);
+                } else if (seed.alike(line + 4 * sx)) {
+                    sx = fill(sx, row) + 2;
                 } else {
                     ++sx;
                 }
             }
         }
     }
+    if (total > maxPixels)
+        return std::nullopt;
     return QRect(minX, minY, maxX - minX + 1, maxY - minY + 1);
 }
 
@@ -99,7 +145,8 @@ namespace EdgeFinderLocal {
 
 // How many pixels past `start`, stepping by (dx, dy), form a border: each counts while it differs
 // from the next pixel further out; the buffer's outermost row or column never counts.
-int borderWidth(const PixelBuffer& buffer, int startX, int startY, int dx, int dy, int tolerance, int maxBorder)
+int borderWidth(
+    const PixelBuffer& buffer, int startX, int startY, int dx, int dy, int tolerance, int maxBorder)
 {
     int count = 0;
     int kx = startX, ky = startY;
@@ -145,7 +192,8 @@ QRectF autoFit(const PixelBuffer& buffer, int tolerance, const QRectF& rect)
     if (right0 - left0 + 1 < 2 || bottom0 - top0 + 1 < 2)
         return rect;
     const uchar* reference = buffer.at(left0, top0);
-    const auto content = [&](int px, int py) { return PixelBuffer::delta(reference, buffer.at(px, py)) > tolerance; };
+    const auto content
+        = [&](int px, int py) { return PixelBuffer::delta(reference, buffer.at(px, py)) > tolerance; };
     const auto rowHasContent = [&](int row, int from, int to) {
         for (int px = from; px <= to; ++px) {
             if (content(px, row))

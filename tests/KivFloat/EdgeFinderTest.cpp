@@ -35,7 +35,8 @@ TEST(PixelBufferMake, OneToOneCopyOrNothing)
     EXPECT_FALSE(PixelBuffer::fromBytes(0, 1, QByteArray()).has_value());
     EXPECT_FALSE(PixelBuffer::fromBytes(2, 1, QByteArray(7, '\0')).has_value());
     // The fourth byte means nothing.
-    const QByteArray bytes = QByteArray::fromHex("ff6b3d00" "01020399");
+    const QByteArray bytes = QByteArray::fromHex("ff6b3d00"
+                                                 "01020399");
     const std::optional<PixelBuffer> buffer = PixelBuffer::fromBytes(2, 1, bytes);
     ASSERT_TRUE(buffer);
     EXPECT_EQ(buffer->color(0, 0), RGBColor::fromBytes(255, 107, 61));
@@ -120,6 +121,22 @@ TEST(EdgeFinderRegions, SameColourAndOuterSize)
     painter.fillRect(QRect(30, 10, 2, 12), Qt::white);
     painter.end();
     EXPECT_EQ(EdgeFinder::sameColorRect(bufferOf(ring), 12, 12, 8, 2'500'000), QRect(10, 10, 40, 40));
+
+    // A corridor that winds down, back and up again (left, right, left): the fill must follow
+    // runs that reach past the run they were found from on either side, in both directions.
+    QImage winding = filled(80, 50, Qt::black);
+    QPainter corridor(&winding);
+    corridor.fillRect(QRect(60, 5, 10, 30), Qt::white); // down the right
+    corridor.fillRect(QRect(5, 35, 65, 6), Qt::white); // back along the bottom
+    corridor.fillRect(QRect(5, 2, 6, 33), Qt::white); // up the left
+    corridor.fillRect(QRect(11, 2, 40, 4), Qt::white); // and out to the right again
+    corridor.fillRect(QRect(54, 2, 2, 2), Qt::white); // a pixel pair it never touches
+    corridor.end();
+    EXPECT_EQ(EdgeFinder::sameColorRect(bufferOf(winding), 65, 6, 8, 2'500'000), QRect(5, 2, 65, 39));
+    EXPECT_EQ(EdgeFinder::sameColorRect(bufferOf(winding), 40, 3, 8, 2'500'000), QRect(5, 2, 65, 39));
+    // Its size counts every pixel once: 300 + 390 + 198 + 160.
+    EXPECT_TRUE(EdgeFinder::sameColorRect(bufferOf(winding), 65, 6, 8, 1048));
+    EXPECT_FALSE(EdgeFinder::sameColorRect(bufferOf(winding), 65, 6, 8, 1047));
 
     const PixelBuffer plain = bufferOf(filled(30, 20, Qt::gray));
     EXPECT_EQ(EdgeFinder::sameColorRect(plain, 3, 4, 8, 600), QRect(0, 0, 30, 20));
