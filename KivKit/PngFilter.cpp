@@ -28,39 +28,66 @@ inline uint8_t paeth(uint8_t left, uint8_t up, uint8_t upLeft)
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : chosenBC);
 }
 
-// Runs `sink(i, byte)` over the row filtered with `type`. Used twice: to weigh each filter without
-// writing it, and to write the winner; once inlined, both loops vectorise.
+// Runs `sink(i, byte)` over bytes `from` to `to` of the row filtered with `type`, for bytes that
+// have a whole pixel to their left (from >= bpp).
 template <typename Sink>
-inline void filtered(Type type, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, Sink&& sink)
+inline void filteredInside(
+    Type type, const uint8_t* row, const uint8_t* above, size_t from, size_t to, size_t bpp, Sink&& sink)
 {
     switch (type) {
     case Type::none:
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = from; i < to; ++i)
             sink(i, row[i]);
         return;
     case Type::sub:
-        for (size_t i = 0; i < bpp; ++i)
-            sink(i, row[i]);
-        for (size_t i = bpp; i < n; ++i)
+        for (size_t i = from; i < to; ++i)
             sink(i, static_cast<uint8_t>(row[i] - row[i - bpp]));
         return;
     case Type::up:
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = from; i < to; ++i)
             sink(i, static_cast<uint8_t>(row[i] - above[i]));
         return;
     case Type::average:
-        for (size_t i = 0; i < bpp; ++i)
-            sink(i, static_cast<uint8_t>(row[i] - (above[i] >> 1)));
-        for (size_t i = bpp; i < n; ++i)
+        for (size_t i = from; i < to; ++i)
             sink(i, static_cast<uint8_t>(row[i] - ((row[i - bpp] + above[i]) >> 1)));
         return;
     case Type::paeth:
-        for (size_t i = 0; i < bpp; ++i)
-            sink(i, static_cast<uint8_t>(row[i] - above[i]));
-        for (size_t i = bpp; i < n; ++i)
+        for (size_t i = from; i < to; ++i)
             sink(i, static_cast<uint8_t>(row[i] - paeth(row[i - bpp], above[i], above[i - bpp])));
         return;
     }
+}
+
+// Runs `sink(i, byte)` over the whole row filtered with `type`. Used twice: to weigh each filter
+// without writing it, and to write the winner; once inlined, the loops vectorise.
+template <typename Sink>
+inline void filtered(Type type, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp, Sink&& sink)
+{
+    // The first pixel has nothing to its left (zeros): Sub is None, Average halves the byte above,
+    // Paeth predicts from above.
+    for (size_t i = 0; i < bpp; ++i) {
+        switch (type) {
+        case Type::none:
+        case Type::sub:
+            sink(i, row[i]);
+            break;
+        case Type::up:
+        case Type::paeth:
+            sink(i, static_cast<uint8_t>(row[i] - above[i]));
+            break;
+        case Type::average:
+            sink(i, static_cast<uint8_t>(row[i] - (above[i] >> 1)));
+            break;
+        }
+    }
+    filteredInside(type, row, above, bpp, n, bpp, sink);
+}
+
+uint32_t weigh(Type type, const uint8_t* row, const uint8_t* above, size_t from, size_t to, size_t bpp)
+{
+    uint32_t sum = 0;
+    filteredInside(type, row, above, from, to, bpp, [&sum](size_t, uint8_t value) { sum += cost(value); });
+    return sum;
 }
 
 uint32_t weigh(Type type, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp)
@@ -70,10 +97,27 @@ uint32_t weigh(Type type, const uint8_t* row, const uint8_t* above, size_t n, si
     return sum;
 }
 
+// The weight of a long row estimated from a quarter of it: spans of 256 bytes, one in every 1024,
+// each weighed with its true left neighbours. The best filter follows from how the row's content
+// is made (flat, text, gradient, photo), which repeats along the row, so the estimate picks the
+// same filter nearly always at a quarter of the work (bench/ImageCodecBench: the same file size as
+// a full weighing on its screens).
+uint32_t estimate(Type type, const uint8_t* row, const uint8_t* above, size_t n, size_t bpp)
+{
+    constexpr size_t span = 256;
+    constexpr size_t stride = 1024;
+    if (n < 2 * stride)
+        return weigh(type, row, above, n, bpp);
+    uint32_t sum = weigh(type, row, above, span, bpp);
+    for (size_t from = stride; from < n; from += stride)
+        sum += weigh(type, row, above, from, std::min(from + span, n), bpp);
+    return sum;
+}
+
 } // namespace PngFilterLocal
 
-Type filterRow(const uint8_t* row, const uint8_t* previous, size_t length, int bytesPerPixel, uint8_t* out,
-    uint8_t* scratch)
+Filtered filterRow(const uint8_t* row, const uint8_t* previous, size_t length, int bytesPerPixel,
+    uint8_t* out, uint8_t* scratch)
 {
     using namespace PngFilterLocal;
     const size_t bpp = std::min(static_cast<size_t>(bytesPerPixel), length);
@@ -82,13 +126,15 @@ Type filterRow(const uint8_t* row, const uint8_t* previous, size_t length, int b
         std::memset(scratch, 0, length);
         previous = scratch;
     }
-    // Up first: on screens most rows repeat the one above, and a row of zeros cannot be beaten.
+    // Up first: on screens most rows repeat the one above, and a row of zeros cannot be beaten. A
+    // repeated row is found by a plain comparison, several times quicker than weighing it.
     Type chosen = Type::up;
-    uint32_t lowest = weigh(Type::up, row, previous, length, bpp);
+    const bool repeated = std::memcmp(row, previous, length) == 0;
+    uint32_t lowest = repeated ? 0 : estimate(Type::up, row, previous, length, bpp);
     for (const Type type : { Type::sub, Type::paeth, Type::average, Type::none }) {
         if (lowest == 0)
             break;
-        const uint32_t candidate = weigh(type, row, previous, length, bpp);
+        const uint32_t candidate = estimate(type, row, previous, length, bpp);
         if (candidate < lowest) {
             lowest = candidate;
             chosen = type;
@@ -97,7 +143,7 @@ Type filterRow(const uint8_t* row, const uint8_t* previous, size_t length, int b
     out[0] = static_cast<uint8_t>(chosen);
     uint8_t* bytes = out + 1;
     filtered(chosen, row, previous, length, bpp, [bytes](size_t i, uint8_t value) { bytes[i] = value; });
-    return chosen;
+    return { chosen, repeated };
 }
 
 void pixelBytes(const uint32_t* pixels, size_t width, bool alpha, uint8_t* out)
@@ -126,14 +172,6 @@ bool opaque(const uint32_t* pixels, size_t width)
     for (size_t x = 0; x < width; ++x)
         all &= pixels[x];
     return (all & 0xFF000000u) == 0xFF000000u;
-}
-
-size_t zeroBytes(const uint8_t* bytes, size_t length)
-{
-    size_t zeros = 0;
-    for (size_t i = 0; i < length; ++i)
-        zeros += bytes[i] == 0 ? 1 : 0;
-    return zeros;
 }
 
 } // namespace PngFilter

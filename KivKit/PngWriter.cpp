@@ -23,11 +23,6 @@ namespace PngWriterLocal {
 // Raw bytes per band: small enough that a screen gives every core a few bands to balance the
 // load, large enough that a band's deflate is not dominated by its start.
 constexpr qsizetype targetBandBytes = 256 * 1024;
-// A band whose filtered bytes are nearly all zero (empty areas of a screen) goes through zlib, which
-// makes such data smaller than ISA-L's fastest level does and is quick on it; busier bands go
-// through ISA-L, which with per-row filters comes within a few percent of zlib's size at a
-// fraction of its time (measured in bench/ImageCodecBench).
-constexpr int flatPercent = 95;
 // From this many filtered bytes on (a screen's worth, not an icon's), they live in kept memory.
 constexpr size_t largeFiltered = size_t(1) << 20;
 
@@ -157,7 +152,7 @@ struct Band {
     int rows = 0;
     uint8_t* filtered = nullptr; // this band's rows in the image's filtered bytes
     size_t filteredSize = 0;
-    bool flat = false;
+    bool flat = false; // every row repeats the one above: nothing but zeros
     QByteArray chunk; // the whole IDAT chunk: length, type, data, CRC
     uint32_t adler = 0;
     bool ok = true;
@@ -257,16 +252,16 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
         const bool hasAbove = band.firstRow > 0;
         if (hasAbove)
             rowBytes(image, band.firstRow - 1, alpha, above.data());
-        size_t zeros = 0;
+        int repeated = 0;
         for (int r = 0; r < band.rows; ++r) {
             rowBytes(image, band.firstRow + r, alpha, current.data());
             uint8_t* out = band.filtered + size_t(r) * (rowLength + 1);
-            PngFilter::filterRow(current.data(), (r > 0 || hasAbove) ? above.data() : nullptr, rowLength,
-                bytesPerPixel, out, scratch.data());
-            zeros += PngFilter::zeroBytes(out + 1, rowLength);
+            const PngFilter::Filtered filtered = PngFilter::filterRow(current.data(),
+                (r > 0 || hasAbove) ? above.data() : nullptr, rowLength, bytesPerPixel, out, scratch.data());
+            repeated += filtered.repeated ? 1 : 0;
             std::swap(current, above);
         }
-        band.flat = zeros * 100 >= size_t(flatPercent) * rowLength * size_t(band.rows);
+        band.flat = repeated == band.rows;
     });
 
     // Deflate: each band is one IDAT chunk; the previous band's bytes are its dictionary, the zlib

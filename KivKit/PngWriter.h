@@ -14,7 +14,11 @@
 class PngWriter {
 public:
     enum class Deflate {
-        automatic, // per band: zlib where the rows are nearly flat, ISA-L for the rest
+        // Per band: zlib where every row repeats the one above (it squeezes long runs of zeros
+        // several times smaller than ISA-L, and quickly), ISA-L for the rest. With rows filtered
+        // one by one, ISA-L's fastest level comes within a few percent of zlib's size on busy and
+        // mostly flat bands alike, at a fraction of its time (bench/ImageCodecBench).
+        automatic,
         isal,
         zlib,
     };

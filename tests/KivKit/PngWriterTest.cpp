@@ -151,6 +151,10 @@ TEST(PngWriterTest, RoundTripsExactlyOverSizesFormsAndBands)
             Deflate::automatic, 2 },
         { "grayscale", screenLike(41, 31, QImage::Format_Grayscale8, 12), 7, Deflate::automatic, 2 },
         { "one wide row", screenLike(5000, 1, QImage::Format_RGB32, 13), 0, Deflate::automatic, 2 },
+        // Rows of more than 2048 bytes are weighed on spans along them, up to the row's last byte.
+        { "wide rows weighed in spans", screenLike(1367, 40, QImage::Format_RGB32, 15), 9, Deflate::automatic,
+            2 },
+        { "wide translucent rows", translucent(1031, 12, 16), 0, Deflate::automatic, 6 },
         { "photo-sized flat screen", QImage(), 0, Deflate::automatic, 2 },
     };
     for (const Row& row : rows) {
