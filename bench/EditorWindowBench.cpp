@@ -1,18 +1,22 @@
 // The editor window's roads in and out on a 3840 × 2160 shot with 200 annotations: opening to the
 // first canvas frame, the main-thread cost of starting an export, Ctrl+C to the clipboard, the
-// drag-out file, closing an undelivered editor and quitting with five open.
+// drag-out file, closing an undelivered editor and quitting with five open (with the history
+// writes the running program waits for, and without).
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivShell/History/HistoryStore.h"
 #include "Platform/SerialQueue.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <random>
 
 namespace EditorWindowBenchLocal {
@@ -220,6 +224,52 @@ static void BM_QuitWithFive(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QuitWithFive)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Quitting with five undelivered editors as the running program does it: the shots rendered,
+// written to the history (private copy, thumbnail, row) and the writes waited for before the
+// process may end. "cpu_all_threads_ms" is the work of every thread, which a shared machine's
+// load does not inflate as it does the wall time.
+static void BM_QuitWithFiveIntoHistory(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    QTemporaryDir dir;
+    HistoryStore::Options options;
+    options.dir = dir.filePath(QStringLiteral("data"));
+    options.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
+    HistoryStore store(options);
+    store.flush();
+    Kiv::shared().recordHistory = [&store](const ShotPtr& shot) { store.record(shot); };
+    const auto processCpu = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    };
+    double cpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 5; ++i)
+            EditorWindowController::present(annotatedDocument());
+        QCoreApplication::processEvents();
+        const double cpuBefore = processCpu();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EditorWindowController::confirmQuit());
+        store.flush();
+        state.PauseTiming();
+        cpuMs += processCpu() - cpuBefore;
+        closeAll();
+        store.flush();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_all_threads_ms"] = cpuMs / double(state.iterations());
+    Kiv::shared().recordHistory = [](const ShotPtr&) {};
+}
+BENCHMARK(BM_QuitWithFiveIntoHistory)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)
