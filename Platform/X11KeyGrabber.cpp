@@ -9,39 +9,17 @@
 #include <QCoreApplication>
 
 #include <xcb/xcb.h>
-// The XKB header names a member "explicit", which C++ reserves.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 #include <algorithm>
 #include <cstring>
 #include <tuple>
 #include <vector>
 
-namespace {
-
-// How the server reports auto-repeat to this client. The flag is per client, and the connection is
-// Qt's, which tells repeats by the release-and-press pair: it is read here, never changed.
-bool detectableAutoRepeat(xcb_connection_t* c)
-{
-    const X11Connection::Reply<xcb_xkb_per_client_flags_reply_t> reply(xcb_xkb_per_client_flags_reply(
-        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0), nullptr));
-    return reply && (reply->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
-}
-
-} // namespace
-
 X11KeyGrabber::X11KeyGrabber()
 {
     if (auto* app = QCoreApplication::instance())
         app->installNativeEventFilter(this);
-    if (xcb_connection_t* c = X11Connection::connection(); c && X11Connection::hasExtension("XKEYBOARD")) {
-        const X11Connection::Reply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
-            c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
-        if (use && use->supported)
-            tracker.setDetectableRepeat(detectableAutoRepeat(c));
-    }
+    tracker.setDetectableRepeat(X11Keyboard::detectableAutoRepeat());
 }
 
 X11KeyGrabber::~X11KeyGrabber()
@@ -175,16 +153,8 @@ void X11KeyGrabber::release(const Grab& grab)
 
 void X11KeyGrabber::resyncKeys()
 {
-    xcb_connection_t* c = X11Connection::connection();
-    if (!c)
-        return;
-    const X11Connection::Reply<xcb_query_keymap_reply_t> reply(
-        xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
-    if (!reply)
-        return;
-    std::array<uint8_t, 32> keymap {};
-    std::memcpy(keymap.data(), reply->keys, keymap.size());
-    tracker.resync(keymap);
+    if (const std::optional<std::array<uint8_t, 32>> keymap = X11Keyboard::keysDown())
+        tracker.resync(*keymap);
 }
 
 bool X11KeyGrabber::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

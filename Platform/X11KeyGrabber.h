@@ -15,7 +15,8 @@
 // keys say. Each grab is checked, so a combination that another client holds is refused.
 // Presses arrive through Qt's event dispatch on the main thread. Every key event of this client
 // counts towards telling a new press from auto-repeat, whichever window it went to: a window of
-// ours that takes the keyboard while the combination is held gets its release.
+// ours that takes the keyboard while the combination is held gets its release (the filter of
+// X11LeftoverKeys drops it for that window; installed before this one, it is asked after it).
 class X11KeyGrabber final : public GlobalKeyGrabber, private QAbstractNativeEventFilter {
 public:
     X11KeyGrabber();

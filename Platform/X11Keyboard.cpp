@@ -4,7 +4,12 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+// The XKB header names a member "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
+#include <cstring>
 #include <memory>
 
 namespace X11Keyboard {
@@ -81,6 +86,38 @@ uint16_t stateFor(Qt::KeyboardModifiers modifiers, const ModifierMasks& masks)
     if (modifiers & Qt::MetaModifier)
         state |= masks.super;
     return state;
+}
+
+std::optional<std::array<uint8_t, 32>> keysDown()
+{
+    xcb_connection_t* c = X11Connection::connection();
+    if (!c)
+        return std::nullopt;
+    const X11Connection::Reply<xcb_query_keymap_reply_t> reply(
+        xcb_query_keymap_reply(c, xcb_query_keymap(c), nullptr));
+    if (!reply)
+        return std::nullopt;
+    std::array<uint8_t, 32> keymap {};
+    std::memcpy(keymap.data(), reply->keys, keymap.size());
+    return keymap;
+}
+
+bool detectableAutoRepeat()
+{
+    xcb_connection_t* c = X11Connection::connection();
+    if (!c || !X11Connection::hasExtension("XKEYBOARD"))
+        return false;
+    // The extension must be announced on the connection before its requests; once is enough.
+    static const bool usable = [c] {
+        const X11Connection::Reply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
+            c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+        return use && use->supported;
+    }();
+    if (!usable)
+        return false;
+    const X11Connection::Reply<xcb_xkb_per_client_flags_reply_t> reply(xcb_xkb_per_client_flags_reply(
+        c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0), nullptr));
+    return reply && (reply->value & XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT);
 }
 
 } // namespace X11Keyboard

@@ -3,6 +3,7 @@
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/PrivateTemp.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/X11LeftoverKeys.h"
 #include "Vantle/ActivationPolicy.h"
 #include "Vantle/AppDelegate.h"
 #include "Vantle/EarlyStart.h"
@@ -53,6 +54,10 @@ int main(int argc, char** argv)
     });
     // Closing the last window leaves Vantle running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A window that takes the keyboard while the hotkey that opened it is held ignores those keys
+    // until they are released. First of the key filters: the hotkeys' own, installed later, is
+    // asked first and so sees every key event.
+    X11LeftoverKeys::install();
 
     // A request to end that comes before the event loop runs waits for it, and is never lost.
     TerminationSignals::install([] {

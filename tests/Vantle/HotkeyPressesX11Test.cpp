@@ -90,8 +90,6 @@ TEST_P(HotkeyPressesX11Test, EightHeldPressesOpenEightOverlays)
 
 TEST_P(HotkeyPressesX11Test, AKeyHeldForASecondOpensOneOverlay)
 {
-    if (GetParam().keycode == 54)
-        GTEST_SKIP() << "the inspector takes the held C's repeats for colour copies and closes";
     ASSERT_TRUE(TestDesktop::holdKeys(GetParam().keys, 1000ms));
     ASSERT_TRUE(TestSupport::waitUntil(overlayShown, 5s));
     TestSupport::waitUntil([] { return false; }, 500ms);
