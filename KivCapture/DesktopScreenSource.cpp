@@ -361,18 +361,9 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
             }
         });
         mainThreadNs = timer.nsecsElapsed();
-        // Only as long as the windows uncovered take to draw again.
-        if (hid)
-            waited = X11OwnWindows::waitForRepaint();
-        // A window of ours that just left the screen (the overlay) uncovered windows that may not
-        // have repainted yet.
-        const std::chrono::milliseconds settle = X11OwnWindows::settleRemaining();
-        if (settle.count() > 0) {
-            QThread::msleep(static_cast<unsigned long>(settle.count()));
-            waited += QStringLiteral("%1our overlay closed %2 ms before")
-                          .arg(waited.isEmpty() ? QString() : QStringLiteral("; "))
-                          .arg(settle.count());
-        }
+        // Only as long as the windows uncovered (by this hide, or by the overlay that just closed)
+        // take to draw again.
+        waited = X11OwnWindows::waitForRepaint();
         settleNs = timer.nsecsElapsed() - mainThreadNs;
     }
     const qint64 readFrom = timer.nsecsElapsed();

@@ -11,9 +11,10 @@
 #include <QMutexLocker>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,11 +30,13 @@ constexpr char excludedProperty[] = "vantleExcludedFromCapture";
 constexpr std::chrono::milliseconds settleTime { 100 };
 constexpr std::chrono::milliseconds quietTime { 3 };
 
-// The wait that the latest hide() left for the grab (taken by waitForRepaint(), any thread).
+// The wait that the windows taken off the screen left for the next grab (taken by
+// waitForRepaint(), any thread): the overlay's and those of a hide() after it share one watch.
 QMutex repaintMutex;
 std::shared_ptr<X11RepaintWatch> repaintWatch; // guarded by repaintMutex
-bool repaintPending = false; // guarded by repaintMutex: hidden without a watch (no DAMAGE)
-QString repaintScope; // guarded by repaintMutex
+bool repaintPending = false; // guarded by repaintMutex: also without a watch (no DAMAGE)
+QStringList repaintScopes; // guarded by repaintMutex
+std::chrono::steady_clock::time_point repaintSince; // guarded by repaintMutex
 
 struct Hidden {
     QPointer<QWidget> widget;
@@ -47,7 +50,6 @@ int holds = 0;
 int depth = 0;
 int grabs = 0;
 std::vector<QPointer<QWidget>> deferred;
-std::atomic<qint64> uncoveredAt { 0 };
 
 // The desktop as it was before the first window of a grab went away: the windows come back into
 // this order, and the focus stays where it was.
@@ -59,12 +61,16 @@ std::optional<Desktop> before;
 
 // What the hidden windows uncover and who draws it again: walking the desktop front to back, a
 // hidden window uncovers what no window in front of it covers, and each such part is drawn by
-// the first window behind it (the desktop's background, drawn by the server at once, needs no
-// wait). With a compositing manager every uncovered pixel is drawn again by it.
+// the first window behind it. The desktop's background and the window manager's decorations
+// (their backgrounds) are drawn by the server while the windows leave: no wait for them. With a
+// compositing manager every uncovered pixel is drawn again by it.
+// `onTop`: what leaving windows outside the window manager's list (the overlay, above them all)
+// covered.
 QRegion toBeDrawn(const QList<X11WindowList::DesktopWindow>& frontToBack, const QSet<quint64>& leaving,
-    bool composited, int* windowsBehind)
+    const QRegion& onTop, bool composited, int* windowsBehind)
 {
-    QRegion covering, pending, expected;
+    QRegion covering, expected;
+    QRegion pending = onTop;
     QSet<quint64> drawing;
     for (const X11WindowList::DesktopWindow& window : frontToBack) {
         if (!window.viewable || window.hidden || !window.onCurrentDesktop)
@@ -73,9 +79,11 @@ QRegion toBeDrawn(const QList<X11WindowList::DesktopWindow>& frontToBack, const 
         if (leaving.contains(window.window)) {
             pending += frame - covering;
         } else if (const QRegion part = pending & frame; !part.isEmpty()) {
-            expected += part;
+            if (const QRegion own = part & window.client; !own.isEmpty()) {
+                expected += own;
+                drawing.insert(window.window);
+            }
             pending -= part;
-            drawing.insert(window.window);
         }
         covering += frame;
     }
@@ -85,11 +93,46 @@ QRegion toBeDrawn(const QList<X11WindowList::DesktopWindow>& frontToBack, const 
     return expected;
 }
 
-qint64 steadyMilliseconds()
+// Takes windows off the screen with `takeOff` and leaves the wait for what they uncovered to the
+// next grab. A wait still pending (the overlay just closed, and now the grab hides our windows)
+// watches this area too.
+void uncover(const QList<X11WindowList::DesktopWindow>& desktop, const QSet<quint64>& leaving,
+    const QRegion& onTop, const std::function<void()>& takeOff, const QString& what)
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    int windowsBehind = 0;
+    const bool composited = X11RepaintWatch::isComposited();
+    const QRegion expected = toBeDrawn(desktop, leaving, onTop, composited, &windowsBehind);
+    std::shared_ptr<X11RepaintWatch> watch;
+    {
+        QMutexLocker lock(&repaintMutex);
+        watch = std::exchange(repaintWatch, nullptr);
+    }
+    if (!watch)
+        watch = X11RepaintWatch::start();
+    takeOff();
+    // The unmapping must have reached the server before the watch marks what it drew itself.
+    X11Connection::sync();
+    if (watch)
+        watch->uncovered(expected, composited);
+    qint64 pixels = 0;
+    for (const QRect& rect : expected)
+        pixels += qint64(rect.width()) * rect.height();
+    QMutexLocker lock(&repaintMutex);
+    repaintWatch = std::move(watch);
+    repaintPending = true;
+    repaintSince = std::chrono::steady_clock::now();
+    repaintScopes.append(
+        QStringLiteral("%1, %2 windows behind to draw %3 px").arg(what).arg(windowsBehind).arg(pixels));
+    // Nothing may come to wait for it (the overlay closed, and no grab follows): the watch goes
+    // once its time is up, so that the server stops reporting every drawing.
+    QTimer::singleShot(settleTime + quietTime, QCoreApplication::instance(), [] {
+        QMutexLocker lock(&repaintMutex);
+        if (repaintPending && std::chrono::steady_clock::now() - repaintSince >= settleTime) {
+            repaintWatch.reset();
+            repaintPending = false;
+            repaintScopes.clear();
+        }
+    });
 }
 
 QWidget* widgetOf(const QWindow* window)
@@ -150,49 +193,59 @@ bool hide(bool allOwnWindows, const QSet<WId>& keep)
     QSet<quint64> leaving;
     for (const Hidden& entry : toHide)
         leaving.insert(entry.window->winId());
-    int windowsBehind = 0;
-    const bool composited = X11RepaintWatch::isComposited();
-    const QRegion expected = toBeDrawn(desktop, leaving, composited, &windowsBehind);
-    std::shared_ptr<X11RepaintWatch> watch = X11RepaintWatch::start();
-    for (const Hidden& entry : toHide) {
-        if (entry.widget)
-            entry.widget->hide();
-        else
-            entry.window->hide();
-        hidden.push_back(entry);
-    }
-    // The unmapping must have reached the server before the watch marks what it drew itself.
-    X11Connection::sync();
-    if (watch)
-        watch->uncovered(expected, composited);
-    qint64 pixels = 0;
-    for (const QRect& rect : expected)
-        pixels += qint64(rect.width()) * rect.height();
-    QMutexLocker lock(&repaintMutex);
-    repaintWatch = std::move(watch);
-    repaintPending = true;
-    repaintScope = QStringLiteral("%1 of our windows hidden, %2 windows behind to draw %3 px")
-                       .arg(toHide.size())
-                       .arg(windowsBehind)
-                       .arg(pixels);
+    uncover(
+        desktop, leaving, {},
+        [&] {
+            for (const Hidden& entry : toHide) {
+                if (entry.widget)
+                    entry.widget->hide();
+                else
+                    entry.window->hide();
+                hidden.push_back(entry);
+            }
+        },
+        QStringLiteral("%1 of our windows hidden").arg(toHide.size()));
     return true;
+}
+
+void takeOffOverlay(const QList<WId>& windows, const std::function<void()>& takeOff)
+{
+    QRegion covered;
+    for (const WId window : windows) {
+        if (const std::optional<QRect> frame = X11WindowList::frameOf(window))
+            covered += *frame;
+    }
+    if (covered.isEmpty()) {
+        takeOff();
+        X11Connection::sync();
+        return;
+    }
+    uncover(X11WindowList::windows(), {}, covered, takeOff, QStringLiteral("our overlay closed"));
 }
 
 QString waitForRepaint()
 {
     std::shared_ptr<X11RepaintWatch> watch;
     QString scope;
+    std::chrono::steady_clock::time_point since;
     {
         QMutexLocker lock(&repaintMutex);
         if (!std::exchange(repaintPending, false))
             return {};
         watch = std::exchange(repaintWatch, nullptr);
-        scope = repaintScope;
+        scope = std::exchange(repaintScopes, {}).join(QStringLiteral("; "));
+        since = repaintSince;
     }
     if (!watch) {
-        // No way to see the drawing: the whole allowance.
-        QThread::msleep(static_cast<unsigned long>(settleTime.count()));
-        return scope + QStringLiteral(": waited the full %1 ms (no DAMAGE)").arg(settleTime.count());
+        // No way to see the drawing: the rest of the allowance.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            settleTime - (std::chrono::steady_clock::now() - since));
+        if (left.count() > 0)
+            QThread::msleep(static_cast<unsigned long>(left.count()));
+        return scope
+            + QStringLiteral(": waited %1 ms of %2 (no DAMAGE)")
+                  .arg(std::max<qint64>(0, left.count()))
+                  .arg(settleTime.count());
     }
     return scope + QStringLiteral(": ") + watch->wait(settleTime, quietTime).describe();
 }
@@ -296,20 +349,6 @@ void releaseHidden()
 bool isHoldingHidden()
 {
     return holds > 0;
-}
-
-void noteUncovered()
-{
-    uncoveredAt.store(steadyMilliseconds());
-}
-
-std::chrono::milliseconds settleRemaining()
-{
-    const qint64 at = uncoveredAt.load();
-    if (at == 0)
-        return std::chrono::milliseconds(0);
-    const qint64 left = settleTime.count() - (steadyMilliseconds() - at);
-    return std::chrono::milliseconds(std::max<qint64>(0, left));
 }
 
 int hiddenCount()

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-#include <chrono>
+#include <functional>
 
 // A grab of the X root window shows whatever is on screen, this application's own windows too.
 // Windows that must stay out of a capture are therefore hidden for the moment of the grab and
@@ -24,9 +24,15 @@ bool isExcludedFromCapture(const QWindow* window);
 bool hide(bool allOwnWindows, const QSet<WId>& keep = {});
 void restore();
 
+// Takes the overlay's windows off the screen with `takeOff` (they cover every other window, outside
+// the window manager's list): a grab soon after waits in waitForRepaint() until the windows they
+// covered have drawn that area again.
+void takeOffOverlay(const QList<WId>& windows, const std::function<void()>& takeOff);
+
 // Waits (any thread, never the main one: windows of ours may be among those that draw) until the
-// windows that the latest hide() uncovered have drawn that area again, at most 100 ms after it.
-// What was waited for, for the log; empty when nothing was hidden since the last wait.
+// windows that the latest hide() or takeOffOverlay() uncovered have drawn that area again, at most
+// 100 ms after it. What was waited for, for the log; empty when nothing left the screen within
+// that time since the last wait.
 QString waitForRepaint();
 
 // While the selection overlay is up (from the freeze before it to its close), windows a grab hid
@@ -44,12 +50,6 @@ public:
     HiddenHold(const HiddenHold&) = delete;
     HiddenHold& operator=(const HiddenHold&) = delete;
 };
-
-// A window that covered other programs' windows was just taken off the screen (the overlay): a grab
-// of the screen must give those programs time to repaint what it uncovered.
-void noteUncovered();
-// How much of that repaint time is left (zero once it has passed).
-std::chrono::milliseconds settleRemaining();
 
 // How many windows are hidden now.
 int hiddenCount();

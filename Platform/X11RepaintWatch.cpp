@@ -73,7 +73,25 @@ struct X11RepaintWatch::State {
     xcb_damage_damage_t damage = 0;
     uint8_t damageEvent = 0;
     QRegion expected;
+    // The part of `expected` not drawn yet, and the drawings seen so far.
+    QRegion missing;
+    int drawings = 0;
     std::chrono::steady_clock::time_point uncoveredAt;
+    std::chrono::steady_clock::time_point lastDrawn;
+
+    // Counts a drawing that reaches the expected area.
+    void take(const xcb_generic_event_t* event)
+    {
+        if ((event->response_type & 0x7f) != damageEvent + XCB_DAMAGE_NOTIFY)
+            return;
+        const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+        const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
+        if (!expected.intersects(area))
+            return;
+        missing -= area;
+        lastDrawn = std::chrono::steady_clock::now();
+        ++drawings;
+    }
 };
 
 std::unique_ptr<X11RepaintWatch> X11RepaintWatch::start()
@@ -90,7 +108,10 @@ std::unique_ptr<X11RepaintWatch> X11RepaintWatch::start()
     xcb_connection_t* c = l.connection;
     dropQueued(c);
     std::unique_ptr<X11RepaintWatch> watch(new X11RepaintWatch);
-    watch->state = std::make_unique<State>(State { c, xcb_generate_id(c), l.damageEvent, {}, {} });
+    watch->state = std::make_unique<State>();
+    watch->state->connection = c;
+    watch->state->damage = xcb_generate_id(c);
+    watch->state->damageEvent = l.damageEvent;
     // Every drawing operation is reported, so that a window drawing the same area twice counts.
     xcb_damage_create(c, watch->state->damage, l.root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     // The damage must exist on the server before the windows go; its first report (the whole
@@ -113,53 +134,55 @@ X11RepaintWatch::~X11RepaintWatch()
 
 void X11RepaintWatch::uncovered(const QRegion& expected, bool composited)
 {
+    xcb_connection_t* c = state->connection;
     if (!composited) {
         // The server fills the exposed parts of windows that have a background while it unmaps;
         // that is not their content. A round trip: those reports are in the queue before its
-        // reply. (With a compositing manager the screen only changes when it draws.)
-        xcb_connection_t* c = state->connection;
+        // reply. (With a compositing manager the screen only changes when it draws.) What was
+        // drawn meanwhile of the area uncovered before still counts for it.
         const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
             xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        dropQueued(c);
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) {
+            state->take(event);
+            std::free(event);
+        }
     }
-    state->expected = expected;
+    state->expected += expected;
+    state->missing += expected;
     state->uncoveredAt = std::chrono::steady_clock::now();
+    state->lastDrawn = state->uncoveredAt;
 }
 
 X11RepaintWatch::Outcome X11RepaintWatch::wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet)
 {
     using Clock = std::chrono::steady_clock;
-    Outcome outcome;
+    const Clock::time_point begun = Clock::now();
     xcb_connection_t* c = state->connection;
     const Clock::time_point deadline = state->uncoveredAt + cap;
-    QRegion missing = state->expected;
-    Clock::time_point lastDrawn = state->uncoveredAt;
-    const auto settled = [&] { return missing.isEmpty() && Clock::now() - lastDrawn >= quiet; };
+    const auto settled = [&] { return state->missing.isEmpty() && Clock::now() - state->lastDrawn >= quiet; };
     while (!settled() && Clock::now() < deadline) {
         xcb_generic_event_t* event = xcb_poll_for_event(c);
         if (!event) {
             if (xcb_connection_has_error(c))
                 break;
             const Clock::time_point until
-                = missing.isEmpty() ? std::min(deadline, lastDrawn + quiet) : deadline;
+                = state->missing.isEmpty() ? std::min(deadline, state->lastDrawn + quiet) : deadline;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             pollfd descriptor { xcb_get_file_descriptor(c), POLLIN, 0 };
             ::poll(&descriptor, 1, static_cast<int>(std::max<qint64>(1, left.count())));
             continue;
         }
-        if ((event->response_type & 0x7f) == state->damageEvent + XCB_DAMAGE_NOTIFY) {
-            const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
-            const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
-            if (state->expected.intersects(area)) {
-                missing -= area;
-                lastDrawn = Clock::now();
-                ++outcome.drawings;
-            }
-        }
+        state->take(event);
         std::free(event);
     }
-    outcome.complete = missing.isEmpty();
-    outcome.waitedMs = std::chrono::duration<double, std::milli>(Clock::now() - state->uncoveredAt).count();
+    const auto millisecondsSince = [](Clock::time_point from) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+    };
+    Outcome outcome;
+    outcome.complete = state->missing.isEmpty();
+    outcome.drawings = state->drawings;
+    outcome.waitedMs = millisecondsSince(begun);
+    outcome.sinceUncoveredMs = millisecondsSince(state->uncoveredAt);
     return outcome;
 }
 
@@ -176,8 +199,9 @@ bool X11RepaintWatch::isComposited()
 
 QString X11RepaintWatch::Outcome::describe() const
 {
-    return QStringLiteral("%1 ms, %2 drawings, %3")
+    return QStringLiteral("waited %1 ms (%2 ms after they left), %3 drawings, %4")
         .arg(waitedMs, 0, 'f', 1)
+        .arg(sinceUncoveredMs, 0, 'f', 1)
         .arg(drawings)
         .arg(complete ? QStringLiteral("all drawn") : QStringLiteral("time ran out"));
 }

@@ -12,11 +12,13 @@
 // waiting thread does not depend on the main thread's event dispatch.
 //
 // start() before the windows are unmapped; uncovered() right after the unmapping has reached the
-// server; wait() from any thread.
+// server, again for more windows leaving before the wait; wait() from any thread, once.
 class X11RepaintWatch {
 public:
     struct Outcome {
+        // How long wait() blocked, and how long after the latest uncovered() it returned.
         double waitedMs = 0;
+        double sinceUncoveredMs = 0;
         // Every part that had to be drawn was drawn (false: the time ran out, or no DAMAGE).
         bool complete = false;
         int drawings = 0;
@@ -28,10 +30,10 @@ public:
     ~X11RepaintWatch();
 
     // `expected`: the root-pixel area that other windows (or the compositing manager) must draw
-    // again.
+    // again. A second call adds its area to the first's.
     void uncovered(const QRegion& expected, bool composited);
     // Waits until the expected area has been drawn and nothing more was drawn in it for `quiet`,
-    // at most until `cap` after uncovered().
+    // at most until `cap` after the latest uncovered().
     Outcome wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet);
 
     // Whether a compositing manager draws the screen: then every uncovered pixel is drawn again by

@@ -70,7 +70,8 @@ Cookies askAll(xcb_connection_t* c, xcb_window_t root, xcb_window_t window)
     return k;
 }
 
-std::optional<QRect> frameFrom(xcb_connection_t* c, const Cookies& k, const std::vector<uint32_t>& extents)
+std::optional<QRect> frameFrom(
+    xcb_connection_t* c, const Cookies& k, const std::vector<uint32_t>& extents, QRect* client = nullptr)
 {
     const Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, k.geometry, nullptr));
     const Reply<xcb_translate_coordinates_reply_t> position(
@@ -78,6 +79,8 @@ std::optional<QRect> frameFrom(xcb_connection_t* c, const Cookies& k, const std:
     if (!geometry || !position)
         return std::nullopt;
     QRect frame(position->dst_x, position->dst_y, geometry->width, geometry->height);
+    if (client)
+        *client = frame;
     if (extents.size() == 4) {
         const int left = int(extents[0]), right = int(extents[1]), top = int(extents[2]),
                   bottom = int(extents[3]);
@@ -96,14 +99,17 @@ static void fillMissingProcessIDs(xcb_connection_t* c, QList<DesktopWindow>& lis
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i].pid)
             continue;
-        xcb_res_client_id_spec_t spec { static_cast<uint32_t>(list[i].window), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
+        xcb_res_client_id_spec_t spec { static_cast<uint32_t>(list[i].window),
+            XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
         asked.emplace_back(i, xcb_res_query_client_ids(c, 1, &spec));
     }
     for (const auto& [index, cookie] : asked) {
-        const Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(c, cookie, nullptr));
+        const Reply<xcb_res_query_client_ids_reply_t> reply(
+            xcb_res_query_client_ids_reply(c, cookie, nullptr));
         if (!reply)
             continue;
-        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem; xcb_res_client_id_value_next(&it)) {
+        for (auto it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem;
+             xcb_res_client_id_value_next(&it)) {
             if (!(it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
                 || xcb_res_client_id_value_value_length(it.data) < 1)
                 continue;
@@ -143,7 +149,7 @@ QList<DesktopWindow> windows()
             xcb_get_window_attributes_reply(c, k.attributes, nullptr));
         window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
         const std::vector<uint32_t> extents = numbers(value(c, k.extents, XCB_ATOM_CARDINAL, 32));
-        const std::optional<QRect> frame = frameFrom(c, k, extents);
+        const std::optional<QRect> frame = frameFrom(c, k, extents, &window.client);
         for (uint32_t atom : numbers(value(c, k.state, XCB_ATOM_ATOM, 32)))
             window.hidden = window.hidden || atom == hiddenAtom;
         const std::vector<uint32_t> desktop = numbers(value(c, k.desktop, XCB_ATOM_CARDINAL, 32));

@@ -17,6 +17,7 @@ struct DesktopWindow {
     quint64 window = 0; // the client window
     // Root-window pixels, with the decoration the window manager draws (_NET_FRAME_EXTENTS).
     QRect frame;
+    QRect client; // root-window pixels of the window alone, which its program draws
     bool viewable = false; // mapped, and every ancestor too
     bool hidden = false; // minimised (_NET_WM_STATE_HIDDEN)
     bool onCurrentDesktop = true; // its desktop is the current one, or it shows on all of them

@@ -110,21 +110,26 @@ void DesktopOverlaySurface::close()
         hold.reset();
         return;
     }
-    for (int i = 0; i < windows.size(); ++i) {
-        if (views[i])
-            views[i]->releaseKeyboard();
-        if (windows[i])
-            windows[i]->hide();
-        if (roots[i])
-            roots[i]->recycle();
+    QList<WId> shown;
+    for (const QPointer<OverlayWindow>& window : std::as_const(windows)) {
+        if (window && window->isVisible())
+            shown.append(window->winId());
     }
+    // The windows must be off the screen, and what they covered repainted, before anything grabs
+    // it live: the grab waits for that.
+    X11OwnWindows::takeOffOverlay(shown, [this] {
+        for (int i = 0; i < windows.size(); ++i) {
+            if (views[i])
+                views[i]->releaseKeyboard();
+            if (windows[i])
+                windows[i]->hide();
+            if (roots[i])
+                roots[i]->recycle();
+        }
+    });
     windows.clear();
     roots.clear();
     views.clear();
     keyIndex = -1;
-    // The windows must be off the screen, and what they covered repainted, before anything grabs
-    // it live.
-    X11Connection::sync();
-    X11OwnWindows::noteUncovered();
     hold.reset();
 }
