@@ -169,7 +169,9 @@ QWidget* ShortcutSettingsView::buildRow(HotkeyAction action)
     note->setWordWrap(true);
     note->setFont(Theme::nsUIFont(11, Theme::Weight::regular));
     note->hide();
-    column->addWidget(note, 0, Qt::AlignLeft);
+    // The full width of the row: a wrapping label left to its own width takes a narrow guess and
+    // breaks a short note into lines the row does not make room for.
+    column->addWidget(note);
     rows << Row { action, cap, note };
     return row;
 }

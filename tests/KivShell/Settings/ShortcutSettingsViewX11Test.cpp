@@ -149,6 +149,15 @@ TEST_F(ShortcutSettingsViewX11Test, AHeldCombinationIsNamedAndTakenOnceTheOtherP
     EXPECT_EQ(page->rowNote(HotkeyAction::search)->text(),
         QStringLiteral("Another app already holds Meta+Shift+8."));
     EXPECT_TRUE(page->keyCap(HotkeyAction::search)->isWarning());
+    // The whole note shows: the row grows to the lines it takes at the width it is given.
+    {
+        QLabel* note = page->rowNote(HotkeyAction::search);
+        TestSupport::waitUntil([&] { return note->isVisible() && note->height() > 0; });
+        const QFontMetrics metrics(note->font());
+        EXPECT_GE(note->contentsRect().width(), metrics.horizontalAdvance(note->text()))
+            << "a one-line note wraps while the row has room for it";
+        EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    }
 
     other.reset();
     EXPECT_TRUE(TestSupport::waitUntil([&] { return center->isRegistered(HotkeyAction::search); },
