@@ -23,6 +23,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // Text and a small table drawn large, above a text field that receives pastes.
@@ -113,12 +115,29 @@ protected:
     }
 
     // The result panel: 600 to 820 wide, shorter than the screen.
+    static bool isPanel(const QRect& frame)
+    {
+        return frame.width() >= 590 && frame.width() <= 830 && frame.height() < 700;
+    }
+
     std::optional<QRect> panel() const
     {
         for (const QRect& rect : programWindows())
-            if (rect.width() >= 590 && rect.width() <= 830 && rect.height() < 700)
+            if (isPanel(rect))
                 return rect;
         return std::nullopt;
+    }
+
+    // The panel asks the window manager for the keyboard once it is on screen, which takes a
+    // moment under load: a person who sees it fade in presses keys after that, a key sent sooner
+    // goes to the window below.
+    static bool panelHasKeyboard()
+    {
+        const QString focus = VantleTest::xdotoolOutput({ QStringLiteral("getwindowfocus") });
+        const QList<VantleTest::ProgramWindow> shown = VantleTest::visibleProgramWindows();
+        return std::any_of(shown.begin(), shown.end(), [&](const VantleTest::ProgramWindow& window) {
+            return QString::number(window.id) == focus && isPanel(window.frame);
+        });
     }
 
     bool openTextOverlay()
@@ -172,6 +191,7 @@ TEST_F(TextGrabEndToEndX11Test, HotkeyDragClipboardPanelKeysPasteAndRecentText)
     EXPECT_NEAR(shown.right(), selection.right(), 3) << "right edges aligned";
     EXPECT_GE(shown.top(), selection.bottom()) << "under the selection";
     EXPECT_LE(shown.top(), selection.bottom() + 12);
+    ASSERT_TRUE(TestSupport::waitUntil(panelHasKeyboard, std::chrono::milliseconds(5000)));
 
     VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
     EXPECT_TRUE(
@@ -190,6 +210,7 @@ TEST_F(TextGrabEndToEndX11Test, HotkeyDragClipboardPanelKeysPasteAndRecentText)
     drag(selection.topLeft(), selection.bottomRight());
     ASSERT_TRUE(
         TestSupport::waitUntil([this] { return panel().has_value(); }, std::chrono::milliseconds(30000)));
+    ASSERT_TRUE(TestSupport::waitUntil(panelHasKeyboard, std::chrono::milliseconds(5000)));
     VantleTest::xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+Return") });
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] { return window.field->toPlainText().contains(QStringLiteral("Rice\t5\t120")); },
