@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -27,12 +28,18 @@ public:
     }
     int presses = 0;
     int releases = 0;
+    int controlPresses = 0;
+    int controlReturns = 0;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_X)
             ++presses;
+        if (event->key() == Qt::Key_Control)
+            ++controlPresses;
+        if (event->key() == Qt::Key_Return && event->modifiers().testFlag(Qt::ControlModifier))
+            ++controlReturns;
     }
     void keyReleaseEvent(QKeyEvent* event) override
     {
@@ -47,6 +54,45 @@ void showActive(KeyCountingWindow& window)
     window.activateWindow();
     window.setFocus();
     TestSupport::waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+}
+
+// The ways a window of ours comes to the keyboard.
+struct Opening {
+    const char* name;
+    std::function<void(KeyCountingWindow&)> open;
+};
+
+const Opening openings[] = {
+    { "the window manager gives it the focus", showActive },
+    { "it grabs the keyboard (the overlay, a card's drag)",
+        [](KeyCountingWindow& window) {
+            showActive(window);
+            window.grabKeyboard();
+        } },
+    { "it holds the whole keyboard (the inspector)",
+        [](KeyCountingWindow& window) {
+            window.show();
+            TestSupport::waitUntil(
+                [&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+            EXPECT_TRUE(X11KeyboardGrab::grab(window.winId()));
+        } },
+};
+
+void closeWindow(KeyCountingWindow& window)
+{
+    window.releaseKeyboard();
+    X11KeyboardGrab::release();
+    window.hide();
+    TestSupport::waitUntil([] { return false; }, 100ms);
+}
+
+// Runs xdotool with `arguments` while the event loop goes on.
+bool runXdotool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    TestSupport::waitUntil([&] { return process.state() == QProcess::NotRunning; }, 10s);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 class LeftoverKeysX11Test : public ::testing::Test {
@@ -72,26 +118,7 @@ TEST_F(LeftoverKeysX11Test, AWindowKeepsTheRepeatsOfAKeyPressedInIt)
 
 TEST_F(LeftoverKeysX11Test, AKeyHeldWhenAWindowTakesTheKeyboardIsIgnoredUntilReleased)
 {
-    struct Row {
-        const char* name;
-        std::function<void(KeyCountingWindow&)> open;
-    };
-    const Row rows[] = {
-        { "the window manager gives it the focus", showActive },
-        { "it grabs the keyboard (the overlay, a card's drag)",
-            [](KeyCountingWindow& window) {
-                showActive(window);
-                window.grabKeyboard();
-            } },
-        { "it holds the whole keyboard (the inspector)",
-            [](KeyCountingWindow& window) {
-                window.show();
-                TestSupport::waitUntil(
-                    [&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
-                EXPECT_TRUE(X11KeyboardGrab::grab(window.winId()));
-            } },
-    };
-    for (const Row& row : rows) {
+    for (const Opening& row : openings) {
         SCOPED_TRACE(row.name);
         KeyCountingWindow window;
         // The key goes down first, then the window comes and takes the keyboard, while the server
@@ -106,10 +133,26 @@ TEST_F(LeftoverKeysX11Test, AKeyHeldWhenAWindowTakesTheKeyboardIsIgnoredUntilRel
         EXPECT_TRUE(TestSupport::waitUntil([&] { return window.releases == 1; }));
         EXPECT_EQ(window.presses, 1);
 
-        window.releaseKeyboard();
-        X11KeyboardGrab::release();
-        window.hide();
-        TestSupport::waitUntil([] { return false; }, 100ms);
+        closeWindow(window);
+    }
+}
+
+TEST_F(LeftoverKeysX11Test, AModifierHeldIntoTheWindowStillModifiesTheKeysPressedThere)
+{
+    // Ctrl stays down from the hotkey that opened the window while Return is pressed: the window
+    // gets Ctrl+Return, though not Ctrl's own press.
+    for (const Opening& row : openings) {
+        SCOPED_TRACE(row.name);
+        KeyCountingWindow window;
+        QTimer::singleShot(150ms, &window, [&] { row.open(window); });
+        ASSERT_TRUE(runXdotool({ QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("sleep"),
+            QStringLiteral("0.8"), QStringLiteral("keydown"), QStringLiteral("Return"),
+            QStringLiteral("sleep"), QStringLiteral("0.15"), QStringLiteral("keyup"),
+            QStringLiteral("Return"), QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("keyup"),
+            QStringLiteral("ctrl") }));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return window.controlReturns == 1; }));
+        EXPECT_EQ(window.controlPresses, 0);
+        closeWindow(window);
     }
 }
 
