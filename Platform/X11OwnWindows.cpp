@@ -62,8 +62,9 @@ std::optional<Desktop> before;
 // What the hidden windows uncover and who draws it again: walking the desktop front to back, a
 // hidden window uncovers what no window in front of it covers, and each such part is drawn by
 // the first window behind it. The desktop's background and the window manager's decorations
-// (their backgrounds) are drawn by the server while the windows leave: no wait for them. With a
-// compositing manager every uncovered pixel is drawn again by it.
+// (their backgrounds) are drawn by the server as the windows leave: no wait for them, only for the
+// window manager to take its frames away (the watch sees to that). With a compositing manager every
+// uncovered pixel is drawn again by it.
 // `onTop`: what leaving windows outside the window manager's list (the overlay, above them all)
 // covered.
 QRegion toBeDrawn(const QList<X11WindowList::DesktopWindow>& frontToBack, const QSet<quint64>& leaving,
@@ -113,7 +114,7 @@ void uncover(const QList<X11WindowList::DesktopWindow>& desktop, const QSet<quin
     // The unmapping must have reached the server before the watch marks what it drew itself.
     X11Connection::sync();
     if (watch)
-        watch->uncovered(expected, composited);
+        watch->uncovered(expected, composited, leaving.values());
     qint64 pixels = 0;
     for (const QRect& rect : expected)
         pixels += qint64(rect.width()) * rect.height();
@@ -220,7 +221,9 @@ void takeOffOverlay(const QList<WId>& windows, const std::function<void()>& take
         X11Connection::sync();
         return;
     }
-    uncover(X11WindowList::windows(), {}, covered, takeOff, QStringLiteral("our overlay closed"));
+    // Outside the window manager's list, the overlay's windows uncover nothing of it themselves.
+    const QSet<quint64> leaving(windows.begin(), windows.end());
+    uncover(X11WindowList::windows(), leaving, covered, takeOff, QStringLiteral("our overlay closed"));
 }
 
 QString waitForRepaint()

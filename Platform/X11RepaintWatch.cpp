@@ -4,6 +4,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <xcb/damage.h>
 #include <xcb/xcb.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -66,23 +68,64 @@ void dropQueued(xcb_connection_t* c)
         std::free(event);
 }
 
+// The window manager's frame around `window`: its ancestor just below the root. None when the
+// window is a child of the root itself (not framed, or the manager has already let it go) or gone.
+xcb_window_t frameAround(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_window_t current = window;
+    // A frame nests the window a few levels deep at most.
+    for (int depth = 0; depth < 8; ++depth) {
+        const X11Connection::Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, current), nullptr));
+        if (!tree || tree->parent == XCB_NONE)
+            return XCB_NONE;
+        if (tree->parent == tree->root)
+            return current == window ? XCB_NONE : current;
+        current = tree->parent;
+    }
+    return XCB_NONE;
+}
+
+void roundTrip(xcb_connection_t* c)
+{
+    const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 } // namespace
 
 struct X11RepaintWatch::State {
     xcb_connection_t* connection = nullptr;
     xcb_damage_damage_t damage = 0;
     uint8_t damageEvent = 0;
+    bool composited = false;
     QRegion expected;
     // The part of `expected` not drawn yet, and the drawings seen so far.
     QRegion missing;
     int drawings = 0;
+    // The window manager's frames still on the screen around windows that left, what those
+    // windows uncover once the frames have gone too, every frame watched, and how many were
+    // still shown when watched.
+    QSet<xcb_window_t> frames;
+    QRegion afterFrames;
+    QList<xcb_window_t> watchedFrames;
+    int framesShown = 0;
     std::chrono::steady_clock::time_point uncoveredAt;
     std::chrono::steady_clock::time_point lastDrawn;
 
-    // Counts a drawing that reaches the expected area.
+    // Counts a drawing that reaches the expected area, or a frame that left.
     void take(const xcb_generic_event_t* event)
     {
-        if ((event->response_type & 0x7f) != damageEvent + XCB_DAMAGE_NOTIFY)
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_UNMAP_NOTIFY || type == XCB_DESTROY_NOTIFY) {
+            const xcb_window_t window = type == XCB_UNMAP_NOTIFY
+                ? reinterpret_cast<const xcb_unmap_notify_event_t*>(event)->window
+                : reinterpret_cast<const xcb_destroy_notify_event_t*>(event)->window;
+            if (frames.remove(window) && frames.isEmpty())
+                framesLeft();
+            return;
+        }
+        if (type != damageEvent + XCB_DAMAGE_NOTIFY)
             return;
         const auto* notify = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
         const QRect area(notify->area.x, notify->area.y, notify->area.width, notify->area.height);
@@ -91,6 +134,51 @@ struct X11RepaintWatch::State {
         missing -= area;
         lastDrawn = std::chrono::steady_clock::now();
         ++drawings;
+    }
+
+    // Takes in what the drawings of the last `uncovered()` must cover, once the windows have left
+    // the screen: the server has filled the exposed parts with backgrounds, which is no drawing.
+    void startCounting(const QRegion& area)
+    {
+        if (!composited) {
+            // A round trip: the server's reports of those fills are queued before its reply.
+            // What was drawn meanwhile of an area uncovered before still counts for it.
+            roundTrip(connection);
+            while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection)) {
+                take(event);
+                std::free(event);
+            }
+        }
+        expected += area;
+        missing += area;
+        lastDrawn = std::chrono::steady_clock::now();
+    }
+
+    void framesLeft() { startCounting(std::exchange(afterFrames, QRegion())); }
+
+    // Starts watching the frames still around `windows`, which have just been unmapped; whether
+    // any is still on the screen.
+    bool watchFrames(const QList<quint64>& windows)
+    {
+        bool shown = false;
+        for (const quint64 window : windows) {
+            const xcb_window_t frame = frameAround(connection, static_cast<xcb_window_t>(window));
+            if (frame == XCB_NONE || watchedFrames.contains(frame))
+                continue;
+            // Selected before the frame's state is read: an unmap after the read is reported.
+            const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+            xcb_change_window_attributes(connection, frame, XCB_CW_EVENT_MASK, &mask);
+            watchedFrames.append(frame);
+            const X11Connection::Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(
+                    connection, xcb_get_window_attributes(connection, frame), nullptr));
+            if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
+                frames.insert(frame);
+                ++framesShown;
+                shown = true;
+            }
+        }
+        return shown;
     }
 };
 
@@ -116,8 +204,7 @@ std::unique_ptr<X11RepaintWatch> X11RepaintWatch::start()
     xcb_damage_create(c, watch->state->damage, l.root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
     // The damage must exist on the server before the windows go; its first report (the whole
     // screen, as it was) is not a drawing.
-    const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
-        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    roundTrip(c);
     dropQueued(c);
     watch->state->uncoveredAt = std::chrono::steady_clock::now();
     return watch;
@@ -127,30 +214,25 @@ X11RepaintWatch::~X11RepaintWatch()
 {
     if (!state)
         return;
+    // The frames' events are not this connection's business any more (a frame the window manager
+    // keeps would otherwise report every move to it).
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    for (const xcb_window_t frame : state->watchedFrames)
+        xcb_change_window_attributes(state->connection, frame, XCB_CW_EVENT_MASK, &none);
     xcb_damage_destroy(state->connection, state->damage);
     xcb_flush(state->connection);
     link().inUse = false;
 }
 
-void X11RepaintWatch::uncovered(const QRegion& expected, bool composited)
+void X11RepaintWatch::uncovered(const QRegion& expected, bool composited, const QList<quint64>& left)
 {
-    xcb_connection_t* c = state->connection;
-    if (!composited) {
-        // The server fills the exposed parts of windows that have a background while it unmaps;
-        // that is not their content. A round trip: those reports are in the queue before its
-        // reply. (With a compositing manager the screen only changes when it draws.) What was
-        // drawn meanwhile of the area uncovered before still counts for it.
-        const X11Connection::Reply<xcb_get_input_focus_reply_t> sync(
-            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(c)) {
-            state->take(event);
-            std::free(event);
-        }
-    }
-    state->expected += expected;
-    state->missing += expected;
+    // (With a compositing manager the screen only changes when it draws.)
+    state->composited = composited;
     state->uncoveredAt = std::chrono::steady_clock::now();
-    state->lastDrawn = state->uncoveredAt;
+    if (state->watchFrames(left))
+        state->afterFrames += expected;
+    else
+        state->startCounting(expected);
 }
 
 X11RepaintWatch::Outcome X11RepaintWatch::wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet)
@@ -159,14 +241,14 @@ X11RepaintWatch::Outcome X11RepaintWatch::wait(std::chrono::milliseconds cap, st
     const Clock::time_point begun = Clock::now();
     xcb_connection_t* c = state->connection;
     const Clock::time_point deadline = state->uncoveredAt + cap;
-    const auto settled = [&] { return state->missing.isEmpty() && Clock::now() - state->lastDrawn >= quiet; };
+    const auto drawn = [&] { return state->missing.isEmpty() && state->frames.isEmpty(); };
+    const auto settled = [&] { return drawn() && Clock::now() - state->lastDrawn >= quiet; };
     while (!settled() && Clock::now() < deadline) {
         xcb_generic_event_t* event = xcb_poll_for_event(c);
         if (!event) {
             if (xcb_connection_has_error(c))
                 break;
-            const Clock::time_point until
-                = state->missing.isEmpty() ? std::min(deadline, state->lastDrawn + quiet) : deadline;
+            const Clock::time_point until = drawn() ? std::min(deadline, state->lastDrawn + quiet) : deadline;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             pollfd descriptor { xcb_get_file_descriptor(c), POLLIN, 0 };
             ::poll(&descriptor, 1, static_cast<int>(std::max<qint64>(1, left.count())));
@@ -179,8 +261,9 @@ X11RepaintWatch::Outcome X11RepaintWatch::wait(std::chrono::milliseconds cap, st
         return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
     };
     Outcome outcome;
-    outcome.complete = state->missing.isEmpty();
+    outcome.complete = drawn();
     outcome.drawings = state->drawings;
+    outcome.frames = state->framesShown;
     outcome.waitedMs = millisecondsSince(begun);
     outcome.sinceUncoveredMs = millisecondsSince(state->uncoveredAt);
     return outcome;
@@ -199,9 +282,10 @@ bool X11RepaintWatch::isComposited()
 
 QString X11RepaintWatch::Outcome::describe() const
 {
-    return QStringLiteral("waited %1 ms (%2 ms after they left), %3 drawings, %4")
+    return QStringLiteral("waited %1 ms (%2 ms after they left), %3%4 drawings, %5")
         .arg(waitedMs, 0, 'f', 1)
         .arg(sinceUncoveredMs, 0, 'f', 1)
+        .arg(frames > 0 ? QStringLiteral("%1 window manager frames to leave, ").arg(frames) : QString())
         .arg(drawings)
         .arg(complete ? QStringLiteral("all drawn") : QStringLiteral("time ran out"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRegion>
 #include <QString>
 
@@ -22,6 +23,8 @@ public:
         // Every part that had to be drawn was drawn (false: the time ran out, or no DAMAGE).
         bool complete = false;
         int drawings = 0;
+        // Frames of the window manager around the windows that left, waited for to leave too.
+        int frames = 0;
         QString describe() const;
     };
 
@@ -30,8 +33,11 @@ public:
     ~X11RepaintWatch();
 
     // `expected`: the root-pixel area that other windows (or the compositing manager) must draw
-    // again. A second call adds its area to the first's.
-    void uncovered(const QRegion& expected, bool composited);
+    // again; `left`: the windows just unmapped. A window that the window manager keeps in a frame
+    // of its own leaves its last picture on the screen, in the frame, until the manager takes the
+    // frame away as well: the area counts as uncovered from then. A second call adds its area to
+    // the first's.
+    void uncovered(const QRegion& expected, bool composited, const QList<quint64>& left);
     // Waits until the expected area has been drawn and nothing more was drawn in it for `quiet`,
     // at most until `cap` after the latest uncovered().
     Outcome wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet);

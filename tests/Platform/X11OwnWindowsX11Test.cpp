@@ -1,8 +1,10 @@
-// The overlay leaving the screen on a real X server: a grab right after it waits for the windows it
-// uncovered to draw that area again, and no longer than they need, and says what it waited for.
+// Windows of ours leaving the screen on a real X server: a grab right after the overlay closed waits
+// for the windows it uncovered to draw that area again, and no longer than they need; a grab that
+// hides a window waits for the window manager to take its frame away; each says what it waited for.
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11ScreenSource.h"
 #include "Platform/X11WindowList.h"
+#include "TestDesktop.h"
 #include "TestSupport.h"
 
 #include <QEvent>
@@ -12,9 +14,11 @@
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -117,6 +121,92 @@ TEST(X11OwnWindowsX11Test, AGrabAfterTheOverlayClosedWaitsForWhatItUncovered)
         // Nothing left over for the next grab.
         EXPECT_EQ(X11OwnWindows::waitForRepaint(), QString());
     }
+}
+
+// A window manager's frame around a window of ours, held by another client as the manager holds
+// it: a background of its own, and a delay before it goes once the window has.
+class SlowFrame {
+public:
+    SlowFrame(const QRect& geometry, uint32_t background)
+    {
+        c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        frame = xcb_generate_id(c);
+        // Outside the real manager's care, as its own frames are.
+        const uint32_t values[] = { background, 1 };
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, frame, screen->root, static_cast<int16_t>(geometry.x()),
+            static_cast<int16_t>(geometry.y()), static_cast<uint16_t>(geometry.width()),
+            static_cast<uint16_t>(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+            XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, frame);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~SlowFrame()
+    {
+        if (leaving.joinable())
+            leaving.join();
+        xcb_destroy_window(c, frame);
+        xcb_disconnect(c);
+    }
+
+    void adopt(WId window, const QPoint& at)
+    {
+        xcb_reparent_window(c, static_cast<xcb_window_t>(window), frame, static_cast<int16_t>(at.x()),
+            static_cast<int16_t>(at.y()));
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+    // Takes the frame off the screen `after` from now, as the manager does once it has seen the
+    // window go.
+    void leaveAfter(std::chrono::milliseconds after)
+    {
+        leaving = std::thread([this, after] {
+            std::this_thread::sleep_for(after);
+            xcb_unmap_window(c, frame);
+            xcb_flush(c);
+        });
+    }
+
+private:
+    xcb_connection_t* c = nullptr;
+    xcb_window_t frame = 0;
+    std::thread leaving;
+};
+
+TEST(X11OwnWindowsX11Test, AGrabWaitsForTheWindowManagerToTakeAHiddenWindowsFrameAway)
+{
+    // Without it a toast hidden for the grab was in the shot: its frame still showed its last
+    // picture when the screen was read.
+    ASSERT_TRUE(X11ScreenSource::isAvailable());
+    TestDesktop::Background background;
+    const QRect frameArea(60, 60, 200, 120);
+    const QPoint probe = frameArea.center();
+    SlowFrame frame(frameArea, 0x0000ff);
+    PlainWindow toast(Qt::green, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    toast.setGeometry(QRect(frameArea.topLeft(), frameArea.size()));
+    toast.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return toast.windowHandle()->isExposed(); }));
+    frame.adopt(toast.winId(), QPoint(0, 0));
+    toast.update();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pixelAt(probe) == 0x00ff00; }));
+    X11OwnWindows::setExcludedFromCapture(toast.windowHandle(), true);
+
+    ASSERT_TRUE(X11OwnWindows::hide(false));
+    frame.leaveAfter(60ms);
+    QString waited;
+    QRgb seen = 0;
+    std::atomic<bool> done = false;
+    std::thread grab([&] {
+        waited = X11OwnWindows::waitForRepaint();
+        seen = pixelAt(probe);
+        done = true;
+    });
+    TestSupport::waitUntil([&] { return done.load(); }, 3s);
+    grab.join();
+    EXPECT_EQ(seen, TestDesktop::patternAt(probe.x(), probe.y()) & 0xffffff) << "the frame was in the shot";
+    EXPECT_TRUE(waited.contains(QLatin1String("1 window manager frames to leave"))) << waited.toStdString();
+    EXPECT_TRUE(waited.endsWith(QLatin1String("all drawn"))) << waited.toStdString();
+    X11OwnWindows::restore();
 }
 
 } // namespace
