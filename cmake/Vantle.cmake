@@ -2,9 +2,11 @@
 
 function(vantle_warnings target)
   # Unity batches include .cpp files, which GCC then treats like headers when a type from an
-  # anonymous namespace is used as a base: the warning means nothing for those files.
+  # anonymous namespace is used as a base: the warning means nothing for those files. Clang (the
+  # fuzz build) has no such warning and would warn about the option itself.
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers
-    $<$<BOOL:${VANTLE_UNITY}>:-Wno-subobject-linkage> $<$<BOOL:${VANTLE_WERROR}>:-Werror>)
+    $<$<AND:$<BOOL:${VANTLE_UNITY}>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>
+    $<$<BOOL:${VANTLE_WERROR}>:-Werror>)
 endfunction()
 
 # Every target that runs moc runs it through cmake/moc.sh (see there why). Called once all targets

@@ -210,10 +210,10 @@ void EditorToolRow::resizeEvent(QResizeEvent* event)
 
 void EditorToolRow::fitTools()
 {
-    const int spacing = 1;
+    constexpr int spacing = 1;
     const int room = width() - 24 - 10 - actionsBox->sizeHint().width();
     // The strip's width with its first `count` slots and the More button (all of fixed size).
-    const auto stripWidth = [this, spacing](int count) {
+    const auto stripWidth = [this](int count) {
         int total = 8 + more->minimumWidth();
         for (int i = 0; i < count; ++i)
             total += slotWidgets[i]->minimumWidth() + spacing;
