@@ -11,6 +11,9 @@ set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${2:-$root/build-fuzz}"
+# Absolute, because each target runs from inside the build folder.
+mkdir -p "$build"
+build="$(cd "$build" && pwd)"
 shift 2 2>/dev/null || shift $#
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is not installed (packages clang and libclang-rt-14-dev)" >&2
