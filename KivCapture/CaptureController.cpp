@@ -93,6 +93,8 @@ void CaptureController::runPermissionFlow()
 
 void CaptureController::beginCapture()
 {
+    // The grab itself (and the overlay that may follow, which holds on its own) comes first.
+    ForegroundWork::note(foregroundSpan);
     callIfSet(services.dismissToast);
     ownKeyWindow = services.hasKeyWindow && services.hasKeyWindow();
     callIfSet(services.noteFrontWindow);

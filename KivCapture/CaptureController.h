@@ -8,6 +8,7 @@
 #include "KivCapture/ScreenTarget.h"
 #include "KivCapture/ScrollCapture/ScrollCaptureSession.h"
 #include "KivKit/CaptureEnums.h"
+#include "KivKit/ForegroundWork.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/RegionGrab.h"
 #include "KivKit/Shot.h"
@@ -20,6 +21,7 @@
 #include <QSet>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -178,6 +180,8 @@ public:
     static constexpr double ownWindowSettleDelay = 0.35;
     static constexpr double freezeWait = 0.5;
     static constexpr double memoryTrimDelay = 3.0;
+    // How long a capture counts as foreground work after it starts, and after its delivery.
+    static constexpr std::chrono::milliseconds foregroundSpan { 2000 };
     static constexpr int permissionWatchTicks = 180;
 
 private:
@@ -239,6 +243,7 @@ private:
     Services services;
 
     std::shared_ptr<OverlaySessionLink> session;
+    ForegroundWork::Hold overlayHold;
     std::optional<KitClock::Task> countdown;
     std::shared_ptr<ScrollCaptureSession> scroll;
     bool preparing = false;

@@ -247,6 +247,12 @@ void CaptureController::prerollShutterSound()
 
 void CaptureController::deliver(const ShotPtr& shot, CaptureMode mode, std::optional<ThenAction> then)
 {
+    // The shot's file is written and its after-capture action runs now; the next capture of a
+    // burst may follow within moments. Background work waits, and the memory of the burst is
+    // given back once it ends (each delivery moves the trim on).
+    ForegroundWork::note(foregroundSpan);
+    if (services.scheduleMemoryTrim)
+        services.scheduleMemoryTrim(memoryTrimDelay);
     if (AppSettings::shared().shutterSound()) {
         if (!shutterPlayer && services.makeShutter)
             shutterPlayer = services.makeShutter();

@@ -144,6 +144,8 @@ void CaptureController::presentOverlay(std::optional<FrozenImages> images,
 
     const std::shared_ptr<OverlaySessionLink> link = overlayHost().create(std::move(request));
     session = link;
+    // While the overlay is open the user is selecting: background work holds off.
+    overlayHold = ForegroundWork::hold();
     link->begin();
     if (link->hasEnded())
         return;
@@ -193,6 +195,7 @@ void CaptureController::overlayFinished(
         finish->freeze->lateDelivery = nullptr;
     }
     session.reset();
+    overlayHold.reset();
     if (services.scheduleMemoryTrim)
         services.scheduleMemoryTrim(memoryTrimDelay);
     QPointer<CaptureController> self(this);

@@ -27,10 +27,17 @@ namespace TesseractReaderLocal {
 
 using Clock = std::chrono::steady_clock;
 
-// Engines kept started between bursts unless a warm-up asked for more; further ones are released
-// after this idle time.
-constexpr int warmEngines = 2;
-constexpr auto idleRelease = std::chrono::seconds(20);
+// Engines kept started between bursts: the one the next text grab (or the index) reads with first.
+// Further ones, started for the strips of a grab or by a warm-up, are released after this idle
+// time, which outlasts the pause between two warm-ups, so a grab soon after another still finds
+// them all.
+constexpr int warmEngines = 1;
+std::atomic<std::chrono::milliseconds::rep> idleReleaseMs { 20000 };
+
+Clock::duration idleRelease()
+{
+    return std::chrono::milliseconds(idleReleaseMs.load());
+}
 
 struct Engine {
     std::unique_ptr<tesseract::TessBaseAPI> api;
@@ -51,8 +58,6 @@ struct Pool {
     // Engines a warm-up is starting; a reader waits for one of them rather than start its own.
     QHash<QString, int> starting;
     std::condition_variable started;
-    // How many idle engines outlive the idle time: the set the last warm-up started.
-    int kept = warmEngines;
 };
 
 Pool& pool()
@@ -112,22 +117,21 @@ void scheduleTrim()
     Pool& p = pool();
     {
         std::lock_guard lock(p.mutex);
-        if (p.trimScheduled || static_cast<int>(p.idle.size()) <= p.kept)
+        if (p.trimScheduled || static_cast<int>(p.idle.size()) <= warmEngines)
             return;
         p.trimScheduled = true;
     }
     MainQueue::after(
-        std::chrono::duration_cast<std::chrono::milliseconds>(idleRelease) + std::chrono::seconds(1), [] {
+        std::chrono::duration_cast<std::chrono::milliseconds>(idleRelease()) + std::chrono::milliseconds(100),
+        [] {
             {
                 std::lock_guard lock(pool().mutex);
                 pool().trimScheduled = false;
             }
-            int kept = warmEngines;
-            {
-                std::lock_guard lock(pool().mutex);
-                kept = pool().kept;
-            }
-            trimIdleEngines(kept);
+            trimIdleEngines(warmEngines);
+            // Engines used since the trim was scheduled are idle for less than the idle time:
+            // the next check looks at them.
+            scheduleTrim();
         });
 }
 
@@ -311,6 +315,14 @@ int idleEngineCount()
     return static_cast<int>(pool().idle.size());
 }
 
+void setIdleRelease(std::chrono::milliseconds after)
+{
+    idleReleaseMs = after.count();
+    // A trim already waiting counts the old time: the next engine put back schedules one anew.
+    std::lock_guard lock(pool().mutex);
+    pool().trimScheduled = false;
+}
+
 void trimIdleEngines(int keep)
 {
     std::vector<Engine> released;
@@ -321,7 +333,7 @@ void trimIdleEngines(int keep)
         std::sort(p.idle.begin(), p.idle.end(),
             [](const Engine& a, const Engine& b) { return a.lastUse > b.lastUse; });
         const auto now = Clock::now();
-        while (static_cast<int>(p.idle.size()) > keep && now - p.idle.back().lastUse >= idleRelease) {
+        while (static_cast<int>(p.idle.size()) > keep && now - p.idle.back().lastUse >= idleRelease()) {
             released.push_back(std::move(p.idle.back()));
             p.idle.pop_back();
         }
@@ -364,8 +376,6 @@ void prestart(const QString& languages, int count, const QImage& sample)
         for (const Engine& engine : p.idle)
             ready += engine.languages == languages && engine.folder == folder ? 1 : 0;
         missing = count - ready;
-        // The engines a grab reads with stay ready between grabs, not only for the next one.
-        p.kept = std::max(p.kept, count);
         if (missing > 0)
             p.starting[key] += missing;
     }

@@ -6,11 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // The one place that talks to Tesseract. Engines are expensive to start (models, dictionaries),
-// so they are kept warm in a small pool and handed to one worker at a time; extra engines made
-// for a burst of parallel work are released again after a short idle time.
+// so one is kept warm and handed to one worker at a time; extra engines made for a burst of
+// parallel work are released again after a short idle time.
 namespace TesseractReader {
 
 struct Glyph {
@@ -55,9 +56,12 @@ int startedEngineCount();
 int startingEngineCount();
 // Releases idle engines beyond the ones kept warm.
 void trimIdleEngines(int keep);
+// How long an engine beyond the one kept warm may stay idle (20 s; tests shorten it).
+void setIdleRelease(std::chrono::milliseconds after);
 // Starts engines for the languages until `count` of them are idle and ready, each after one
-// reading of `sample` (the first reading of an engine loads what its start left for later), and
-// keeps that many ready between bursts from then on. Blocking; the engines start side by side.
+// reading of `sample` (the first reading of an engine loads what its start left for later).
+// Blocking; the engines start side by side. Like every engine beyond the one kept warm, they are
+// released after an idle time.
 void prestart(const QString& languages, int count, const QImage& sample);
 
 } // namespace TesseractReader

@@ -4,6 +4,7 @@
 #include "KivOCR/TesseractReader.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SystemUptime.h"
+#include "Platform/ThreadPolicy.h"
 
 #include <QFont>
 #include <QPainter>
@@ -70,6 +71,19 @@ QThreadPool& ocrQueue()
         auto* pool = new QThreadPool;
         pool->setObjectName(QStringLiteral("app.olvenna.vantle.ocr"));
         pool->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        return pool;
+    }();
+    return *queue;
+}
+
+QThreadPool& indexQueue()
+{
+    static QThreadPool* queue = [] {
+        auto* pool = new QThreadPool;
+        pool->setObjectName(QStringLiteral("app.olvenna.vantle.ocr.index"));
+        // One reading at a time on one engine: the index never holds more than one recogniser,
+        // nor more than one core, however long its queue.
+        pool->setMaxThreadCount(1);
         return pool;
     }();
     return *queue;
@@ -258,6 +272,25 @@ void recognize(
 {
     ocrQueue().start([image, languages, fast, completion = std::move(completion)] {
         completion(recognizeNow(image, languages, fast));
+    });
+}
+
+void recognizeInBackground(
+    const QImage& image, const QStringList& languages, std::function<void(Lines)> completion)
+{
+    indexQueue().start([image, languages, completion = std::move(completion)] {
+        // The pool's threads serve the index alone, so the policy may stay with them.
+        ThreadPolicy::runAsIdle();
+        const Observations found = performBackgroundObservations(image, languages);
+        if (!found) {
+            completion(std::nullopt);
+            return;
+        }
+        QList<RecognizedLine> lines;
+        lines.reserve(found->size());
+        for (const TextObservation& observation : *found)
+            lines.append(line(observation));
+        completion(lines);
     });
 }
 

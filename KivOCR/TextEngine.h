@@ -42,6 +42,16 @@ void recognize(
 // The blocking work behind both; never on the main thread.
 Observations performObservations(const QImage& image, const QStringList& languages, bool fast);
 Lines recognizeNow(const QImage& image, const QStringList& languages, bool fast);
+
+// Reading nobody waits for (the history's text index), at the accurate level: on a thread of its
+// own at idle priority, one strip after the other on one engine, waiting before each strip while
+// foreground work runs, and with pictures left out. The completion runs on that thread.
+void recognizeInBackground(
+    const QImage& image, const QStringList& languages, std::function<void(Lines)> completion);
+// The queue behind it, "app.olvenna.vantle.ocr.index": one thread.
+QThreadPool& indexQueue();
+// The blocking work behind it.
+Observations performBackgroundObservations(const QImage& image, const QStringList& languages);
 // An observation as a line with its words.
 RecognizedLine line(const TextObservation& observation);
 

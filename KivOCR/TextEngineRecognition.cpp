@@ -3,9 +3,11 @@
 // the ink of text the page analysis left without words.
 #include "KivOCR/TextEngine.h"
 
+#include "KivKit/ForegroundWork.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"
 #include "KivOCR/OCRText.h"
+#include "KivOCR/PictureCells.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 #include "Platform/Log.h"
@@ -203,26 +205,39 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& s
     return out;
 }
 
-// Reads one band in strips on several engines at once; strips come back in order.
+// The longest a background reading waits for foreground work before it reads on regardless (at
+// idle priority, it still takes nothing the foreground wants).
+constexpr auto foregroundWaitLimit = std::chrono::seconds(30);
+
+// Reads one band in strips on several engines at once, or one after the other on the calling
+// thread in the background; strips come back in order.
 std::optional<QList<TextObservation>> readBand(
-    const QImage& band, bool fast, const QString& languages, const QRectF& tile)
+    const QImage& band, bool fast, bool background, const QString& languages, const QRectF& tile)
 {
     const QList<Run> runs = InkRows::runs(band);
     if (runs.isEmpty())
         return QList<TextObservation> {};
-    // A strip of fewer than two text lines is not worth an engine of its own.
+    // A strip of fewer than two text lines is not worth an engine of its own. The background cuts
+    // the same strips as a grab, so that it reads the same text.
     const int wanted = std::max(1, std::min(parallelStrips(), static_cast<int>(runs.size()) / 2));
     const QList<Run> parts = InkRows::strips(runs, band.height(), wanted);
     QList<std::optional<QList<TextObservation>>> results(parts.size());
-    QSemaphore done;
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        stripPool().start([&, i] {
+    if (background) {
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            ForegroundWork::waitUntilFree(foregroundWaitLimit);
             results[i] = readStrip(band, parts.at(i), runs, fast, languages, tile);
-            done.release();
-        });
+        }
+    } else {
+        QSemaphore done;
+        for (qsizetype i = 1; i < parts.size(); ++i) {
+            stripPool().start([&, i] {
+                results[i] = readStrip(band, parts.at(i), runs, fast, languages, tile);
+                done.release();
+            });
+        }
+        results[0] = readStrip(band, parts.at(0), runs, fast, languages, tile);
+        done.acquire(static_cast<int>(parts.size()) - 1);
     }
-    results[0] = readStrip(band, parts.at(0), runs, fast, languages, tile);
-    done.acquire(static_cast<int>(parts.size()) - 1);
     QList<TextObservation> out;
     for (const auto& result : results) {
         if (!result)
@@ -232,11 +247,7 @@ std::optional<QList<TextObservation>> readBand(
     return out;
 }
 
-} // namespace TextEngineRecognitionLocal
-
-using namespace TextEngineRecognitionLocal;
-
-Observations performObservations(const QImage& image, const QStringList& languages, bool fast)
+Observations observe(const QImage& image, const QStringList& languages, bool fast, bool background)
 {
     if (image.isNull() || image.width() > maxSide || image.height() > 50 * maxSide
         || static_cast<qint64>(image.width()) * image.height() > maxPixels) {
@@ -253,7 +264,10 @@ Observations performObservations(const QImage& image, const QStringList& languag
     }
     QElapsedTimer timer;
     timer.start();
-    const QImage grey = flattenedGrey(image);
+    double painted = 0;
+    // Pictures hold no text worth an index entry, and reading them costs the most.
+    const QImage grey
+        = background ? PictureCells::withoutPictures(flattenedGrey(image), &painted) : flattenedGrey(image);
     QList<TextObservation> all;
     const QList<QRect> bands = tiles(grey.size());
     for (qsizetype b = 0; b < bands.size(); ++b) {
@@ -261,7 +275,8 @@ Observations performObservations(const QImage& image, const QStringList& languag
         const QImage bandImage = bands.size() == 1 ? grey : grey.copy(band);
         if (bandImage.isNull())
             continue;
-        const std::optional<QList<TextObservation>> read = readBand(bandImage, fast, codes, QRectF(band));
+        const std::optional<QList<TextObservation>> read
+            = readBand(bandImage, fast, background, codes, QRectF(band));
         if (!read)
             return std::nullopt;
         const std::optional<double> lower = b > 0 ? std::optional<double>(band.y() + 80.0) : std::nullopt;
@@ -278,9 +293,24 @@ Observations performObservations(const QImage& image, const QStringList& languag
     if (!fast)
         KeySymbolFix::apply(all, grey);
     qCInfo(lcOCR) << "KivOCR: recognised" << image.width() << "x" << image.height()
-                  << (fast ? "fast" : "accurate") << "in" << timer.elapsed() << "ms," << all.size()
-                  << "lines";
+                  << (fast ? "fast" : "accurate") << (background ? "in the background" : "") << "in"
+                  << timer.elapsed() << "ms," << all.size() << "lines," << qRound(painted * 100)
+                  << "% pictures left out";
     return all;
+}
+
+} // namespace TextEngineRecognitionLocal
+
+using namespace TextEngineRecognitionLocal;
+
+Observations performObservations(const QImage& image, const QStringList& languages, bool fast)
+{
+    return observe(image, languages, fast, false);
+}
+
+Observations performBackgroundObservations(const QImage& image, const QStringList& languages)
+{
+    return observe(image, languages, false, true);
 }
 
 void warmUp(const QStringList& languages, const QImage& sample)

@@ -12,4 +12,13 @@ bool runAsBatch();
 // True when the calling thread is scheduled as batch work.
 bool isBatch();
 
+// Marks the calling thread as idle work: it runs only on processor time no other thread wants, so
+// work nobody waits for (the background text index) never slows what the user does. A thread
+// cannot leave this policy again without privileges: use it only on threads kept for such work.
+// True when the system took it.
+bool runAsIdle();
+
+// True when the calling thread is scheduled as idle work.
+bool isIdle();
+
 } // namespace ThreadPolicy

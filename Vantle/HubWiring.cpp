@@ -214,8 +214,8 @@ void wireControllers(AppDelegate& delegate)
     // The history store starts here (its retention and indexing timers); its background index
     // needs the text recogniser.
     HistoryStore& history = HistoryStore::shared();
-    if (services.recognizeText)
-        history.setIndexText(backgroundIndexText(services.recognizeText));
+    if (services.recognizeTextInBackground)
+        history.setIndexText(backgroundIndexText(services.recognizeTextInBackground));
 
     // The capture controller starts here (its warm-up); the status item shows its countdown and
     // its scrolling captures.

@@ -145,6 +145,10 @@ ShellServices ShellServices::standard()
                           std::function<void(std::optional<QList<RecognizedLine>>)> completion) {
         TextEngine::recognize(image, languages, fast, std::move(completion));
     };
+    s.recognizeTextInBackground = [](const QImage& image, const QStringList& languages, bool,
+                                      std::function<void(std::optional<QList<RecognizedLine>>)> completion) {
+        TextEngine::recognizeInBackground(image, languages, std::move(completion));
+    };
 
     // Quit
     s.confirmQuit = &EditorWindowController::confirmQuit;

@@ -73,6 +73,9 @@ struct ShellServices {
     using RecognizeText = std::function<void(const QImage&, const QStringList& languages, bool fast,
         std::function<void(std::optional<QList<RecognizedLine>>)>)>;
     RecognizeText recognizeText;
+    // The same for work nobody waits for (the history's index): always accurate, at idle priority
+    // on one thread, pausing while the user captures, with pictures left out.
+    RecognizeText recognizeTextInBackground;
 
     // --- Quit ---
     // Asks every open editor about unsaved work; false when the user cancelled.

@@ -1,53 +1,149 @@
 #!/usr/bin/env bash
-# Resident memory of the real program over many full-screen captures, each saved to a file.
-# Starts a private X server of the given size, runs vantle against private folders, asks for the
-# captures through vantle:// links (each one a second launch that hands the link over), and
-# prints the resident set size (VmRSS) after start, after the captures and 10 s after the last.
-#   scripts/memory-soak.sh [build folder] [width] [height] [captures] [display number]
+# Memory and processor time of the real program over a burst of full-screen captures, each saved
+# to a file, with the background text index on (its default).
+# For each screen size and each kind of screen (text-like, photo-like), starts a private X server
+# showing that screen, runs vantle against private folders, asks for the captures through vantle://
+# links (each one a second launch that hands the link over), and prints private memory (pages no
+# other process shares), PSS and RSS when idle, 10 s and 60 s after the last capture, the peak RSS
+# and the processor seconds the burst cost. With flameshot installed, the same burst by
+# `flameshot full` is measured beside it, on the same screens.
+#   scripts/memory-soak.sh [build folder] [captures] [display number] [sizes] [kinds]
+#   sizes: "1920x1080 3840x2160" by default; kinds: "text photo" by default.
 set -euo pipefail
+[ -n "${SOAK_TRACE:-}" ] && set -x
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-width="${2:-1920}"
-height="${3:-1080}"
-count="${4:-50}"
-display="${5:-97}"
+count="${2:-40}"
+display="${3:-97}"
+sizes="${4:-1920x1080 3840x2160}"
+kinds="${5:-text photo}"
 program="$build/vantle"
 [ -x "$program" ] || { echo "memory-soak: build the vantle target first" >&2; exit 1; }
+command -v convert >/dev/null || { echo "memory-soak: ImageMagick (convert, display) is needed" >&2; exit 1; }
 
 work="$(mktemp -d)"
+app=""
+xvfb=""
+bus=""
+stop() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  [ -n "$app" ] && wait "$app" 2>/dev/null || true
+  app=""
+}
 cleanup() {
-  [ -n "${app:-}" ] && kill "$app" 2>/dev/null || true
-  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true
+  stop
+  [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
-  rm -rf "$work"
+  [ -n "${SOAK_KEEP:-}" ] && echo "memory-soak: kept $work" >&2 || rm -rf "$work"
 }
 trap cleanup EXIT
 
-Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Vantle" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$XDG_PICTURES_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# Saved to files, no onboarding, no sounds: the capture path alone.
-cat > "$XDG_CONFIG_HOME/Vantle/defaults.json" <<JSON
+# A screen of small text in two columns, or a photo-like fractal, at the given size.
+screen_image() {
+  local kind="$1" width="$2" height="$3" file="$work/screen-$1-$2x$3.png"
+  if [ "$kind" = text ]; then
+    local lines=$(((height - 40) / 22)) text="" i
+    for i in $(seq "$lines"); do
+      text+="Invoice $i  the quick brown fox jumps over the lazy dog, total 1.250.000 paid on 12 June 2025"$'\n'
+    done
+    convert -size "${width}x${height}" xc:white -font DejaVu-Sans -pointsize 15 -fill black \
+      -annotate +20+28 "$text" -annotate "+$((width / 2 + 20))+28" "$text" "$file"
+  else
+    convert -size "${width}x${height}" -seed 7 plasma:fractal -blur 0x1 "$file"
+  fi
+  echo "$file"
+}
+
+# Private, PSS and RSS in MB, from the kernel's summary of the process's mappings.
+memory() {
+  awk '/^Rss:/ { rss = $2 } /^Pss:/ { pss = $2 } /^Private_(Clean|Dirty):/ { private += $2 }
+       END { printf "private %6.1f MB  PSS %6.1f MB  RSS %6.1f MB", private / 1024, pss / 1024, rss / 1024 }' \
+    "/proc/$1/smaps_rollup"
+}
+peak() { awk '/VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status"; }
+# Processor seconds of the process and its threads so far.
+cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.1f", ($14 + $15) / hz }' "/proc/$1/stat"; }
+
+start_display() {
+  local width="$1" height="$2"
+  if [ -e "/tmp/.X11-unix/X$display" ]; then
+    echo "memory-soak: display :$display is taken; give another number" >&2
+    exit 1
+  fi
+  Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+  export DISPLAY=":$display"
+}
+
+stop_display() {
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null || true
+  xvfb=""
+  rm -f "/tmp/.X$display-lock"
+}
+
+fresh_home() {
+  rm -rf "$work/home" "$work/config" "$work/data" "$work/cache" "$work/run"
+  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+  export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME/Vantle" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$XDG_PICTURES_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # Saved to files, no onboarding, no sounds: the capture path and the background index alone.
+  cat >"$XDG_CONFIG_HOME/Vantle/defaults.json" <<JSON
 { "general.afterCapture": "save", "onboarding.done": true, "welcome.shown": true, "sound.enabled": false }
 JSON
+}
 
-rss() { awk '/VmRSS/ { printf "%.1f MB", $2 / 1024 }' "/proc/$app/status"; }
+launch_vantle() { "$program" >"$work/vantle.log" 2>&1 & app=$!; }
+capture_vantle() { "$program" "vantle://grab/fullscreen?then=save"; }
+launch_flameshot() { flameshot >"$work/flameshot.log" 2>&1 & app=$!; }
+capture_flameshot() { flameshot full -p "$XDG_PICTURES_DIR"; }
 
-"$program" >"$work/vantle.log" 2>&1 &
-app=$!
-sleep 10
-echo "start (10 s after launch): $(rss)"
-for i in $(seq "$count"); do
-  "$program" "vantle://grab/fullscreen?then=save" >/dev/null 2>&1 || true
-  sleep 1.2
+# Runs one burst of the program named $1 (launch_$1 starts it, capture_$1 takes one capture).
+burst() {
+  local name="$1" before after
+  fresh_home
+  "launch_$name"
+  sleep 10
+  printf '  %-9s idle       %s\n' "$name" "$(memory "$app")"
+  before="$(cpu "$app")"
+  for _ in $(seq "$count"); do
+    "capture_$name" >/dev/null 2>&1 || true
+    sleep 1.2
+  done
+  sleep 10
+  printf '  %-9s +10 s      %s\n' "$name" "$(memory "$app")"
+  sleep 50
+  after="$(cpu "$app")"
+  printf '  %-9s +60 s      %s  peak RSS %s  CPU %s s for the burst\n' "$name" "$(memory "$app")" \
+    "$(peak "$app")" "$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f", a - b }')"
+  printf '  %-9s files saved: %s\n' "$name" \
+    "$(find "$HOME" -type f \( -name "*.png" -o -name "*.jpg" \) | wc -l)"
+  stop
+}
+
+mkdir -p "$work/run-bus"
+bus_address="unix:path=$work/run-bus/bus"
+dbus-daemon --session --nofork --address="$bus_address" >/dev/null 2>&1 &
+bus=$!
+export DBUS_SESSION_BUS_ADDRESS="$bus_address"
+echo "machine load: $(cut -d' ' -f1-3 /proc/loadavg)"
+for size in $sizes; do
+  width="${size%x*}"
+  height="${size#*x}"
+  for kind in $kinds; do
+    image="$(screen_image "$kind" "$width" "$height")"
+    start_display "$width" "$height"
+    # display sets the root picture and reports failure on its way out.
+    display -window root "$image" || true
+    echo "$count full-screen captures, ${width}x${height}, $kind-like screen:"
+    burst vantle
+    if command -v flameshot >/dev/null; then
+      burst flameshot
+    fi
+    stop_display
+  done
 done
-echo "after $count captures at ${width}x${height}: $(rss)"
-sleep 10
-echo "10 s after the last capture: $(rss)"
-saved=$(find "$HOME" -type f \( -name "*.png" -o -name "*.jpg" \) | wc -l)
-echo "files saved: $saved"
+echo "machine load: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -2,6 +2,7 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivEditor/EditorWindow/ExportFiles.h"
 #include "KivKit/Clipboard.h"
+#include "KivKit/ForegroundWork.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
@@ -82,7 +83,9 @@ void EditorWindowController::exportImage(
     ExportPurpose purpose, std::function<void(QImage, RenderSnapshot)> completion)
 {
     RenderSnapshot snapshot = makeRenderSnapshot();
-    exportQueue().async([snapshot = std::move(snapshot), purpose, completion = std::move(completion)] {
+    // The user waits for this render (a copy, a save, a drag): background work holds off meanwhile.
+    exportQueue().async([snapshot = std::move(snapshot), purpose, completion = std::move(completion),
+                            hold = ForegroundWork::hold()] {
         QImage image = snapshot.render(purpose);
         MainQueue::async([image = std::move(image), snapshot, completion] { completion(image, snapshot); });
     });

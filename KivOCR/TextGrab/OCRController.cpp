@@ -1,6 +1,7 @@
 #include "KivOCR/TextGrab/OCRController.h"
 #include "Platform/Translator.h"
 
+#include "KivKit/ForegroundWork.h"
 #include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
@@ -160,7 +161,8 @@ void OCRController::handleGrab(const RegionGrab& grab)
         services.showScanIndicator(grab.rect);
     QPointer<OCRController> self(this);
     const Services copy = services;
-    services.background([self, copy, input] {
+    // The user waits for this reading: background work holds off until it is done.
+    services.background([self, copy, input, hold = ForegroundWork::hold()] {
         const std::optional<QImage> first
             = input.grab.keepImage ? std::optional<QImage>(input.grab.images.first()) : std::nullopt;
         PipelineResult result = runPipeline(input, copy, [&](const QString& text) {

@@ -8,7 +8,9 @@
 #include "KivKit/Shot.h"
 #include "Platform/SerialQueue.h"
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -171,7 +173,8 @@ private:
     std::optional<QString> savedFileOf(const std::optional<QString>& fileURL) const;
     void indexRowStep();
     void startRecognition(const QString& id, const QImage& image);
-    void finishRecognition(const QString& id, const std::optional<QString>& text);
+    void recognize(const QString& id, const QImage& image, const QByteArray& digest);
+    void finishRecognition(const QString& id, const QByteArray& digest, const std::optional<QString>& text);
     void recordWritten(const HistoryRecord& record, bool backgroundOCR,
         const HistoryRecorder::Outcome& outcome, const Summary& summary);
 
@@ -204,6 +207,10 @@ private:
     // next write. Queue only.
     bool retryOpen = false;
     std::shared_ptr<Life> life;
+    // The text of the pixels read lately, by their digest: a shot and its annotated copy, or a shot
+    // recorded again, are not read twice. Queue only.
+    QHash<QByteArray, QString> textByPixels;
+    QList<QByteArray> pixelsRead;
 
     // Declared last: destroyed first, after their work has run.
     HistoryReadLanes readers { QStringLiteral("app.olvenna.vantle.history.read") };

@@ -1,15 +1,48 @@
 // Background text indexing of the history: one image at a time, at most one every few seconds,
-// only with the setting on and on mains power or a charged battery.
+// only with the setting on and on mains power or a charged battery, never while the user captures
+// or grabs text, and never twice for the same pixels.
 #include "HistoryStore.h"
 
 #include "KivShell/History/HistoryDatabase.h"
 #include "KivShell/History/PowerSource.h"
 #include "KivShell/History/SQLiteDB.h"
 
+#include "KivKit/ForegroundWork.h"
 #include "KivKit/ImageCodec.h"
+#include "KivKit/MemoryTrim.h"
 #include "KivKit/Settings/AppSettings.h"
 
+#include <QCryptographicHash>
+
 #include <mutex>
+
+namespace {
+
+// Digests of this many images are remembered with their text.
+constexpr qsizetype pixelsRemembered = 64;
+// The heap is trimmed this long after the last recognition of a run: the engine's work memory and
+// the image are free by then.
+constexpr double trimAfterRecognition = 2.0;
+
+// A digest of what the image shows: its size and its pixels as 32-bit colours, so that a shot in
+// memory and the same shot decoded from its PNG file agree.
+QByteArray pixelDigest(const QImage& image)
+{
+    const QImage::Format format = image.format();
+    const QImage pixels = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+            || format == QImage::Format_ARGB32_Premultiplied
+        ? image
+        : image.convertToFormat(QImage::Format_ARGB32);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    const qint32 size[2] = { pixels.width(), pixels.height() };
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(size), sizeof(size)));
+    const qsizetype rowBytes = qsizetype(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes));
+    return hash.result();
+}
+
+} // namespace
 
 void HistoryStore::setIndexText(IndexText recognizer)
 {
@@ -77,6 +110,9 @@ void HistoryStore::indexTick()
     }
     if (!powerAllowsBackgroundWork())
         return;
+    // A capture, an overlay, a text grab or an editor render is under way: the next tick asks again.
+    if (ForegroundWork::busy())
+        return;
     if (!pending.isEmpty()) {
         const auto [id, image] = pending.takeLast();
         startRecognition(id, image);
@@ -131,21 +167,45 @@ void HistoryStore::indexRowStep()
 void HistoryStore::startRecognition(const QString& id, const QImage& image)
 {
     busySince = now();
+    // The digest of a 4K shot takes a few tens of milliseconds: off the main thread.
+    queue.async([this, id, image] {
+        const QByteArray digest = pixelDigest(image);
+        if (const auto known = textByPixels.constFind(digest); known != textByPixels.cend()) {
+            if (db)
+                HistoryDatabase::storeText(*db, fullText, id, *known);
+            onMain([this] { busySince.reset(); });
+            return;
+        }
+        onMain([this, id, image, digest] {
+            if (indexText)
+                recognize(id, image, digest);
+            else
+                busySince.reset();
+        });
+    });
+}
+
+void HistoryStore::recognize(const QString& id, const QImage& image, const QByteArray& digest)
+{
     const IndexText recognizer = indexText;
-    recognizer(image, [life = std::weak_ptr<Life>(life), id](std::optional<QString> text) {
+    recognizer(image, [life = std::weak_ptr<Life>(life), id, digest](std::optional<QString> text) {
         const std::shared_ptr<Life> alive = life.lock();
         if (!alive)
             return;
         std::lock_guard lock(alive->mutex);
         if (HistoryStore* store = alive->store)
             QMetaObject::invokeMethod(
-                store, [store, id, text] { store->finishRecognition(id, text); }, Qt::QueuedConnection);
+                store, [store, id, digest, text] { store->finishRecognition(id, digest, text); },
+                Qt::QueuedConnection);
     });
 }
 
-void HistoryStore::finishRecognition(const QString& id, const std::optional<QString>& text)
+void HistoryStore::finishRecognition(
+    const QString& id, const QByteArray& digest, const std::optional<QString>& text)
 {
     busySince.reset();
+    // The recogniser's work memory and the image are free now; give them back once the run ends.
+    MemoryTrim::schedule(trimAfterRecognition);
     if (!text) {
         // No recognition result: the row stays unindexed. Ticking on would only ask again for
         // nothing; the next recording or a newly installed recogniser starts over.
@@ -153,8 +213,13 @@ void HistoryStore::finishRecognition(const QString& id, const std::optional<QStr
             indexTimer.stop();
         return;
     }
-    queue.async([this, id, text = *text] {
+    queue.async([this, id, digest, text = *text] {
         if (db)
             HistoryDatabase::storeText(*db, fullText, id, text);
+        if (!textByPixels.contains(digest))
+            pixelsRead.append(digest);
+        textByPixels.insert(digest, text);
+        while (pixelsRead.size() > pixelsRemembered)
+            textByPixels.remove(pixelsRead.takeFirst());
     });
 }

@@ -1,18 +1,23 @@
 // Recognition of images drawn at test time with the real recogniser and its installed data.
+#include "KivKit/ForegroundWork.h"
 #include "KivOCR/SensitiveScanner/SensitiveScanner.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 
+#include "Platform/ThreadPolicy.h"
 #include "TestSupport.h"
 #include "tests/KivOCR/support/OCRTestSupport.h"
 #include "tests/KivOCR/support/RenderedText.h"
 
 #include <QFont>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <thread>
 
 #define ZX_USE_UTF8 1
@@ -201,6 +206,86 @@ TEST(TextRecognitionWarmUp, TheFirstRecognitionFindsItsEnginesStarted)
     ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
     warming.join();
     EXPECT_EQ(TesseractReader::startedEngineCount() - before, warmed) << "during the warm-up, none more";
+}
+
+// A photo-like picture: soft colour waves under fine grain, as a photograph or a wallpaper shows.
+QImage photo(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const auto wave = [&](double fx, double fy, double phase) {
+                const int grain = static_cast<int>(random.bounded(60u)) - 30;
+                return std::clamp(
+                    static_cast<int>(128 + 80 * std::sin(x / fx + y / fy + phase)) + grain, 0, 255);
+            };
+            row[x] = qRgb(wave(41, 67, 0), wave(53, 29, 1), wave(97, 43, 2));
+        }
+    }
+    return image;
+}
+
+// The background index reads a screen that is half text, half photo as it reads the text alone:
+// the photo costs nothing and takes nothing away. The reading runs at idle priority, one strip at
+// a time, and waits while the user captures.
+TEST(TextRecognitionBackground, ReadsTheTextBesideAPhotoAtIdlePriorityAfterForegroundWork)
+{
+    QString shown;
+    const QImage screen = RenderedText::screen(QSize(1920, 1080), &shown);
+    // The right column of text is under the photo, which starts on a cell boundary.
+    const QRect picture(1088, 0, 832, 1080);
+    QImage mixed = screen;
+    QImage textOnly = screen;
+    {
+        QPainter painter(&mixed);
+        painter.drawImage(picture.topLeft(), photo(picture.size()));
+        QPainter plain(&textOnly);
+        plain.fillRect(picture, QColor(0xF4, 0xF5, 0xF7));
+    }
+    const QString expected = readText(textOnly, both);
+    ASSERT_GT(expected.size(), 400);
+
+    ForegroundWork::Hold capture = ForegroundWork::hold();
+    std::atomic<bool> done { false };
+    bool idle = false;
+    TextEngine::Lines lines;
+    TextEngine::recognizeInBackground(mixed, both, [&](TextEngine::Lines read) {
+        idle = ThreadPolicy::isIdle();
+        lines = std::move(read);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(done.load()) << "nothing is read while a capture runs";
+    capture.reset();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(120000)));
+    EXPECT_TRUE(idle) << "the index reads at idle priority";
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(TextLayout::text(*lines, false, false), expected);
+}
+
+// Once a burst of grabs is over, one engine stays warm: the one the next grab or the index reads
+// with first. The others go after the idle time, and the next reading starts none.
+TEST(TextRecognitionWarmUp, OneEngineStaysWarmAfterIdle)
+{
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    TesseractReader::setIdleRelease(std::chrono::milliseconds(300));
+    TextEngine::warmUp(both, sample);
+    ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
+    EXPECT_GT(TesseractReader::idleEngineCount(), 1) << "a grab reads its strips on several engines";
+
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [] { return TesseractReader::idleEngineCount() == 1; }, std::chrono::milliseconds(10000)));
+    const int started = TesseractReader::startedEngineCount();
+    std::atomic<bool> done { false };
+    TextEngine::recognizeInBackground(region, both, [&](TextEngine::Lines) { done = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
+    EXPECT_EQ(TesseractReader::startedEngineCount(), started) << "the index reads on the warm engine";
+    EXPECT_EQ(TesseractReader::idleEngineCount(), 1);
+    TesseractReader::setIdleRelease(std::chrono::seconds(20));
 }
 
 } // namespace

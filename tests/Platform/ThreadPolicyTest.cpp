@@ -4,19 +4,36 @@
 
 #include <thread>
 
-// The policy belongs to the thread that asks: a worker turned into batch work leaves the thread
-// that started it (the GUI thread, in the app) as it was.
+// The policy belongs to the thread that asks: a worker turned into batch or idle work leaves the
+// thread that started it (the GUI thread, in the app) as it was, and each policy reads back as
+// itself only.
 TEST(ThreadPolicyTest, BatchWorkIsTheCallingThreadsOnly)
 {
-    const bool startedAsBatch = ThreadPolicy::isBatch();
-    bool took = false;
-    bool workerIsBatch = false;
-    std::thread worker([&] {
-        took = ThreadPolicy::runAsBatch();
-        workerIsBatch = ThreadPolicy::isBatch();
-    });
-    worker.join();
-    ASSERT_TRUE(took);
-    EXPECT_TRUE(workerIsBatch);
-    EXPECT_EQ(ThreadPolicy::isBatch(), startedAsBatch);
+    struct Row {
+        const char* name;
+        bool (*run)();
+        bool (*is)();
+        bool (*isOther)();
+    };
+    const Row rows[] = {
+        { "batch", &ThreadPolicy::runAsBatch, &ThreadPolicy::isBatch, &ThreadPolicy::isIdle },
+        { "idle", &ThreadPolicy::runAsIdle, &ThreadPolicy::isIdle, &ThreadPolicy::isBatch },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool startedAs = row.is();
+        bool took = false;
+        bool workerIs = false;
+        bool workerIsOther = true;
+        std::thread worker([&] {
+            took = row.run();
+            workerIs = row.is();
+            workerIsOther = row.isOther();
+        });
+        worker.join();
+        ASSERT_TRUE(took);
+        EXPECT_TRUE(workerIs);
+        EXPECT_FALSE(workerIsOther);
+        EXPECT_EQ(row.is(), startedAs);
+    }
 }

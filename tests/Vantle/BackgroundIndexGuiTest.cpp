@@ -32,7 +32,8 @@ protected:
         options.powerSupplyRoot = folder.filePath(QStringLiteral("no-battery"));
         options.temporaryFolder = folder.filePath(QStringLiteral("tmp"));
         store = std::make_unique<HistoryStore>(options);
-        store->setIndexText(HubWiring::backgroundIndexText(ShellServices::standard().recognizeText));
+        store->setIndexText(
+            HubWiring::backgroundIndexText(ShellServices::standard().recognizeTextInBackground));
     }
 
     // Records the shot and waits until its text is in the index.

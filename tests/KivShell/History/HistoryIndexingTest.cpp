@@ -4,6 +4,7 @@
 
 #include "tests/KivShell/support/HistoryTestSupport.h"
 
+#include "KivKit/ForegroundWork.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/Shot.h"
 #include "TestSupport.h"
@@ -259,6 +260,70 @@ TEST_F(HistoryIndexingTest, AnAnswerAfterTheStoreIsGoneIsIgnored)
     TestSupport::drainMainQueue();
     open();
     EXPECT_EQ(indexed(7), 0);
+}
+
+// Pixels already read are not read again: the same screen recorded twice (a shot and its copy, a
+// shot recorded again, the same capture decoded from its file) costs one recognition, and each row
+// gets the text.
+TEST_F(HistoryIndexingTest, TheSamePixelsAreReadOnce)
+{
+    store->setIndexText(recognizer.function());
+    const QImage screen = sampleImage(40, 30, true);
+    store->record(HistoryTestSupport::unsavedRecord(QStringLiteral("S1"), screen, now() - 10), true);
+    HistoryTestSupport::settle(*store);
+    ASSERT_EQ(recognizer.requests.size(), 1);
+    answer(0, QStringLiteral("quarterly figures"));
+
+    struct Row {
+        const char* name;
+        QImage image;
+        bool readAgain;
+    };
+    const Row rows[] = {
+        { "the same pixels", screen.copy(), false },
+        { "the same pixels with an alpha channel", screen.convertToFormat(QImage::Format_ARGB32), false },
+        { "one pixel changed",
+            [&] {
+                QImage changed = screen.copy();
+                changed.setPixel(3, 3, qRgb(1, 2, 3));
+                return changed;
+            }(),
+            true },
+    };
+    int id = 2;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype before = recognizer.requests.size();
+        const QString name = QStringLiteral("S%1").arg(id++);
+        store->record(HistoryTestSupport::unsavedRecord(name, row.image, now() - 10 + id), true);
+        HistoryTestSupport::settle(*store);
+        tick();
+        EXPECT_EQ(recognizer.requests.size() - before, row.readAgain ? 1 : 0);
+        if (row.readAgain)
+            answer(static_cast<int>(before), QStringLiteral("other words"));
+        EXPECT_EQ(
+            scalar(*inspect(), QStringLiteral("SELECT indexed FROM shots WHERE id=?"), { Value::text(name) })
+                .asInteger(),
+            1);
+    }
+    EXPECT_EQ(store->search(QStringLiteral("quarterly"), 10).size(), 3);
+}
+
+// While the user captures or grabs text nothing new is read; the first tick after it does.
+TEST_F(HistoryIndexingTest, NothingIsReadWhileForegroundWorkRuns)
+{
+    store->setIndexText(recognizer.function());
+    ForegroundWork::Hold capture = ForegroundWork::hold();
+    recordShot(1, now() - 10);
+    tick();
+    EXPECT_TRUE(recognizer.requests.isEmpty());
+    EXPECT_EQ(store->pendingIds(), QStringList { "S1" });
+    EXPECT_TRUE(store->isIndexTimerActive()) << "it asks again later";
+
+    capture.reset();
+    tick();
+    ASSERT_EQ(recognizer.requests.size(), 1);
+    EXPECT_EQ(recognizer.requests[0].image.width(), 1);
 }
 
 } // namespace

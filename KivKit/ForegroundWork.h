@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+// Work the user waits for (a capture, the selection overlay, a text grab, an editor render) marks
+// itself here while it runs; work nobody waits for (the background text index) asks before each
+// piece and waits while any is marked. Any thread.
+namespace ForegroundWork {
+
+// Marked until the last copy of the returned handle is gone.
+using Hold = std::shared_ptr<void>;
+[[nodiscard]] Hold hold();
+
+// Marks the next `span` as busy without a handle: for work that ends without telling (a capture
+// whose file is still being written).
+void note(std::chrono::milliseconds span);
+
+// Whether any work is marked now.
+bool busy();
+
+// Blocks the calling thread while work is marked, but no longer than `limit` (a hold that is never
+// let go must not stop the background for good). True when nothing is marked any more.
+bool waitUntilFree(std::chrono::milliseconds limit);
+
+} // namespace ForegroundWork
