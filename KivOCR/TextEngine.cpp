@@ -280,7 +280,7 @@ void recognizeInBackground(
 {
     indexQueue().start([image, languages, completion = std::move(completion)] {
         // The pool's threads serve the index alone, so the policy may stay with them.
-        ThreadPolicy::runAsIdle();
+        ThreadPolicy::runAsBackground();
         const Observations found = performBackgroundObservations(image, languages);
         if (!found) {
             completion(std::nullopt);

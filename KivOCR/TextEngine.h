@@ -44,7 +44,7 @@ Observations performObservations(const QImage& image, const QStringList& languag
 Lines recognizeNow(const QImage& image, const QStringList& languages, bool fast);
 
 // Reading nobody waits for (the history's text index), at the accurate level: on a thread of its
-// own at idle priority, one strip after the other on one engine, waiting before each strip while
+// own at the lowest priority, one strip after the other on one engine, waiting before each strip while
 // foreground work runs, and with pictures left out. The completion runs on that thread.
 void recognizeInBackground(
     const QImage& image, const QStringList& languages, std::function<void(Lines)> completion);

@@ -206,7 +206,7 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& s
 }
 
 // The longest a background reading waits for foreground work before it reads on regardless (at
-// idle priority, it still takes nothing the foreground wants).
+// the lowest priority, it still takes little the foreground wants).
 constexpr auto foregroundWaitLimit = std::chrono::seconds(30);
 
 // Reads one band in strips on several engines at once, or one after the other on the calling

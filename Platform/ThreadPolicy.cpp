@@ -1,7 +1,11 @@
 #include "ThreadPolicy.h"
 
+#include <cerrno>
+
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace ThreadPolicy {
 
@@ -27,26 +31,24 @@ bool isBatch()
 #endif
 }
 
-bool runAsIdle()
+namespace {
+
+constexpr int backgroundNice = 19;
+
+} // namespace
+
+bool runAsBackground()
 {
-#ifdef SCHED_IDLE
-    sched_param parameters {};
-    parameters.sched_priority = 0;
-    return ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &parameters) == 0;
-#else
-    return false;
-#endif
+    // On Linux the nice value belongs to the thread named by its id, not to the whole process.
+    const bool lowered = ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), backgroundNice) == 0;
+    return runAsBatch() && lowered;
 }
 
-bool isIdle()
+bool isBackground()
 {
-#ifdef SCHED_IDLE
-    int policy = 0;
-    sched_param parameters {};
-    return ::pthread_getschedparam(::pthread_self(), &policy, &parameters) == 0 && policy == SCHED_IDLE;
-#else
-    return false;
-#endif
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    return errno == 0 && nice == backgroundNice && isBatch();
 }
 
 } // namespace ThreadPolicy

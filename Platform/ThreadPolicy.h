@@ -12,13 +12,14 @@ bool runAsBatch();
 // True when the calling thread is scheduled as batch work.
 bool isBatch();
 
-// Marks the calling thread as idle work: it runs only on processor time no other thread wants, so
-// work nobody waits for (the background text index) never slows what the user does. A thread
-// cannot leave this policy again without privileges: use it only on threads kept for such work.
-// True when the system took it.
-bool runAsIdle();
+// Marks the calling thread as background work: batch work at the lowest priority (nice 19), so
+// work nobody waits for (the background text index) takes a sliver of a busy processor and never
+// preempts what the user does, yet still moves on where the strictest idle policy would starve
+// on a machine that is never idle. A thread cannot raise its priority again without privileges:
+// use it only on threads kept for such work. True when the system took it.
+bool runAsBackground();
 
-// True when the calling thread is scheduled as idle work.
-bool isIdle();
+// True when the calling thread is scheduled as background work.
+bool isBackground();
 
 } // namespace ThreadPolicy

@@ -73,7 +73,7 @@ struct ShellServices {
     using RecognizeText = std::function<void(const QImage&, const QStringList& languages, bool fast,
         std::function<void(std::optional<QList<RecognizedLine>>)>)>;
     RecognizeText recognizeText;
-    // The same for work nobody waits for (the history's index): always accurate, at idle priority
+    // The same for work nobody waits for (the history's index): always accurate, at the lowest priority
     // on one thread, pausing while the user captures, with pictures left out.
     RecognizeText recognizeTextInBackground;
 

@@ -1,7 +1,10 @@
 // Text recognition of screen regions drawn at run time: a 1000 × 300 region of interface text
 // (English and Vietnamese) and a full 1920 × 1080 screen, at the accurate and the fast level,
 // with warm engines. Counters: the character error rate of the region (percent) and, for the
-// screen, the share of its lines found word for word.
+// screen, the share of its lines found word for word. The background index reads a screen that is
+// half text, half photo as it did before (the accurate reading of a grab) and as it does now (one
+// idle thread, pictures left out); counters: processor time per screen and whether the text
+// equals that of the text half alone.
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 
@@ -76,6 +79,44 @@ void screen(benchmark::State& state, bool fast)
     state.counters["cpu_ms"] = (processorSeconds() - cpu0) * 1000 / std::max<double>(1, state.iterations());
 }
 
+void indexHalfPhoto(benchmark::State& state, bool background)
+{
+    const RenderedText::HalfPhoto screen = RenderedText::halfPhotoScreen();
+    const auto text = [](const TextEngine::Lines& lines) {
+        return lines ? TextLayout::text(*lines, false, false) : QString();
+    };
+    const QString alone = text(TextEngine::recognizeNow(screen.textOnly, languages, false));
+    const auto read = [&] {
+        if (!background)
+            return TextEngine::recognizeNow(screen.mixed, languages, false);
+        const TextEngine::Observations found
+            = TextEngine::performBackgroundObservations(screen.mixed, languages);
+        if (!found)
+            return TextEngine::Lines();
+        QList<RecognizedLine> lines;
+        for (const TextObservation& observation : *found)
+            lines.append(TextEngine::line(observation));
+        return TextEngine::Lines(lines);
+    };
+    read(); // warm engines
+    bool same = false;
+    const double cpu0 = processorSeconds();
+    for (auto _ : state)
+        same = text(read()) == alone;
+    state.counters["same_text"] = same ? 1 : 0;
+    state.counters["rss_MB"] = residentMegabytes();
+    state.counters["cpu_ms"] = (processorSeconds() - cpu0) * 1000 / std::max<double>(1, state.iterations());
+}
+
+void IndexHalfPhotoAsAGrab(benchmark::State& state)
+{
+    indexHalfPhoto(state, false);
+}
+void IndexHalfPhotoInTheBackground(benchmark::State& state)
+{
+    indexHalfPhoto(state, true);
+}
+
 void RegionEnglishAccurate(benchmark::State& state)
 {
     region(state, false, false);
@@ -129,6 +170,16 @@ BENCHMARK(ScreenAccurate)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
 BENCHMARK(ScreenFast)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(IndexHalfPhotoAsAGrab)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true)
+    ->UseRealTime();
+BENCHMARK(IndexHalfPhotoInTheBackground)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)

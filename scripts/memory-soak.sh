@@ -9,6 +9,7 @@
 # `flameshot full` is measured beside it, on the same screens.
 #   scripts/memory-soak.sh [build folder] [captures] [display number] [sizes] [kinds]
 #   sizes: "1920x1080 3840x2160" by default; kinds: "text photo" by default.
+#   SOAK_ALONE=1 leaves flameshot out; SOAK_KEEP=1 keeps the work folder (logs) for a look.
 set -euo pipefail
 [ -n "${SOAK_TRACE:-}" ] && set -x
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,13 +26,20 @@ work="$(mktemp -d)"
 app=""
 xvfb=""
 bus=""
+viewer=""
 stop() {
-  [ -n "$app" ] && kill "$app" 2>/dev/null || true
-  [ -n "$app" ] && wait "$app" 2>/dev/null || true
+  if [ -n "$app" ]; then
+    kill "$app" 2>/dev/null || true
+    # A program that does not end on its own within a few seconds is ended hard.
+    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$app" 2>/dev/null || true
+    wait "$app" 2>/dev/null || true
+  fi
   app=""
 }
 cleanup() {
   stop
+  [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
   [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -73,11 +81,29 @@ start_display() {
   fi
   Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
   export DISPLAY=":$display"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+}
+
+# Shows the image in a window that covers the screen (a bare root window is captured black) and
+# checks that the screen shows it: neither screen is black in its middle.
+show_screen() {
+  local image="$1" got
+  display -immutable -borderwidth 0 -geometry +0+0 "$image" >/dev/null 2>&1 &
+  viewer=$!
+  for _ in $(seq 100); do
+    got="$(import -window root -gravity center -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1)"
+    [ -n "$got" ] && [ "$got" != "#000000" ] && return 0
+    sleep 0.2
+  done
+  echo "memory-soak: the screen does not show $image" >&2
+  exit 1
 }
 
 stop_display() {
+  [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
+  [ -n "$viewer" ] && wait "$viewer" 2>/dev/null || true
+  viewer=""
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null || true
   xvfb=""
@@ -136,11 +162,10 @@ for size in $sizes; do
   for kind in $kinds; do
     image="$(screen_image "$kind" "$width" "$height")"
     start_display "$width" "$height"
-    # display sets the root picture and reports failure on its way out.
-    display -window root "$image" || true
+    show_screen "$image"
     echo "$count full-screen captures, ${width}x${height}, $kind-like screen:"
     burst vantle
-    if command -v flameshot >/dev/null; then
+    if [ -z "${SOAK_ALONE:-}" ] && command -v flameshot >/dev/null; then
       burst flameshot
     fi
     stop_display

@@ -356,14 +356,17 @@ void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
             return;
         const HistoryRecorder::Outcome outcome = HistoryRecorder::write(*db, fullText, dir, values);
         const Summary summary = readSummary();
-        onMain([this, values, backgroundOCR, outcome, summary] {
-            recordWritten(values, backgroundOCR, outcome, summary);
+        const QImage indexImage = backgroundOCR && outcome.written && outcome.body.isEmpty()
+            ? indexPixels(values.indexImage.isNull() ? values.image : values.indexImage)
+            : QImage();
+        onMain([this, values, backgroundOCR, outcome, summary, indexImage] {
+            recordWritten(values, backgroundOCR, outcome, summary, indexImage);
         });
     });
 }
 
 void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR,
-    const HistoryRecorder::Outcome& outcome, const Summary& summary)
+    const HistoryRecorder::Outcome& outcome, const Summary& summary, const QImage& indexImage)
 {
     if (outcome.thumbnailReplaced)
         ThumbnailCache::shared().remove(outcome.thumbnailPath);
@@ -386,8 +389,8 @@ void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR
     dayCount = summary.dayCount;
     // Without a recogniser the image is not held in memory: the row waits unindexed and is read
     // from its file once one is installed.
-    if (backgroundOCR && outcome.written && outcome.body.isEmpty() && indexText)
-        enqueueForIndexing(values.id, values.indexImage.isNull() ? values.image : values.indexImage);
+    if (backgroundOCR && outcome.written && outcome.body.isEmpty() && indexText && !indexImage.isNull())
+        enqueueForIndexing(values.id, indexImage);
     NotificationCenter::defaultCenter().post(KivShellHistoryDidChange);
     indexTick();
 }

@@ -123,6 +123,9 @@ public:
     // Whether a recogniser is installed; without one nothing is recognised and rows wait.
     bool hasRecognizer() const { return static_cast<bool>(indexText); }
     void enqueueForIndexing(const QString& id, const QImage& image);
+    // What the index reads of an image: its grey levels on white, a quarter of the colours' memory
+    // while it waits in the queue. Any thread.
+    static QImage indexPixels(const QImage& image);
     void startIndexTimer();
     void indexTick();
     bool powerAllowsBackgroundWork() const;
@@ -176,7 +179,7 @@ private:
     void recognize(const QString& id, const QImage& image, const QByteArray& digest);
     void finishRecognition(const QString& id, const QByteArray& digest, const std::optional<QString>& text);
     void recordWritten(const HistoryRecord& record, bool backgroundOCR,
-        const HistoryRecorder::Outcome& outcome, const Summary& summary);
+        const HistoryRecorder::Outcome& outcome, const Summary& summary, const QImage& indexImage);
 
     Options options;
     QString dir;

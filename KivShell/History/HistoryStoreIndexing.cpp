@@ -13,6 +13,7 @@
 #include "KivKit/Settings/AppSettings.h"
 
 #include <QCryptographicHash>
+#include <QPainter>
 
 #include <mutex>
 
@@ -24,25 +25,36 @@ constexpr qsizetype pixelsRemembered = 64;
 // the image are free by then.
 constexpr double trimAfterRecognition = 2.0;
 
-// A digest of what the image shows: its size and its pixels as 32-bit colours, so that a shot in
+// A digest of what the index reads of an image (its size and grey levels), so that a shot in
 // memory and the same shot decoded from its PNG file agree.
 QByteArray pixelDigest(const QImage& image)
 {
-    const QImage::Format format = image.format();
-    const QImage pixels = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-            || format == QImage::Format_ARGB32_Premultiplied
-        ? image
-        : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage pixels = HistoryStore::indexPixels(image);
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     const qint32 size[2] = { pixels.width(), pixels.height() };
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(size), sizeof(size)));
-    const qsizetype rowBytes = qsizetype(pixels.width()) * 4;
+    const qsizetype rowBytes = pixels.width();
     for (int y = 0; y < pixels.height(); ++y)
         hash.addData(QByteArrayView(reinterpret_cast<const char*>(pixels.constScanLine(y)), rowBytes));
     return hash.result();
 }
 
 } // namespace
+
+QImage HistoryStore::indexPixels(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_Grayscale8)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    // Transparent pixels read as paper, as the recogniser reads them.
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return paper.convertToFormat(QImage::Format_Grayscale8);
+}
 
 void HistoryStore::setIndexText(IndexText recognizer)
 {
@@ -57,6 +69,7 @@ void HistoryStore::enqueueForIndexing(const QString& id, const QImage& image)
     pending.append({ id, image });
     while (pending.size() > pendingLimit)
         pending.removeFirst();
+    // Counted as the colour images the budget was set for, though the queue keeps grey levels.
     const auto bytes = [](const QImage& picture) { return qint64(picture.width()) * picture.height() * 4; };
     qint64 total = 0;
     for (const auto& pair : pending)
@@ -150,8 +163,11 @@ void HistoryStore::indexRowStep()
     std::optional<QImage> image;
     // An editable document package holds no single image.
     if (const std::optional<QString> file = resolvedFile(entry);
-        file && !file->toLower().endsWith(QLatin1String(".vantle")))
+        file && !file->toLower().endsWith(QLatin1String(".vantle"))) {
         image = ImageCodec::decodeFile(*file);
+        if (image)
+            image = indexPixels(*image);
+    }
     if (image) {
         onMain([this, id = *id, image = *image] {
             busySince.reset();

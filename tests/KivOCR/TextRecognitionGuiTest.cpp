@@ -12,7 +12,6 @@
 
 #include <QFont>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -208,51 +207,21 @@ TEST(TextRecognitionWarmUp, TheFirstRecognitionFindsItsEnginesStarted)
     EXPECT_EQ(TesseractReader::startedEngineCount() - before, warmed) << "during the warm-up, none more";
 }
 
-// A photo-like picture: soft colour waves under fine grain, as a photograph or a wallpaper shows.
-QImage photo(const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QRandomGenerator random(7);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const auto wave = [&](double fx, double fy, double phase) {
-                const int grain = static_cast<int>(random.bounded(60u)) - 30;
-                return std::clamp(
-                    static_cast<int>(128 + 80 * std::sin(x / fx + y / fy + phase)) + grain, 0, 255);
-            };
-            row[x] = qRgb(wave(41, 67, 0), wave(53, 29, 1), wave(97, 43, 2));
-        }
-    }
-    return image;
-}
-
 // The background index reads a screen that is half text, half photo as it reads the text alone:
-// the photo costs nothing and takes nothing away. The reading runs at idle priority, one strip at
+// the photo costs nothing and takes nothing away. The reading runs at the lowest priority, one strip at
 // a time, and waits while the user captures.
-TEST(TextRecognitionBackground, ReadsTheTextBesideAPhotoAtIdlePriorityAfterForegroundWork)
+TEST(TextRecognitionBackground, ReadsTheTextBesideAPhotoAtTheLowestPriorityAfterForegroundWork)
 {
-    QString shown;
-    const QImage screen = RenderedText::screen(QSize(1920, 1080), &shown);
-    // The right column of text is under the photo, which starts on a cell boundary.
-    const QRect picture(1088, 0, 832, 1080);
-    QImage mixed = screen;
-    QImage textOnly = screen;
-    {
-        QPainter painter(&mixed);
-        painter.drawImage(picture.topLeft(), photo(picture.size()));
-        QPainter plain(&textOnly);
-        plain.fillRect(picture, QColor(0xF4, 0xF5, 0xF7));
-    }
+    const auto [mixed, textOnly] = RenderedText::halfPhotoScreen();
     const QString expected = readText(textOnly, both);
     ASSERT_GT(expected.size(), 400);
 
     ForegroundWork::Hold capture = ForegroundWork::hold();
     std::atomic<bool> done { false };
-    bool idle = false;
+    bool background = false;
     TextEngine::Lines lines;
     TextEngine::recognizeInBackground(mixed, both, [&](TextEngine::Lines read) {
-        idle = ThreadPolicy::isIdle();
+        background = ThreadPolicy::isBackground();
         lines = std::move(read);
         done = true;
     });
@@ -260,7 +229,7 @@ TEST(TextRecognitionBackground, ReadsTheTextBesideAPhotoAtIdlePriorityAfterForeg
     EXPECT_FALSE(done.load()) << "nothing is read while a capture runs";
     capture.reset();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(120000)));
-    EXPECT_TRUE(idle) << "the index reads at idle priority";
+    EXPECT_TRUE(background) << "the index reads at the lowest priority";
     ASSERT_TRUE(lines);
     EXPECT_EQ(TextLayout::text(*lines, false, false), expected);
 }

@@ -4,9 +4,9 @@
 
 #include <thread>
 
-// The policy belongs to the thread that asks: a worker turned into batch or idle work leaves the
-// thread that started it (the GUI thread, in the app) as it was, and each policy reads back as
-// itself only.
+// The policy belongs to the thread that asks: a worker turned into batch or background work leaves
+// the thread that started it (the GUI thread, in the app) as it was; plain batch work is not
+// background work (its priority stays).
 TEST(ThreadPolicyTest, BatchWorkIsTheCallingThreadsOnly)
 {
     struct Row {
@@ -16,8 +16,8 @@ TEST(ThreadPolicyTest, BatchWorkIsTheCallingThreadsOnly)
         bool (*isOther)();
     };
     const Row rows[] = {
-        { "batch", &ThreadPolicy::runAsBatch, &ThreadPolicy::isBatch, &ThreadPolicy::isIdle },
-        { "idle", &ThreadPolicy::runAsIdle, &ThreadPolicy::isIdle, &ThreadPolicy::isBatch },
+        { "batch", &ThreadPolicy::runAsBatch, &ThreadPolicy::isBatch, &ThreadPolicy::isBackground },
+        { "background", &ThreadPolicy::runAsBackground, &ThreadPolicy::isBackground, nullptr },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -28,7 +28,7 @@ TEST(ThreadPolicyTest, BatchWorkIsTheCallingThreadsOnly)
         std::thread worker([&] {
             took = row.run();
             workerIs = row.is();
-            workerIsOther = row.isOther();
+            workerIsOther = row.isOther && row.isOther();
         });
         worker.join();
         ASSERT_TRUE(took);

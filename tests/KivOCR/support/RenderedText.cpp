@@ -2,6 +2,10 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cmath>
 
 #include <vector>
 
@@ -84,6 +88,37 @@ QImage screen(const QSize& size, QString* text)
     if (text)
         *text = shown.join(QLatin1Char('\n'));
     return image;
+}
+
+QImage photo(const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const auto wave = [&](double fx, double fy, double phase) {
+                const int grain = static_cast<int>(random.bounded(60u)) - 30;
+                return std::clamp(
+                    static_cast<int>(128 + 80 * std::sin(x / fx + y / fy + phase)) + grain, 0, 255);
+            };
+            row[x] = qRgb(wave(41, 67, 0), wave(53, 29, 1), wave(97, 43, 2));
+        }
+    }
+    return image;
+}
+
+HalfPhoto halfPhotoScreen()
+{
+    const QImage page = screen(QSize(1920, 1080), nullptr);
+    const QRect picture(1088, 0, 832, 1080);
+    HalfPhoto made { page, page };
+    QPainter painter(&made.mixed);
+    painter.drawImage(picture.topLeft(), photo(picture.size()));
+    painter.end();
+    QPainter plain(&made.textOnly);
+    plain.fillRect(picture, QColor(0xF4, 0xF5, 0xF7));
+    return made;
 }
 
 double characterErrorRate(const QString& recognised, const QString& expected)

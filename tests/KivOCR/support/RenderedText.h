@@ -15,6 +15,15 @@ QStringList vietnameseLines();
 QImage region(const QStringList& lines, const QSize& size, int pixelSize = 16);
 // A full screen of interface text: a side bar, a toolbar and paragraphs; `text` receives what it shows.
 QImage screen(const QSize& size, QString* text);
+// A photo-like picture: soft colour waves under fine grain, as a photograph or a wallpaper shows.
+QImage photo(const QSize& size);
+// The full screen of text with its right part (from x = 1088, a cell boundary of the picture
+// finder) under a photo, and the same screen with that part left plain.
+struct HalfPhoto {
+    QImage mixed;
+    QImage textOnly;
+};
+HalfPhoto halfPhotoScreen();
 // Edit distance between the readings with white space collapsed, divided by the expected length.
 double characterErrorRate(const QString& recognised, const QString& expected);
 
