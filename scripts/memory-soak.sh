@@ -122,9 +122,9 @@ fresh_home() {
 JSON
 }
 
-launch_vantle() { "$program" >"$work/vantle.log" 2>&1 & app=$!; }
+launch_vantle() { "$program" >"$work/vantle-$label.log" 2>&1 & app=$!; }
 capture_vantle() { "$program" "vantle://grab/fullscreen?then=save"; }
-launch_flameshot() { flameshot >"$work/flameshot.log" 2>&1 & app=$!; }
+launch_flameshot() { flameshot >"$work/flameshot-$label.log" 2>&1 & app=$!; }
 capture_flameshot() { flameshot full -p "$XDG_PICTURES_DIR"; }
 
 # Runs one burst of the program named $1 (launch_$1 starts it, capture_$1 takes one capture).
@@ -163,6 +163,7 @@ for size in $sizes; do
     image="$(screen_image "$kind" "$width" "$height")"
     start_display "$width" "$height"
     show_screen "$image"
+    label="$kind-${width}x$height"
     echo "$count full-screen captures, ${width}x${height}, $kind-like screen:"
     burst vantle
     if [ -z "${SOAK_ALONE:-}" ] && command -v flameshot >/dev/null; then
