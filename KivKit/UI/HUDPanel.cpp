@@ -10,7 +10,10 @@
 #include <QRegion>
 #include <QScreen>
 #include <QWindow>
+
+#include <cstring>
 #include <qpa/qplatformnativeinterface.h>
+#include <vector>
 
 namespace {
 
@@ -153,7 +156,24 @@ void HUDPanel::resizeEvent(QResizeEvent* event)
     if (contentView)
         contentView->resize(size());
     if (isVisible())
-        updateShape();
+        requestShape();
+}
+
+void HUDPanel::requestShape()
+{
+    // A change of content resizes the panel more than once before the next paint (the content's
+    // layout, then the panel keeping its corner); the shape is worked out once for the last size.
+    if (shapePending)
+        return;
+    shapePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            shapePending = false;
+            if (isVisible())
+                updateShape();
+        },
+        Qt::QueuedConnection);
 }
 
 void HUDPanel::updateShape()
@@ -162,43 +182,78 @@ void HUDPanel::updateShape()
         clearMask();
         return;
     }
-    // The content's own painting decides the shape.
-    QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+    setMask(paintedShape(*contentView, size()));
+}
+
+QRegion HUDPanel::paintedShape(QWidget& content, const QSize& size)
+{
+    // The content's own painting decides the shape. Painting its children too (a page of text)
+    // costs more than the rest of a resize, and they cannot uncover what it covers: when the
+    // content alone paints a card that is closed all round a band along the edges, its children
+    // are taken to lie on it. Anything else, such as content that leaves its painting to a child,
+    // is painted whole.
+    constexpr int band = 16;
+    QImage shape(size, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
-    contentView->render(&shape, QPoint(), QRegion(), QWidget::DrawChildren);
-    setMask(coveredRegion(shape));
+    content.render(&shape, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QRect ring = QRect(QPoint(), size).adjusted(band, band, -band, -band);
+    bool closed = ring.width() > 1 && ring.height() > 1;
+    const auto covered = [&](int x, int y) { return qAlpha(shape.pixel(x, y)) >= 128; };
+    for (int x = ring.left(); closed && x <= ring.right(); ++x)
+        closed = covered(x, ring.top()) && covered(x, ring.bottom());
+    for (int y = ring.top(); closed && y <= ring.bottom(); ++y)
+        closed = covered(ring.left(), y) && covered(ring.right(), y);
+    if (!closed) {
+        shape.fill(Qt::transparent);
+        content.render(&shape, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    return coveredRegion(shape);
 }
 
 QRegion HUDPanel::coveredRegion(const QImage& image)
 {
-    const QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
-    QRegion region;
-    // Runs of covered pixels, row by row; equal rows in a row are merged into one band.
-    QList<QPair<int, int>> previousRuns;
+    // Alpha is read straight from 32-bit pixels; anything else is brought to that first.
+    const bool direct
+        = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32;
+    const QImage pixels = direct ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = pixels.width();
+    // Runs of covered pixels, row by row; equal rows in a row are merged into one band. The rects
+    // come out in the banded order QRegion keeps, so they are handed over in one go.
+    std::vector<QRect> rects;
+    std::vector<std::pair<int, int>> previousRuns;
+    std::vector<std::pair<int, int>> runs;
     int bandTop = 0;
     const auto flushBand = [&](int bandBottom) {
         for (const auto& run : previousRuns)
-            region += QRect(run.first, bandTop, run.second - run.first, bandBottom - bandTop);
+            rects.emplace_back(run.first, bandTop, run.second - run.first, bandBottom - bandTop);
     };
-    for (int y = 0; y < alpha.height(); ++y) {
-        const uchar* row = alpha.constScanLine(y);
-        QList<QPair<int, int>> runs;
-        for (int x = 0; x < alpha.width();) {
-            if (row[x] < 128) {
+    const uchar* previousRow = nullptr;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* rowBytes = pixels.constScanLine(y);
+        // A row equal to the one above has its runs.
+        if (previousRow && std::memcmp(rowBytes, previousRow, static_cast<size_t>(width) * 4) == 0)
+            continue;
+        previousRow = rowBytes;
+        const auto* row = reinterpret_cast<const QRgb*>(rowBytes);
+        runs.clear();
+        for (int x = 0; x < width;) {
+            if (qAlpha(row[x]) < 128) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < alpha.width() && row[x] >= 128)
+            while (x < width && qAlpha(row[x]) >= 128)
                 ++x;
-            runs.append({ start, x });
+            runs.emplace_back(start, x);
         }
         if (runs != previousRuns) {
             flushBand(y);
-            previousRuns = runs;
+            previousRuns.swap(runs);
             bandTop = y;
         }
     }
-    flushBand(alpha.height());
+    flushBand(pixels.height());
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
     return region;
 }

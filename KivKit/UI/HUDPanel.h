@@ -43,6 +43,8 @@ public:
     static bool compositorActive();
     // The pixels of `image` that are at least half covered: the panel's shape without a compositor.
     static QRegion coveredRegion(const QImage& image);
+    // The shape `content` paints at `size`: what it covers when painted (see coveredRegion).
+    static QRegion paintedShape(QWidget& content, const QSize& size);
 
     // A panel is never part of a capture: hidden for the grab, and one shown while a grab is
     // under way waits until it has ended.
@@ -55,9 +57,11 @@ protected:
 private:
     void applyFlags();
     void updateShape();
+    void requestShape();
 
     QPointer<QWidget> contentView;
     int windowLevel;
     bool keyAllowed = false;
     bool sized = false;
+    bool shapePending = false;
 };

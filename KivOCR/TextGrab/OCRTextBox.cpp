@@ -3,6 +3,7 @@
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -120,6 +121,8 @@ void OCRTextBox::fillDocument()
     QTextDocument* document = body->document();
     document->clear();
     QTextCursor cursor(document);
+    // One edit: the document is laid out once for all its lines, not again after each one.
+    cursor.beginEditBlock();
     QTextBlockFormat spaced;
     spaced.setLineHeight(style.lineSpacing, QTextBlockFormat::LineDistanceHeight);
     cursor.setBlockFormat(spaced);
@@ -143,6 +146,7 @@ void OCRTextBox::fillDocument()
     }
     if (shownTail)
         addParagraph(*shownTail, tailFormat);
+    cursor.endEditBlock();
 }
 
 void OCRTextBox::refreshColors()
@@ -170,10 +174,20 @@ void OCRTextBox::relayout()
         document->setTextWidth(innerWidth);
         return 2 * style.padding + std::max(document->size().height() - style.lineSpacing, 0.0);
     };
-    measured = measure(inner);
-    if (scrolls()) {
-        inner -= scroller->verticalScrollBar()->sizeHint().width();
+    // Each measure lays out every line again. Lines are never lower than the font with the
+    // spacing, and wrapping only adds lines: when the lines alone overflow the box, the text
+    // scrolls at every width, and one layout with the scroll bar's room decides.
+    const int barWidth = scroller->verticalScrollBar()->sizeHint().width();
+    const double lineFloor = QFontMetricsF(document->defaultFont()).height() - 1 + style.lineSpacing;
+    if (2 * style.padding + document->blockCount() * lineFloor - style.lineSpacing > style.maxHeight + 0.5) {
+        inner -= barWidth;
         measured = measure(inner);
+    } else {
+        measured = measure(inner);
+        if (scrolls()) {
+            inner -= barWidth;
+            measured = measure(inner);
+        }
     }
     body->setLineWrapColumnOrWidth(inner);
     body->setFixedSize(inner, static_cast<int>(std::ceil(measured - 2 * style.padding)));

@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
@@ -406,6 +407,91 @@ TEST(HUDPanelGuiTest, ShapeWithoutCompositorIsWhatTheContentCovers)
     EXPECT_FALSE(region.contains(QPoint(0, 0))); // the rounded corner is cut
     EXPECT_FALSE(region.contains(QPoint(39, 19)));
     EXPECT_TRUE(region.contains(QPoint(8, 0)));
+}
+
+// A card painted by its own widget, `inset` in from its edges, with a page of text over it.
+class PaintedCard : public QWidget {
+public:
+    PaintedCard(int inset, int lines)
+        : inset(inset)
+    {
+        auto* text = new QLabel(this);
+        QStringList page;
+        for (int i = 0; i < lines; ++i)
+            page << QStringLiteral("Line %1 of a long grab of interface text").arg(i);
+        text->setText(page.join(QLatin1Char('\n')));
+        text->move(inset + 20, inset + 20);
+        text->adjustSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(30, 30, 30));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 14, 14);
+    }
+
+private:
+    int inset;
+};
+
+TEST(HUDPanelGuiTest, PaintedShapeIsWhatTheWholeContentCovers)
+{
+    struct Case {
+        const char* name;
+        int inset;
+        QSize size;
+        int lines;
+        // The card is a child of a content that paints nothing itself.
+        bool nested = false;
+    };
+    const Case cases[] = {
+        { "an opaque card with a page of text on it", 0, QSize(360, 900), 40 },
+        // The band along the edges is not covered here: the whole content must be read.
+        { "a card with a wide margin around it", 30, QSize(360, 400), 12 },
+        { "a card with a margin inside the edge band", 6, QSize(300, 200), 5 },
+        { "a panel too small for an edge band", 0, QSize(30, 24), 1 },
+        { "a card painted by a child", 0, QSize(300, 200), 5, true },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QWidget holder;
+        auto* card = new PaintedCard(row.inset, row.lines);
+        QWidget* content = card;
+        if (row.nested) {
+            card->setParent(&holder);
+            content = &holder;
+        }
+        std::unique_ptr<QWidget> owned(row.nested ? nullptr : card);
+        content->resize(row.size);
+        card->resize(row.size);
+        QImage whole(row.size, QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        content->render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRegion expected = HUDPanel::coveredRegion(whole);
+        ASSERT_FALSE(expected.isEmpty());
+        EXPECT_EQ(HUDPanel::paintedShape(*content, row.size), expected);
+    }
+}
+
+TEST(HUDPanelGuiTest, ShapeFollowsTheLastOfSeveralResizes)
+{
+    if (HUDPanel::compositorActive())
+        GTEST_SKIP() << "a compositor shows see-through corners: no shape is set";
+    HUDPanel panel(new PaintedCard(0, 10), HUDPanel::floatingLevel, false);
+    panel.resize(300, 200);
+    panel.show();
+    QCoreApplication::processEvents();
+    // A content change resizes more than once before the next paint.
+    panel.resize(320, 260);
+    panel.resize(340, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.mask(), HUDPanel::paintedShape(*panel.content(), QSize(340, 300)));
+    EXPECT_TRUE(panel.mask().contains(QPoint(170, 299)));
+    EXPECT_FALSE(panel.mask().contains(QPoint(339, 299)));
 }
 
 } // namespace
