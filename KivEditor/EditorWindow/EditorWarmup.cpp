@@ -5,6 +5,8 @@
 #include "Platform/MainQueue.h"
 
 #include <QColorSpace>
+#include <QLayout>
+#include <QPointer>
 
 namespace EditorWarmupLocal {
 
@@ -33,13 +35,26 @@ void run()
     auto* controller = new EditorWindowController(EditorDocument::create(shot));
     controller->setDeliveredTick(controller->modelTick());
     controller->openStartedAt.reset();
-    if (EditorWindow* window = controller->window()) {
+    QPointer<EditorWindowController> kept(controller);
+    QPointer<EditorWindow> window = controller->window();
+    if (window)
         window->setAttribute(Qt::WA_DontShowOnScreen);
-        window->ensurePolished();
-        // Lays out and draws the whole window once, off screen.
-        (void)window->grab();
-    }
-    controller->windowWillClose();
+    // Building, laying out and drawing the window each take a turn of the main loop of their own:
+    // links, keys and timers that arrive meanwhile wait for one step, not for the whole warm-up.
+    MainQueue::async([kept, window] {
+        if (window) {
+            window->ensurePolished();
+            if (QLayout* layout = window->layout())
+                layout->activate();
+        }
+        MainQueue::async([kept, window] {
+            // Lays out what is left and draws the whole window once, off screen.
+            if (window)
+                (void)window->grab();
+            if (kept)
+                kept->windowWillClose();
+        });
+    });
 }
 
 bool didRun()

@@ -35,6 +35,15 @@ void makeOwnerOnly(const QString& path)
     }
 }
 
+// The text table's columns and options. Prefix indexes of two and three letters answer the short
+// words typed first (every search word is a prefix) from one entry each, where without them every
+// word that starts so is read and merged, most of the history for two letters.
+QString textTableColumns()
+{
+    return QStringLiteral("(id UNINDEXED, body, app, window, fold, tokenize = "
+                          "\"unicode61 remove_diacritics 2\", prefix = '2 3')");
+}
+
 void rollback(SQLiteDB& db)
 {
     db.exec(QStringLiteral("ROLLBACK"));
@@ -68,10 +77,8 @@ bool createSchema(SQLiteDB& db, const QString& fullTextModule)
         "    w INTEGER, h INTEGER, annotated INTEGER DEFAULT 0, indexed INTEGER DEFAULT 0, private INTEGER "
         "DEFAULT 0, bookmark BLOB);\n"
         "CREATE INDEX IF NOT EXISTS shots_date ON shots(date);"));
-    const bool hasFTS
-        = db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS shot_text USING ") + fullTextModule
-            + QStringLiteral("(id UNINDEXED, body, app, window, fold, tokenize = "
-                             "\"unicode61 remove_diacritics 2\")"));
+    const bool hasFTS = db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS shot_text USING ")
+        + fullTextModule + textTableColumns());
     if (!hasFTS) {
         qCWarning(lcHistory).noquote()
             << QStringLiteral("KivShell: FTS5 unavailable, falling back to LIKE search");
@@ -143,6 +150,39 @@ Migration migrate(SQLiteDB& db, bool hasFTS)
         return Migration::failed;
     }
     return Migration::migrated;
+}
+
+PrefixIndexes indexPrefixes(SQLiteDB& db, bool hasFTS)
+{
+    if (!hasFTS)
+        return PrefixIndexes::alreadyThere;
+    const std::optional<SQLiteDB::Rows> made = db.queryChecked(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'shot_text'"));
+    if (!made || made->isEmpty())
+        return PrefixIndexes::failed;
+    if (made->first()
+            .value(QStringLiteral("sql"))
+            .asText()
+            .value_or(QString())
+            .contains(QLatin1String("prefix")))
+        return PrefixIndexes::alreadyThere;
+    // The options of a full-text table are fixed when it is made: the rows move to a new table
+    // with the prefix indexes, in one transaction, ids, texts and row numbers as they were. The
+    // version stays: the table answers the same statements, so older builds still read and write it.
+    if (!db.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return PrefixIndexes::failed;
+    const bool moved = db.exec(QStringLiteral("DROP TABLE IF EXISTS shot_text_next"))
+        && db.exec(QStringLiteral("CREATE VIRTUAL TABLE shot_text_next USING fts5") + textTableColumns())
+        && db.run(QStringLiteral("INSERT INTO shot_text_next(rowid, id, body, app, window, fold) "
+                                 "SELECT rowid, id, body, app, window, fold FROM shot_text"))
+        && db.exec(QStringLiteral("DROP TABLE shot_text"))
+        && db.exec(QStringLiteral("ALTER TABLE shot_text_next RENAME TO shot_text"))
+        && db.exec(QStringLiteral("COMMIT"));
+    if (!moved) {
+        db.exec(QStringLiteral("ROLLBACK"));
+        return PrefixIndexes::failed;
+    }
+    return PrefixIndexes::added;
 }
 
 QString textTable(bool hasFTS)

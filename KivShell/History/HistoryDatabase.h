@@ -55,6 +55,12 @@ enum class Migration { alreadyCurrent, migrated, failed };
 // rolled back and the user version is left at 1, so the next start tries again.
 Migration migrate(SQLiteDB& db, bool hasFTS);
 
+enum class PrefixIndexes { alreadyThere, added, failed };
+
+// Gives a full-text table made without them the prefix indexes of short words, keeping every row;
+// on failure nothing changes and the next start tries again.
+PrefixIndexes indexPrefixes(SQLiteDB& db, bool hasFTS);
+
 QString textTable(bool hasFTS);
 
 // "đ"/"Đ" become "d"/"D": the full-text tokenizer removes other diacritics but not these.

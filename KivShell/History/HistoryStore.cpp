@@ -199,6 +199,9 @@ void HistoryStore::openDatabase()
     const bool hasFTS = HistoryDatabase::createSchema(*db, options.fullTextModule);
     fullText = hasFTS;
     HistoryDatabase::migrate(*db, hasFTS);
+    if (HistoryDatabase::indexPrefixes(*db, hasFTS) == HistoryDatabase::PrefixIndexes::failed)
+        qCWarning(lcHistory).noquote() << QStringLiteral(
+            "KivShell: the search's prefix indexes could not be added; tried again next start");
     if (HistoryDatabase::check(*db) != Health::sound) {
         db.reset();
         retryOpen = true;

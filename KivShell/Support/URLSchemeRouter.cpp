@@ -65,7 +65,7 @@ struct Parsed {
     std::optional<ThenAction> then;
 };
 
-Parsed dissect(const QUrl& url)
+Parsed dissect(const QUrl& url, bool withQuery = true)
 {
     Parsed parsed;
     const QString host = url.host(QUrl::FullyDecoded);
@@ -79,6 +79,8 @@ Parsed dissect(const QUrl& url)
         if (!part.isEmpty())
             parsed.parts.append(part);
     }
+    if (!withQuery)
+        return parsed;
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
         parsed.query.insert(name.toLower(), value);
@@ -253,10 +255,14 @@ QList<QUrl> limitBatch(const QList<QUrl>& urls)
             continue;
         }
         // The clipboard is read once per message: its owner may never answer.
-        const std::optional<Route> route
-            = url.scheme().compare(QLatin1String("vantle"), Qt::CaseInsensitive) == 0 ? parse(url)
-                                                                                      : std::nullopt;
-        const bool readsClipboard = route && std::holds_alternative<Clipboard>(route->action);
+        // Told by the link's name alone: its query (a path megabytes long) is read once, when it runs.
+        const QStringList parts = url.scheme().compare(QLatin1String("vantle"), Qt::CaseInsensitive) == 0
+            ? dissect(url, false).parts
+            : QStringList();
+        const bool readsClipboard = parts.size() >= 2
+            && (parts[0].compare(QLatin1String("load"), Qt::CaseInsensitive) == 0
+                || parts[0].compare(QLatin1String("open"), Qt::CaseInsensitive) == 0)
+            && parts[1].compare(QLatin1String("clipboard"), Qt::CaseInsensitive) == 0;
         if ((readsClipboard && clipboard) || kept.size() >= maxLinksPerMessage) {
             ++dropped;
             continue;

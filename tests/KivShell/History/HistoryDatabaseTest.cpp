@@ -25,6 +25,10 @@ const char* const oldShotsTable = "CREATE TABLE shots(id TEXT PRIMARY KEY, path 
                                   "DEFAULT 0, private INTEGER DEFAULT 0)";
 const char* const textTable
     = "CREATE VIRTUAL TABLE shot_text USING fts5(id UNINDEXED, body, app, window, fold, "
+      "tokenize = \"unicode61 remove_diacritics 2\", prefix = '2 3')";
+// The text table as builds before the prefix indexes made it.
+const char* const textTableWithoutPrefixes
+    = "CREATE VIRTUAL TABLE shot_text USING fts5(id UNINDEXED, body, app, window, fold, "
       "tokenize = \"unicode61 remove_diacritics 2\")";
 
 class HistoryDatabaseTest : public ::testing::Test {
@@ -116,7 +120,7 @@ TEST_F(HistoryDatabaseTest, WithoutTheFullTextModuleThePlainTableIsUsed)
 
 TEST_F(HistoryDatabaseTest, AVersionZeroFileMovesItsTextOntoTheShotsRowids)
 {
-    writeVersionZeroFile(textTable);
+    writeVersionZeroFile(textTableWithoutPrefixes);
     HistoryDatabase::Migration migration {};
     auto db = openAndPrepare(&migration);
     ASSERT_TRUE(db);
@@ -213,6 +217,71 @@ TEST_F(HistoryDatabaseTest, TextRowsKeepRecognisedTextAndFoldTheLetterD)
         EXPECT_EQ(scalar(*db, QStringLiteral("SELECT fold FROM ") + table).asText(),
             QStringLiteral("Dơn dặt hàng di"));
         EXPECT_EQ(scalar(*db, QStringLiteral("SELECT window FROM ") + table).asText(), QStringLiteral("đi"));
+    }
+}
+
+TEST_F(HistoryDatabaseTest, AFileWithoutPrefixIndexesGetsThemAndKeepsEveryRow)
+{
+    struct Case {
+        const char* name;
+        bool leftover;
+    };
+    const Case cases[] = {
+        { "a text table of an earlier build", false },
+        // A move that was cut off (the program killed) left its table; nothing was committed.
+        { "a leftover table of a move cut off", true },
+    };
+    const QString everyRow = QStringLiteral(
+        "SELECT rowid || '|' || id || '|' || body || '|' || ifnull(app, '-') || '|' || ifnull(window, '-') "
+        "|| '|' || fold AS line FROM shot_text ORDER BY rowid");
+    const auto lines = [&](SQLiteDB& db) {
+        QStringList all;
+        for (const SQLiteDB::Row& row : db.query(everyRow))
+            all << row.value(QStringLiteral("line")).asText().value_or(QString());
+        return all;
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir folder;
+        dir.swap(folder);
+        QStringList before;
+        {
+            auto raw = SQLiteDB::open(dir.filePath(HistoryDatabase::fileName()), false);
+            ASSERT_TRUE(raw);
+            ASSERT_TRUE(raw->exec(QString::fromLatin1(shotsSchema)));
+            ASSERT_TRUE(raw->exec(QString::fromLatin1(textTableWithoutPrefixes)));
+            ASSERT_TRUE(raw->exec(QStringLiteral("PRAGMA user_version = 2")));
+            ASSERT_TRUE(
+                raw->exec(QStringLiteral("INSERT INTO shots(id, date) VALUES('A', 1), ('C', 2);"
+                                         "INSERT INTO shot_text(rowid, id, body, app, window, fold) VALUES"
+                                         "(1, 'A', 'invoice total', 'Safari', 'Bill', 'invoice total Bill'),"
+                                         "(2, 'C', 'hoá đơn', 'Mail', NULL, 'hoá don '),"
+                                         "(9, 'ORPHAN', 'kept', NULL, NULL, 'kept ')")));
+            if (row.leftover) {
+                ASSERT_TRUE(raw->exec(QStringLiteral("CREATE TABLE shot_text_next(x)")));
+            }
+            before = lines(*raw);
+        }
+        auto db = openAndPrepare();
+        ASSERT_TRUE(db);
+        EXPECT_EQ(HistoryDatabase::indexPrefixes(*db, true), HistoryDatabase::PrefixIndexes::added);
+        EXPECT_TRUE(schemaOf(*db, QStringLiteral("shot_text")).endsWith(QStringLiteral(", prefix = '2 3')")));
+        EXPECT_TRUE(schemaOf(*db, QStringLiteral("shot_text_next")).isEmpty());
+        EXPECT_EQ(lines(*db), before);
+        // Older builds read the same version and statements.
+        EXPECT_EQ(scalar(*db, QStringLiteral("PRAGMA user_version")).asInteger(), 2);
+        for (const char* match : { "\"in\"*", "\"inv\"*", "\"invo\"*", "\"do\"*", "\"in\"* \"to\"*" }) {
+            SCOPED_TRACE(match);
+            const SQLiteDB::Rows found
+                = db->query(QStringLiteral("SELECT id FROM shot_text WHERE shot_text MATCH ? ORDER BY rowid"),
+                    { Value::text(QString::fromUtf8(match)) });
+            ASSERT_EQ(found.size(), 1);
+            EXPECT_EQ(found[0].value(QStringLiteral("id")).asText(),
+                QString::fromLatin1(QByteArray(match).contains("do") ? "C" : "A"));
+        }
+        EXPECT_EQ(HistoryDatabase::indexPrefixes(*db, true), HistoryDatabase::PrefixIndexes::alreadyThere);
+        db.reset();
+        dir.swap(folder);
     }
 }
 
