@@ -108,8 +108,13 @@ private:
     xcb_atom_t trayAtom = XCB_NONE;
 };
 
+// The program started: this build's, or another one named by VANTLE_BENCH_PROGRAM to measure a
+// peer's start the same way, in the same run.
 QString programPath()
 {
+    const QString other = qEnvironmentVariable("VANTLE_BENCH_PROGRAM");
+    if (!other.isEmpty())
+        return other;
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
 }
 

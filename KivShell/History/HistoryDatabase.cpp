@@ -182,6 +182,9 @@ PrefixIndexes indexPrefixes(SQLiteDB& db, bool hasFTS)
         db.exec(QStringLiteral("ROLLBACK"));
         return PrefixIndexes::failed;
     }
+    // The whole table went through the journal: every read would look through it until it is
+    // written back.
+    db.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     return PrefixIndexes::added;
 }
 
