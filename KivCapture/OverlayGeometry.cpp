@@ -1,5 +1,8 @@
 #include "KivCapture/OverlayGeometry.h"
 
+#include <QRegion>
+
+#include <algorithm>
 #include <cmath>
 
 namespace OverlayGeometry {
@@ -95,6 +98,42 @@ QRectF loupeArea(bool zoomed, const QPointF& p, const QSizeF& bounds)
 QRectF selectionArea(const QRectF& r, const QSizeF& bounds)
 {
     return clip(QRectF(r.left() - 48, r.top() - 72, r.width() + 520, r.height() + 144), bounds);
+}
+
+QList<QRectF> selectionChangeAreas(const QRectF& before, const QRectF& after, const QSizeF& bounds)
+{
+    QRegion region;
+    const auto add = [&](const QRectF& r) {
+        const QRectF inside = clip(r, bounds);
+        if (!inside.isEmpty())
+            region += inside.toAlignedRect();
+    };
+    // Points dimmed before and clear now, or the other way round.
+    region
+        += QRegion(clip(before, bounds).toAlignedRect()).xored(QRegion(clip(after, bounds).toAlignedRect()));
+    for (const QRectF& r : { before, after }) {
+        // The border and its inner line, or a thin selection's border drawn outside it.
+        const double edge = 4;
+        add(QRectF(r.left() - edge, r.top() - edge, r.width() + 2 * edge, 2 * edge));
+        add(QRectF(r.left() - edge, r.bottom() - edge, r.width() + 2 * edge, 2 * edge));
+        add(QRectF(r.left() - edge, r.top() - edge, 2 * edge, r.height() + 2 * edge));
+        add(QRectF(r.right() - edge, r.top() - edge, 2 * edge, r.height() + 2 * edge));
+        for (int third = 1; third <= 2; ++third) {
+            add(QRectF(r.left() + third * r.width() / 3 - 2, r.top() - 1, 5, r.height() + 2));
+            add(QRectF(r.left() - 1, r.top() + third * r.height() / 3 - 2, r.width() + 2, 5));
+        }
+        for (const QPointF& p : handles(r))
+            add(QRectF(p.x() - 9, p.y() - 9, 18, 18));
+        // The size readout or the text chips above the corner (inside it near the screen's top),
+        // pulled left near the right edge; a table label above the bottom-left corner.
+        const double labelLeft = std::min(r.left(), bounds.width() - 520) - 8;
+        add(QRectF(labelLeft, r.top() - 48, r.left() + 520 - labelLeft, 96));
+        add(QRectF(r.left() - 8, r.bottom() - 40, 320, 48));
+    }
+    QList<QRectF> areas;
+    for (const QRect& r : region)
+        areas.append(QRectF(r));
+    return areas;
 }
 
 QList<QRectF> crosshairAreas(const QPointF& p, const QSizeF& bounds)

@@ -41,6 +41,11 @@ QRectF loupeRect(bool zoomed, const QPointF& p, const QSizeF& bounds);
 QRectF loupeArea(bool zoomed, const QPointF& p, const QSizeF& bounds);
 // A selection with its decorations: 48 left, 72 above and below, 472 to its right, clipped.
 QRectF selectionArea(const QRectF& selection, const QSizeF& bounds);
+// What a selection changed from `before` to `after` on one view repaints, clipped: where the
+// dimming changed, both borders, thirds lines and handles, and the label corners (above and
+// inside the top-left, and at the bottom-left). The inside of a selection whose edges moved keeps
+// its pixels, so a drag redraws strips rather than the whole area.
+QList<QRectF> selectionChangeAreas(const QRectF& before, const QRectF& after, const QSizeF& bounds);
 // The two 5-point bands of the crosshair guides through p, clipped.
 QList<QRectF> crosshairAreas(const QPointF& p, const QSizeF& bounds);
 // Where the snap label may draw around its point, clipped.

@@ -188,6 +188,9 @@ private:
     void updateHoverWindow();
     void resyncPointer();
     void invalidate(int index, const QRectF& rect);
+    // Repaints what a change of the selection (with the screens it was and is on) changed.
+    void invalidateSelection(const std::optional<QRectF>& before, std::optional<int> beforeIndex,
+        const std::optional<QRectF>& after, int afterIndex);
     void startSlowWatchdog();
     void slowWatchdogTick();
     void stopSlowPointer();

@@ -172,11 +172,9 @@ void OverlaySession::mouseDragged(quint64 modifiers, const QPointF& p)
     }
     lastDragGlobal = p;
 
-    if (oldSel && oldIndex)
-        invalidate(*oldIndex, selectionArea(oldSel, *oldIndex));
+    invalidateSelection(oldSel, oldIndex, sel, c);
     if (oldLabel && oldIndex)
         invalidate(*oldIndex, OverlayGeometry::snapLabelArea(*oldLabel, screenSize(*oldIndex)));
-    invalidate(c, selectionArea(sel, c));
     if (snapLabelAt)
         invalidate(c, OverlayGeometry::snapLabelArea(*snapLabelAt, size));
     if (loupeBefore)

@@ -178,8 +178,7 @@ void OverlaySession::nudge(bool resize, int dx, int dy)
     if (advanced)
         adjusting = true;
     requestLiveText();
-    invalidate(c, selectionArea(old, c));
-    invalidate(c, selectionArea(sel, c));
+    invalidateSelection(old, c, sel, c);
 }
 
 QString OverlaySession::ocrLanguageTag() const

@@ -187,6 +187,20 @@ void OverlaySession::invalidate(int index, const QRectF& rect)
     windowsSurface->invalidate(index, rect);
 }
 
+void OverlaySession::invalidateSelection(const std::optional<QRectF>& before, std::optional<int> beforeIndex,
+    const std::optional<QRectF>& after, int afterIndex)
+{
+    if (before && after && beforeIndex == afterIndex && isValidScreen(afterIndex)) {
+        for (const QRectF& area :
+            OverlayGeometry::selectionChangeAreas(*before, *after, screenSize(afterIndex)))
+            invalidate(afterIndex, area);
+        return;
+    }
+    if (before && beforeIndex)
+        invalidate(*beforeIndex, selectionArea(before, *beforeIndex));
+    invalidate(afterIndex, selectionArea(after, afterIndex));
+}
+
 QList<QRectF> OverlaySession::crosshairAreas(int index, const QPointF& point) const
 {
     if (!isValidScreen(index))

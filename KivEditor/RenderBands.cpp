@@ -2,6 +2,7 @@
 
 #include "Platform/ParallelFor.h"
 
+#include <QColorSpace>
 #include <QThread>
 #include <QThreadPool>
 

@@ -123,7 +123,7 @@ BENCHMARK(BM_ExportStartOnGuiThread)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// Ctrl+C until the image is on the clipboard.
+// Ctrl+C until the image is on the clipboard, pressed again and again on the same document.
 static void BM_CopyToClipboard(benchmark::State& state)
 {
     using namespace EditorWindowBenchLocal;
@@ -144,6 +144,49 @@ static void BM_CopyToClipboard(benchmark::State& state)
     Kiv::shared().copy = {};
 }
 BENCHMARK(BM_CopyToClipboard)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Ctrl+C after an annotation was moved: at once (0), when the render has to be drawn for the
+// copy, and after the pause (in ms) a person leaves between the edit and the keys, in which the
+// editor draws it while idle.
+static void BM_CopyAfterEdit(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    bool copied = false;
+    Kiv::shared().copy = [&copied](const ShotPtr& shot) {
+        Clipboard::copyImage(shot->image, shot->scale);
+        copied = true;
+    };
+    EditorWindowController* editor = presentShown();
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const EditorDocumentPtr document = editor->editorDocument();
+        Annotation moved = document->annotations().at(step % 200);
+        moved.move(++step % 2 ? 3 : -3, 0);
+        document->updateAnnotation(moved, QStringLiteral("move"));
+        QElapsedTimer pause;
+        pause.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (pause.elapsed() < state.range(0));
+        EditorWindowController::exportQueue().flush();
+        copied = false;
+        state.ResumeTiming();
+        editor->perform(EditorKeyCommand::copyKeep);
+        while (!copied)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    closeAll();
+    Kiv::shared().copy = {};
+}
+BENCHMARK(BM_CopyAfterEdit)
+    ->Arg(0)
+    ->Arg(600)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
     ->Repetitions(3)

@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace OverlayLoupeLocal {
 
@@ -25,8 +27,8 @@ int sampledPixels(bool zoomed, double f)
     return std::max(15, k);
 }
 
-// A soft shadow under the body, drawn as stacked translucent rounded rectangles.
-void drawShadow(QPainter& painter, const QRectF& body)
+// The shadow's stacked translucent rounded rectangles under a body at `body`.
+void drawShadowLayers(QPainter& painter, const QRectF& body)
 {
     QColor shade = Theme::nsNight();
     const QRectF base = body.translated(0, 12);
@@ -38,6 +40,43 @@ void drawShadow(QPainter& painter, const QRectF& body)
         path.addRoundedRect(base.adjusted(-spread, -spread, spread, spread), 14 + spread, 14 + spread);
         painter.fillPath(path, shade);
     }
+}
+
+// A soft shadow under the body, the layers above laid down as one picture.
+void drawShadow(QPainter& painter, const QRectF& body)
+{
+    // Drawn once per body size, pixel ratio and colour, then laid down as a picture: stacking the
+    // eight translucent layers again for every pointer move cost a third of a drag step.
+    struct Kept {
+        QSizeF size;
+        double ratio = 1;
+        QRgb colour = 0;
+        QImage picture;
+    };
+    static std::vector<Kept> kept;
+    constexpr double reach = 16;
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRgb colour = Theme::nsNight().rgba();
+    auto found = std::find_if(kept.begin(), kept.end(),
+        [&](const Kept& k) { return k.size == body.size() && k.ratio == ratio && k.colour == colour; });
+    if (found == kept.end()) {
+        const QSizeF extent = body.size() + QSizeF(2 * reach, 2 * reach);
+        QImage picture(QSize(int(std::ceil(extent.width() * ratio)), int(std::ceil(extent.height() * ratio))),
+            QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        {
+            QPainter layers(&picture);
+            layers.setRenderHint(QPainter::Antialiasing, true);
+            drawShadowLayers(layers, QRectF(QPointF(reach, reach - 12), body.size()));
+        }
+        // A plain and a zoomed loupe, on a screen or two of other ratios.
+        if (kept.size() >= 4)
+            kept.erase(kept.begin());
+        kept.push_back({ body.size(), ratio, colour, picture });
+        found = kept.end() - 1;
+    }
+    painter.drawImage(body.topLeft() - QPointF(reach, reach - 12), found->picture);
 }
 
 } // namespace OverlayLoupeLocal

@@ -191,6 +191,7 @@ void CanvasInput::dragMove(
     } else {
         guides.clear();
     }
+    op.delta = delta;
     for (Annotation& a : all) {
         for (const Annotation& o : op.originals) {
             if (o.id == a.id) {

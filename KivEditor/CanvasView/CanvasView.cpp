@@ -24,6 +24,7 @@ CanvasView::CanvasView(EditorModel& model, QWidget* parent)
     setAttribute(Qt::WA_InputMethodEnabled, false);
     setAttribute(Qt::WA_AcceptTouchEvents, false);
     setCursor(m_input.cursorShape());
+    m_paintedTool = m_model.tool();
     m_model.setCanvas(this, this);
     m_caches.onSceneReady = [this] { update(); };
 }
@@ -121,7 +122,14 @@ void CanvasView::toolDidChange()
     if (tool == EditorTool::highlighter || tool == EditorTool::textMask)
         m_model.recognizeText();
     m_input.updateCursor();
-    update();
+    // Only the spotlight outlines and the crop scrim are drawn for a tool; the selection and the
+    // region a switch clears repaint their own places. A switch between other tools leaves every
+    // pixel as it was, and repainting the whole canvas for it cost more than the rest of the switch.
+    const auto drawsForTool
+        = [](EditorTool t) { return t == EditorTool::spotlight || t == EditorTool::crop; };
+    if (drawsForTool(tool) || drawsForTool(m_paintedTool))
+        update();
+    m_paintedTool = tool;
 }
 
 void CanvasView::redrawAll()
@@ -133,7 +141,7 @@ void CanvasView::redrawAll()
 
 void CanvasView::invalidateRects(const QList<QRectF>& imageRects, const QList<QRectF>& viewRects)
 {
-    const QRect dirty = m_input.viewport.dirtyRect(imageRects, viewRects);
+    const QRegion dirty = m_input.viewport.dirtyRegion(imageRects, viewRects);
     if (!dirty.isEmpty())
         update(dirty);
 }

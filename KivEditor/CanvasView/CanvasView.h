@@ -3,7 +3,9 @@
 #include "KivEditor/CanvasView/CanvasHost.h"
 #include "KivEditor/CanvasView/CanvasInput.h"
 #include "KivEditor/CanvasView/CanvasRenderCaches.h"
+#include "KivEditor/CanvasView/MovingSprite.h"
 #include "KivEditor/EditorCanvasObserver.h"
+#include "KivEditor/EditorTool.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -92,7 +94,10 @@ private:
 
     // Drawing.
     void logOpeningTime();
-    void drawImageBlock(QPainter& painter, const QRectF& dirty);
+    void drawImageBlock(QPainter& painter, const QRegion& region);
+    // The annotation as it was when the move in progress began, if it is one being moved and
+    // nothing but the move changed it.
+    const Annotation* movedOriginal(const Annotation& annotation) const;
     void drawSpotlightOutlines(QPainter& painter, const QList<Annotation>& all) const;
     void drawOverlays(QPainter& painter) const;
     void drawRegion(QPainter& painter, const QRectF& region) const;
@@ -111,8 +116,11 @@ private:
     EditorModel& m_model;
     CanvasInput m_input;
     CanvasRenderCaches m_caches;
+    MovingSprite m_sprite;
     QPointer<CanvasTextEdit> m_textEditor;
     std::optional<QUuid> m_editingID;
+    // The tool the canvas was last painted for.
+    EditorTool m_paintedTool = EditorTool::select;
     std::optional<EditorDocument::State> m_textBefore;
     // Whether the document had unsaved changes before the edit began.
     bool m_textWasDirty = false;

@@ -65,7 +65,7 @@ void CanvasView::paintEvent(QPaintEvent* event)
     // Under an opaque shot nothing of the backdrop or the image's shadow shows: they are painted
     // only around it (a drag or a pan at 100 % paints none). The image's edge pixels may be
     // partly covered, hence the margin.
-    QRegion around(dirty.toAlignedRect());
+    QRegion around = event->region();
     if (!hasAlpha)
         around -= CanvasViewPaintLocal::wholePixelsInside(image.adjusted(1, 1, -1, -1));
     if (!around.isEmpty()) {
@@ -86,12 +86,30 @@ void CanvasView::paintEvent(QPaintEvent* event)
     }
     if (hasAlpha)
         CanvasBackdrop::drawTransparencyChecker(painter, image, dirty);
-    drawImageBlock(painter, dirty);
+    drawImageBlock(painter, event->region());
     drawOverlays(painter);
 }
 
-void CanvasView::drawImageBlock(QPainter& painter, const QRectF& dirty)
+const Annotation* CanvasView::movedOriginal(const Annotation& annotation) const
 {
+    if (!m_input.op.is(DragOp::Kind::move))
+        return nullptr;
+    for (const Annotation& original : m_input.op.originals) {
+        if (original.id != annotation.id)
+            continue;
+        // Anything else changed on the way (a style key during the drag) is drawn as it is.
+        Annotation moved = original;
+        moved.move(m_input.op.delta.x(), m_input.op.delta.y());
+        return moved == annotation ? &original : nullptr;
+    }
+    return nullptr;
+}
+
+void CanvasView::drawImageBlock(QPainter& painter, const QRegion& region)
+{
+    if (!m_input.op.is(DragOp::Kind::move))
+        m_sprite.clear();
+    const QRectF dirty = region.boundingRect();
     using namespace CanvasViewPaintLocal;
     const auto& doc = m_model.document();
     const QImage& base = doc->base();
@@ -124,7 +142,8 @@ void CanvasView::drawImageBlock(QPainter& painter, const QRectF& dirty)
         = hasMagnifier ? m_caches.postEffectsImage(frame, all, source, liveEffects) : source;
     const QRectF whole(0, 0, base.width(), base.height());
     const auto culled = [&](const Annotation& a) {
-        return !m_input.viewport.imageRectToView(a.bounds()).adjusted(-56, -56, 56, 56).intersects(dirty);
+        return !region.intersects(
+            m_input.viewport.imageRectToView(a.bounds()).adjusted(-56, -56, 56, 56).toAlignedRect());
     };
     const auto drawOne = [&](const Annotation& a, const RenderOptions& o) {
         AnnotationRenderer::draw(
@@ -140,7 +159,11 @@ void CanvasView::drawImageBlock(QPainter& painter, const QRectF& dirty)
         // While a long scene is drawn on a worker the shot shows alone for a moment.
         painter.drawImage(whole, scene ? *scene : base);
         for (int i = plan.prefixCount; i < all.size(); ++i) {
-            if (!culled(all[i]))
+            if (culled(all[i]))
+                continue;
+            if (const Annotation* original = movedOriginal(all[i]))
+                m_sprite.draw(painter, *original, m_input.op.delta, options, &source);
+            else
                 drawOne(all[i], options);
         }
     } else {

@@ -88,26 +88,28 @@ void CanvasViewport::alignOffsetToPixels()
         CanvasViewportLocal::alignedCoordinate(offset.y(), b));
 }
 
-QRect CanvasViewport::dirtyRect(const QList<QRectF>& imageRects, const QList<QRectF>& viewRects) const
+QRegion CanvasViewport::dirtyRegion(const QList<QRectF>& imageRects, const QList<QRectF>& viewRects) const
 {
-    QRectF united;
+    QRegion dirty;
+    const QRectF view(QPointF(0, 0), bounds);
+    const auto add = [&](const QRectF& r) {
+        const QRectF clipped = r.intersected(view);
+        if (!clipped.isEmpty())
+            dirty += clipped.toAlignedRect();
+    };
     const double grow = std::max(44 + 18 * k(), 64.0);
     for (const QRectF& r : imageRects) {
-        if (r.isNull())
-            continue;
-        const QRectF v = imageRectToView(r).adjusted(-grow, -grow, grow, grow);
-        united = united.isNull() ? v : united.united(v);
+        if (!r.isNull())
+            add(imageRectToView(r).adjusted(-grow, -grow, grow, grow));
     }
     for (const QRectF& r : viewRects) {
-        if (r.isNull())
-            continue;
-        const QRectF v = r.normalized().adjusted(-16, -16, 16, 16);
-        united = united.isNull() ? v : united.united(v);
+        if (!r.isNull())
+            add(r.normalized().adjusted(-16, -16, 16, 16));
     }
-    if (united.isNull())
-        return {};
-    const QRectF clipped = united.intersected(QRectF(QPointF(0, 0), bounds));
-    if (clipped.isEmpty())
-        return {};
-    return clipped.toAlignedRect();
+    return dirty;
+}
+
+QRect CanvasViewport::dirtyRect(const QList<QRectF>& imageRects, const QList<QRectF>& viewRects) const
+{
+    return dirtyRegion(imageRects, viewRects).boundingRect();
 }

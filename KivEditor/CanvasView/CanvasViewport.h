@@ -3,6 +3,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 
 #include <optional>
@@ -49,7 +50,11 @@ public:
     void clampOffset();
     // Each offset coordinate to the nearest device pixel (halves away from zero).
     void alignOffsetToPixels();
-    // One dirty rectangle for the image rectangles (grown by max(64, 44 + 18 k)) and the view
-    // rectangles (grown by 16), clipped to the view; empty when nothing is left.
+    // What the image rectangles (grown by max(64, 44 + 18 k)) and the view rectangles (grown by
+    // 16) cover, clipped to the view; empty when nothing is left. Kept apart rather than united:
+    // a drag's snapping guides run across the whole image, and one rectangle around them and the
+    // moved annotation repainted all of it at every step.
+    QRegion dirtyRegion(const QList<QRectF>& imageRects, const QList<QRectF>& viewRects) const;
+    // The bounding rectangle of dirtyRegion.
     QRect dirtyRect(const QList<QRectF>& imageRects, const QList<QRectF>& viewRects) const;
 };

@@ -26,6 +26,8 @@ struct DragOp {
     bool wasDirty = false;
     // move: the annotations as they were at the press; handle: the one whose handle is dragged.
     QList<Annotation> originals;
+    // move: how far the originals are moved now (after snapping), in image pixels.
+    QPointF delta;
     // handle, regionHandle: the handle's index.
     int index = -1;
     // regionHandle, regionMove: the region at the press.

@@ -8,6 +8,7 @@
 #include "KivEditor/EditorChrome/SheetParts.h"
 #include "KivEditor/EditorChrome/SliderSection.h"
 #include "KivEditor/EditorChrome/StrokeStyleChooser.h"
+#include "KivEditor/EditorChrome/TipText.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
@@ -161,9 +162,7 @@ QWidget* EditorPanel::buildStyleFace()
     auto* frame = new RoundedBox(10, column);
     auto* inside = new QVBoxLayout(frame);
     inside->setContentsMargins(10, 10, 10, 10);
-    tip = new QLabel(frame);
-    tip->setWordWrap(true);
-    tip->setTextFormat(Qt::RichText);
+    tip = new TipText(frame);
     tip->setFont(Theme::ui(13, Theme::Weight::regular));
     inside->addWidget(tip);
     sections->addWidget(frame);
@@ -409,13 +408,8 @@ void EditorPanel::refreshStyle()
         }
     }
 
-    const QString body = StylePanelLayout::tipBody(tool).toHtmlEscaped();
-    const QString html
-        = QStringLiteral(
-            "<div style=\"line-height:130%\"><span style=\"color:%1; font-weight:bold\">%2</span>"
-            "<span style=\"color:%3\"> · %4</span></div>")
-              .arg(ink.name(), Lang::pick(QStringLiteral("Tip"), QStringLiteral("Mẹo")), muted.name(), body);
-    EditorPanelLocal::setTextIfNew(tip, html);
+    tip->setTip(Lang::pick(QStringLiteral("Tip"), QStringLiteral("Mẹo")), ink,
+        StylePanelLayout::tipBody(tool), muted);
 }
 
 void EditorPanel::refreshCounter()

@@ -21,6 +21,7 @@ class QLabel;
 class QScrollArea;
 class SliderSection;
 class StrokeStyleChooser;
+class TipText;
 
 // The side panel of an editor window, 240 units wide (300 while the beautify panel is open). It
 // shows the beautify panel, or the sections that edit the style of the style tool and a tip box.
@@ -44,7 +45,7 @@ public:
     KivToggle* toggle(StylePanelSection section) const;
     QLabel* titleLabel() const { return title; }
     QLabel* countLabel() const { return count; }
-    QLabel* tipLabel() const { return tip; }
+    TipText* tipLabel() const { return tip; }
     ColorSwatchGrid* swatches() const { return swatchGrid; }
     StrokeStyleChooser* strokeChooser() const { return strokes; }
     CounterStepperRow* startRow() const { return counterStart; }
@@ -80,7 +81,7 @@ private:
     QList<StylePanelSection> shown;
     QLabel* title = nullptr;
     QLabel* count = nullptr;
-    QLabel* tip = nullptr;
+    TipText* tip = nullptr;
     ColorSwatchGrid* swatchGrid = nullptr;
     StrokeStyleChooser* strokes = nullptr;
     CounterStepperRow* counterStart = nullptr;

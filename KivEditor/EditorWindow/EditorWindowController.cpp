@@ -82,6 +82,8 @@ EditorWindowController::EditorWindowController(EditorDocumentPtr doc)
     editorWindow->move(origin.toPoint());
     applyWindowSettings();
     refreshTitle();
+    connect(editorModel.get(), &EditorModel::changed, this, &EditorWindowController::renderWhenIdle);
+    renderWhenIdle();
     QPointer<EditorWindowController> self(this);
     NotificationCenter::defaultCenter().observe(KivLanguageDidChange, this, [self](const QVariant&) {
         if (self)

@@ -6,6 +6,7 @@
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/EditorWindow/EditorKeyTable.h"
 #include "KivEditor/EditorWindow/EditorPromptAnswer.h"
+#include "KivEditor/EditorWindow/LastRender.h"
 #include "KivEditor/EditorWindow/RenderSnapshot.h"
 #include "KivKit/CaptureEnums.h"
 
@@ -28,6 +29,7 @@ class QKeyEvent;
 class QMessageBox;
 class QPageSize;
 class QPrinter;
+class QTimer;
 class SerialQueue;
 
 // The controller of one editor window: one window per document, built around the document's
@@ -134,6 +136,10 @@ public:
 
     // --- Exports ---
     RenderSnapshot makeRenderSnapshot();
+    // After a quiet moment (no change of the model for idleRenderDelayMs), the document is drawn
+    // full size on the export queue and kept, so that the next export finds it drawn.
+    void renderWhenIdle();
+    static constexpr int idleRenderDelayMs = 400;
     void exportImage(ExportPurpose purpose, std::function<void(QImage, RenderSnapshot)> completion);
     QImage renderedImage(ExportPurpose purpose);
     ShotPtr renderedShot(ExportPurpose purpose);
@@ -202,6 +208,9 @@ private:
 
     EditorDocumentPtr document;
     std::unique_ptr<EditorModel> editorModel;
+    // Used on the export queue only; shared with its jobs, which may outlive this editor.
+    std::shared_ptr<LastRender> lastRender = std::make_shared<LastRender>();
+    QTimer* idleRender = nullptr;
     std::unique_ptr<EditorWindow> editorWindow;
     // Declared after the window: it goes first, while the window that shows the canvas still exists.
     std::unique_ptr<EditorCanvasAccess> canvasAccess;

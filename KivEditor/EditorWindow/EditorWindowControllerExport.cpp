@@ -11,6 +11,7 @@
 #include "Platform/ThreadPolicy.h"
 
 #include <QFileInfo>
+#include <QTimer>
 
 namespace EditorExportLocal {
 
@@ -85,10 +86,29 @@ void EditorWindowController::exportImage(
     RenderSnapshot snapshot = makeRenderSnapshot();
     // The user waits for this render (a copy, a save, a drag): background work holds off meanwhile.
     exportQueue().async([snapshot = std::move(snapshot), purpose, completion = std::move(completion),
-                            hold = ForegroundWork::hold()] {
-        QImage image = snapshot.render(purpose);
+                            last = lastRender, hold = ForegroundWork::hold()] {
+        QImage image = snapshot.finish(purpose, last->fullRender(snapshot));
         MainQueue::async([image = std::move(image), snapshot, completion] { completion(image, snapshot); });
     });
+}
+
+void EditorWindowController::renderWhenIdle()
+{
+    if (!idleRender) {
+        idleRender = new QTimer(this);
+        idleRender->setSingleShot(true);
+        idleRender->setInterval(idleRenderDelayMs);
+        connect(idleRender, &QTimer::timeout, this, [this] {
+            // A text being typed is left alone: it is drawn once it is committed.
+            if (closing || !editorWindow || !editorWindow->isVisible() || canvasAccess->textEditor())
+                return;
+            RenderSnapshot snapshot
+                = RenderSnapshot::capture(*document, editorModel->unitPx(), editorModel->region());
+            exportQueue().async(
+                [snapshot = std::move(snapshot), last = lastRender] { last->fullRender(snapshot); });
+        });
+    }
+    idleRender->start();
 }
 
 QImage EditorWindowController::renderedImage(ExportPurpose purpose)

@@ -44,13 +44,22 @@ QImage RenderSnapshot::cropToRegion(const QImage& image, const std::optional<QRe
 
 QImage RenderSnapshot::render(ExportPurpose purpose) const
 {
+    return finish(purpose, renderFull());
+}
+
+QImage RenderSnapshot::renderFull() const
+{
     RenderOptions options;
     options.pointScale = scale;
     options.deviceScale = 1;
     options.unitPx = unitPx;
     options.showOverlays = true;
     options.images = images;
-    QImage image = AnnotationRenderer::renderImage(base, annotations, options);
+    return AnnotationRenderer::renderImage(base, annotations, options);
+}
+
+QImage RenderSnapshot::finish(ExportPurpose purpose, QImage image) const
+{
     if (image.isNull())
         return image;
     if (purpose == ExportPurpose::copy || purpose == ExportPurpose::drag)

@@ -44,6 +44,10 @@ struct RenderSnapshot {
     // The annotated image at the base's pixel size; cropped to the region for copy and drag;
     // passed through the filter last.
     QImage render(ExportPurpose purpose) const;
+    // The annotated image at the base's pixel size alone (null when it could not be made), and
+    // what render makes of it for a purpose.
+    QImage renderFull() const;
+    QImage finish(ExportPurpose purpose, QImage full) const;
     // The rendered image as a shot that keeps the editor shot's id and preferred name; `fileURL`
     // none keeps the snapshot's file.
     // The shot's indexImage is set when marks are drawn over the capture.

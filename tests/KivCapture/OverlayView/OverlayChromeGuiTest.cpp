@@ -171,4 +171,80 @@ TEST(OverlayChromeGuiTest, SelectionIsAClearHoleInTheDimmedScreen)
         << "the accent border just inside the left edge";
 }
 
+// A drag step repaints only strips around the old and the new selection, not the whole area: every
+// pixel the step changes on screen must lie in what it repainted, or the old border, handles,
+// thirds lines or size readout stay behind on screen.
+TEST(OverlayChromeGuiTest, ADragStepRepaintsEveryPixelItChanges)
+{
+    struct Step {
+        const char* name;
+        bool corner; // the bottom-right handle, else a move from the middle
+        QPointF by;
+        bool keepsItsMiddle; // a point well inside stays clear of every decoration, before and after
+    };
+    const Step steps[] = {
+        { "the corner drawn on by a few points", true, { 7, 5 }, true },
+        { "the corner pulled back in", true, { -67, -55 }, true },
+        { "the selection moved", false, { 40, 22 }, true },
+        { "the selection moved under the screen's top: the readout goes inside", false, { 0, -250 }, false },
+        { "the corner pulled far in: the thirds lines and handles move", true, { -150, -60 }, false },
+        { "the selection moved to the right edge", false, { 600, 100 }, false },
+    };
+    // The selection stays to be adjusted after each release.
+    AppSettings::shared().setCaptureOnRelease(false);
+    OverlaySessionRig rig;
+    QImage frozen(1000, 600, QImage::Format_RGB32);
+    for (int y = 0; y < frozen.height(); ++y)
+        for (int x = 0; x < frozen.width(); ++x)
+            frozen.setPixel(x, y, qRgb((x * 7) & 0xff, (y * 5) & 0xff, 160));
+    rig.begin();
+    rig.activate();
+    rig->setFrozenImage(1, frozen);
+    rig->mouseDown(1, OverlayModifier::option, { 300, 240 });
+    rig->mouseDragged(OverlayModifier::option, { 700, 480 });
+    rig->mouseUp(OverlayModifier::option, { 700, 480 });
+    auto* view = new OverlayView(*rig, 0);
+    OverlayRoot root(
+        rig->targets[0].frozen, view, ChromeModel::shared(), nullptr, QRect(0, 0, 1000, 600), nullptr);
+    const auto shown = [&] {
+        QImage image(1000, 600, QImage::Format_RGB32);
+        root.render(&image);
+        return image;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(rig->sel);
+        const QPointF press = step.corner ? rig->sel->bottomRight() : rig->sel->center();
+        rig->mouseDown(1, OverlayModifier::option, press);
+        rig->mouseDragged(OverlayModifier::option, press);
+        const QImage before = shown();
+        rig.surface->invalidated.clear();
+        rig->mouseDragged(OverlayModifier::option, press + step.by);
+        const QImage after = shown();
+        rig->mouseUp(OverlayModifier::option, press + step.by);
+        QRegion repainted;
+        for (const auto& [index, rect] : rig.surface->invalidated) {
+            if (index == 0)
+                repainted += rect.toAlignedRect();
+        }
+        int changed = 0, missed = 0;
+        for (int y = 0; y < 600; ++y) {
+            for (int x = 0; x < 1000; ++x) {
+                if (before.pixel(x, y) == after.pixel(x, y))
+                    continue;
+                ++changed;
+                missed += repainted.contains(QPoint(x, y)) ? 0 : 1;
+            }
+        }
+        EXPECT_GT(changed, 0);
+        EXPECT_EQ(missed, 0);
+        // Far from the edges, thirds lines and labels nothing changes, and nothing is repainted.
+        const QRectF now = *rig->sel;
+        if (step.keepsItsMiddle) {
+            EXPECT_FALSE(repainted.contains(
+                QPointF(now.left() + now.width() / 6, now.top() + now.height() / 4 + 10).toPoint()));
+        }
+    }
+}
+
 } // namespace

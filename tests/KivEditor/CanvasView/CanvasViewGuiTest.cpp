@@ -30,6 +30,33 @@ int canvasMaxDifference(const QImage& a, const QImage& b)
     return worst;
 }
 
+// The regions a widget was asked to paint while it was installed.
+struct CanvasPaintRecorder : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// How many pixels differ between two full paints (device pixels) outside what was painted between
+// them: what the screen would still show of the first.
+int canvasLeftBehind(const QImage& before, const QImage& after, const QRegion& painted)
+{
+    const double ratio = before.devicePixelRatio();
+    int missed = 0;
+    for (int y = 0; y < after.height(); ++y) {
+        for (int x = 0; x < after.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y)
+                && !painted.contains(QPoint(int(x / ratio), int(y / ratio))))
+                ++missed;
+        }
+    }
+    return missed;
+}
+
 } // namespace
 
 TEST(CanvasViewGui, OpensFittedAndCentred)
@@ -228,4 +255,79 @@ TEST(CanvasViewGui, AClearedCropRegionLeavesNoPixelsBehind)
         }
     }
     EXPECT_GT(changed, 0);
+}
+
+// A tool switch repaints the canvas only for the tools that draw something of their own (the
+// spotlight outlines, the crop scrim); whatever a switch changes on the canvas is repainted.
+TEST(CanvasViewGui, AToolSwitchRepaintsWhatItChanges)
+{
+    CanvasHarness h(RenderFixtures::screen(400, 300), QSize(800, 600));
+    Annotation spot(AnnotationKind::spotlight);
+    spot.rect = QRectF(40, 40, 120, 90);
+    h.document->add(spot);
+    h.model->setTool(EditorTool::rect);
+    QApplication::processEvents();
+    const EditorTool tools[] = { EditorTool::arrow, EditorTool::spotlight, EditorTool::rect, EditorTool::crop,
+        EditorTool::pen, EditorTool::spotlight, EditorTool::crop, EditorTool::text };
+    for (const EditorTool tool : tools) {
+        SCOPED_TRACE(int(tool));
+        const QImage before = h.grab();
+        CanvasPaintRecorder recorder;
+        h.canvas->installEventFilter(&recorder);
+        h.model->setTool(tool);
+        if (tool == EditorTool::crop)
+            h.model->setRegion(QRectF(200, 150, 100, 80));
+        QApplication::processEvents();
+        h.canvas->removeEventFilter(&recorder);
+        EXPECT_EQ(canvasLeftBehind(before, h.grab(), recorder.painted), 0);
+    }
+}
+
+// Each step of a move repaints the old and the new place of what moves (its picture laid down
+// again), never the whole canvas; on screen it stands where an arrow drawn there stands.
+TEST(CanvasViewGui, AMovedArrowRepaintsItsPlacesAndShowsWhereItIs)
+{
+    const QImage shot = RenderFixtures::screen(1600, 1000);
+    const auto harness = [&](QPointF shift) {
+        auto h = std::make_unique<CanvasHarness>(shot, QSize(800, 600));
+        h->model->setSnap(false);
+        // A settled box under it: the canvas keeps it in its scene and draws the arrow over it.
+        Annotation box(AnnotationKind::rect);
+        box.rect = QRectF(100, 100, 200, 150);
+        h->document->add(box);
+        Annotation arrow(AnnotationKind::arrow);
+        arrow.points = { QPointF(500, 400) + shift, QPointF(900, 600) + shift };
+        h->document->add(arrow);
+        h->model->setTool(EditorTool::select);
+        QApplication::processEvents();
+        return h;
+    };
+    auto h = harness({});
+    const double k = h->view(QPointF(1, 0)).x() - h->view(QPointF(0, 0)).x();
+    ASSERT_LT(k, 0.6) << "fitted below half size";
+    const QPointF grip = h->view(QPointF(700, 500));
+    h->press(grip);
+    QApplication::processEvents();
+    const QPointF steps[] = { { 3, 2 }, { 17, 9 }, { 60, 41 }, { 61, 41 } };
+    for (const QPointF& step : steps) {
+        const QImage before = h->grab();
+        CanvasPaintRecorder recorder;
+        h->canvas->installEventFilter(&recorder);
+        h->move(grip + step);
+        QApplication::processEvents();
+        h->canvas->removeEventFilter(&recorder);
+        EXPECT_EQ(canvasLeftBehind(before, h->grab(), recorder.painted), 0);
+        EXPECT_LT(recorder.painted.boundingRect().width(), 500) << "not the whole canvas";
+    }
+    // The same arrow at its new place, held by its end handle without moving: drawn itself, over
+    // the same scene.
+    const QPointF shift = steps[3] / k;
+    auto placed = harness(shift);
+    placed->model->setSelection({ placed->document->annotations().last().id });
+    QApplication::processEvents();
+    placed->press(placed->view(QPointF(900, 600) + shift));
+    QApplication::processEvents();
+    EXPECT_LE(canvasMaxDifference(h->grab(), placed->grab()), 2);
+    placed->release(placed->view(QPointF(900, 600) + shift));
+    h->release(grip + steps[3]);
 }

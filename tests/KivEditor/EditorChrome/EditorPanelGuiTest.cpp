@@ -8,6 +8,7 @@
 #include "KivEditor/EditorChrome/EditorPanel.h"
 #include "KivEditor/EditorChrome/SliderSection.h"
 #include "KivEditor/EditorChrome/StrokeStyleChooser.h"
+#include "KivEditor/EditorChrome/TipText.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
@@ -339,4 +340,30 @@ TEST(EditorPanelBeautify, ShowsTheHookViewUntilDone)
     EXPECT_FALSE(editor->model().beautifyOpen());
     EXPECT_FALSE(panel.showsBeautify());
     EditorWindowHarness::closeAllEditors();
+}
+
+// The tip is measured once per text and width and kept: after switching tools back and forth its
+// height at any width is the one a tip made afresh for that text finds, and a narrower tip is taller.
+TEST_F(EditorPanelTest, TheTipKeepsTheHeightOfItsOwnTextAtEveryWidth)
+{
+    const EditorTool tools[] = { EditorTool::rect, EditorTool::select, EditorTool::spotlight,
+        EditorTool::rect, EditorTool::text, EditorTool::select };
+    for (const EditorTool tool : tools) {
+        SCOPED_TRACE(int(tool));
+        model->setTool(tool);
+        layOut();
+        const TipText* tip = panel->tipLabel();
+        EXPECT_EQ(tip->text(), QStringLiteral("Tip · ") + StylePanelLayout::tipBody(model->styleTool()));
+        int wider = 0;
+        for (const int width : { 400, 200, 120 }) {
+            TipText fresh;
+            fresh.setFont(tip->font());
+            fresh.setTip(
+                QStringLiteral("Tip"), Qt::black, StylePanelLayout::tipBody(model->styleTool()), Qt::gray);
+            const int height = tip->heightForWidth(width);
+            EXPECT_EQ(height, fresh.heightForWidth(width)) << width;
+            EXPECT_GE(height, wider) << width;
+            wider = height;
+        }
+    }
 }

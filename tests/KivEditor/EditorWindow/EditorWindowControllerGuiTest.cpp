@@ -20,6 +20,7 @@
 #include "tests/KivEditor/support/EditorWindowHarness.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -829,4 +830,64 @@ TEST_F(EditorWindowControllerTest, AFailedPackageSaveStaysTheLastWordAfterTheIma
     }
     hub.saveAsync = {};
     hub.didSave = {};
+}
+
+// A copy takes the render the editor kept (of the last export, or drawn while it sat idle) only
+// while it was drawn from the document as it is: every copy holds exactly the pixels of a render
+// made then, through edits, undos, a paste and the unit setting between them.
+TEST_F(EditorWindowControllerTest, EveryCopyHoldsTheDocumentAsItIsWhateverWasKept)
+{
+    using EditorWindowControllerGuiTestLocal::box;
+    AppSettings::shared().setCloseAfterExport(false);
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(320, 200));
+    const EditorDocumentPtr document = editor->editorDocument();
+    Annotation first = box(QRectF(20, 20, 60, 40));
+    document->add(first);
+    Annotation measure(AnnotationKind::measure);
+    measure.points = { QPointF(100, 150), QPointF(260, 150) };
+    document->add(measure);
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool idle; // whether the editor sits idle (and draws) before the copy
+    };
+    const Step steps[] = {
+        { "unchanged, copied at once", [] {}, false },
+        { "unchanged, copied again", [] {}, false },
+        { "a box moved, copied at once",
+            [&] {
+                first.move(30, 10);
+                document->updateAnnotation(first, QStringLiteral("move"));
+            },
+            false },
+        { "a box restyled after an idle render",
+            [&] {
+                first.color = RGBA(QColor(20, 160, 60));
+                document->updateAnnotation(first, QStringLiteral("colour"));
+            },
+            true },
+        { "the restyle undone", [&] { document->undo(); }, true },
+        { "the unit changed: the measure's label",
+            [&] { editor->model().setUnitPx(!editor->model().unitPx()); }, true },
+        { "an image pasted", [&] { document->pasteImage(EditorFixtures::solidImage(40, 30)); }, false },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        if (step.idle) {
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < EditorWindowController::idleRenderDelayMs + 200)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        copied.clear();
+        editor->copyImage(false, false, false);
+        settle();
+        ASSERT_EQ(copied.size(), 1);
+        const QImage expected = editor->makeRenderSnapshot().render(ExportPurpose::copy);
+        ASSERT_EQ(copied.first()->image.size(), expected.size());
+        EXPECT_EQ(copied.first()->image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+            expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
