@@ -1,7 +1,8 @@
 // The editor window's roads in and out on a 3840 × 2160 shot with 200 annotations: opening to the
-// first canvas frame, the main-thread cost of starting an export, Ctrl+C to the clipboard, the
-// drag-out file, closing an undelivered editor and quitting with five open (with the history
-// writes the running program waits for, and without).
+// first canvas frame, the main-thread cost of starting an export, Ctrl+C to the clipboard (again
+// and again, and after an edit at once or after a pause), the drag-out file, closing an
+// undelivered editor and quitting with five open (with the history writes the running program
+// waits for, and without).
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Clipboard.h"

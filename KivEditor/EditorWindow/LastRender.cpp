@@ -8,11 +8,6 @@ LastRender::Inputs LastRender::inputsOf(const RenderSnapshot& snapshot)
     return inputs;
 }
 
-bool LastRender::holds(const RenderSnapshot& snapshot) const
-{
-    return source && !image.isNull() && *source == inputsOf(snapshot);
-}
-
 QImage LastRender::fullRender(const RenderSnapshot& snapshot)
 {
     Inputs inputs = inputsOf(snapshot);

@@ -19,8 +19,6 @@ public:
     // The full render of `snapshot`: the kept one when it was drawn from the same inputs, else a
     // new one, which is kept. Null when the image could not be made (nothing is kept then).
     QImage fullRender(const RenderSnapshot& snapshot);
-    // Whether the kept render was drawn from the same inputs as `snapshot`.
-    bool holds(const RenderSnapshot& snapshot) const;
 
 private:
     // What a full render depends on; images by their identity, which changes with their pixels,
