@@ -1,8 +1,10 @@
 // The design comparison of a 2880 × 1800 shot with its design: alignment plus comparison from the
 // images (target: under 150 ms), and a threshold change that reuses the working buffers at 20
-// differing regions (target: under 40 ms) and at 60 (target: under 300 ms).
+// differing regions (target: under 40 ms) and at 60 (target: under 300 ms); the report image of
+// such a shot with 60 regions, PNG apart (target: under 80 ms).
 #include "BenchImages.h"
 #include "KivPlus/DesignQA/QAEngine.h"
+#include "KivPlus/DesignQA/QAReport.h"
 
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -62,6 +64,22 @@ BENCHMARK(BM_DesignQAThresholdChange)
     ->ArgName("regions")
     ->Arg(20)
     ->Arg(60)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+void BM_DesignQAReportImage(benchmark::State& state)
+{
+    const auto [shot, design] = shotAndDesign(60);
+    const QAEngine::Prepared prepared = QAEngine::prepare(shot, design);
+    const auto result = QAEngine::compare(shot, design, &prepared, 0, 0, never, 0.08, 2);
+    const std::vector<QAEngine::Region> regions = result ? result->regions : std::vector<QAEngine::Region> {};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QAReport::image(shot, regions, QStringLiteral("Checkout"), 2));
+    state.counters["regions"] = static_cast<double>(regions.size());
+}
+BENCHMARK(BM_DesignQAReportImage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(7)

@@ -8,6 +8,7 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/EditorTokens.h"
 #include "KivPlus/Beautify/InlineBeautify.h"
 #include "KivPlus/Beautify/InlineBeautifyView.h"
 #include "KivPlus/Kit/DashedButton.h"
