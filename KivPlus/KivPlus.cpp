@@ -8,6 +8,7 @@
 #include "KivPlus/Beautify/BeautifyRenderer.h"
 #include "KivPlus/Beautify/InlineBeautify.h"
 #include "KivPlus/Beautify/InlineBeautifyView.h"
+#include "KivPlus/DesignQA/DesignQAView.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Watermark/WatermarkPreview.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
@@ -64,6 +65,7 @@ void KivPlus::install()
 {
     if (std::exchange(KivPlusLocal::installed, true))
         return;
+    DesignQAView::registerTool();
     fillHooks();
     KivPlusLocal::reportUnreadablePresets(WatermarkStore::shared());
 }
