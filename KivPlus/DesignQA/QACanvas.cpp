@@ -1,6 +1,5 @@
 #include "KivPlus/DesignQA/QACanvas.h"
 
-#include "KivEditor/ShadowLayer.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"
@@ -180,16 +179,22 @@ void QACanvas::paintMarks(QPainter& painter, const QRectF& image, double k) cons
 
 void QACanvas::paintSwipeHandle(QPainter& painter, const QRectF& image) const
 {
+    using QACanvasLocal::withAlpha;
     const double x = image.left() + image.width() * model->swipe();
     const double middle = image.center().y();
-    ShadowLayer::draw(painter, QRectF(x - 1, image.top(), 2, image.height()), ShadowStyle { 0, 2, 0.5 },
-        [&](QPainter& p) { p.fillRect(QRectF(x - 1, image.top(), 2, image.height()), Qt::white); });
-    ShadowLayer::draw(
-        painter, QRectF(x - 13, middle - 13, 26, 26), ShadowStyle { 0, 3, 0.35 }, [&](QPainter& p) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(Qt::white);
-            p.drawEllipse(QRectF(x - 13, middle - 13, 26, 26));
-        });
+    // Soft ink shadows (radius 2 under the line, 3 under the knob) as widening, fading rings.
+    painter.setPen(Qt::NoPen);
+    for (int ring = 3; ring >= 1; --ring) {
+        painter.fillRect(QRectF(x - 1 - ring, image.top(), 2 + 2 * ring, image.height()),
+            withAlpha(Theme::ink(), 0.5 / 6));
+    }
+    painter.fillRect(QRectF(x - 1, image.top(), 2, image.height()), Qt::white);
+    for (int ring = 4; ring >= 1; --ring) {
+        painter.setBrush(withAlpha(Theme::ink(), 0.35 / 6));
+        painter.drawEllipse(QPointF(x, middle), 13.0 + ring, 13.0 + ring);
+    }
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPointF(x, middle), 13.0, 13.0);
     const SVGIcon icon = SVGIcon::symbol(QStringLiteral("chevron.left.forwardslash.chevron.right"),
         { SVGPiece(QStringLiteral("M9 7l-4 5 4 5M15 7l4 5-4 5")) }, 14);
     icon.paint(painter, QRectF(x - 7, middle - 7, 14, 14), Theme::ink());

@@ -105,6 +105,7 @@ QAPanel::QAPanel(DesignQAModel& observed, std::function<void()> chooseFile, QWid
                             { static_cast<int>(QAMode::diff), pick("Diff", "Khác biệt") },
                             { static_cast<int>(QAMode::swipe), pick("Swipe A/B", "Gạt A/B") } },
         static_cast<int>(observed.mode()), this);
+    tabs->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     connect(tabs, &PlusChoice::selectionChanged, this, [this](const QVariant& value) {
         if (model)
             model->setMode(static_cast<QAMode>(value.toInt()));
@@ -236,17 +237,21 @@ void QAPanel::rebuildRows()
     }
     for (const QAEngine::Region& region : model->regions()) {
         const int id = region.id;
-        rows->addWidget(new QARegionRow(region, model->scale(), model->selected() == id, [this, id] {
-            if (!model)
-                return;
-            // Deferred: the row that was clicked is rebuilt by the change.
-            QMetaObject::invokeMethod(
-                this,
-                [this, id] {
-                    if (model)
-                        model->setSelected(model->selected() == id ? std::nullopt : std::optional<int>(id));
-                },
-                Qt::QueuedConnection);
-        }));
+        auto* row = new QARegionRow(
+            region, model->scale(), model->selected() == id, rows->parentWidget(), [this, id] {
+                if (!model)
+                    return;
+                // Deferred: the row that was clicked is rebuilt by the change.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, id] {
+                        if (model)
+                            model->setSelected(
+                                model->selected() == id ? std::nullopt : std::optional<int>(id));
+                    },
+                    Qt::QueuedConnection);
+            });
+        rows->addWidget(row);
+        row->show();
     }
 }

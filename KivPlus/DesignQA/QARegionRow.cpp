@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-QARegionRow::QARegionRow(const QAEngine::Region& shown, double pixelsPerPoint, bool selected,
-    std::function<void()> onClick, QWidget* parent)
+QARegionRow::QARegionRow(const QAEngine::Region& shown, double pixelsPerPoint, bool selected, QWidget* parent,
+    std::function<void()> onClick)
     : QWidget(parent)
     , region(shown)
     , scale(pixelsPerPoint)

@@ -11,8 +11,8 @@
 class QARegionRow : public QWidget {
     Q_OBJECT
 public:
-    QARegionRow(const QAEngine::Region& region, double scale, bool on, std::function<void()> toggle,
-        QWidget* parent = nullptr);
+    QARegionRow(
+        const QAEngine::Region& region, double scale, bool on, QWidget* parent, std::function<void()> toggle);
 
     // "W×H" of the region in points, cut toward zero.
     static QString sizeText(const QRectF& rect, double scale);
