@@ -9,6 +9,7 @@
 #include "KivPlus/Beautify/InlineBeautify.h"
 #include "KivPlus/Beautify/InlineBeautifyView.h"
 #include "KivPlus/DesignQA/DesignQAView.h"
+#include "KivPlus/Frames/DeviceFramesView.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Watermark/WatermarkPreview.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
@@ -66,6 +67,7 @@ void KivPlus::install()
     if (std::exchange(KivPlusLocal::installed, true))
         return;
     DesignQAView::registerTool();
+    DeviceFramesView::registerTool();
     fillHooks();
     KivPlusLocal::reportUnreadablePresets(WatermarkStore::shared());
 }
