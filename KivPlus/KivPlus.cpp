@@ -10,6 +10,7 @@
 #include "KivPlus/Beautify/InlineBeautifyView.h"
 #include "KivPlus/DesignQA/DesignQAView.h"
 #include "KivPlus/Frames/DeviceFramesView.h"
+#include "KivPlus/GIF/GifView.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Watermark/WatermarkPreview.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
@@ -68,6 +69,7 @@ void KivPlus::install()
         return;
     DesignQAView::registerTool();
     DeviceFramesView::registerTool();
+    GifView::registerTool();
     fillHooks();
     KivPlusLocal::reportUnreadablePresets(WatermarkStore::shared());
 }

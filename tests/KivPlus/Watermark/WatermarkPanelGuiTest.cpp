@@ -21,6 +21,7 @@
 #include "tests/KivPlus/support/PlusEditors.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
