@@ -9,6 +9,7 @@
 #include "KivPlus/DesignQA/QAPanel.h"
 #include "KivPlus/Kit/DotGrid.h"
 #include "KivPlus/Kit/PlusButton.h"
+#include "KivPlus/Kit/PlusFill.h"
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/PlusTools.h"
@@ -43,11 +44,6 @@ DesignQAView::DesignQAView(EditorWindowController& editor, std::function<void()>
     , close(std::move(closeWindow))
 {
     using DesignQAViewLocal::pick;
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Ed::background().resolve(this));
-    setPalette(palette);
-
     exportButton
         = new PlusButton(pick("Export report", "Xuất báo cáo"), PlusHeaderButtonStyle { false }, this);
     putButton = new PlusButton(pick("Put on the shot ", "Đưa vào ảnh ")
@@ -68,12 +64,8 @@ DesignQAView::DesignQAView(EditorWindowController& editor, std::function<void()>
     inset->addWidget(new QACanvas(*qa, canvasBox));
     area->addWidget(canvasBox);
 
-    auto* rule = new QWidget(this);
+    auto* rule = new PlusFill(Ed::line(), this);
     rule->setFixedWidth(1);
-    rule->setAutoFillBackground(true);
-    QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, Ed::line().resolve(this));
-    rule->setPalette(rulePalette);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFixedWidth(300);
@@ -81,10 +73,6 @@ DesignQAView::DesignQAView(EditorWindowController& editor, std::function<void()>
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
     auto* panel = new QAPanel(*qa, [this] { chooseFile(); });
-    panel->setAutoFillBackground(true);
-    QPalette panelPalette = panel->palette();
-    panelPalette.setColor(QPalette::Window, Ed::surfaceAlt().resolve(this));
-    panel->setPalette(panelPalette);
     scroll->setWidget(panel);
 
     auto* body = new QHBoxLayout;

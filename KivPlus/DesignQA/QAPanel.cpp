@@ -6,6 +6,7 @@
 #include "KivPlus/DesignQA/DesignQAModel.h"
 #include "KivPlus/DesignQA/QARegionRow.h"
 #include "KivPlus/Kit/PlusButton.h"
+#include "KivPlus/Kit/PlusFill.h"
 #include "KivPlus/Kit/PlusGroup.h"
 #include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/Kit/PlusTabs.h"
@@ -73,7 +74,7 @@ QString QAPanel::columnsTitle(double value)
 }
 
 QAPanel::QAPanel(DesignQAModel& observed, std::function<void()> chooseFile, QWidget* parent)
-    : QWidget(parent)
+    : PlusFill(Ed::surfaceAlt(), parent)
     , model(&observed)
 {
     using namespace QAPanelLocal;
@@ -167,12 +168,8 @@ QAPanel::QAPanel(DesignQAModel& observed, std::function<void()> chooseFile, QWid
     regionsGroup->addWidget(rowsBox);
     column->addWidget(regionsGroup);
 
-    auto* rule = new QWidget(this);
+    auto* rule = new PlusFill(Ed::line(), this);
     rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette palette = rule->palette();
-    palette.setColor(QPalette::Window, Ed::line().resolve(this));
-    rule->setPalette(palette);
     column->addWidget(rule);
 
     auto* grid = new PlusGroup(pick("Spacing grid", "Lưới khoảng cách"), 10, this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KivPlus/Kit/PlusFill.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +18,7 @@ class QVBoxLayout;
 // The design QA window's side panel: the design's source, the display mode, opacity and threshold,
 // the alignment with its nudges, the list of regions and the spacing grid. Every control calls one
 // model operation or writes one model property; the panel shows the model after each change.
-class QAPanel : public QWidget {
+class QAPanel : public PlusFill {
     Q_OBJECT
 public:
     QAPanel(DesignQAModel& model, std::function<void()> chooseFile, QWidget* parent = nullptr);

@@ -10,6 +10,7 @@
 #include "KivPlus/Frames/FramesRow.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Kit/PlusField.h"
+#include "KivPlus/Kit/PlusFill.h"
 #include "KivPlus/Kit/PlusGroup.h"
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
@@ -28,15 +29,6 @@ namespace DeviceFramesViewLocal {
 QString pick(const char* en, const char* vi)
 {
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
-
-QWidget* filled(QWidget* widget, const Ed::DynamicColor& color)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color.resolve(widget));
-    widget->setPalette(palette);
-    return widget;
 }
 
 } // namespace DeviceFramesViewLocal
@@ -64,7 +56,6 @@ DeviceFramesView::DeviceFramesView(
     , close(std::move(closeWindow))
 {
     using namespace DeviceFramesViewLocal;
-    filled(this, Ed::background());
     auto* cancel = new PlusButton(pick("Cancel", "Huỷ"), PlusHeaderButtonStyle { false }, this);
     auto* save = new PlusButton(pick("Save PNG", "Lưu PNG"), PlusHeaderButtonStyle { false }, this);
     auto* open = new PlusButton(pick("Open in editor ", "Mở trong editor ")
@@ -80,14 +71,14 @@ DeviceFramesView::DeviceFramesView(
         { cancel, save, open }, this);
 
     preview = new FramesPreview(this);
-    auto* rule = filled(new QWidget(this), Ed::line());
+    auto* rule = new PlusFill(Ed::line(), this);
     rule->setFixedWidth(1);
     auto* scroll = new QScrollArea(this);
     scroll->setFixedWidth(300);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setWidget(filled(panel(), Ed::surfaceAlt()));
+    scroll->setWidget(panel());
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -118,7 +109,7 @@ DeviceFramesView::DeviceFramesView(
 QWidget* DeviceFramesView::panel()
 {
     using namespace DeviceFramesViewLocal;
-    auto* box = new QWidget;
+    auto* box = new PlusFill(Ed::surfaceAlt());
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(16);

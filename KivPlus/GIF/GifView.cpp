@@ -6,6 +6,7 @@
 #include "KivPlus/GIF/GifModel.h"
 #include "KivPlus/GIF/GifPreview.h"
 #include "KivPlus/Kit/PlusButton.h"
+#include "KivPlus/Kit/PlusFill.h"
 #include "KivPlus/Kit/PlusGroup.h"
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
@@ -23,15 +24,6 @@ namespace GifViewLocal {
 QString pick(const char* en, const char* vi)
 {
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
-
-QWidget* filled(QWidget* widget, const Ed::DynamicColor& color)
-{
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, color.resolve(widget));
-    widget->setPalette(palette);
-    return widget;
 }
 
 QString saveTitle(bool busy)
@@ -64,7 +56,6 @@ GifView::GifView(EditorWindowController& editor, std::function<void()> closeWind
     , close(std::move(closeWindow))
 {
     using namespace GifViewLocal;
-    filled(this, Ed::background());
     auto* cancel = new PlusButton(pick("Cancel", "Huỷ"), PlusHeaderButtonStyle { false }, this);
     saveButton = new PlusButton(saveTitle(false), PlusHeaderButtonStyle { true }, this);
     connect(cancel, &QAbstractButton::clicked, this, [this] {
@@ -75,9 +66,8 @@ GifView::GifView(EditorWindowController& editor, std::function<void()> closeWind
     header = new PlusHeader(
         pick("GIF before / after", "GIF trước / sau"), gif->beforeName(), { cancel, saveButton }, this);
 
-    auto* panel = new QWidget(this);
+    auto* panel = new PlusFill(Ed::surfaceAlt(), this);
     panel->setFixedWidth(300);
-    filled(panel, Ed::surfaceAlt());
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(14);
@@ -112,7 +102,7 @@ GifView::GifView(EditorWindowController& editor, std::function<void()> closeWind
     column->addWidget(note);
     column->addStretch(1);
 
-    auto* rule = filled(new QWidget(this), Ed::line());
+    auto* rule = new PlusFill(Ed::line(), this);
     rule->setFixedWidth(1);
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
