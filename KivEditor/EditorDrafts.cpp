@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 
@@ -160,7 +161,7 @@ void EditorDrafts::discard(EditorDraftWindow* window)
         deleteDraft(*url);
 }
 
-void EditorDrafts::stop()
+void EditorDrafts::stop(const QStringList& keep)
 {
     written.clear();
     predecessors.clear();
@@ -168,10 +169,31 @@ void EditorDrafts::stop()
         timer->deleteLater();
     timer = nullptr;
     const auto folder = draftsFolder();
-    queue.sync([folder] {
-        // Only the data folder's own "Drafts", never through a link.
-        if (folder)
-            ContainedFile::removeFolder(*folder);
+    if (keep.isEmpty()) {
+        queue.sync([folder] {
+            // Only the data folder's own "Drafts", never through a link.
+            if (folder)
+                ContainedFile::removeFolder(*folder);
+        });
+        return;
+    }
+    QSet<QString> kept;
+    for (const QString& url : keep)
+        kept.insert(QFileInfo(url).fileName());
+    // After the writes queued before: the drafts kept may still be on their way.
+    queue.async([folder, kept] {
+        if (!folder || QFileInfo(*folder).isSymLink())
+            return;
+        const QFileInfoList entries = QDir(*folder).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+        for (const QFileInfo& entry : entries) {
+            if (kept.contains(entry.fileName()))
+                continue;
+            if (entry.isDir() && !entry.isSymLink())
+                ContainedFile::removeFolder(entry.absoluteFilePath());
+            else
+                QFile::remove(entry.absoluteFilePath());
+        }
     });
 }
 

@@ -37,7 +37,10 @@ public:
 
     void start();
     void discard(EditorDraftWindow* window);
-    void stop();
+    // Ends the autosave and removes every draft but `keep` (drafts of work still being written
+    // elsewhere). Without any to keep, the removal is done when this returns; otherwise it is
+    // queued after the writes before it (`flush` waits for it).
+    void stop(const QStringList& keep = {});
     // The drafts waiting to be offered, oldest first. What a write killed half-way left in the
     // folder is removed first: it is never a draft.
     QStringList pendingDrafts();

@@ -14,13 +14,16 @@
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryRelief.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/X11Connection.h"
 #include "Vantle/ActivationPolicy.h"
 #include "Vantle/AfterCaptureAction.h"
 #include "Vantle/HubWiring.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QSessionManager>
+#include <QWidget>
 
 #include <utility>
 
@@ -243,8 +246,18 @@ bool AppDelegate::shouldTerminate()
 
 void AppDelegate::quit()
 {
-    if (shouldTerminate())
-        QCoreApplication::quit();
+    if (launched) {
+        if (shell.confirmQuit && !shell.confirmQuit())
+            return;
+        // Decided: the windows go at once, and the history and the documents being saved are
+        // finished behind them.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            window->hide();
+        // Sent now: the event loop that would send it is not run again before the process ends.
+        X11Connection::sync();
+        flushHistory();
+    }
+    QCoreApplication::quit();
 }
 
 void AppDelegate::terminateNow()
@@ -257,6 +270,8 @@ void AppDelegate::finishPendingWrites()
 {
     if (!launched)
         return;
+    // The documents a quit is saving first: their windows go before anything else is waited for.
+    callIfSet(shell.finishQuitWrites);
     callIfSet(shell.recordOpenEditors);
     flushHistory();
 }

@@ -152,6 +152,7 @@ ShellServices ShellServices::standard()
 
     // Quit
     s.confirmQuit = &EditorWindowController::confirmQuit;
+    s.finishQuitWrites = &EditorWindowController::finishQuitWrites;
     s.recordOpenEditors = &EditorWindowController::recordForTermination;
     s.flushHistory = [] { HistoryStore::shared().flush(); };
 

@@ -85,6 +85,8 @@ struct ShellServices {
     // The process ends without asking (a termination signal, a session that allows no question):
     // the open editors hand their undelivered shots to the history.
     std::function<void()> recordOpenEditors;
+    // Last before the process ends: waits for the documents the quit is saving.
+    std::function<void()> finishQuitWrites;
 
     // --- Follow-ups and shell services ---
     std::function<void(const QString& label)> noteCapture;

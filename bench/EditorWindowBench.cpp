@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -314,6 +316,74 @@ static void BM_QuitWithFiveIntoHistory(benchmark::State& state)
     Kiv::shared().recordHistory = [](const ShotPtr&) {};
 }
 BENCHMARK(BM_QuitWithFiveIntoHistory)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Quitting with five editors of which two hold packages edited after a Save, as the running
+// program does it: the prompt answered Save, the three captures written to the history and the
+// two packages to their files. The time is what the interface waits for before it lets go;
+// "packages_ms" is the wait after that, before the process may end, with every window gone.
+static void BM_QuitWithFiveTwoEditedPackages(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    quietHub();
+    QTemporaryDir dir;
+    // The drafts the quit keeps while the packages are written go to this data folder.
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("share"))));
+    HistoryStore::Options options;
+    options.dir = dir.filePath(QStringLiteral("data"));
+    options.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
+    HistoryStore store(options);
+    store.flush();
+    Kiv::shared().recordHistory = [&store](const ShotPtr& shot) { store.record(shot); };
+    const auto previousPrompt = EditorWindowController::runPrompt;
+    EditorWindowController::runPrompt = [](QMessageBox&) { return EditorPromptAnswer::save; };
+    QStringList packages;
+    for (const QString& name : { QStringLiteral("one.vantle"), QStringLiteral("two.vantle") }) {
+        packages << dir.filePath(name);
+        if (EditorDocument::writePackage(annotatedDocument()->makeSaveSnapshot(), packages.last()))
+            state.SkipWithError("the package could not be written");
+    }
+    double packagesMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString& package : std::as_const(packages)) {
+            auto read = EditorDocument::readPackage(package);
+            if (!std::holds_alternative<EditorDocumentPtr>(read)) {
+                state.SkipWithError("the package could not be read");
+                break;
+            }
+            EditorWindowController* editor
+                = EditorWindowController::present(std::get<EditorDocumentPtr>(read));
+            Annotation note(AnnotationKind::rect);
+            note.rect = QRectF(100, 100, 400, 300);
+            editor->editorDocument()->add(note);
+        }
+        for (int i = 0; i < 3; ++i)
+            EditorWindowController::present(annotatedDocument());
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(EditorWindowController::confirmQuit());
+        store.flush();
+        state.PauseTiming();
+        QElapsedTimer exit;
+        exit.start();
+        EditorWindowController::finishQuitWrites();
+        packagesMs += double(exit.nsecsElapsed()) / 1e6;
+        closeAll();
+        store.flush();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["packages_ms"] = packagesMs / double(state.iterations());
+    Kiv::shared().recordHistory = [](const ShotPtr&) {};
+    EditorWindowController::runPrompt = previousPrompt;
+    qputenv("XDG_DATA_HOME", dataHome);
+}
+BENCHMARK(BM_QuitWithFiveTwoEditedPackages)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)

@@ -53,8 +53,12 @@ public:
     static bool appendCapture(const ShotPtr& shot);
     static EditorWindowController* present(
         const EditorDocumentPtr& document, std::optional<double> openStartedAt = std::nullopt);
-    // False when the user cancelled the quit.
+    // False when the user cancelled the quit. Packages the user chose to save are written on
+    // workers; finishQuitWrites waits for them.
     static bool confirmQuit();
+    // Before the process ends: hides the editors and waits for the packages the quit is writing.
+    // The draft of a package that could not be written stays for the next launch.
+    static void finishQuitWrites();
     // The process is being ended without asking (a termination signal): every undelivered shot
     // goes to the history; edited packages keep their drafts for the restore offer.
     static void recordForTermination();

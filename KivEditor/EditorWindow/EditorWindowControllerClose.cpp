@@ -3,17 +3,22 @@
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivEditor/EditorWindow/QuitPackageWrites.h"
+#include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/MemoryTrim.h"
 #include "KivKit/UI/PromptKeys.h"
+#include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/X11Connection.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -232,6 +237,8 @@ void EditorWindowController::finishClosingJobs()
 
 bool EditorWindowController::confirmQuit()
 {
+    // From the answer on: the time the user waits for the program to let go.
+    double started = KitClock::system().now();
     const QList<EditorWindowController*> editors = openEditors();
     for (EditorWindowController* editor : editors)
         editor->canvasAccess->endTextEditing();
@@ -242,23 +249,23 @@ bool EditorWindowController::confirmQuit()
     }
     if (!edited.isEmpty()) {
         std::unique_ptr<QMessageBox> prompt = makeQuitPrompt(int(edited.size()));
-        switch (runPrompt(*prompt)) {
+        const EditorPromptAnswer answer = runPrompt(*prompt);
+        started = KitClock::system().now();
+        switch (answer) {
         case EditorPromptAnswer::cancel:
             return false;
         case EditorPromptAnswer::dontSave:
             break;
-        case EditorPromptAnswer::save:
+        case EditorPromptAnswer::save: {
+            // The packages are written side by side on workers while the quit goes on, and the
+            // process waits for them before it ends (finishQuitWrites). Each one's draft is
+            // brought up to date first and kept until its package is whole.
+            EditorDrafts& drafts = EditorDrafts::shared();
             for (EditorWindowController* editor : std::as_const(edited)) {
                 const EditorDocumentPtr& doc = editor->document;
-                const QString url = *doc->documentURL();
-                const std::optional<EditorDocument::FileError> error
-                    = EditorDocument::writePackage(doc->makeSaveSnapshot(), url);
-                if (error) {
-                    EditorWindowController::toast(
-                        EditorCloseLocal::saveFailedTitle(), error->description(), KivMood::error);
-                    return false;
-                }
-                doc->setDocumentURL(url);
+                drafts.autosave(editor);
+                QuitPackageWrites::shared().start(
+                    doc->makeSaveSnapshot(), *doc->documentURL(), drafts.draftURL(editor));
                 doc->markClean();
                 if (doc->onChange)
                     doc->onChange();
@@ -266,10 +273,44 @@ bool EditorWindowController::confirmQuit()
             }
             break;
         }
+        }
     }
     recordOpenEditors();
-    EditorDrafts::shared().stop();
+    EditorDrafts::shared().stop(QuitPackageWrites::shared().drafts());
+    qCInfo(lcEditor).noquote() << QStringLiteral("quit: the editors let go %1 ms after the answer")
+                                      .arg(std::lround((KitClock::system().now() - started) * 1000));
     return true;
+}
+
+void EditorWindowController::finishQuitWrites()
+{
+    QuitPackageWrites& writes = QuitPackageWrites::shared();
+    if (writes.isEmpty())
+        return;
+    const double started = KitClock::system().now();
+    // Nothing of ours stays on the screen while the process waits.
+    for (EditorWindowController* editor : openEditors()) {
+        if (editor->editorWindow)
+            editor->editorWindow->hide();
+    }
+    X11Connection::sync();
+    QStringList failed;
+    const QList<QuitPackageWrites::Outcome> outcomes = writes.finish();
+    for (const QuitPackageWrites::Outcome& outcome : outcomes) {
+        if (!outcome.error)
+            continue;
+        // Its draft stays: the next launch offers the work back.
+        qCWarning(lcEditor).noquote() << QStringLiteral("KivEditor: %1 not saved at quit: %2")
+                                             .arg(outcome.destination, outcome.error->description());
+        if (outcome.draft)
+            failed.append(*outcome.draft);
+    }
+    EditorDrafts& drafts = EditorDrafts::shared();
+    drafts.stop(failed);
+    drafts.flush();
+    qCInfo(lcEditor).noquote() << QStringLiteral("quit: %1 packages written, waited for %2 ms at the end")
+                                      .arg(outcomes.size())
+                                      .arg(std::lround((KitClock::system().now() - started) * 1000));
 }
 
 void EditorWindowController::recordOpenEditors()

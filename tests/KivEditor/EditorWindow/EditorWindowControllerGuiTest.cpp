@@ -481,6 +481,8 @@ TEST_F(EditorWindowControllerTest, QuitAsksOnceForAllEditedPackagesAndRecordsEve
     EXPECT_TRUE(EditorWindowController::confirmQuit());
     EXPECT_FALSE(a->editorDocument()->isDirty());
     EXPECT_FALSE(b->editorDocument()->isDirty());
+    // The packages are written on workers; the program waits for them before it ends.
+    EditorWindowController::finishQuitWrites();
     for (const QString& name : { QStringLiteral("a.vantle"), QStringLiteral("b.vantle") }) {
         auto reread = EditorDocument::readPackage(folder.filePath(name));
         ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(reread));
