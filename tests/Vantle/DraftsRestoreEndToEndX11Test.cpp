@@ -1,7 +1,12 @@
 // The crash-restore prompt in the running program, answered with real keys: an edited editor is
 // killed, the next launch asks, and both Return and Escape bring the editor back with its
 // annotations (once, Return pressed "Keep in History" and the drafts were flattened for good).
+// Work that came back from a crash survives a second one: a kill two seconds after the restore
+// still leaves the work, offered once.
+#include "KivEditor/EditorDocument.h"
+#include "KivEditor/EditorDrafts.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "Platform/Numbers.h"
 #include "TestSupport.h"
 #include "tests/Vantle/support/AppUnderTest.h"
 
@@ -11,6 +16,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
 
 namespace DraftsRestoreEndToEndX11TestLocal {
 
@@ -47,6 +55,26 @@ qsizetype changedPixels(const QImage& copy, const QImage& plain)
             changed += a.pixel(x, y) != b.pixel(x, y);
     }
     return changed;
+}
+
+// A 4K shot with the kind of notes people leave on it.
+EditorDocumentPtr annotatedShot()
+{
+    Annotation note(AnnotationKind::text);
+    note.rect = QRectF(200, 200, 900, 120);
+    note.text = QStringLiteral("Sửa lỗi này trước thứ Hai");
+    Annotation arrow(AnnotationKind::arrow);
+    arrow.points = { QPointF(1200, 900), QPointF(1600, 1300) };
+    return EditorDocument::create(
+        std::make_shared<Shot>(patternImage(QSize(3840, 2160)), 2.0), { note, arrow });
+}
+
+QStringList textsOf(const QList<Annotation>& annotations)
+{
+    QStringList texts;
+    for (const Annotation& a : annotations)
+        texts << rawValue(a.kind) + QLatin1Char(':') + a.text;
+    return texts;
 }
 
 } // namespace DraftsRestoreEndToEndX11TestLocal
@@ -95,3 +123,40 @@ TEST_P(DraftsRestoreEndToEndX11Test, KeyBringsTheEditedEditorBackWithItsAnnotati
 
 INSTANTIATE_TEST_SUITE_P(Keys, DraftsRestoreEndToEndX11Test, ::testing::Values("Return", "Escape"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(DraftsRestoreTwiceX11Test, AKillTwoSecondsAfterARestoreLeavesTheDraft)
+{
+    using namespace DraftsRestoreEndToEndX11TestLocal;
+    ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
+    AppSettings::shared().setShowHome(false);
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Vantle");
+    ASSERT_TRUE(QDir().mkpath(draftsFolder()));
+    ::chmod(QFile::encodeName(data).constData(), 0700);
+    ::chmod(QFile::encodeName(draftsFolder()).constData(), 0700);
+    for (const QString& left : drafts())
+        ASSERT_TRUE(QDir(draftsFolder() + QLatin1Char('/') + left).removeRecursively());
+    const EditorDocumentPtr work = annotatedShot();
+    const QString draft
+        = draftsFolder() + QLatin1Char('/') + UuidText::text(QUuid::createUuid()) + QStringLiteral(".vantle");
+    ASSERT_FALSE(EditorDocument::writePackage(
+        work->makeSaveSnapshot(), draft, EditorDocument::FilePermissions::ownerOnly));
+
+    VantleTest::AppUnderTest vantle;
+    ASSERT_TRUE(vantle.start({}));
+    ASSERT_TRUE(VantleTest::answerPrompt(QStringLiteral("Return"))) << "no restore prompt";
+    ASSERT_TRUE(VantleTest::onlyEditorWindow()) << "Restore opened no editor";
+    // Less than the autosave's 10 s: the restored window has not come to its own pass yet.
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(2000));
+    ::kill(static_cast<pid_t>(vantle.process().processId()), SIGKILL);
+    ASSERT_TRUE(vantle.process().waitForFinished(5000));
+
+    EditorDrafts next([&] { return std::optional(data); });
+    const QStringList pending = next.pendingDrafts();
+    ASSERT_EQ(pending.size(), 1) << "the restored work is gone, or offered twice";
+    auto read = EditorDocument::readPackage(pending.first());
+    ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(read));
+    const EditorDocumentPtr restored = std::get<EditorDocumentPtr>(read);
+    EXPECT_EQ(textsOf(restored->annotations()), textsOf(work->annotations()));
+    EXPECT_EQ(restored->base().size(), QSize(3840, 2160));
+    ASSERT_TRUE(QDir(draftsFolder()).removeRecursively());
+}
