@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KivEditor/Annotation.h"
+#include "KivKit/ImageCodec.h"
 
 #include <QHash>
 #include <QImage>
@@ -27,9 +28,9 @@ public:
     // Characters (UTF-16 units) of one text, and of all texts together.
     static constexpr qsizetype maxTextLength = 100000;
     static constexpr qsizetype maxText = 200000;
-    // Pixels of the base and the pasted images at four bytes each: room for the longest scrolled
-    // capture (120,000,000 pixels).
-    static constexpr qint64 maxImageMegabytes = 512;
+    // Pixels of the base and the pasted images at four bytes each: as much as the editor opens
+    // from an image file, so that whatever was opened and saved opens again.
+    static constexpr qint64 maxImageMegabytes = ImageCodec::maxDecodeMegabytes;
     static constexpr qint64 maxImageBytes = maxImageMegabytes * 1024 * 1024;
     // The longest side of a pasted image, as the clipboard gives them.
     static constexpr int maxPastedSide = 16384;

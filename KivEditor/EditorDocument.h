@@ -194,6 +194,10 @@ public:
     // this process is writing now); how many went.
     static int removeLeftoverStaging(const QString& folder);
     static ShotPtr shotFromImageFile(const QString& path);
+    // Why the image file is not opened for editing: its picture needs more memory than a document
+    // may hold (DocumentBounds), so a package saved from it could not be opened again. None when
+    // it may be opened, or its header does not tell.
+    static std::optional<QString> imageFileRefusal(const QString& path);
 
     // The byte limit of distinct image memory in the history (512 MiB).
     qint64 historyByteLimit = 536870912;

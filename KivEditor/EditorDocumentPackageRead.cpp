@@ -345,6 +345,22 @@ void EditorDocument::readPackageAsync(
     });
 }
 
+std::optional<QString> EditorDocument::imageFileRefusal(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    // Counted as the editor holds a picture, four bytes a pixel: a grey or two-colour file
+    // decodes into less, and would be saved into a package that could not be read back.
+    if (!size.isValid()
+        || DocumentBounds::imageBytes(size.width(), size.height()) <= DocumentBounds::maxImageBytes)
+        return std::nullopt;
+    return Lang::pick(
+        QStringLiteral("The image needs more than %1 MB of memory, more than the editor can hold."),
+        QStringLiteral("Ảnh cần hơn %1 MB bộ nhớ, vượt quá giới hạn của trình chỉnh sửa."))
+        .arg(DocumentBounds::maxImageMegabytes);
+}
+
 ShotPtr EditorDocument::shotFromImageFile(const QString& path)
 {
     QFile file(path);
@@ -352,8 +368,11 @@ ShotPtr EditorDocument::shotFromImageFile(const QString& path)
         return nullptr;
     const QByteArray head = file.read(64 * 1024);
     file.close();
+    if (imageFileRefusal(path))
+        return nullptr;
     const auto image = ImageCodec::decodeFile(path);
-    if (!image || image->isNull())
+    if (!image || image->isNull()
+        || DocumentBounds::imageBytes(image->width(), image->height()) > DocumentBounds::maxImageBytes)
         return nullptr;
     const double dpi = statedDPI(head).value_or(72);
     const double scale = std::clamp(std::round(dpi / 72), 1.0, 3.0);

@@ -169,10 +169,15 @@ EditorWindowController* EditorWindowController::openFile(const QString& path)
         openPackage(path, target, start);
         return nullptr;
     }
+    const QString couldNotOpen
+        = Lang::pick(QStringLiteral("Could not open the image"), QStringLiteral("Không mở được ảnh"));
+    if (const std::optional<QString> refusal = EditorDocument::imageFileRefusal(path)) {
+        toast(couldNotOpen, QFileInfo(path).fileName() + QStringLiteral(" — ") + *refusal, KivMood::error);
+        return nullptr;
+    }
     const ShotPtr shot = EditorDocument::shotFromImageFile(path);
     if (!shot) {
-        toast(Lang::pick(QStringLiteral("Could not open the image"), QStringLiteral("Không mở được ảnh")),
-            QFileInfo(path).fileName(), KivMood::error);
+        toast(couldNotOpen, QFileInfo(path).fileName(), KivMood::error);
         return nullptr;
     }
     return present(EditorDocument::create(shot), start);

@@ -12,6 +12,7 @@
 #include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -612,4 +613,44 @@ TEST_F(EditorDocumentPackageTest, DocumentsAtEachBoundReopenExactly)
         EXPECT_TRUE(back->annotations() == doc->annotations());
         EXPECT_EQ(back->images().size(), doc->images().size());
     }
+}
+
+// Whatever the editor opens from an image file and saves opens again, a picture over the 512 MB
+// the package reader once allowed included. A picture the editor cannot hold is refused when it
+// is opened, with the reason, never after the work on it is done.
+TEST_F(EditorDocumentPackageTest, AnOpenedImageSavedAsAPackageOpensAgain)
+{
+    {
+        QImage picture(12000, 11200, QImage::Format_RGB32);
+        picture.fill(QColor(30, 60, 90));
+        QPainter painter(&picture);
+        painter.fillRect(QRect(11000, 10000, 900, 1100), Qt::yellow);
+        painter.end();
+        ASSERT_TRUE(picture.save(path(QStringLiteral("large.png"))));
+    }
+    EXPECT_EQ(EditorDocument::imageFileRefusal(path(QStringLiteral("large.png"))), std::nullopt);
+    const ShotPtr shot = EditorDocument::shotFromImageFile(path(QStringLiteral("large.png")));
+    ASSERT_TRUE(shot);
+    ASSERT_GT(DocumentBounds::imageBytes(shot->image.width(), shot->image.height()), 512LL * 1024 * 1024);
+    Annotation note(AnnotationKind::rect);
+    note.rect = QRectF(100, 100, 400, 300);
+    EXPECT_FALSE(EditorDocument::writePackage(
+        EditorDocument::create(shot, { note })->makeSaveSnapshot(), path(QStringLiteral("large.vantle"))));
+    auto read = EditorDocument::readPackage(path(QStringLiteral("large.vantle")));
+    ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(read))
+        << std::get<EditorDocument::FileError>(read).description().toStdString();
+    const EditorDocumentPtr reopened = std::get<EditorDocumentPtr>(read);
+    EXPECT_EQ(reopened->base().size(), QSize(12000, 11200));
+    EXPECT_EQ(reopened->base().pixelColor(11500, 10500), QColor(Qt::yellow));
+    EXPECT_EQ(reopened->annotations().size(), 1);
+
+    // Two colours a pixel decode small, but the editor holds four bytes for each: 1.1 GB.
+    QImage twoColours(17000, 17000, QImage::Format_Mono);
+    twoColours.fill(0);
+    ASSERT_TRUE(twoColours.save(path(QStringLiteral("vast.png"))));
+    const std::optional<QString> refusal = EditorDocument::imageFileRefusal(path(QStringLiteral("vast.png")));
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(*refusal,
+        QStringLiteral("The image needs more than 1024 MB of memory, more than the editor can hold."));
+    EXPECT_FALSE(EditorDocument::shotFromImageFile(path(QStringLiteral("vast.png"))));
 }

@@ -281,20 +281,21 @@ TEST_F(PackageOpenTest, BuiltUpPackagesAreRefusedWithoutHoldingTheInterface)
             members.append({ id, big });
         }
         rows.append({ "40 images of 4000 × 4000", package(QStringLiteral("forty.vantle"), manifest, members),
-            QStringLiteral("its images need more than 512 MB of memory") });
+            QStringLiteral("its images need more than 1024 MB of memory") });
     }
     {
-        const QByteArray huge = bilevelPng(16000, 16000);
+        // The widest pasted image there may be, which with the base is over the memory bound.
+        const QByteArray huge = bilevelPng(16384, 16384);
         ASSERT_LT(huge.size(), 2 * 1024 * 1024);
         const QString id = uuidName();
         Manifest manifest;
         manifest.images << '"' + id.toLatin1() + '"';
-        rows.append({ "one 16000 × 16000 image in a small file",
+        rows.append({ "one 16384 × 16384 image in a small file",
             package(QStringLiteral("huge.vantle"), manifest, { { id, huge } }),
-            QStringLiteral("its images need more than 512 MB of memory") });
-        rows.append(
-            { "a 16000 × 16000 base image", package(QStringLiteral("hugebase.vantle"), Manifest {}, {}, huge),
-                QStringLiteral("its images need more than 512 MB of memory") });
+            QStringLiteral("its images need more than 1024 MB of memory") });
+        rows.append({ "a 17000 × 17000 base image",
+            package(QStringLiteral("hugebase.vantle"), Manifest {}, {}, bilevelPng(17000, 17000)),
+            QStringLiteral("its images need more than 1024 MB of memory") });
     }
     {
         const QByteArray million = strokePoints(1000000);
