@@ -80,7 +80,7 @@ private:
         bool bubble = false;
         bool editing = false;
         QRectF textRect;
-        std::optional<TextBlock> block; // none while the text is being edited
+        std::shared_ptr<const TextBlock> block; // none while the text is being edited
         QColor color;
     };
     static TextPlan planText(const Annotation& annotation, const RenderOptions& options);

@@ -51,10 +51,11 @@ QSizeF AnnotationRenderer::textSize(const Annotation& a)
     // An empty text measures as "Aa" so a new box has a line's height; a trailing line break
     // counts as a line of its own.
     const QString text = a.text.isEmpty() ? QStringLiteral("Aa") : a.text;
-    const TextBlock block(text, textAttributes(a).font, 40 * a.fontSize);
+    const std::shared_ptr<const TextBlock> block
+        = TextBlock::shared(text, textAttributes(a).font, 40 * a.fontSize);
     const bool bubble = AnnotationRendererTextLocal::isBubble(a);
-    return QSizeF(std::ceil(block.size().width()) + 2 + (bubble ? 1.1 * a.fontSize : 4),
-        std::ceil(block.size().height()) + (bubble ? 0.72 * a.fontSize : 2));
+    return QSizeF(std::ceil(block->size().width()) + 2 + (bubble ? 1.1 * a.fontSize : 4),
+        std::ceil(block->size().height()) + (bubble ? 0.72 * a.fontSize : 2));
 }
 
 AnnotationRenderer::TextPlan AnnotationRenderer::planText(const Annotation& a, const RenderOptions& options)
@@ -68,7 +69,7 @@ AnnotationRenderer::TextPlan AnnotationRenderer::planText(const Annotation& a, c
     plan.textRect = r.adjusted(dx - 1, dy, 1 - dx, -dy);
     if (!plan.editing) {
         const TextAttributes attributes = textAttributes(a);
-        plan.block.emplace(a.text, attributes.font, plan.textRect.width());
+        plan.block = TextBlock::shared(a.text, attributes.font, plan.textRect.width());
         plan.color = attributes.color;
     }
     return plan;

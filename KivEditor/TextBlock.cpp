@@ -8,7 +8,7 @@
 TextBlock::TextBlock(const QString& text, const QFont& font, double maxWidth)
 {
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrapModeFor(text));
     option.setUseDesignMetrics(true);
     const double width = std::max(1.0, maxWidth);
     double y = 0;
@@ -33,6 +33,51 @@ TextBlock::TextBlock(const QString& text, const QFont& font, double maxWidth)
         m_paragraphs.push_back(std::move(layout));
     }
     m_size = QSizeF(widest, y);
+}
+
+QTextOption::WrapMode TextBlock::wrapModeFor(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > longestWord) {
+            return QTextOption::WrapAnywhere;
+        }
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
+std::shared_ptr<const TextBlock> TextBlock::shared(const QString& text, const QFont& font, double maxWidth)
+{
+    struct Entry {
+        QString text;
+        QFont font;
+        double width;
+        std::shared_ptr<const TextBlock> block;
+    };
+    // Per thread: a layout draws through caches of its own and is not shared between threads.
+    // A few entries, most recent first, and only so much text that huge ones do not pile up.
+    constexpr size_t maxEntries = 12;
+    constexpr qsizetype maxCharacters = 300000;
+    thread_local std::vector<Entry> recent;
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->width == maxWidth && it->text == text && it->font == font) {
+            std::rotate(recent.begin(), it, it + 1);
+            return recent.front().block;
+        }
+    }
+    auto block = std::make_shared<const TextBlock>(text, font, maxWidth);
+    recent.insert(recent.begin(), Entry { text, font, maxWidth, block });
+    qsizetype characters = 0;
+    for (size_t i = 0; i < recent.size(); ++i) {
+        characters += recent[i].text.size();
+        if (i > 0 && (i >= maxEntries || characters > maxCharacters)) {
+            recent.resize(i);
+            break;
+        }
+    }
+    return block;
 }
 
 TextBlock::~TextBlock() = default;

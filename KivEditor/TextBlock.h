@@ -18,6 +18,15 @@
 class TextBlock {
 public:
     TextBlock(const QString& text, const QFont& font, double maxWidth);
+    // The block of a text laid out lately on this thread with that font and width, or a new one
+    // kept for the next asks: a text is drawn again at every repaint and measured at every key.
+    static std::shared_ptr<const TextBlock> shared(const QString& text, const QFont& font, double maxWidth);
+
+    // How lines of `text` wrap. A run this long without a place to break is not prose (a link, a
+    // key, a pasted blob): Qt measures such a word from each line's start to its end, which takes
+    // seconds for 100,000 characters, so text that holds one wraps anywhere, in linear time.
+    static constexpr qsizetype longestWord = 200;
+    static QTextOption::WrapMode wrapModeFor(const QString& text);
     ~TextBlock();
     TextBlock(TextBlock&&) noexcept;
     TextBlock& operator=(TextBlock&&) noexcept;

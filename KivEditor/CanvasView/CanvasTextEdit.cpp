@@ -1,6 +1,10 @@
 #include "KivEditor/CanvasView/CanvasTextEdit.h"
 
+#include "KivEditor/TextBlock.h"
+
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QTextCursor>
 #include <QTextDocument>
 
 CanvasTextEdit::CanvasTextEdit(QWidget* parent)
@@ -46,6 +50,26 @@ void CanvasTextEdit::keyPressEvent(QKeyEvent* event)
     default:
         QPlainTextEdit::keyPressEvent(event);
     }
+}
+
+void CanvasTextEdit::wrapFor(const QString& text)
+{
+    const QTextOption::WrapMode mode = TextBlock::wrapModeFor(text);
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
+}
+
+void CanvasTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    // A long word pasted would be laid out the slow way before any change signal is sent.
+    if (source && source->hasText()) {
+        const QTextCursor cursor = textCursor();
+        QString after = toPlainText();
+        after.replace(
+            cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), source->text());
+        wrapFor(after);
+    }
+    QPlainTextEdit::insertFromMimeData(source);
 }
 
 bool CanvasTextEdit::focusNextPrevChild(bool)

@@ -14,8 +14,12 @@ public:
 
     // Called for Esc and for Return without Shift or Alt.
     std::function<void()> onFinish;
+    // Wraps the lines as the drawn text will (TextBlock::wrapModeFor); set before the text comes
+    // in, as the layout is made when it does.
+    void wrapFor(const QString& text);
 
 protected:
+    void insertFromMimeData(const QMimeData* source) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 };

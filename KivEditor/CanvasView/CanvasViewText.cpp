@@ -77,6 +77,7 @@ void CanvasView::beginTextEditing(const QUuid& id, std::optional<EditorDocument:
     m_model.setSelection({ id });
 
     auto* editor = new CanvasTextEdit(this);
+    editor->wrapFor(a->text);
     editor->setPlainText(a->text);
     editor->document()->clearUndoRedoStacks();
     editor->onFinish = [this] { endTextEditing(); };
@@ -138,6 +139,7 @@ void CanvasView::textChanged()
     Annotation a = *found;
     const QRectF old = a.rect.normalized();
     a.text = m_textEditor->toPlainText();
+    m_textEditor->wrapFor(a.text);
     if (CanvasViewTextLocal::cutPastBound(*m_textEditor, m_model.document()->annotations(), a))
         return; // the cut changed the text again, and that change was handled
     a.rect = QRectF(old.topLeft(), AnnotationRenderer::textSize(a));

@@ -6,11 +6,15 @@
 #include "tests/KivEditor/support/RenderFixtures.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -127,4 +131,42 @@ TEST_F(CanvasViewTextTest, EditorFollowsTheZoom)
     h.canvas->setZoom(2, h.view(QPointF(100, 100)));
     const QRect after = editor()->geometry();
     EXPECT_NEAR(after.width(), before.width() * 2, 8);
+}
+
+// A pasted run of 100,000 characters with no space (a key, a blob) costs the interface thread
+// little, from the paste through the commit to the repaints after it: measured as that thread's
+// CPU time, which a loaded machine does not inflate. Once, Qt's word wrapping measured the run
+// from each line's start and every repaint laid it out again: seconds of a frozen editor.
+TEST_F(CanvasViewTextTest, AHugeWordPastedIsCheapOnTheInterfaceThread)
+{
+    const auto threadCpuMs = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    };
+    QString blob;
+    blob.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        blob.append(QChar(u'A' + i % 26 + (i % 3 == 0 ? 32 : 0)));
+    QGuiApplication::clipboard()->setText(blob);
+    startNewText();
+    ASSERT_NE(editor(), nullptr);
+    h.grab();
+
+    const double started = threadCpuMs();
+    press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(editor()->toPlainText().size(), blob.size());
+    h.grab();
+    press(Qt::Key_Return);
+    for (int frame = 0; frame < 3; ++frame)
+        h.grab();
+    const double spent = threadCpuMs() - started;
+
+    ASSERT_EQ(h.document->annotations().size(), 1);
+    const Annotation made = h.document->annotations().first();
+    EXPECT_EQ(made.text, blob);
+    // Wrapped into a box no wider than the widest a text grows, and tall enough for every line.
+    EXPECT_LE(made.rect.width(), 42 * made.fontSize);
+    EXPECT_GT(made.rect.height(), made.fontSize * double(blob.size()) / 80);
+    EXPECT_LT(spent, 800) << "ms of the interface thread's CPU";
 }
