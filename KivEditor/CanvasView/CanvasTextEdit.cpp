@@ -61,15 +61,25 @@ void CanvasTextEdit::wrapFor(const QString& text)
 
 void CanvasTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    // A long word pasted would be laid out the slow way before any change signal is sent.
-    if (source && source->hasText()) {
-        const QTextCursor cursor = textCursor();
-        QString after = toPlainText();
-        after.replace(
-            cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), source->text());
-        wrapFor(after);
+    // Data that came with no format at all (the owner gave none in time) holds nothing to insert,
+    // and Qt's own insertion takes its first format unchecked.
+    if (!source || source->formats().isEmpty())
+        return;
+    if (!source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    // Read once: another program's clipboard is fetched again at every ask, with events handled
+    // meanwhile, and the data may be gone after. A long word pasted would be laid out the slow
+    // way before any change signal is sent: the wrapping is set before the text comes in.
+    const QString text = source->text();
+    QTextCursor cursor = textCursor();
+    QString after = toPlainText();
+    after.replace(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), text);
+    wrapFor(after);
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 bool CanvasTextEdit::focusNextPrevChild(bool)

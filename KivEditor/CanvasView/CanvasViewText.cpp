@@ -139,7 +139,11 @@ void CanvasView::textChanged()
     Annotation a = *found;
     const QRectF old = a.rect.normalized();
     a.text = m_textEditor->toPlainText();
-    m_textEditor->wrapFor(a.text);
+    // After the change, never inside it: a new wrapping lays the text out again under the feet of
+    // the insertion that sent this signal.
+    QMetaObject::invokeMethod(
+        m_textEditor.data(), [editor = m_textEditor.data()] { editor->wrapFor(editor->toPlainText()); },
+        Qt::QueuedConnection);
     if (CanvasViewTextLocal::cutPastBound(*m_textEditor, m_model.document()->annotations(), a))
         return; // the cut changed the text again, and that change was handled
     a.rect = QRectF(old.topLeft(), AnnotationRenderer::textSize(a));
