@@ -20,6 +20,7 @@
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
 #include "KivPlus/KivPlus.h"
+#include "KivPlus/Steps/StepsRecorder.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeWindowController.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
@@ -96,7 +97,10 @@ ShellServices ShellServices::standard()
         = [] { return MoveToApplications(MoveToApplications::Services::standard()).moveIfNeeded(); };
     s.setSandboxed = &Distribution::setSandboxed;
     s.installOCRHubHooks = &ShellServicesLocal::installOCRHubHooks;
-    s.installPlus = &KivPlus::install;
+    s.installPlus = [] {
+        StepsRecorder::install();
+        KivPlus::install();
+    };
     s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
     s.installStatusItem = [] {
         StatusMenuController& statusMenu = StatusMenuController::shared();

@@ -1,0 +1,288 @@
+#include "KivPlus/Steps/StepsRecorder.h"
+
+#include "KivKit/HotkeyCenter.h"
+#include "KivKit/KitClock.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+#include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/HUDPanel.h"
+#include "KivPlus/PlusTools.h"
+#include "KivPlus/Steps/StepsDraft.h"
+#include "KivPlus/Steps/StepsHUD.h"
+#include "KivPlus/Steps/StepsRules.h"
+#include "Platform/Log.h"
+#include "Platform/X11ClickMonitor.h"
+#include "Platform/X11Pointer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+namespace StepsRecorderLocal {
+
+QString pick(const char* en, const char* vi)
+{
+    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
+}
+
+void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
+{
+    if (const auto show = Kiv::shared().toast)
+        show(title, std::move(subtitle), mood);
+}
+
+} // namespace StepsRecorderLocal
+
+StepsRecorder::Services StepsRecorder::Services::standard()
+{
+    Services s;
+    s.pointer = [] { return X11Pointer::position(); };
+    s.ownWindowAt = [](const QPointF& point) {
+        QWidget* top = QApplication::topLevelAt(point.toPoint());
+        return top && top->isVisible();
+    };
+    s.watchClicks = [](std::function<void()> onPress) -> std::unique_ptr<QObject> {
+        return X11ClickMonitor::start(std::move(onPress));
+    };
+    return s;
+}
+
+StepsRecorder& StepsRecorder::shared()
+{
+    static StepsRecorder* recorder = [] {
+        const QString data = AppSettings::appSupportDirectory().value_or(QDir::homePath());
+        return new StepsRecorder(
+            data + QStringLiteral("/StepsDraft"), KitClock::system(), Services::standard());
+    }();
+    return *recorder;
+}
+
+StepsRecorder::StepsRecorder(const QString& draftDirectory, KitClock& clock, Services services)
+    : clock(clock)
+    , services(std::move(services))
+    , draft(std::make_unique<StepsDraft>(draftDirectory))
+{
+    restoreDraft();
+}
+
+StepsRecorder::~StepsRecorder()
+{
+    if (recording)
+        stop();
+    draft->flush();
+    if (hudPanel)
+        delete hudPanel.data();
+}
+
+QString StepsRecorder::draftDirectory() const
+{
+    return draft->directory();
+}
+
+void StepsRecorder::setSteps(const QList<Step*>& steps)
+{
+    for (Step* step : steps)
+        step->setParent(this);
+    for (Step* step : std::as_const(stepList))
+        if (!steps.contains(step))
+            step->deleteLater();
+    stepList = steps;
+    emit stepsChanged();
+    refreshHUD();
+}
+
+StepSnapshots StepsRecorder::snapshots() const
+{
+    StepSnapshots out;
+    out.reserve(stepList.size());
+    for (const Step* step : stepList)
+        out.append({ step->shot, step->click, step->text() });
+    return out;
+}
+
+void StepsRecorder::toggle()
+{
+    if (!recording) {
+        start();
+        return;
+    }
+    if (const auto capture = Kiv::shared().startCapture)
+        capture(CaptureMode::area, std::nullopt);
+}
+
+void StepsRecorder::startOrStop()
+{
+    if (recording)
+        stop();
+    else
+        start();
+}
+
+void StepsRecorder::start()
+{
+    using namespace StepsRecorderLocal;
+    if (recording)
+        return;
+    recording = true;
+    setSteps({});
+    clearDraft();
+    Kiv& hub = Kiv::shared();
+    savedFinished = hub.captureFinished;
+    savedFinishedSet = true;
+    QPointer<StepsRecorder> self(this);
+    hub.captureFinished = [self](const ShotPtr& shot, std::optional<ThenAction>) {
+        if (self && shot)
+            self->addStep(shot, true);
+    };
+    if (services.watchClicks) {
+        monitor = services.watchClicks([self] {
+            if (self)
+                self->recordClick();
+        });
+    }
+    if (!monitor)
+        qCWarning(lcPlus) << "steps: clicks in other programs cannot be seen; steps get no click";
+    if (services.showHUD)
+        showHUD();
+    emit recordingChanged();
+    toast(pick("Recording steps", "Đang ghi các bước"),
+        pick("Every capture becomes a numbered step.", "Mỗi lần chụp thành một bước có số."),
+        KivMood::capturing);
+}
+
+void StepsRecorder::stop()
+{
+    using namespace StepsRecorderLocal;
+    if (!recording)
+        return;
+    recording = false;
+    if (savedFinishedSet) {
+        Kiv::shared().captureFinished = std::exchange(savedFinished, {});
+        savedFinishedSet = false;
+    }
+    monitor.reset();
+    if (hudPanel) {
+        hudPanel->hide();
+        hudPanel->deleteLater();
+        hudPanel = nullptr;
+    }
+    emit recordingChanged();
+    if (!stepList.isEmpty()) {
+        persistDraft();
+        if (services.openList)
+            services.openList();
+    } else {
+        toast(pick("No steps recorded", "Chưa ghi bước nào"), std::nullopt, KivMood::ready);
+    }
+}
+
+void StepsRecorder::addStep(const ShotPtr& shot, bool openWindow)
+{
+    std::optional<QPointF> click;
+    if (shot->sourceRect && lastClick) {
+        const double age = clock.now() - lastClick->time;
+        if (StepsRules::clickFits(*shot->sourceRect, lastClick->point, age)) {
+            click = StepsRules::clickInImage(*shot, *shot->sourceRect, lastClick->point);
+            lastClick.reset();
+        }
+    }
+    auto* step = new Step(shot, click, StepsRules::caption(shot->context), this);
+    stepList.append(step);
+    emit stepsChanged();
+    persistDraft();
+    refreshHUD();
+    if (openWindow && !recording && services.openList)
+        services.openList();
+}
+
+void StepsRecorder::recordClick()
+{
+    if (!services.pointer)
+        return;
+    const std::optional<QPointF> point = services.pointer();
+    if (!point)
+        return;
+    // A press on our own windows (the capture overlay's drag, the HUD's Finish) is not a click in
+    // the program being documented.
+    if (services.ownWindowAt && services.ownWindowAt(*point))
+        return;
+    lastClick = Click { *point, clock.now() };
+}
+
+std::optional<QPointF> StepsRecorder::lastClickPoint() const
+{
+    return lastClick ? std::optional<QPointF>(lastClick->point) : std::nullopt;
+}
+
+void StepsRecorder::showHUD()
+{
+    auto* panel = new HUDPanel(new StepsHUD(*this), HUDPanel::statusBarLevel, false);
+    panel->placeBottomRight(20);
+    panel->show();
+    panel->raise();
+    hudPanel = panel;
+}
+
+void StepsRecorder::refreshHUD()
+{
+    if (!hudPanel)
+        return;
+    // The count gains digits to the left: the right edge stays where it was.
+    const int right = hudPanel->geometry().right();
+    if (auto* view = qobject_cast<StepsHUD*>(hudPanel->content()))
+        view->refresh();
+    hudPanel->fitToContent();
+    hudPanel->move(right - hudPanel->width() + 1, hudPanel->y());
+}
+
+QString StepsRecorder::hudHint()
+{
+    const std::optional<KeyCombo> combo = HotkeyCenter::shared().combo(HotkeyAction::stepsRecord);
+    const QString keys = combo ? combo->displayString() : QStringLiteral("\u2014");
+    return Lang::pick(
+        QStringLiteral("· %1 capture next step").arg(keys), QStringLiteral("· %1 chụp bước tiếp").arg(keys));
+}
+
+void StepsRecorder::persistDraft()
+{
+    draft->persist(snapshots());
+}
+
+void StepsRecorder::clearDraft()
+{
+    draft->clear();
+}
+
+void StepsRecorder::flushDraft()
+{
+    draft->flush();
+}
+
+void StepsRecorder::restoreDraft()
+{
+    QList<Step*> restored;
+    for (const StepsDraft::Restored& entry : draft->restore()) {
+        auto shot
+            = std::make_shared<Shot>(entry.image, entry.scale, QDateTime::currentDateTime(), entry.context);
+        restored.append(new Step(shot, entry.click, entry.text, this));
+    }
+    if (!restored.isEmpty()) {
+        stepList = restored;
+        emit stepsChanged();
+    }
+}
+
+void StepsRecorder::install()
+{
+    PlusTools& tools = PlusTools::shared();
+    tools.stepsRecording = [] { return StepsRecorder::shared().isRecording(); };
+    tools.stepCount = [] { return static_cast<int>(StepsRecorder::shared().steps().size()); };
+    tools.startSteps = [] { StepsRecorder::shared().start(); };
+    tools.stopSteps = [] { StepsRecorder::shared().stop(); };
+    tools.toggleSteps = [] { StepsRecorder::shared().toggle(); };
+    tools.addStep = [](const ShotPtr& shot, bool openList) {
+        if (shot)
+            StepsRecorder::shared().addStep(shot, openList);
+    };
+}
