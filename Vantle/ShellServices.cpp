@@ -20,6 +20,7 @@
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
 #include "KivPlus/KivPlus.h"
+#include "KivPlus/Sensitive/SensitiveFlow.h"
 #include "KivPlus/Steps/StepsRecorder.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeWindowController.h"
@@ -99,6 +100,7 @@ ShellServices ShellServices::standard()
     s.installOCRHubHooks = &ShellServicesLocal::installOCRHubHooks;
     s.installPlus = [] {
         StepsRecorder::install();
+        SensitiveFlow::install();
         KivPlus::install();
     };
     s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
