@@ -21,6 +21,7 @@
 #include "KivOCR/TextGrab/TextGrabServices.h"
 #include "KivPlus/KivPlus.h"
 #include "KivPlus/Sensitive/SensitiveFlow.h"
+#include "KivPlus/Steps/StepsExport.h"
 #include "KivPlus/Steps/StepsRecorder.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Home/HomeWindowController.h"
@@ -30,6 +31,7 @@
 #include "KivShell/Search/SearchWindowController.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/Support/LaunchAtLogin.h"
+#include "KivShell/Support/ProductLinks.h"
 #include "KivShell/Support/ShellWarmup.h"
 #include "KivShell/Support/URLSchemeRouter.h"
 #include "KivShell/Updates/UpdateChecker.h"
@@ -99,6 +101,7 @@ ShellServices ShellServices::standard()
     s.setSandboxed = &Distribution::setSandboxed;
     s.installOCRHubHooks = &ShellServicesLocal::installOCRHubHooks;
     s.installPlus = [] {
+        StepsExport::setProductSite(ProductLinks::current().website);
         StepsRecorder::install();
         SensitiveFlow::install();
         KivPlus::install();
