@@ -10,6 +10,7 @@
 #include "KivPlus/Steps/StepsDraft.h"
 #include "KivPlus/Steps/StepsHUD.h"
 #include "KivPlus/Steps/StepsRules.h"
+#include "KivPlus/Steps/StepsView.h"
 #include "Platform/Log.h"
 #include "Platform/X11ClickMonitor.h"
 #include "Platform/X11Pointer.h"
@@ -45,6 +46,7 @@ StepsRecorder::Services StepsRecorder::Services::standard()
     s.watchClicks = [](std::function<void()> onPress) -> std::unique_ptr<QObject> {
         return X11ClickMonitor::start(std::move(onPress));
     };
+    s.openList = [] { StepsView::openWindow(); };
     return s;
 }
 
@@ -82,11 +84,12 @@ QString StepsRecorder::draftDirectory() const
 
 void StepsRecorder::setSteps(const QList<Step*>& steps)
 {
+    // A step taken out of the recorder's hands (its parent cleared) is kept by whoever did so.
+    for (Step* step : std::as_const(stepList))
+        if (!steps.contains(step) && step->parent() == this)
+            step->deleteLater();
     for (Step* step : steps)
         step->setParent(this);
-    for (Step* step : std::as_const(stepList))
-        if (!steps.contains(step))
-            step->deleteLater();
     stepList = steps;
     emit stepsChanged();
     refreshHUD();
