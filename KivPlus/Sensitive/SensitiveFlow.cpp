@@ -9,6 +9,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Sensitive/SensitiveBar.h"
+#include "KivPlus/Sensitive/SensitiveReviewView.h"
 #include "Platform/Log.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,13 @@ SensitiveFlow::Services SensitiveFlow::Services::standard()
     s.hits = &SensitiveScanner::hits;
     s.scan = &SensitiveScanner::scan;
     s.redactStyle = [] { return AppSettings::shared().redactStyle(); };
+    s.review
+        = [](EditorWindowController& editor, QList<SensitiveHit> hits, QImage image, Completion pending) {
+              SensitiveReviewView::open(editor, std::move(hits), std::move(image), std::move(pending),
+                  [](const QList<SensitiveHit>& chosen, EditorWindowController& target) {
+                      SensitiveFlow::shared().cover(chosen, target);
+                  });
+          };
     return s;
 }
 
