@@ -62,6 +62,24 @@ QString systemName()
     return name;
 }
 
+QString prettyNameFromOsRelease(const QByteArray& osRelease)
+{
+    const QString pretty
+        = QString::fromUtf8(osReleaseValue(osRelease, "PRETTY_NAME").value_or(QByteArray())).trimmed();
+    if (!pretty.isEmpty())
+        return pretty;
+    const QString version
+        = QString::fromUtf8(osReleaseValue(osRelease, "VERSION_ID").value_or(QByteArray())).trimmed();
+    return version.isEmpty() ? nameFromOsRelease(osRelease)
+                             : nameFromOsRelease(osRelease) + QLatin1Char(' ') + version;
+}
+
+QString systemVersion()
+{
+    static const QString pretty = prettyNameFromOsRelease(osReleaseText());
+    return pretty;
+}
+
 QString fullNameFromAccount(const QByteArray& gecos, const QByteArray& login)
 {
     const QString name = QString::fromUtf8(gecos.split(',').value(0)).trimmed();

@@ -16,6 +16,11 @@ QString machineModel();
 // system names none.
 QString systemName();
 
+// The system and its version for people ("Debian GNU/Linux 12 (bookworm)"): PRETTY_NAME of
+// os-release, else NAME and VERSION_ID, else "Linux".
+QString systemVersion();
+QString prettyNameFromOsRelease(const QByteArray& osRelease);
+
 // The three-number version of an os-release text.
 QString versionFromOsRelease(const QByteArray& osRelease);
 // NAME of an os-release text, unquoted; "Linux" when it is missing or empty.

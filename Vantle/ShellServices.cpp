@@ -19,6 +19,7 @@
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
+#include "KivPlus/BugReport/BugReportView.h"
 #include "KivPlus/KivPlus.h"
 #include "KivPlus/Sensitive/SensitiveFlow.h"
 #include "KivPlus/Steps/StepsExport.h"
@@ -104,6 +105,7 @@ ShellServices ShellServices::standard()
         StepsExport::setProductSite(ProductLinks::current().website);
         StepsRecorder::install();
         SensitiveFlow::install();
+        BugReportView::install();
         KivPlus::install();
     };
     s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
