@@ -87,8 +87,9 @@ bool StepsExport::pdf(const StepSnapshots& steps, const QString& destination, bo
                 if (!image.isNull() && box.height() > 0) {
                     const double k = std::min(box.width() / image.width(), box.height() / image.height());
                     const QSizeF drawn(image.width() * k, image.height() * k);
-                    painter.drawImage(
-                        QRectF(QPointF(box.center().x() - drawn.width() / 2, box.top()), drawn), image);
+                    // Without an alpha channel the writer needs no soft mask and no scan for transparency.
+                    painter.drawImage(QRectF(QPointF(box.center().x() - drawn.width() / 2, box.top()), drawn),
+                        image.convertToFormat(QImage::Format_RGB32));
                 }
             }
             if (footer)
