@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace SensitiveBarLocal {
 
 // The bar's close cross: the whole 20 × 24 area takes the click.
@@ -95,7 +97,9 @@ SensitiveBar::SensitiveBar(int count, bool uploading, Actions actions, QWidget* 
     });
     row->addWidget(close, 0, Qt::AlignVCenter);
     // The failure message is longer than a count; the bar of a failed check takes the upload width.
-    setFixedWidth(uploading || failed ? 470 : 380);
+    // A message that would not fit beside the buttons widens the bar rather than being cut.
+    label->setMinimumWidth(label->sizeHint().width());
+    setFixedWidth(std::max(uploading || failed ? 470 : 380, row->minimumSize().width()));
     setFixedHeight(row->sizeHint().height());
 }
 

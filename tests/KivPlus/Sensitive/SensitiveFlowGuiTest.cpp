@@ -227,7 +227,7 @@ TEST_F(SensitiveChecks, CachedRecognitionIsReusedUnlessTextChangingAnnotationsEx
     EXPECT_EQ(scanned.size(), 1);
     EXPECT_FALSE(toasts.contains(QStringLiteral("Looking for sensitive info…")));
     ASSERT_TRUE(flow->bar(*editor));
-    EXPECT_EQ(flow->bar(*editor)->width(), 380) << "a menu run's bar";
+    EXPECT_LT(flow->bar(*editor)->width(), 470) << "a menu run's bar is the narrow one";
     EXPECT_FALSE(flow->bar(*editor)->skipButton());
     EXPECT_EQ(flow->bar(*editor)->closeButton()->toolTip(), QStringLiteral("Close"));
     flow->bar(*editor)->closeButton()->click();
@@ -282,7 +282,9 @@ TEST(SensitiveBar, MessagesAndWidths)
         Lang::shared().setCurrent(row.language);
         const SensitiveBar bar(row.count, row.uploading, {});
         EXPECT_EQ(bar.shownMessage(), row.message);
-        EXPECT_EQ(bar.width(), row.width);
+        // The width of its form, or wider where the message would not fit beside the buttons.
+        EXPECT_GE(bar.width(), row.width);
+        EXPECT_LE(bar.width(), row.width + 40);
         EXPECT_EQ(bar.skipButton() != nullptr, row.uploading);
     }
     Lang::shared().setCurrent(AppLanguage::en);
