@@ -10,6 +10,7 @@
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Sensitive/SensitiveBar.h"
 #include "KivPlus/Sensitive/SensitiveReviewView.h"
+#include "KivPlus/Steps/PassingToast.h"
 #include "Platform/Log.h"
 
 #include <QCoreApplication>
@@ -156,6 +157,9 @@ void SensitiveFlow::finishScan(QPointer<EditorWindowController> editor, Sensitiv
     int baseVersion)
 {
     using namespace SensitiveFlowLocal;
+    // The scan is over: its "Looking…" toast goes, whatever comes next.
+    if (!completion)
+        PassingToast::end(pick("Looking for sensitive info…", "Đang tìm thông tin nhạy cảm…"));
     if (!editor) {
         // The editor closed during the scan: nothing may leave it now.
         if (completion)

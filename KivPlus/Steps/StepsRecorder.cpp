@@ -7,6 +7,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivPlus/PlusTools.h"
+#include "KivPlus/Steps/PassingToast.h"
 #include "KivPlus/Steps/StepsDraft.h"
 #include "KivPlus/Steps/StepsHUD.h"
 #include "KivPlus/Steps/StepsRules.h"
@@ -149,9 +150,11 @@ void StepsRecorder::start()
     if (services.showHUD)
         showHUD();
     emit recordingChanged();
-    toast(pick("Recording steps", "Đang ghi các bước"),
-        pick("Every capture becomes a numbered step.", "Mỗi lần chụp thành một bước có số."),
+    const QString title = pick("Recording steps", "Đang ghi các bước");
+    toast(title, pick("Every capture becomes a numbered step.", "Mỗi lần chụp thành một bước có số."),
         KivMood::capturing);
+    // An announcement, not work in progress: it must not sit over the HUD while recording.
+    PassingToast::endAfter(title, 2.5);
 }
 
 void StepsRecorder::stop()
