@@ -40,10 +40,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QImage& image = row.thumb;
+        // The badge sits over the picture's own corner, wherever fitting put it.
+        QPointF corner(0, 0);
         if (!image.isNull()) {
             const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
             const QRectF target(
                 QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+            corner = target.topLeft();
             QPainterPath clip;
             clip.addRoundedRect(target, 6, 6);
             painter.setClipPath(clip);
@@ -52,7 +55,7 @@ protected:
             painter.setClipping(false);
         }
         // The number badge over the top-left corner.
-        const QRectF badge(4, 4, 16, 16);
+        const QRectF badge(corner + QPointF(4, 4), QSizeF(16, 16));
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::nsMarkRed());
         painter.drawEllipse(badge);
