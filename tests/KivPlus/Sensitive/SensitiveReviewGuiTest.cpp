@@ -14,6 +14,7 @@
 #include "tests/KivPlus/support/PlusEditors.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QShortcut>
 
