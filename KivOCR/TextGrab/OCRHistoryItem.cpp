@@ -68,6 +68,9 @@ std::optional<OCRHistoryItem> OCRHistoryItem::fromJson(const QJsonValue& value)
     item.date = QDateTime::fromString(date.toString(), Qt::ISODateWithMs);
     if (!item.date.isValid())
         return std::nullopt;
+    // Written to the second: a fraction read from an edited file ("05:06.07" is a fraction of a minute)
+    // is dropped here, so that the item reads the same after the next save.
+    item.date = item.date.addMSecs(-item.date.time().msec());
     const QString kindText = kind.toString();
     const std::optional<OCRHistoryKind> parsed = fromRaw<OCRHistoryKind>(QStringView(kindText));
     if (!parsed)

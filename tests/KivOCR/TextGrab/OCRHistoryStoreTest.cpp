@@ -143,6 +143,25 @@ TEST_F(OCRHistoryStoreTest, UnreadableEntriesAreSkippedAndTheOldFileKeptOnce)
     EXPECT_EQ(OCRHistoryStore(file()).items.size(), 3);
 }
 
+TEST_F(OCRHistoryStoreTest, DatesWithFractionsReadTheSameAfterASave)
+{
+    // Dates are written to the second; an edited file may hold a fraction (of a second, or of a
+    // minute: "05:06.07"). What was read must read the same after the list is saved.
+    for (const char* date : { "2026-03-04T05:06.07Z", "2026-03-04T05:06:07.250Z", "2026-03-04T05:06:07Z" }) {
+        SCOPED_TRACE(date);
+        QDir().mkpath(QFileInfo(file()).absolutePath());
+        writeHistoryFile(file(),
+            QByteArray("[{\"id\":\"0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0\",\"date\":\"") + date
+                + "\",\"text\":\"kept\",\"kind\":\"text\",\"lineCount\":1}]");
+        OCRHistoryStore store(file());
+        ASSERT_EQ(store.items.size(), 1);
+        ASSERT_TRUE(store.save(false));
+        const OCRHistoryStore again(file());
+        ASSERT_EQ(again.items.size(), 1);
+        EXPECT_EQ(again.items[0].date, store.items[0].date);
+    }
+}
+
 TEST_F(OCRHistoryStoreTest, NotJSONStartsEmptyAndKeepsTheFile)
 {
     QDir().mkpath(QFileInfo(file()).absolutePath());
