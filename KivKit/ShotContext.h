@@ -31,6 +31,8 @@ struct ShotContext {
     // The context now (frontmost application, machine facts). Main thread.
     // Defined with the screen and window access in ShotContextCurrent.cpp.
     static ShotContext current();
+    // The main screen's size in device pixels ("2560×1440"), or none without a screen.
+    static std::optional<QString> currentScreenResolution();
     // Warms the application-version cache for the frontmost application.
     static void prefetchAppVersion();
     // The title of the focused window of process `pid`, or none; `completion` runs on the main queue.

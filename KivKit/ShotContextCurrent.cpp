@@ -139,7 +139,9 @@ VersionCache& versionCache()
     return cache;
 }
 
-std::optional<QString> mainScreenResolution()
+} // namespace
+
+std::optional<QString> ShotContext::currentScreenResolution()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return std::nullopt;
@@ -151,8 +153,6 @@ std::optional<QString> mainScreenResolution()
     const auto height = static_cast<long long>(screen->geometry().height() * scale);
     return QStringLiteral("%1×%2").arg(width).arg(height);
 }
-
-} // namespace
 
 ShotContext ShotContext::current()
 {
@@ -172,7 +172,7 @@ ShotContext ShotContext::current()
     }
     context.osVersion = MachineInfo::osVersion();
     context.machineModel = MachineInfo::machineModel();
-    context.screenResolution = mainScreenResolution();
+    context.screenResolution = currentScreenResolution();
     return context;
 }
 

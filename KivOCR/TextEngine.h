@@ -54,6 +54,8 @@ QThreadPool& indexQueue();
 Observations performBackgroundObservations(const QImage& image, const QStringList& languages);
 // An observation as a line with its words.
 RecognizedLine line(const TextObservation& observation);
+// The image as the recogniser reads it: 8-bit grey, transparent pixels as white paper.
+QImage flattenedGrey(const QImage& image);
 
 // The bands of an image of this size, from the top.
 QList<QRect> tiles(const QSize& size);

@@ -50,19 +50,6 @@ QThreadPool& stripPool()
     return *pool;
 }
 
-// The image on white (transparent pixels read as paper), in 8-bit grey.
-QImage flattenedGrey(const QImage& image)
-{
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_Grayscale8);
-    QImage paper(image.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return paper.convertToFormat(QImage::Format_Grayscale8);
-}
-
 using InkRows::Run;
 
 // One Tesseract line as observations: pieces split where a word gap is much wider than usual.
@@ -302,6 +289,20 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
 } // namespace TextEngineRecognitionLocal
 
 using namespace TextEngineRecognitionLocal;
+
+QImage flattenedGrey(const QImage& image)
+{
+    if (image.isNull() || image.format() == QImage::Format_Grayscale8)
+        return image;
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage paper(image.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return paper.convertToFormat(QImage::Format_Grayscale8);
+}
 
 Observations performObservations(const QImage& image, const QStringList& languages, bool fast)
 {

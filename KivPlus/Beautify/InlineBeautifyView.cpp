@@ -15,11 +15,11 @@
 #include "KivPlus/Kit/PlusSwitchRow.h"
 #include "KivPlus/Kit/PlusTabs.h"
 #include "KivPlus/Kit/PlusTrack.h"
+#include "KivPlus/Shared/PlusFiles.h"
 #include "KivPlus/Watermark/WatermarkPanel.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
 #include "Platform/MainQueue.h"
 
-#include <QFileDialog>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -255,16 +255,11 @@ QWidget* InlineBeautifyView::buildBackgroundPage()
 
 void InlineBeautifyView::choosePicture()
 {
-    QFileDialog dialog(
+    const auto path = PlusFiles::chooseImage(
         window(), Lang::pick(QStringLiteral("Choose a background picture"), QStringLiteral("Chọn ảnh nền")));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({ Lang::pick(QStringLiteral("Images"), QStringLiteral("Ảnh"))
-        + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)") });
-    dialog.activateWindow();
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty() || !model)
+    if (!path || !model)
         return;
-    if (model->usePicture(dialog.selectedFiles().constFirst()))
+    if (model->usePicture(*path))
         return;
     if (const auto toast = Kiv::shared().toast)
         toast(Lang::pick(

@@ -5,30 +5,15 @@
 #include "Platform/MachineInfo.h"
 #include "Platform/UserDefaults.h"
 
-#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QScreen>
 #include <QStringList>
 #include <QTimeZone>
 
 namespace BugReportModelLocal {
 
 const QString templateKey = QStringLiteral("KivPlus.bug.template");
-
-std::optional<QString> screenResolution()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return std::nullopt;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return std::nullopt;
-    const double scale = screen->devicePixelRatio();
-    return QStringLiteral("%1×%2")
-        .arg(static_cast<long long>(screen->geometry().width() * scale))
-        .arg(static_cast<long long>(screen->geometry().height() * scale));
-}
 
 QString joinPresent(std::initializer_list<std::optional<QString>> parts, const QString& separator)
 {
@@ -121,7 +106,7 @@ ShotContext BugReportModel::context() const
         out.machineModel = model;
     }
     out.screenResolution
-        = source.screenResolution ? source.screenResolution : BugReportModelLocal::screenResolution();
+        = source.screenResolution ? source.screenResolution : ShotContext::currentScreenResolution();
     if (!noteText.isEmpty())
         out.note = noteText;
     return out;

@@ -13,8 +13,8 @@
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/PlusTools.h"
+#include "KivPlus/Shared/PlusFiles.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QShortcut>
@@ -153,13 +153,8 @@ void DesignQAView::putOnShot()
 void DesignQAView::chooseFile()
 {
     using DesignQAViewLocal::pick;
-    QFileDialog dialog(window(), pick("Choose the design export", "Chọn ảnh thiết kế"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        { pick("Images", "Ảnh") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)") });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
     // An undecodable file changes nothing and says nothing.
-    qa->useDesignFile(dialog.selectedFiles().constFirst());
+    if (const auto path
+        = PlusFiles::chooseImage(window(), pick("Choose the design export", "Chọn ảnh thiết kế")))
+        qa->useDesignFile(*path);
 }

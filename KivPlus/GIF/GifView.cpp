@@ -13,8 +13,8 @@
 #include "KivPlus/Kit/PlusSegment.h"
 #include "KivPlus/Kit/PlusTrack.h"
 #include "KivPlus/PlusTools.h"
+#include "KivPlus/Shared/PlusFiles.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -152,12 +152,6 @@ void GifView::save()
 void GifView::chooseFile()
 {
     using GifViewLocal::pick;
-    QFileDialog dialog(window(), pick("Choose the before image", "Chọn ảnh trước"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(
-        { pick("Images", "Ảnh") + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)") });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    gif->useBeforeFile(dialog.selectedFiles().constFirst());
+    if (const auto path = PlusFiles::chooseImage(window(), pick("Choose the before image", "Chọn ảnh trước")))
+        gif->useBeforeFile(*path);
 }

@@ -4,9 +4,24 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/FileClaim.h"
 #include "KivKit/FileNamer.h"
+#include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 
 #include <QDir>
+#include <QFileDialog>
+
+std::optional<QString> PlusFiles::chooseImage(QWidget* parent, const QString& title)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({ Lang::pick(QStringLiteral("Images"), QStringLiteral("Ảnh"))
+        + QStringLiteral(" (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)") });
+    dialog.activateWindow();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
 
 QString PlusFiles::titleOf(const EditorWindowController* editor)
 {

@@ -6,9 +6,14 @@
 #include <optional>
 
 class EditorWindowController;
+class QWidget;
 
-// Files the extra tools write into the save folder without asking.
+// Files the extra tools read from the user's choice or write into the save folder without asking.
 namespace PlusFiles {
+
+// Asks for one picture file with the program's own file dialog; nothing when the user cancels.
+// Main thread.
+std::optional<QString> chooseImage(QWidget* parent, const QString& title);
 
 // The editor window's title, or the product name when the window is gone.
 QString titleOf(const EditorWindowController* editor);

@@ -11,9 +11,9 @@
 #include "KivKit/ImageCodec.h"
 #include "KivKit/MemoryTrim.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivOCR/TextEngine.h"
 
 #include <QCryptographicHash>
-#include <QPainter>
 
 #include <mutex>
 
@@ -43,17 +43,7 @@ QByteArray pixelDigest(const QImage& image)
 
 QImage HistoryStore::indexPixels(const QImage& image)
 {
-    if (image.isNull() || image.format() == QImage::Format_Grayscale8)
-        return image;
-    if (!image.hasAlphaChannel())
-        return image.convertToFormat(QImage::Format_Grayscale8);
-    // Transparent pixels read as paper, as the recogniser reads them.
-    QImage paper(image.size(), QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return paper.convertToFormat(QImage::Format_Grayscale8);
+    return TextEngine::flattenedGrey(image);
 }
 
 void HistoryStore::setIndexText(IndexText recognizer)
