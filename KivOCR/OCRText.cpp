@@ -3,6 +3,8 @@
 #include <QList>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace OCRText {
 
 bool isBlank(QChar c)
@@ -57,13 +59,25 @@ int characterCount(const QString& text)
 
 QString fold(const QString& text)
 {
+    // Most lines are plain ASCII: nothing to decompose and no marks to drop.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toCaseFolded();
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString kept;
     kept.reserve(decomposed.size());
-    for (const char32_t c : decomposed.toUcs4()) {
-        if (QChar::category(c) == QChar::Mark_NonSpacing)
-            continue;
-        kept.append(QString::fromUcs4(&c, 1));
+    for (qsizetype i = 0; i < decomposed.size(); ++i) {
+        const QChar c = decomposed.at(i);
+        if (c.isHighSurrogate() && i + 1 < decomposed.size() && decomposed.at(i + 1).isLowSurrogate()) {
+            const QChar low = decomposed.at(++i);
+            if (QChar::category(QChar::surrogateToUcs4(c, low)) != QChar::Mark_NonSpacing) {
+                kept.append(c);
+                kept.append(low);
+            }
+        } else if (c.isSurrogate()) {
+            kept.append(QChar(QChar::ReplacementCharacter)); // as a conversion to UCS-4 reads it
+        } else if (c.category() != QChar::Mark_NonSpacing) {
+            kept.append(c);
+        }
     }
     return kept.toCaseFolded();
 }
