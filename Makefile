@@ -30,7 +30,7 @@ run: program
 	@exec $(BUILD)/vantle
 
 test: build
-	@status=0; FUZZ_OPT=-O0 scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || status=1; \
+	@status=0; FUZZ_OPT=-O0 FUZZ_SEED=1 scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || status=1; \
 	scripts/run-tests.sh $(BUILD) || status=1; exit $$status
 
 fuzz: deps

@@ -6,7 +6,9 @@
 #   scripts/fuzz.sh [seconds per target, default 60] [build folder, default build-fuzz] [targets…]
 # FUZZ_JOBS sets how many targets run at once (2), JOBS the build's parallelism (2), FUZZ_OPT the
 # optimisation (-O1, which fuzzes fastest; `make test`'s short runs build at -O0, which builds
-# quickest). Line tables alone give the reports their lines at a fraction of full debug information.
+# quickest), FUZZ_SEED a fixed seed (0, the default, picks one at random; `make test` fixes one, so
+# that its short runs are the same on every machine). Line tables alone give the reports their lines
+# at a fraction of full debug information.
 set -euo pipefail
 seconds="${1:-60}"
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -42,7 +44,7 @@ run_one() {
   [ -d "$root/fuzz/corpus/$target" ] && seeds=("$root/fuzz/corpus/$target")
   # Crash files go to the build folder, never into the source tree.
   (cd "$build" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/$target" \
-    -max_total_time="$seconds" -max_len=65536 -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
+    -max_total_time="$seconds" -seed="${FUZZ_SEED:-0}" -max_len=65536 -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/crash-$target-" "$corpus" "${seeds[@]}") >"$logs/$target.log" 2>&1
 }
 

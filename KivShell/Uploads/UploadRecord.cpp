@@ -29,8 +29,12 @@ std::optional<UploadRecord> UploadRecord::fromJson(const QJsonValue& value)
             return std::nullopt;
     }
     const std::optional<QUuid> id = UuidText::parse(object.value(QStringLiteral("id")).toString());
-    const QUrl link
-        = QUrl::fromEncoded(object.value(QStringLiteral("link")).toString().toUtf8(), QUrl::StrictMode);
+    // Kept as it reads back after a save: a link whose encoding changes once (a "#" inside its
+    // fragment becomes "%23") would otherwise no longer equal itself after the next write.
+    const QUrl link = QUrl::fromEncoded(
+        QUrl::fromEncoded(object.value(QStringLiteral("link")).toString().toUtf8(), QUrl::StrictMode)
+            .toEncoded(),
+        QUrl::StrictMode);
     const std::optional<QDateTime> date
         = InternetDate::parse(object.value(QStringLiteral("date")).toString());
     if (!id || !link.isValid() || link.isRelative() || !date)
