@@ -12,6 +12,7 @@
 #include "KivPlus/Frames/DeviceFramesView.h"
 #include "KivPlus/GIF/GifView.h"
 #include "KivPlus/PlusTools.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Watermark/WatermarkPreview.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
@@ -27,15 +28,11 @@ void reportUnreadablePresets(const WatermarkStore& store)
     if (store.unreadableAtLoad() == 0)
         return;
     MainQueue::async([] {
-        if (const auto toast = Kiv::shared().toast) {
-            toast(Lang::pick(QStringLiteral("Some watermark presets could not be read"),
-                      QStringLiteral("Không đọc được một số preset watermark")),
-                Lang::pick(
-                    QStringLiteral("The others are kept, and the old list is saved before any change."),
-                    QStringLiteral(
-                        "Các preset còn lại vẫn giữ; danh sách cũ được lưu lại trước mọi thay đổi.")),
-                KivMood::error);
-        }
+        PlusToast::show(Lang::pick(QStringLiteral("Some watermark presets could not be read"),
+                            QStringLiteral("Không đọc được một số preset watermark")),
+            Lang::pick(QStringLiteral("The others are kept, and the old list is saved before any change."),
+                QStringLiteral("Các preset còn lại vẫn giữ; danh sách cũ được lưu lại trước mọi thay đổi.")),
+            KivMood::error);
     });
 }
 

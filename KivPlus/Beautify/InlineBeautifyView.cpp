@@ -1,7 +1,6 @@
 #include "KivPlus/Beautify/InlineBeautifyView.h"
 
 #include "KivKit/KeyCombo.h"
-#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
@@ -16,6 +15,7 @@
 #include "KivPlus/Kit/PlusTabs.h"
 #include "KivPlus/Kit/PlusTrack.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Watermark/WatermarkPanel.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
 #include "Platform/MainQueue.h"
@@ -261,10 +261,9 @@ void InlineBeautifyView::choosePicture()
         return;
     if (model->usePicture(*path))
         return;
-    if (const auto toast = Kiv::shared().toast)
-        toast(Lang::pick(
-                  QStringLiteral("This picture cannot be used"), QStringLiteral("Không dùng được ảnh này")),
-            Lang::pick(
-                QStringLiteral("Choose a PNG or JPEG image."), QStringLiteral("Hãy chọn ảnh PNG hoặc JPEG.")),
-            KivMood::error);
+    PlusToast::show(
+        Lang::pick(QStringLiteral("This picture cannot be used"), QStringLiteral("Không dùng được ảnh này")),
+        Lang::pick(
+            QStringLiteral("Choose a PNG or JPEG image."), QStringLiteral("Hãy chọn ảnh PNG hoặc JPEG.")),
+        KivMood::error);
 }

@@ -2,8 +2,8 @@
 
 #include "KivKit/Clipboard.h"
 #include "KivKit/ImageCodec.h"
-#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
@@ -15,12 +15,6 @@
 #include <QMimeData>
 
 namespace BugReportBundleLocal {
-
-void toast(const QString& title, KivMood mood)
-{
-    if (const auto show = Kiv::shared().toast)
-        show(title, std::nullopt, mood);
-}
 
 QString escape(QString text)
 {
@@ -62,8 +56,8 @@ std::optional<QString> BugReportModel::save(const Bundle& bundle, const QString&
 void BugReportModel::copyMarkdown() const
 {
     Clipboard::copyString(markdown());
-    BugReportBundleLocal::toast(
-        Lang::pick(QStringLiteral("Markdown copied"), QStringLiteral("Đã chép Markdown")), KivMood::saved);
+    PlusToast::show(Lang::pick(QStringLiteral("Markdown copied"), QStringLiteral("Đã chép Markdown")),
+        std::nullopt, KivMood::saved);
 }
 
 QString BugReportModel::clipboardHtml(const QString& title, const QList<Row>& rows, const QByteArray& png)
@@ -91,9 +85,9 @@ void BugReportModel::copyWithImage()
         MainQueue::async([png, html, text] {
             if (!png) {
                 Clipboard::copyString(text);
-                BugReportBundleLocal::toast(
+                PlusToast::show(
                     Lang::pick(QStringLiteral("Markdown copied"), QStringLiteral("Đã chép Markdown")),
-                    KivMood::saved);
+                    std::nullopt, KivMood::saved);
                 return;
             }
             auto* data = new QMimeData;
@@ -101,9 +95,9 @@ void BugReportModel::copyWithImage()
             data->setData(QStringLiteral("image/png"), *png);
             data->setText(text);
             QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-            BugReportBundleLocal::toast(
+            PlusToast::show(
                 Lang::pick(QStringLiteral("Copied with image"), QStringLiteral("Đã chép kèm ảnh")),
-                KivMood::saved);
+                std::nullopt, KivMood::saved);
         });
     });
 }

@@ -15,6 +15,7 @@
 #include "KivPlus/Kit/PlusSegment.h"
 #include "KivPlus/Kit/PlusTextArea.h"
 #include "KivPlus/PlusTools.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "Platform/MainQueue.h"
 
 #include <QDir>
@@ -283,19 +284,16 @@ void BugReportView::saveBundle(bool chooseFolder)
         MainQueue::async([self, folder, shot] {
             if (self)
                 self->saving = false;
-            const auto toast = Kiv::shared().toast;
             if (!folder) {
-                if (toast)
-                    toast(pick("Could not save the bundle", "Không lưu được gói báo lỗi"), std::nullopt,
-                        KivMood::error);
+                PlusToast::show(pick("Could not save the bundle", "Không lưu được gói báo lỗi"), std::nullopt,
+                    KivMood::error);
             } else {
                 shot->fileURL = *folder + QStringLiteral("/image.png");
                 if (const auto record = Kiv::shared().recordHistory)
                     record(shot);
                 FileViewer::reveal(*folder);
-                if (toast)
-                    toast(pick("Bug report saved", "Đã lưu gói báo lỗi"), QFileInfo(*folder).fileName(),
-                        KivMood::saved);
+                PlusToast::show(pick("Bug report saved", "Đã lưu gói báo lỗi"), QFileInfo(*folder).fileName(),
+                    KivMood::saved);
             }
             if (self)
                 emit self->saveFinished(folder);

@@ -5,9 +5,9 @@
 #include "KivKit/Clipboard.h"
 #include "KivKit/FileViewer.h"
 #include "KivKit/ImageCodec.h"
-#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "Platform/UserDefaults.h"
 
 #include <QColorSpace>
@@ -135,8 +135,8 @@ void DesignQAModel::useClipboard()
         setDesign(*image, pick("Image on the clipboard", "Ảnh trong clipboard"));
         return;
     }
-    if (const auto toast = Kiv::shared().toast)
-        toast(pick("No image on the clipboard", "Clipboard không có ảnh"), std::nullopt, KivMood::error);
+    PlusToast::show(
+        pick("No image on the clipboard", "Clipboard không có ảnh"), std::nullopt, KivMood::error);
 }
 
 void DesignQAModel::realign()

@@ -2,11 +2,11 @@
 
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/DesignQA/QAReport.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusToast.h"
 
 #include <QColorSpace>
 #include <QFileInfo>
@@ -19,12 +19,6 @@ namespace DesignQAModelEditsLocal {
 QString pick(const char* en, const char* vi)
 {
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
-
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    if (const auto show = Kiv::shared().toast)
-        show(title, std::move(subtitle), mood);
 }
 
 } // namespace DesignQAModelEditsLocal
@@ -83,7 +77,8 @@ bool DesignQAModel::putOnShot()
     const QString title = found.empty() ? pick("No differences found", "Không thấy vùng lệch")
                                         : Lang::pick(QStringLiteral("%1 regions differ").arg(found.size()),
                                             QStringLiteral("%1 vùng lệch").arg(found.size()));
-    toast(title, pick("Select the design layer to change its opacity.", "Chọn lớp thiết kế để đổi độ mờ."),
+    PlusToast::show(title,
+        pick("Select the design layer to change its opacity.", "Chọn lớp thiết kế để đổi độ mờ."),
         KivMood::saved);
     return true;
 }
@@ -141,7 +136,7 @@ void DesignQAModel::addGridLayer()
     if (grid.isNull())
         return;
     addImageLayer(grid, 1);
-    DesignQAModelEditsLocal::toast(
+    PlusToast::show(
         DesignQAModelEditsLocal::pick("Grid layer added", "Đã thêm lớp lưới"), std::nullopt, KivMood::saved);
 }
 
@@ -152,10 +147,12 @@ void DesignQAModel::exportReport()
         shotScale, offsetX, offsetY, static_cast<int>(thresholdPercent));
     // A report is saved only with both of its files.
     if (!saved.png || !saved.markdown) {
-        toast(pick("Could not write the report", "Không ghi được báo cáo"), std::nullopt, KivMood::error);
+        PlusToast::show(
+            pick("Could not write the report", "Không ghi được báo cáo"), std::nullopt, KivMood::error);
         return;
     }
     if (reveal)
         reveal(*saved.png);
-    toast(pick("QA report saved", "Đã lưu báo cáo QA"), QFileInfo(*saved.png).fileName(), KivMood::saved);
+    PlusToast::show(
+        pick("QA report saved", "Đã lưu báo cáo QA"), QFileInfo(*saved.png).fileName(), KivMood::saved);
 }

@@ -3,11 +3,11 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/FileViewer.h"
 #include "KivKit/ImageCodec.h"
-#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivPlus/Frames/FrameRenderer.h"
 #include "KivPlus/Shared/PlusFiles.h"
 #include "KivPlus/Shared/PlusImaging.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "Platform/Log.h"
 #include "Platform/UserDefaults.h"
 
@@ -22,12 +22,6 @@ namespace FramesModelLocal {
 QImage reduced(const QImage& image)
 {
     return ImageCodec::downscale(image, std::max(image.width() / double(FramesModel::previewWidth), 1.0));
-}
-
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    if (const auto show = Kiv::shared().toast)
-        show(title, std::move(subtitle), mood);
 }
 
 } // namespace FramesModelLocal
@@ -150,7 +144,6 @@ QString FramesModel::fileName(const QString& title, DeviceKind device, QSize siz
 
 void FramesModel::save()
 {
-    using FramesModelLocal::toast;
     const ShotPtr composed = composeShot();
     if (!composed)
         return;
@@ -161,13 +154,14 @@ void FramesModel::save()
         written = PlusFiles::writeNew(PlusFiles::saveFolder(), name, *png);
     if (!written.path) {
         qCWarning(lcPlus) << "A store image was not written:" << written.error;
-        toast(Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh")),
+        PlusToast::show(
+            Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh")),
             std::nullopt, KivMood::error);
         return;
     }
     if (reveal)
         reveal(*written.path);
-    toast(Lang::pick(QStringLiteral("Store image saved"), QStringLiteral("Đã lưu ảnh store")),
+    PlusToast::show(Lang::pick(QStringLiteral("Store image saved"), QStringLiteral("Đã lưu ảnh store")),
         QFileInfo(*written.path).fileName(), KivMood::saved);
 }
 

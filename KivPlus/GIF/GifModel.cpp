@@ -4,11 +4,11 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/FileViewer.h"
 #include "KivKit/ImageCodec.h"
-#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivPlus/GIF/GifEncoder.h"
 #include "KivPlus/GIF/GifFrames.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "Platform/Log.h"
 #include "Platform/UserDefaults.h"
 
@@ -23,12 +23,6 @@ namespace GifModelLocal {
 QString pick(const char* en, const char* vi)
 {
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
-
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    if (const auto show = Kiv::shared().toast)
-        show(title, std::move(subtitle), mood);
 }
 
 } // namespace GifModelLocal
@@ -150,13 +144,13 @@ void GifModel::save(std::function<void()> onDone)
                         emit self->changed();
                     }
                     if (!written.path) {
-                        GifModelLocal::toast(pick("Could not create the GIF", "Không tạo được GIF"),
-                            std::nullopt, KivMood::error);
+                        PlusToast::show(pick("Could not create the GIF", "Không tạo được GIF"), std::nullopt,
+                            KivMood::error);
                         return;
                     }
                     if (reveal)
                         reveal(*written.path);
-                    GifModelLocal::toast(
+                    PlusToast::show(
                         pick("GIF saved", "Đã lưu GIF"), QFileInfo(*written.path).fileName(), KivMood::saved);
                     if (onDone)
                         onDone();

@@ -4,12 +4,12 @@
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Sensitive/SensitiveBar.h"
 #include "KivPlus/Sensitive/SensitiveReviewView.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Steps/PassingToast.h"
 #include "Platform/Log.h"
 
@@ -18,12 +18,6 @@
 #include <QMetaObject>
 
 namespace SensitiveFlowLocal {
-
-void toast(const QString& title, KivMood mood)
-{
-    if (const auto show = Kiv::shared().toast)
-        show(title, std::nullopt, mood);
-}
 
 QString pick(const char* en, const char* vi)
 {
@@ -121,13 +115,15 @@ void SensitiveFlow::run(EditorWindowController& editor, Completion completion, s
             } else if (completion) {
                 completion(true);
             } else {
-                toast(pick("Nothing sensitive found", "Không thấy thông tin nhạy cảm"), KivMood::saved);
+                PlusToast::show(pick("Nothing sensitive found", "Không thấy thông tin nhạy cảm"),
+                    std::nullopt, KivMood::saved);
             }
             return;
         }
     }
     if (!completion)
-        toast(pick("Looking for sensitive info…", "Đang tìm thông tin nhạy cảm…"), KivMood::capturing);
+        PlusToast::show(pick("Looking for sensitive info…", "Đang tìm thông tin nhạy cảm…"), std::nullopt,
+            KivMood::capturing);
     const bool flattened = !image && textChanged;
     const QImage scanned = image ? *image
         : textChanged            ? document->renderFlattened()
@@ -175,9 +171,9 @@ void SensitiveFlow::finishScan(QPointer<EditorWindowController> editor, Sensitiv
         if (completion) {
             showBar(*editor, {}, passed ? *passed : scanned, completion, true);
         } else {
-            toast(pick("Couldn't check this shot for sensitive info",
-                      "Không kiểm tra được thông tin nhạy cảm trong ảnh"),
-                KivMood::error);
+            PlusToast::show(pick("Couldn't check this shot for sensitive info",
+                                "Không kiểm tra được thông tin nhạy cảm trong ảnh"),
+                std::nullopt, KivMood::error);
         }
         return;
     }
@@ -189,7 +185,8 @@ void SensitiveFlow::finishScan(QPointer<EditorWindowController> editor, Sensitiv
     } else if (completion) {
         completion(true);
     } else {
-        toast(pick("Nothing sensitive found", "Không thấy thông tin nhạy cảm"), KivMood::saved);
+        PlusToast::show(
+            pick("Nothing sensitive found", "Không thấy thông tin nhạy cảm"), std::nullopt, KivMood::saved);
     }
 }
 
@@ -276,9 +273,9 @@ void SensitiveFlow::cover(const QList<SensitiveHit>& hits, EditorWindowControlle
         rects << hit.rect.adjusted(-grow, -grow, grow, grow);
     document->addRedactions(rects, services.redactStyle ? services.redactStyle() : RedactStyle::pixelate);
     const int count = static_cast<int>(hits.size());
-    SensitiveFlowLocal::toast(
+    PlusToast::show(
         Lang::pick(QStringLiteral("Covered %1 items").arg(count), QStringLiteral("Đã che %1 chỗ").arg(count)),
-        KivMood::saved);
+        std::nullopt, KivMood::saved);
 }
 
 void SensitiveFlow::openReview(

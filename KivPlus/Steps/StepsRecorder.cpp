@@ -7,6 +7,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivPlus/PlusTools.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Steps/PassingToast.h"
 #include "KivPlus/Steps/StepsDraft.h"
 #include "KivPlus/Steps/StepsHUD.h"
@@ -26,12 +27,6 @@ namespace StepsRecorderLocal {
 QString pick(const char* en, const char* vi)
 {
     return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
-
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    if (const auto show = Kiv::shared().toast)
-        show(title, std::move(subtitle), mood);
 }
 
 } // namespace StepsRecorderLocal
@@ -151,7 +146,8 @@ void StepsRecorder::start()
         showHUD();
     emit recordingChanged();
     const QString title = pick("Recording steps", "Đang ghi các bước");
-    toast(title, pick("Every capture becomes a numbered step.", "Mỗi lần chụp thành một bước có số."),
+    PlusToast::show(title,
+        pick("Every capture becomes a numbered step.", "Mỗi lần chụp thành một bước có số."),
         KivMood::capturing);
     // An announcement, not work in progress: it must not sit over the HUD while recording.
     PassingToast::endAfter(title, 2.5);
@@ -179,7 +175,7 @@ void StepsRecorder::stop()
         if (services.openList)
             services.openList();
     } else {
-        toast(pick("No steps recorded", "Chưa ghi bước nào"), std::nullopt, KivMood::ready);
+        PlusToast::show(pick("No steps recorded", "Chưa ghi bước nào"), std::nullopt, KivMood::ready);
     }
 }
 

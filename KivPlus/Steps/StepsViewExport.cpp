@@ -5,6 +5,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Steps/StepsExport.h"
 #include "KivPlus/Steps/StepsRecorder.h"
 #include "Platform/AtomicFile.h"
@@ -46,12 +47,6 @@ QString extension(StepsView::Export kind)
         break;
     }
     return {};
-}
-
-void toast(const QString& title, std::optional<QString> subtitle, KivMood mood)
-{
-    if (const auto show = Kiv::shared().toast)
-        show(title, std::move(subtitle), mood);
 }
 
 struct Outcome {
@@ -143,14 +138,15 @@ void StepsView::exportSteps(Export kind)
             if (!self) {
                 // The window closed meanwhile: the user still hears how it ended.
                 if (outcome.tooLarge || !outcome.written)
-                    toast(Lang::pick(QStringLiteral("Export failed"), QStringLiteral("Xuất thất bại")),
+                    PlusToast::show(
+                        Lang::pick(QStringLiteral("Export failed"), QStringLiteral("Xuất thất bại")),
                         std::nullopt, KivMood::error);
                 return;
             }
             if (outcome.tooLarge) {
                 self->setExporting(false);
-                toast(Lang::pick(
-                          QStringLiteral("The image would be too large"), QStringLiteral("Ảnh sẽ quá lớn")),
+                PlusToast::show(Lang::pick(QStringLiteral("The image would be too large"),
+                                    QStringLiteral("Ảnh sẽ quá lớn")),
                     Lang::pick(QStringLiteral("Try PDF instead."), QStringLiteral("Hãy xuất PDF.")),
                     KivMood::error);
                 emit self->exportFinished(std::nullopt);
@@ -164,11 +160,10 @@ void StepsView::exportSteps(Export kind)
 
 void StepsView::finishExport(std::optional<QString> written, int count, bool footerOn)
 {
-    using StepsViewExportLocal::toast;
     setExporting(false);
     if (!written) {
-        toast(Lang::pick(QStringLiteral("Export failed"), QStringLiteral("Xuất thất bại")), std::nullopt,
-            KivMood::error);
+        PlusToast::show(Lang::pick(QStringLiteral("Export failed"), QStringLiteral("Xuất thất bại")),
+            std::nullopt, KivMood::error);
         emit exportFinished(std::nullopt);
         return;
     }
@@ -180,7 +175,7 @@ void StepsView::finishExport(std::optional<QString> written, int count, bool foo
                 { QStringLiteral("steps"), QString::number(count) },
                 { QStringLiteral("footer"), footerOn ? QStringLiteral("1") : QStringLiteral("0") } });
     }
-    toast(Lang::pick(QStringLiteral("Steps exported"), QStringLiteral("Đã xuất các bước")),
+    PlusToast::show(Lang::pick(QStringLiteral("Steps exported"), QStringLiteral("Đã xuất các bước")),
         QFileInfo(*written).fileName(), KivMood::saved);
     emit exportFinished(written);
 }

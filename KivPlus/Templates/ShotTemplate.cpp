@@ -5,6 +5,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivPlus/Shared/PlusIcons.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/MainQueue.h"
 
@@ -40,19 +41,14 @@ Texts textsOf(ShotTemplate::Kind kind)
     return {};
 }
 
-void toast(const QString& title, std::optional<QString> subtitle)
-{
-    if (const auto show = Kiv::shared().toast)
-        show(title, std::move(subtitle), KivMood::error);
-}
-
 // The last step, always on a later turn of the main loop: the new shot opens in an editor of its own.
 void finish(ShotTemplate::Kind kind, const ShotPtr& source, std::optional<QImage> image)
 {
     MainQueue::async([kind, source, image = std::move(image)] {
         if (!image || image->isNull()) {
-            toast(Lang::pick(QStringLiteral("Template failed"), QStringLiteral("Không áp được mẫu")),
-                std::nullopt);
+            PlusToast::show(
+                Lang::pick(QStringLiteral("Template failed"), QStringLiteral("Không áp được mẫu")),
+                std::nullopt, KivMood::error);
             return;
         }
         const auto shot = std::make_shared<Shot>(*image, source->scale, source->date, source->context);
@@ -110,10 +106,11 @@ void ShotTemplate::applyTo(Kind kind, const ShotPtr& source)
     case Kind::beforeAfter: {
         const std::optional<QImage> before = Clipboard::readImage();
         if (!before || before->isNull()) {
-            ShotTemplateLocal::toast(Lang::pick(QStringLiteral("Copy the \"before\" image first"),
-                                         QStringLiteral("Hãy chép ảnh \"trước\" vào clipboard trước")),
+            PlusToast::show(Lang::pick(QStringLiteral("Copy the \"before\" image first"),
+                                QStringLiteral("Hãy chép ảnh \"trước\" vào clipboard trước")),
                 Lang::pick(QStringLiteral("Then choose this template on the \"after\" shot."),
-                    QStringLiteral("Rồi chọn mẫu này trên ảnh \"sau\".")));
+                    QStringLiteral("Rồi chọn mẫu này trên ảnh \"sau\".")),
+                KivMood::error);
             return;
         }
         finish(kind, source, beforeAfterCard(*before, source->image, source->scale));
@@ -124,10 +121,11 @@ void ShotTemplate::applyTo(Kind kind, const ShotPtr& source)
         // A scan that could not read the text found nothing and proved nothing: no copy is made
         // that the user could take for a cleaned one.
         const auto unread = [] {
-            ShotTemplateLocal::toast(Lang::pick(QStringLiteral("The text could not be read"),
-                                         QStringLiteral("Không đọc được chữ trong ảnh")),
+            PlusToast::show(Lang::pick(QStringLiteral("The text could not be read"),
+                                QStringLiteral("Không đọc được chữ trong ảnh")),
                 Lang::pick(QStringLiteral("Nothing was blurred, so no copy was made."),
-                    QStringLiteral("Chưa làm mờ được gì nên không tạo bản sao.")));
+                    QStringLiteral("Chưa làm mờ được gì nên không tạo bản sao.")),
+                KivMood::error);
         };
         if (!detect) {
             unread();

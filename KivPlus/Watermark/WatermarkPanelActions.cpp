@@ -1,7 +1,7 @@
 #include "KivPlus/Watermark/WatermarkPanel.h"
 
-#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
 #include "Platform/MainQueue.h"
 
@@ -41,12 +41,11 @@ std::optional<QString> chooseLogoInDialog(QWidget* parent)
 
 void reportUnreadableLogo()
 {
-    if (const auto toast = Kiv::shared().toast)
-        toast(
-            Lang::pick(QStringLiteral("This logo cannot be read"), QStringLiteral("Không đọc được logo này")),
-            Lang::pick(QStringLiteral("Use a PNG, JPEG or SVG file. The preset keeps its logo."),
-                QStringLiteral("Hãy dùng file PNG, JPEG hoặc SVG. Preset vẫn giữ logo cũ.")),
-            KivMood::error);
+    PlusToast::show(
+        Lang::pick(QStringLiteral("This logo cannot be read"), QStringLiteral("Không đọc được logo này")),
+        Lang::pick(QStringLiteral("Use a PNG, JPEG or SVG file. The preset keeps its logo."),
+            QStringLiteral("Hãy dùng file PNG, JPEG hoặc SVG. Preset vẫn giữ logo cũ.")),
+        KivMood::error);
 }
 
 // Gives the copy to the preset of that id, or says why there is none.
