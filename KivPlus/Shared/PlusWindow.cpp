@@ -8,8 +8,10 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 QList<PlusWindow*>& PlusWindow::list()
@@ -98,6 +100,55 @@ PlusWindow* PlusWindow::present(
     list().append(window);
     window->bringForward();
     return window;
+}
+
+QShortcut* PlusWindow::toolShortcut(const QKeyEvent& key) const
+{
+    if (!root)
+        return nullptr;
+    // Qt's own shortcut lookup also tries a keypad key as the plain one (Ctrl+Enter).
+    const QKeySequence pressed(key.keyCombination());
+    const QKeySequence plain(QKeyCombination(key.modifiers() & ~Qt::KeypadModifier, Qt::Key(key.key())));
+    for (QShortcut* shortcut : root->findChildren<QShortcut*>()) {
+        const auto* owner = qobject_cast<QWidget*>(shortcut->parent());
+        if (!shortcut->isEnabled() || !owner || !owner->isVisible())
+            continue;
+        const QWidget* focus = focusWidget();
+        const bool focusInOwner = focus && (focus == owner || owner->isAncestorOf(focus));
+        if ((shortcut->context() == Qt::WidgetShortcut && focus != owner)
+            || (shortcut->context() == Qt::WidgetWithChildrenShortcut && !focusInOwner))
+            continue;
+        for (const QKeySequence& bound : shortcut->keys()) {
+            if (bound == pressed || bound == plain)
+                return shortcut;
+        }
+    }
+    return nullptr;
+}
+
+bool PlusWindow::event(QEvent* event)
+{
+    // The window also carries the application's menu bar, whose items keep keys of their own and
+    // stay enabled until their menu is first opened (Edit's "Paste Image on Top" is Ctrl+V). Qt runs
+    // neither of two shortcuts that tie, so a key the tool binds would do nothing; claimed here, it
+    // comes back as a key press and the tool's own shortcut runs.
+    if (event->type() == QEvent::ShortcutOverride && toolShortcut(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PlusWindow::keyPressEvent(QKeyEvent* event)
+{
+    QShortcut* shortcut = toolShortcut(*event);
+    if (!shortcut) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat() || shortcut->autoRepeat())
+        emit shortcut->activated();
 }
 
 void PlusWindow::closeEvent(QCloseEvent* event)

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class QKeyEvent;
+class QShortcut;
+
 // The window of every extra tool: a titled top-level window (the window manager draws its title
 // bar) named by its tool's identifier, drawn in the editor's appearance. A tool window is opened
 // once per identifier; asking again brings the open one forward with new content. Main thread.
@@ -31,6 +34,8 @@ public:
     std::function<void()> onClose;
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -39,6 +44,8 @@ private:
     void setContent(QWidget* widget, int width, int height);
     void applyAppearance();
     void bringForward();
+    // The content's enabled shortcut, on a shown widget, that the key presses; or null.
+    QShortcut* toolShortcut(const QKeyEvent& key) const;
 
     static QList<PlusWindow*>& list();
 
