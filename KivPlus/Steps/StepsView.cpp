@@ -4,6 +4,7 @@
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Kit/PlusButton.h"
+#include "KivPlus/Kit/PlusCheckBox.h"
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/Shared/PlusWindow.h"
@@ -108,7 +109,7 @@ StepsView::StepsView(StepsRecorder& recorder, QWidget* parent)
     chip(false, Export::pdf);
     chip(false, Export::markdown);
     chip(false, Export::html);
-    footer = new QCheckBox(exportBar);
+    footer = new PlusCheckBox(exportBar);
     footer->setFont(Theme::nsUIFont(12, Theme::Weight::regular));
     footer->setChecked(StepsExport::footerEnabled());
     connect(footer, &QCheckBox::toggled, this, [](bool on) { StepsExport::setFooterEnabled(on); });
@@ -227,9 +228,7 @@ void StepsView::refreshTexts()
             "Adds a small %1 line at the bottom of PDF, Markdown and HTML exports. Off by default.")
             .arg(line),
         QStringLiteral("Thêm một dòng nhỏ %1 ở cuối file PDF, Markdown, HTML. Mặc định tắt.").arg(line)));
-    QPalette palette = footer->palette();
-    palette.setColor(QPalette::WindowText, Ed::textMuted().resolve(this));
-    footer->setPalette(palette);
+    footer->updateGeometry();
     hint->setText(
         Lang::pick(QStringLiteral("Drag rows to reorder."), QStringLiteral("Kéo hàng để đổi thứ tự.")));
     exportBar->setEnabled(!steps.isEmpty() && !exporting);

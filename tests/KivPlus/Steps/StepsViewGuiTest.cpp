@@ -7,6 +7,7 @@
 #include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Steps/StepRow.h"
 #include "KivPlus/Steps/StepsExport.h"
@@ -16,11 +17,30 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace StepsViewGuiTestLocal {
+
+// WCAG relative luminance and contrast, for "can a person see it" checks.
+double luminance(QColor color)
+{
+    const auto channel
+        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+        + 0.0722 * channel(color.blueF());
+}
+
+double contrast(QColor a, QColor b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 ShotPtr shot(QSize size, double scale = 1, QString app = QString())
 {
@@ -120,6 +140,33 @@ TEST_F(StepsWindow, EmptyOneAndManySteps)
     EXPECT_EQ(view->shownSubtitle(), QStringLiteral("· 3 bước"));
     EXPECT_EQ(view->headerButton()->text(), QStringLiteral("Ghi thêm"));
     EXPECT_EQ(StepRow::origin(*recorder->steps().at(0)), QStringLiteral("App1"));
+}
+
+TEST_F(StepsWindow, FooterCheckboxIsVisibleInBothAppearances)
+{
+    add(1);
+    for (const Appearance::Scheme scheme : { Appearance::Scheme::light, Appearance::Scheme::dark }) {
+        SCOPED_TRACE(scheme == Appearance::Scheme::dark ? "dark" : "light");
+        // As the running program does: the whole application and the window take the scheme.
+        Appearance::shared().setChosenScheme(scheme);
+        Appearance::setScheme(view.get(), scheme);
+        view->show();
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        QCheckBox* box = view->footerCheck();
+        const QRect area(box->mapTo(view.get(), QPoint(0, 0)), box->size());
+        const QImage image = view->grab().toImage();
+        // The bar itself, just past the label, where nothing is drawn.
+        const QColor bar = image.pixelColor(area.right() + 4, area.center().y());
+        double best = 1;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x < area.left() + 20; ++x)
+                best = std::max(best, contrast(image.pixelColor(x, y), bar));
+        }
+        // The unchecked box must stand out from the bar as a control should (3:1).
+        EXPECT_GE(best, 3.0);
+        view->hide();
+    }
+    Appearance::shared().setChosenScheme(std::nullopt);
 }
 
 TEST_F(StepsWindow, DeleteAndReorderRenumberAndRewriteTheDraft)
