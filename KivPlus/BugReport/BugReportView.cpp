@@ -4,11 +4,13 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/BugReport/BugReportModel.h"
 #include "KivPlus/Kit/DotGrid.h"
 #include "KivPlus/Kit/PlusButton.h"
+#include "KivPlus/Kit/PlusColors.h"
 #include "KivPlus/Kit/PlusGroup.h"
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
@@ -214,6 +216,8 @@ BugReportView::BugReportView(BugReportModel* model, QWidget* parent)
     column->addLayout(main, 1);
 
     connect(model, &BugReportModel::changed, this, &BugReportView::refresh);
+    // The keys' colour is baked into the rows' text, so a change of appearance writes them anew.
+    Appearance::follow(this, [this] { refresh(); });
     refresh();
 }
 
@@ -224,7 +228,7 @@ void BugReportView::refresh()
     const bool answers = reportModel->bugTemplate() != BugTemplate::plain;
     expectedGroup->setVisible(answers);
     actualGroup->setVisible(answers);
-    const QString lime = Theme::lime().name();
+    const QString lime = PlusColors::limeText().resolve(this).name();
     QString html;
     for (const BugReportModel::Row& row : reportModel->rows()) {
         html += QStringLiteral(

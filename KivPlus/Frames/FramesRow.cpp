@@ -3,6 +3,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
+#include "KivPlus/Kit/PlusColors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -63,7 +64,7 @@ void FramesRow::paintEvent(QPaintEvent*)
         const QFont font = Theme::nsUIFont(11, Theme::Weight::semibold);
         badgeWidth = QFontMetricsF(font).horizontalAdvance(badge) + 4;
         painter.setFont(font);
-        painter.setPen(Theme::lime());
+        painter.setPen(PlusColors::limeText().resolve(this));
         painter.drawText(inner, Qt::AlignVCenter | Qt::AlignRight, badge);
     }
     painter.setFont(Theme::nsUIFont(13, chosen ? Theme::Weight::semibold : Theme::Weight::regular));

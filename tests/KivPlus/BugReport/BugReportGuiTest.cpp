@@ -5,14 +5,17 @@
 
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/Appearance.h"
 #include "KivPlus/Kit/PlusSegment.h"
 #include "KivPlus/Kit/PlusTextArea.h"
 #include "TestSupport.h"
+#include "tests/KivPlus/support/PlusFixtures.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -227,4 +230,31 @@ TEST_F(BugReports, WindowFollowsTheTemplateAndSaves)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return saved.has_value(); }, std::chrono::seconds(10)));
     EXPECT_FALSE(*saved);
     EXPECT_EQ(toasts.last(), QStringLiteral("Could not save the bundle"));
+}
+
+TEST_F(BugReports, ContextKeysAreReadableAndFollowTheAppearance)
+{
+    BugReportView view(new BugReportModel(reportShot()));
+    view.resize(980, 640);
+    QLabel* rows = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>()) {
+        if (label->textFormat() == Qt::RichText && label->text().contains(QStringLiteral("system")))
+            rows = label;
+    }
+    ASSERT_TRUE(rows);
+    view.show();
+    // The same open window turns dark and light again: the keys follow each change.
+    for (const Appearance::Scheme scheme :
+        { Appearance::Scheme::light, Appearance::Scheme::dark, Appearance::Scheme::light }) {
+        SCOPED_TRACE(scheme == Appearance::Scheme::dark ? "dark" : "light");
+        Appearance::setScheme(&view, scheme);
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+        const QImage image = view.grab().toImage();
+        const QPoint origin = rows->mapTo(&view, QPoint(0, 0));
+        // The card just left of the rows, inside its padding.
+        const QColor card = image.pixelColor(origin.x() - 5, origin.y() + 6);
+        // The first key's first letters, in the key colour only.
+        const QRect key(origin, QSize(24, 16));
+        EXPECT_GE(PlusFixtures::strongestContrast(image, key, card), 4.5);
+    }
 }

@@ -13,6 +13,7 @@
 #include "KivPlus/Steps/StepsExport.h"
 #include "KivPlus/Steps/StepsRecorder.h"
 #include "TestSupport.h"
+#include "tests/KivPlus/support/PlusFixtures.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -22,25 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-
 namespace StepsViewGuiTestLocal {
-
-// WCAG relative luminance and contrast, for "can a person see it" checks.
-double luminance(QColor color)
-{
-    const auto channel
-        = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
-        + 0.0722 * channel(color.blueF());
-}
-
-double contrast(QColor a, QColor b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 ShotPtr shot(QSize size, double scale = 1, QString app = QString())
 {
@@ -157,13 +140,10 @@ TEST_F(StepsWindow, FooterCheckboxIsVisibleInBothAppearances)
         const QImage image = view->grab().toImage();
         // The bar itself, just past the label, where nothing is drawn.
         const QColor bar = image.pixelColor(area.right() + 4, area.center().y());
-        double best = 1;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x < area.left() + 20; ++x)
-                best = std::max(best, contrast(image.pixelColor(x, y), bar));
-        }
         // The unchecked box must stand out from the bar as a control should (3:1).
-        EXPECT_GE(best, 3.0);
+        EXPECT_GE(
+            PlusFixtures::strongestContrast(image, QRect(area.topLeft(), QSize(20, area.height())), bar),
+            3.0);
         view->hide();
     }
     Appearance::shared().setChosenScheme(std::nullopt);

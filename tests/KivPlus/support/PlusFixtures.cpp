@@ -2,6 +2,9 @@
 
 #include <QColorSpace>
 
+#include <algorithm>
+#include <cmath>
+
 namespace PlusFixtures {
 
 QImage solid(int width, int height, QColor color)
@@ -10,6 +13,30 @@ QImage solid(int width, int height, QColor color)
     image.setColorSpace(QColorSpace(QColorSpace::SRgb));
     image.fill(color);
     return image;
+}
+
+double contrast(QColor a, QColor b)
+{
+    const auto luminance = [](QColor color) {
+        const auto channel
+            = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF())
+            + 0.0722 * channel(color.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double strongestContrast(const QImage& image, const QRect& area, QColor background)
+{
+    double best = 1;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            best = std::max(best, contrast(image.pixelColor(x, y), background));
+    }
+    return best;
 }
 
 PrivateSettings::PrivateSettings()

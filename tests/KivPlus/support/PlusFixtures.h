@@ -25,6 +25,13 @@ struct PrivateSettings {
     std::unique_ptr<AppSettings> settings;
 };
 
+// The WCAG contrast ratio of two colours (1 … 21), for "can a person read it" checks.
+double contrast(QColor a, QColor b);
+
+// The strongest contrast of any pixel of `area` in `image` against `background`: a text or an
+// outline drawn there is as readable as its most solid pixel.
+double strongestContrast(const QImage& image, const QRect& area, QColor background);
+
 // Whether two images hold the same pixels (compared as premultiplied ARGB), and if not, where
 // the first difference is.
 ::testing::AssertionResult samePixels(const QImage& actual, const QImage& expected);
