@@ -7,6 +7,7 @@
 #include "KivPlus/Beautify/InlineBeautify.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/PlusIcons.h"
+#include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusWindow.h"
 #include "KivPlus/Templates/ShotTemplate.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
@@ -18,10 +19,7 @@
 
 namespace KivPlusMenuLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 EditorHookItem item(const char* id, std::function<QString()> title, std::function<QString()> subtitle,
     SVGIcon icon, std::function<void(EditorWindowController&)> action)

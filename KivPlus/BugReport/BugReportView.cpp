@@ -2,7 +2,6 @@
 
 #include "KivKit/FileViewer.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"
@@ -17,6 +16,7 @@
 #include "KivPlus/Kit/PlusSegment.h"
 #include "KivPlus/Kit/PlusTextArea.h"
 #include "KivPlus/PlusTools.h"
+#include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "Platform/MainQueue.h"
 
@@ -32,10 +32,7 @@
 
 namespace BugReportViewLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 // The report's image fitted inside 28-point margins with rounded corners, over the dotted backdrop.
 class Preview : public DotGrid {

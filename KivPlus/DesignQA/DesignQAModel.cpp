@@ -5,8 +5,8 @@
 #include "KivKit/Clipboard.h"
 #include "KivKit/FileViewer.h"
 #include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "Platform/UserDefaults.h"
 
@@ -20,10 +20,7 @@
 
 namespace DesignQAModelLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 double stored(const UserDefaults& store, const QString& key, double fallback)
 {

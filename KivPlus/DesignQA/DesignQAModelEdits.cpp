@@ -6,6 +6,7 @@
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/DesignQA/QAReport.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
 
 #include <QColorSpace>
@@ -16,10 +17,7 @@
 
 namespace DesignQAModelEditsLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 } // namespace DesignQAModelEditsLocal
 

@@ -1,6 +1,5 @@
 #include "KivPlus/DesignQA/DesignQAView.h"
 
-#include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivMascotView.h"
 #include "KivKit/UI/Theme.h"
@@ -14,6 +13,7 @@
 #include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusLang.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -23,10 +23,7 @@
 
 namespace DesignQAViewLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 } // namespace DesignQAViewLocal
 

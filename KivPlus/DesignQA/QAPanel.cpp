@@ -1,6 +1,5 @@
 #include "KivPlus/DesignQA/QAPanel.h"
 
-#include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/DesignQA/DesignQAModel.h"
@@ -11,6 +10,7 @@
 #include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/Kit/PlusTabs.h"
 #include "KivPlus/Kit/PlusTrack.h"
+#include "KivPlus/Shared/PlusLang.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -20,10 +20,7 @@
 
 namespace QAPanelLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 QString whole(double value)
 {

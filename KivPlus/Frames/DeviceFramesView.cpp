@@ -1,7 +1,6 @@
 #include "KivPlus/Frames/DeviceFramesView.h"
 
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Beautify/GradientSwatch.h"
@@ -18,6 +17,7 @@
 #include "KivPlus/Kit/PlusSwitchRow.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/GradientPreset.h"
+#include "KivPlus/Shared/PlusLang.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -26,10 +26,7 @@
 
 namespace DeviceFramesViewLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 } // namespace DeviceFramesViewLocal
 

@@ -4,10 +4,10 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/FileViewer.h"
 #include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
 #include "KivPlus/GIF/GifEncoder.h"
 #include "KivPlus/GIF/GifFrames.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "Platform/Log.h"
 #include "Platform/UserDefaults.h"
@@ -20,10 +20,7 @@
 
 namespace GifModelLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 } // namespace GifModelLocal
 

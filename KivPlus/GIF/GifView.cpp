@@ -14,6 +14,7 @@
 #include "KivPlus/Kit/PlusTrack.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/PlusFiles.h"
+#include "KivPlus/Shared/PlusLang.h"
 
 #include <QHBoxLayout>
 #include <QShortcut>
@@ -21,10 +22,7 @@
 
 namespace GifViewLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 QString saveTitle(bool busy)
 {

@@ -1,12 +1,10 @@
 #include "KivPlus/Kit/PlusField.h"
 
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
+#include "KivPlus/Kit/PlusFieldFrame.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 
 PlusField::PlusField(const QString& placeholder, const QString& text, QWidget* parent)
     : QWidget(parent)
@@ -43,21 +41,5 @@ void PlusField::setPlaceholder(const QString& placeholder)
 
 void PlusField::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(shape, Ed::background().resolve(this));
-    painter.setPen(QPen(Ed::line().resolve(this), 1));
-    painter.drawPath(shape);
-    // The field's own colours follow the look too.
-    QPalette palette = edit->palette();
-    const QColor text = Ed::text().resolve(this);
-    if (palette.color(QPalette::Text) != text) {
-        palette.setColor(QPalette::Text, text);
-        palette.setColor(QPalette::Base, Qt::transparent);
-        QColor placeholder = Ed::textMuted().resolve(this);
-        palette.setColor(QPalette::PlaceholderText, placeholder);
-        edit->setPalette(palette);
-    }
+    PlusFieldFrame::paint(*this, *edit);
 }

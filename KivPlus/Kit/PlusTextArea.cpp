@@ -1,11 +1,9 @@
 #include "KivPlus/Kit/PlusTextArea.h"
 
-#include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
+#include "KivPlus/Kit/PlusFieldFrame.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -76,19 +74,5 @@ void PlusTextArea::resizeEvent(QResizeEvent* event)
 
 void PlusTextArea::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    painter.fillPath(shape, Ed::background().resolve(this));
-    painter.setPen(QPen(Ed::line().resolve(this), 1));
-    painter.drawPath(shape);
-    QPalette palette = edit->palette();
-    const QColor text = Ed::text().resolve(this);
-    if (palette.color(QPalette::Text) != text) {
-        palette.setColor(QPalette::Text, text);
-        palette.setColor(QPalette::Base, Qt::transparent);
-        palette.setColor(QPalette::PlaceholderText, Ed::textMuted().resolve(this));
-        edit->setPalette(palette);
-    }
+    PlusFieldFrame::paint(*this, *edit);
 }

@@ -9,6 +9,7 @@
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Sensitive/SensitiveBar.h"
 #include "KivPlus/Sensitive/SensitiveReviewView.h"
+#include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Steps/PassingToast.h"
 #include "Platform/Log.h"
@@ -19,10 +20,7 @@
 
 namespace SensitiveFlowLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 // An answer that can be given once only, whoever holds a copy.
 SensitiveFlow::Completion once(SensitiveFlow::Completion completion)

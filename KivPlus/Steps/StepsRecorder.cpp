@@ -7,6 +7,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivPlus/PlusTools.h"
+#include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Steps/PassingToast.h"
 #include "KivPlus/Steps/StepsDraft.h"
@@ -24,10 +25,7 @@
 
 namespace StepsRecorderLocal {
 
-QString pick(const char* en, const char* vi)
-{
-    return Lang::pick(QString::fromUtf8(en), QString::fromUtf8(vi));
-}
+using PlusLang::pick;
 
 } // namespace StepsRecorderLocal
 
