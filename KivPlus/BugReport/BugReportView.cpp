@@ -14,6 +14,7 @@
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/Kit/PlusSegment.h"
+#include "KivPlus/Kit/PlusSplit.h"
 #include "KivPlus/Kit/PlusTextArea.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/PlusLang.h"
@@ -130,21 +131,7 @@ BugReportView::BugReportView(BugReportModel* model, QWidget* parent)
         pick("Bug report bundle", "Gói báo lỗi 1 chạm"), QString(), { toFolder, save }, this);
     column->addWidget(header);
 
-    auto* main = new QHBoxLayout;
-    main->setSpacing(0);
-    main->addWidget(new Preview(model->shot()->image, this), 1);
-    auto* rule = new QWidget(this);
-    rule->setFixedWidth(1);
-    rule->setAutoFillBackground(true);
-    QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, Ed::line().resolve(this));
-    rule->setPalette(rulePalette);
-    main->addWidget(rule);
-    auto* scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setFixedWidth(380);
-    scroller->setWidgetResizable(true);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea* scroller = PlusSplit::addBody(*column, *this, new Preview(model->shot()->image, this), 380);
     auto* side = new Side(scroller);
     auto* panel = new QVBoxLayout(side);
     panel->setContentsMargins(14, 14, 14, 14);
@@ -209,8 +196,6 @@ BugReportView::BugReportView(BugReportModel* model, QWidget* parent)
     panel->addWidget(urlRow);
     panel->addStretch(1);
     scroller->setWidget(side);
-    main->addWidget(scroller);
-    column->addLayout(main, 1);
 
     connect(model, &BugReportModel::changed, this, &BugReportView::refresh);
     // The keys' colour is baked into the rows' text, so a change of appearance writes them anew.

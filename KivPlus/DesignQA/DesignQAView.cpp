@@ -8,9 +8,9 @@
 #include "KivPlus/DesignQA/QAPanel.h"
 #include "KivPlus/Kit/DotGrid.h"
 #include "KivPlus/Kit/PlusButton.h"
-#include "KivPlus/Kit/PlusFill.h"
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
+#include "KivPlus/Kit/PlusSplit.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/PlusFiles.h"
 #include "KivPlus/Shared/PlusLang.h"
@@ -61,28 +61,11 @@ DesignQAView::DesignQAView(EditorWindowController& editor, std::function<void()>
     inset->addWidget(new QACanvas(*qa, canvasBox));
     area->addWidget(canvasBox);
 
-    auto* rule = new PlusFill(Ed::line(), this);
-    rule->setFixedWidth(1);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFixedWidth(300);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    auto* panel = new QAPanel(*qa, [this] { chooseFile(); });
-    scroll->setWidget(panel);
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(backdrop, 1);
-    body->addWidget(rule);
-    body->addWidget(scroll);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header);
-    column->addLayout(body, 1);
+    PlusSplit::addBody(*column, *this, backdrop, 300)->setWidget(new QAPanel(*qa, [this] { chooseFile(); }));
 
     auto* putKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     putKey->setContext(Qt::WindowShortcut);

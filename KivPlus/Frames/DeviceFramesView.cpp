@@ -14,6 +14,7 @@
 #include "KivPlus/Kit/PlusHeader.h"
 #include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/Kit/PlusSegment.h"
+#include "KivPlus/Kit/PlusSplit.h"
 #include "KivPlus/Kit/PlusSwitchRow.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/GradientPreset.h"
@@ -68,26 +69,11 @@ DeviceFramesView::DeviceFramesView(
         { cancel, save, open }, this);
 
     preview = new FramesPreview(this);
-    auto* rule = new PlusFill(Ed::line(), this);
-    rule->setFixedWidth(1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setFixedWidth(300);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(panel());
-
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    body->addWidget(preview, 1);
-    body->addWidget(rule);
-    body->addWidget(scroll);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header);
-    column->addLayout(body, 1);
+    PlusSplit::addBody(*column, *this, preview, 300)->setWidget(panel());
 
     for (const QKeySequence& keys :
         { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {

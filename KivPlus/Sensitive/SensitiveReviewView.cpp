@@ -6,12 +6,12 @@
 #include "KivPlus/Kit/DotGrid.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Kit/PlusHeader.h"
+#include "KivPlus/Kit/PlusSplit.h"
 #include "KivPlus/Sensitive/SensitiveReviewModel.h"
 #include "KivPlus/Shared/PlusWindow.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -172,21 +172,8 @@ SensitiveReviewView::SensitiveReviewView(
         = new PlusHeader(Lang::pick(QStringLiteral("Sensitive info"), QStringLiteral("Thông tin nhạy cảm")),
             subtitle(static_cast<int>(model.hits().size())), { leave, cover }, this);
     column->addWidget(header);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(0);
     canvasView = new Canvas(model, this);
-    row->addWidget(canvasView, 1);
-    auto* rule = new QWidget(this);
-    rule->setFixedWidth(1);
-    rule->setAutoFillBackground(true);
-    QPalette palette = rule->palette();
-    palette.setColor(QPalette::Window, Ed::line().resolve(this));
-    rule->setPalette(palette);
-    row->addWidget(rule);
-    auto* scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setFixedWidth(300);
-    scroller->setWidgetResizable(true);
+    QScrollArea* scroller = PlusSplit::addBody(*column, *this, canvasView, 300);
     auto* listHost = new ListHost(scroller);
     auto* list = new QVBoxLayout(listHost);
     list->setContentsMargins(14, 14, 14, 14);
@@ -198,8 +185,6 @@ SensitiveReviewView::SensitiveReviewView(
     }
     list->addStretch(1);
     scroller->setWidget(listHost);
-    row->addWidget(scroller);
-    column->addLayout(row, 1);
     connect(&model, &SensitiveReviewModel::chosenChanged, this, &SensitiveReviewView::refresh);
     refresh();
 }
