@@ -1,7 +1,8 @@
 // A tool window carries the application's menu bar, whose items hold keys of their own (Edit's
 // "Paste Image on Top" is Ctrl+V) and stay enabled until their menu is first opened. A key the tool
 // binds itself must still do the tool's work when held as a person does, exactly once; the keys it
-// does not bind, or binds but has switched off, stay with the bar.
+// does not bind, or binds but has switched off, stay with the bar; a text field keeps the keys it
+// edits with.
 #include "KivPlus/Shared/PlusWindow.h"
 
 #include "TestDesktop.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -31,16 +33,26 @@ TEST(PlusWindowX11Test, HeldKeysGoToTheToolBeforeTheMenuBar)
     struct Row {
         const char* name;
         QStringList keys;
+        QKeySequence toolKey;
         bool toolKeyOn;
+        bool focusOnText;
         Counts expected;
     };
+    const QKeySequence paste(Qt::CTRL | Qt::Key_V);
+    const QKeySequence escape(Qt::Key_Escape);
+    const QStringList ctrlV { QStringLiteral("ctrl"), QStringLiteral("v") };
     const Row rows[] = {
-        // The tool and the bar both bind Ctrl+V: before the fix Qt saw a tie and ran neither.
-        { "tool key shared with the bar", { QStringLiteral("ctrl"), QStringLiteral("v") }, true, { 1, 0 } },
+        // The tool and the bar both bind Ctrl+V: Qt sees a tie and, left alone, runs neither.
+        { "tool key shared with the bar", ctrlV, paste, true, false, { 1, 0 } },
         // Switched off (the design QA once a design is there), the key is the bar's again.
-        { "tool key switched off", { QStringLiteral("ctrl"), QStringLiteral("v") }, false, { 0, 1 } },
+        { "tool key switched off", ctrlV, paste, false, false, { 0, 1 } },
         // A key only the bar holds is untouched.
-        { "key only the bar binds", { QStringLiteral("ctrl"), QStringLiteral("d") }, true, { 0, 1 } },
+        { "key only the bar binds", { QStringLiteral("ctrl"), QStringLiteral("d") }, paste, true, false,
+            { 0, 1 } },
+        // In a text field Ctrl+V pastes text: neither the tool nor the bar takes it.
+        { "paste in a text field", ctrlV, paste, true, true, { 0, 0 } },
+        // A key the field does not use reaches the tool from inside it (Escape cancels the tool).
+        { "escape from a text field", { QStringLiteral("Escape") }, escape, true, true, { 1, 0 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -50,10 +62,12 @@ TEST(PlusWindowX11Test, HeldKeysGoToTheToolBeforeTheMenuBar)
         // Focus on a button, as after a click in the tool's panel: the key starts there.
         auto* button = new QPushButton(QStringLiteral("Choose…"), root);
         column->addWidget(button);
-        auto* paste = new QShortcut(QKeySequence::Paste, root);
-        paste->setContext(Qt::WindowShortcut);
-        paste->setEnabled(row.toolKeyOn);
-        QObject::connect(paste, &QShortcut::activated, [&counts] { ++counts.tool; });
+        auto* field = new QLineEdit(root);
+        column->addWidget(field);
+        auto* toolKey = new QShortcut(row.toolKey, root);
+        toolKey->setContext(Qt::WindowShortcut);
+        toolKey->setEnabled(row.toolKeyOn);
+        QObject::connect(toolKey, &QShortcut::activated, [&counts] { ++counts.tool; });
         PlusWindow* window = PlusWindow::present(
             QStringLiteral("KivPlus.keys"), QStringLiteral("Keys"), true, root, 420, 260);
         ASSERT_TRUE(window);
@@ -71,7 +85,10 @@ TEST(PlusWindowX11Test, HeldKeysGoToTheToolBeforeTheMenuBar)
         window->layout()->setMenuBar(bar);
 
         ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == window; }));
-        button->setFocus();
+        if (row.focusOnText)
+            field->setFocus();
+        else
+            button->setFocus();
         ASSERT_TRUE(TestDesktop::holdKeys(row.keys));
         TestSupport::waitUntil([&] { return counts.tool + counts.bar > 1; }, std::chrono::milliseconds(300));
         EXPECT_EQ(counts.tool, row.expected.tool);
