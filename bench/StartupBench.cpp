@@ -2,7 +2,9 @@
 // shown in the system tray (embedded and mapped by the tray host), and the memory it keeps once
 // it is idle after the start (the delayed warm-ups and the memory trim have run). Needs an X
 // display with a tray host (trayer); the program runs against private folders, as a returning
-// user's (onboarding done, the usage-count question answered).
+// user's (onboarding done, the usage-count question answered). Side by side with another program:
+// VANTLE_BENCH_PEER=/usr/bin/flameshot adds its start as peer_median_ms; "libraries" counts the
+// shared libraries mapped when the icon shows.
 //
 // Also, in this process, the launch's own lifecycle work when nothing is due: the move offer of a
 // program in place, the update checker's start and onboarding's decision. Target: median under 2 ms.
@@ -18,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
@@ -108,8 +111,7 @@ private:
     xcb_atom_t trayAtom = XCB_NONE;
 };
 
-// The program started: this build's, or another one named by VANTLE_BENCH_PROGRAM to measure a
-// peer's start the same way, in the same run.
+// The program started: this build's, or another one named by VANTLE_BENCH_PROGRAM.
 QString programPath()
 {
     const QString other = qEnvironmentVariable("VANTLE_BENCH_PROGRAM");
@@ -118,10 +120,17 @@ QString programPath()
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vantle"));
 }
 
+// A peer named by VANTLE_BENCH_PEER starts right after each measured start, in the same folders'
+// layout and under the same load, so that the two figures can be compared.
+QString peerPath()
+{
+    return qEnvironmentVariable("VANTLE_BENCH_PEER");
+}
+
 // One run of the program in private folders.
 class Run {
 public:
-    explicit Run(const QString& root)
+    explicit Run(const QString& root, const QString& program = programPath())
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const auto folder = [&](const char* name, const char* sub) {
@@ -135,12 +144,15 @@ public:
         folder("XDG_DATA_HOME", "data");
         folder("XDG_CACHE_HOME", "cache");
         folder("XDG_RUNTIME_DIR", "runtime");
+        // A peer that keeps to one instance per user through a lock in the temporary folder would
+        // otherwise find another session's instance there and leave at once, without an icon.
+        folder("TMPDIR", "tmp");
         QDir().mkpath(root + QStringLiteral("/config/Vantle"));
         UserDefaults settings(root + QStringLiteral("/config/Vantle/defaults.json"));
         settings.setBool(QStringLiteral("shell.welcomeDone"), true);
         settings.setBool(QStringLiteral("privacy.analytics"), false);
         process.setProcessEnvironment(environment);
-        process.setProgram(programPath());
+        process.setProgram(program);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
     }
     ~Run()
@@ -168,6 +180,20 @@ public:
             QThread::usleep(500);
         }
         return std::nullopt;
+    }
+    // Shared libraries the running program has mapped.
+    int mappedLibraries() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+        if (!maps.open(QIODevice::ReadOnly))
+            return 0;
+        QSet<QByteArray> libraries;
+        for (const QByteArray& line : maps.readAll().split('\n')) {
+            const qsizetype path = line.indexOf('/');
+            if (path >= 0 && line.indexOf(".so", path) >= 0)
+                libraries.insert(line.mid(path));
+        }
+        return static_cast<int>(libraries.size());
     }
     // Resident memory of the running program, in MB.
     double residentMB() const
@@ -203,25 +229,53 @@ void BM_StartupToTrayIcon(benchmark::State& state)
     if (!ready(state, display))
         return;
     QTemporaryDir root;
+    QTemporaryDir peerRoot;
+    const QString peer = peerPath();
     // The first start creates the settings and history files; the measured starts find them.
-    {
-        Run first(root.path());
+    for (const auto& [folder, program] : { std::pair { root.path(), programPath() }, { peerRoot.path(), peer } }) {
+        if (program.isEmpty())
+            continue;
+        Run first(folder, program);
         if (!first.startUntilIconShown(display)) {
-            state.SkipWithError("the tray icon did not appear");
+            state.SkipWithError(("the tray icon of " + program.toStdString() + " did not appear").c_str());
             return;
         }
     }
+    std::vector<double> times;
+    std::vector<double> peerTimes;
+    int libraries = 0;
+    int peerLibraries = 0;
     for (auto _ : state) {
-        Run run(root.path());
+        {
+            Run run(root.path());
+            const std::optional<double> seconds = run.startUntilIconShown(display);
+            if (!seconds) {
+                state.SkipWithError("the tray icon did not appear");
+                return;
+            }
+            libraries = run.mappedLibraries();
+            state.SetIterationTime(*seconds);
+            times.push_back(*seconds);
+        }
+        if (peer.isEmpty())
+            continue;
+        Run run(peerRoot.path(), peer);
         const std::optional<double> seconds = run.startUntilIconShown(display);
         if (!seconds) {
-            state.SkipWithError("the tray icon did not appear");
+            state.SkipWithError("the peer's tray icon did not appear");
             return;
         }
-        state.SetIterationTime(*seconds);
+        peerLibraries = run.mappedLibraries();
+        peerTimes.push_back(*seconds);
+    }
+    BenchTimes::report(state, times);
+    state.counters["libraries"] = libraries;
+    if (!peer.isEmpty()) {
+        BenchTimes::report(state, peerTimes, "peer_");
+        state.counters["peer_libraries"] = peerLibraries;
     }
 }
-BENCHMARK(BM_StartupToTrayIcon)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupToTrayIcon)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_IdleMemoryAfterStart(benchmark::State& state)
 {
@@ -231,6 +285,7 @@ void BM_IdleMemoryAfterStart(benchmark::State& state)
     QTemporaryDir root;
     double atIcon = 0;
     double idle = 0;
+    int idleLibraries = 0;
     for (auto _ : state) {
         Run run(root.path());
         if (!run.startUntilIconShown(display)) {
@@ -241,9 +296,11 @@ void BM_IdleMemoryAfterStart(benchmark::State& state)
         // The warm-ups run 1.6 to 3.2 s after launch and the memory trim 4 s after them.
         QThread::msleep(8500);
         idle = run.residentMB();
+        idleLibraries = run.mappedLibraries();
     }
     state.counters["rss_at_icon_MB"] = atIcon;
     state.counters["idle_rss_MB"] = idle;
+    state.counters["idle_libraries"] = idleLibraries;
 }
 BENCHMARK(BM_IdleMemoryAfterStart)->Iterations(1)->Unit(benchmark::kSecond);
 
