@@ -1,5 +1,6 @@
 #include "KivOCR/TesseractReader.h"
 
+#include "KivOCR/RecognitionLibrary.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryRelief.h"
 
@@ -7,10 +8,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-
-#include <omp.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <atomic>
@@ -39,8 +36,17 @@ Clock::duration idleRelease()
     return std::chrono::milliseconds(idleReleaseMs.load());
 }
 
+struct EngineEnd {
+    void operator()(void* engine) const
+    {
+        if (const VantleRecognitionModule* module = RecognitionLibrary::module())
+            module->endEngine(engine);
+    }
+};
+using EngineHandle = std::unique_ptr<void, EngineEnd>;
+
 struct Engine {
-    std::unique_ptr<tesseract::TessBaseAPI> api;
+    EngineHandle api;
     QString languages;
     QString folder;
     Clock::time_point lastUse;
@@ -94,21 +100,15 @@ QString dataFolderLocked(Pool& p)
 
 std::atomic<int> engineStarts { 0 };
 
-std::unique_ptr<tesseract::TessBaseAPI> startEngine(const QString& folder, const QString& languages)
+EngineHandle startEngine(const QString& folder, const QString& languages)
 {
     ++engineStarts;
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    // Diagnostics of the engine ("Estimating resolution…") are noise in our log.
-    const std::vector<std::string> names { "debug_file" };
-    const std::vector<std::string> values { "/dev/null" };
+    const VantleRecognitionModule* module = RecognitionLibrary::module();
     const QByteArray path = QFile::encodeName(folder);
     const QByteArray codes = languages.toLatin1();
-    if (api->Init(
-            path.constData(), codes.constData(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false)
-        != 0) {
+    EngineHandle api(module ? module->startEngine(path.constData(), codes.constData()) : nullptr);
+    if (!api)
         qCWarning(lcOCR) << "KivOCR: the recogniser could not start for" << languages;
-        return nullptr;
-    }
     return api;
 }
 
@@ -135,21 +135,11 @@ void scheduleTrim()
         });
 }
 
-QRect boxAt(const tesseract::PageIterator& it, tesseract::PageIteratorLevel level)
+QRect rectOf(const VantleBox& box)
 {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    if (!it.BoundingBox(level, &left, &top, &right, &bottom))
+    if (!box.valid)
         return {};
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-QString textAt(const tesseract::ResultIterator& it, tesseract::PageIteratorLevel level)
-{
-    const std::unique_ptr<char[]> text(it.GetUTF8Text(level));
-    return text ? QString::fromUtf8(text.get()) : QString();
+    return QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
 }
 
 QString engineKey(const QString& folder, const QString& languages)
@@ -214,45 +204,41 @@ void checkIn(Engine engine, bool wasStarting = false)
     scheduleTrim();
 }
 
-QList<Line> recognizeOn(tesseract::TessBaseAPI& api, const QImage& image, Layout layout)
+void addGlyph(void* context, const VantleGlyph* glyph)
 {
-    // Parallelism comes from engines on several workers; the engine's own OpenMP threads only
-    // cost processor time here, so its parallel regions run on the calling thread alone.
-    omp_set_max_active_levels(0);
+    QList<Line>& lines = *static_cast<QList<Line>*>(context);
+    if (lines.isEmpty() || glyph->startsLine)
+        lines.append({ rectOf(glyph->line), {} });
+    if (lines.last().words.isEmpty() || glyph->startsWord)
+        lines.last().words.append({ rectOf(glyph->word), glyph->wordConfidence, {} });
+    lines.last().words.last().glyphs.append({ QString::fromUtf8(glyph->text), rectOf(glyph->box) });
+}
+
+// The module's number for a layout.
+int layoutCode(Layout layout)
+{
     switch (layout) {
     case Layout::page:
-        api.SetPageSegMode(tesseract::PSM_AUTO);
-        break;
+        return 0;
     case Layout::singleLine:
-        api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        break;
+        return 1;
     case Layout::block:
-        api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
-        break;
+        return 2;
     case Layout::sparse:
-        api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-        break;
+        return 3;
     }
-    api.SetImage(image.constBits(), image.width(), image.height(), 1, static_cast<int>(image.bytesPerLine()));
-    api.SetSourceResolution(96);
+    return 0;
+}
+
+QList<Line> recognizeOn(void* api, const QImage& image, Layout layout)
+{
     QList<Line> lines;
-    if (api.Recognize(nullptr) == 0) {
-        const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-        if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
-            do {
-                if (it->Empty(tesseract::RIL_SYMBOL))
-                    continue;
-                if (lines.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE))
-                    lines.append({ boxAt(*it, tesseract::RIL_TEXTLINE), {} });
-                if (lines.last().words.isEmpty() || it->IsAtBeginningOf(tesseract::RIL_WORD))
-                    lines.last().words.append(
-                        { boxAt(*it, tesseract::RIL_WORD), it->Confidence(tesseract::RIL_WORD), {} });
-                lines.last().words.last().glyphs.append(
-                    { textAt(*it, tesseract::RIL_SYMBOL), boxAt(*it, tesseract::RIL_SYMBOL) });
-            } while (it->Next(tesseract::RIL_SYMBOL));
-        }
-    }
-    api.Clear();
+    const VantleRecognitionModule* module = RecognitionLibrary::module();
+    if (!module)
+        return lines;
+    if (!module->recognize(api, image.constBits(), image.width(), image.height(),
+            static_cast<int>(image.bytesPerLine()), layoutCode(layout), &addGlyph, &lines))
+        lines.clear();
     return lines;
 }
 
@@ -353,7 +339,7 @@ std::optional<QList<Line>> read(const QImage& grey, const QString& languages, La
     std::optional<Engine> engine = checkOut(languages);
     if (!engine)
         return std::nullopt;
-    QList<Line> lines = recognizeOn(*engine->api, image, layout);
+    QList<Line> lines = recognizeOn(engine->api.get(), image, layout);
     checkIn(std::move(*engine));
     return lines;
 }
@@ -387,7 +373,7 @@ void prestart(const QString& languages, int count, const QImage& sample)
             engine.languages = languages;
             engine.folder = folder;
             if (engine.api && !image.isNull() && image.width() > 0 && image.height() > 0)
-                recognizeOn(*engine.api, image, Layout::page);
+                recognizeOn(engine.api.get(), image, Layout::page);
             if (engine.api) {
                 checkIn(std::move(engine), true);
                 return;

@@ -2,6 +2,7 @@
 #include "KivOCR/TextEngine.h"
 
 #include "KivOCR/OCRText.h"
+#include "KivOCR/RecognitionLibrary.h"
 #include "KivOCR/TesseractReader.h"
 
 #include <QPainter>
@@ -9,11 +10,6 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-
-// Text of results as UTF-8 (the library's coming default).
-#define ZX_USE_UTF8 1
-#include <ZXing/ReadBarcode.h>
-#undef ZX_USE_UTF8
 
 #include <algorithm>
 #include <mutex>
@@ -80,42 +76,32 @@ QList<Barcode> readBarcodes(const QImage& image)
 {
     if (image.isNull())
         return {};
+    const VantleRecognitionModule* module = RecognitionLibrary::module();
+    if (!module)
+        return {};
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     QList<Barcode> found;
     for (const QRect& band : tiles(grey.size())) {
         const QImage bandImage = band.height() == grey.height() ? grey : grey.copy(band);
         if (bandImage.isNull())
             continue;
-        ZXing::DecodeHints hints;
-        hints.setTryHarder(true);
-        hints.setTryRotate(true);
-        const ZXing::ImageView view(bandImage.constBits(), bandImage.width(), bandImage.height(),
-            ZXing::ImageFormat::Lum, static_cast<int>(bandImage.bytesPerLine()));
-        ZXing::Results results;
-        try {
-            results = ZXing::ReadBarcodes(view, hints);
-        } catch (...) {
-            continue;
-        }
-        for (const ZXing::Result& result : results) {
-            if (!result.isValid())
-                continue;
-            const QString payload = payloadText(result.text());
+        struct Band {
+            QRect rect;
+            QList<Barcode>* found;
+        } context { band, &found };
+        const auto add = [](void* context, const VantleBarcode* code) {
+            const Band& band = *static_cast<const Band*>(context);
+            const QString payload = payloadText(std::string(code->text, code->length));
             if (payload.isEmpty())
-                continue;
-            const ZXing::Position position = result.position();
-            int left = position[0].x;
-            int right = left;
-            int top = position[0].y;
-            int bottom = top;
-            for (int i = 1; i < 4; ++i) {
-                left = std::min(left, position[i].x);
-                right = std::max(right, position[i].x);
-                top = std::min(top, position[i].y);
-                bottom = std::max(bottom, position[i].y);
-            }
-            found.append({ payload, QRectF(band.x() + left, band.y() + top, right - left, bottom - top) });
-        }
+                return;
+            const auto [left, right] = std::minmax({ code->x[0], code->x[1], code->x[2], code->x[3] });
+            const auto [top, bottom] = std::minmax({ code->y[0], code->y[1], code->y[2], code->y[3] });
+            band.found->append(
+                { payload, QRectF(band.rect.x() + left, band.rect.y() + top, right - left, bottom - top) });
+        };
+        // A band the reader fails on is left out; the others still count.
+        module->readBarcodes(bandImage.constBits(), bandImage.width(), bandImage.height(),
+            static_cast<int>(bandImage.bytesPerLine()), add, &context);
     }
     std::stable_sort(found.begin(), found.end(), [](const Barcode& a, const Barcode& b) {
         if (std::abs(a.box.top() - b.box.top()) > 8)

@@ -232,7 +232,8 @@ void BM_StartupToTrayIcon(benchmark::State& state)
     QTemporaryDir peerRoot;
     const QString peer = peerPath();
     // The first start creates the settings and history files; the measured starts find them.
-    for (const auto& [folder, program] : { std::pair { root.path(), programPath() }, { peerRoot.path(), peer } }) {
+    for (const auto& [folder, program] :
+        { std::pair { root.path(), programPath() }, { peerRoot.path(), peer } }) {
         if (program.isEmpty())
             continue;
         Run first(folder, program);

@@ -117,12 +117,15 @@ function(vantle_unity target)
   target_sources(${target} PRIVATE ${unity_sources})
 endfunction()
 
-# vantle_library(Name [OWN_PCH] PUBLIC deps... PRIVATE deps...): every .cpp under the folder belongs
-# to it.
+# vantle_library(Name [OWN_PCH] [EXCLUDE regex] PUBLIC deps... PRIVATE deps...): every .cpp under the
+# folder belongs to it, except those whose path matches EXCLUDE (a module of their own).
 function(vantle_library name)
-  cmake_parse_arguments(ARG "OWN_PCH" "" "PUBLIC;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "EXCLUDE" "PUBLIC;PRIVATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/${name}/*.cpp ${CMAKE_SOURCE_DIR}/${name}/*.h ${CMAKE_SOURCE_DIR}/${name}/*.qrc)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources)
     set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -136,4 +139,20 @@ function(vantle_library name)
   else()
     vantle_pch(${name})
   endif()
+endfunction()
+
+# vantle_embedded_module(target module symbol): the shared module `module` is built into `target`'s
+# read-only data between the symbols <symbol>Start and <symbol>End, and rebuilt into it whenever
+# the module changes. (ccache sees the .incbin and compiles the file itself every time.)
+function(vantle_embedded_module target module symbol)
+  set(MODULE_FILE ${CMAKE_BINARY_DIR}/modules/${module}.so)
+  set(MODULE_SYMBOL ${symbol})
+  set(image ${CMAKE_BINARY_DIR}/generated/${symbol}.cpp)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/EmbeddedModule.cpp.in ${image} @ONLY)
+  set_target_properties(${module} PROPERTIES PREFIX "" OUTPUT_NAME ${module}
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/modules)
+  set_source_files_properties(${image} PROPERTIES OBJECT_DEPENDS ${MODULE_FILE}
+    SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOMOC ON SKIP_UNITY_BUILD_INCLUSION ON)
+  target_sources(${target} PRIVATE ${image})
+  add_dependencies(${target} ${module})
 endfunction()

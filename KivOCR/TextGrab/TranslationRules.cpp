@@ -1,7 +1,7 @@
 #include "KivOCR/TextGrab/TranslationRules.h"
 
 #include "KivKit/Settings/AppSettings.h"
-#include "Platform/LanguageRecognizer.h"
+#include "KivOCR/LanguageRecognizer.h"
 
 namespace TranslationRules {
 

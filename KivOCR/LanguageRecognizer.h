@@ -4,7 +4,7 @@
 
 #include <optional>
 
-// The dominant language of a text (CLD2). Any thread.
+// The dominant language of a text (CLD2, in the recognition module). Any thread.
 namespace LanguageRecognizer {
 
 // A BCP 47 code ("en", "vi", "ja", "zh-Hans", "zh-Hant"…), or none when the text names no language
