@@ -21,14 +21,16 @@ constexpr size_t window = 32768;
 constexpr int zlibLevel = 6;
 
 bool compressZlib(const uint8_t* data, size_t size, const uint8_t* dictionary, size_t dictionarySize,
-    bool last, QByteArray& out)
+    bool last, bool runsOnly, QByteArray& out)
 {
     z_stream stream {};
-    if (deflateInit2(&stream, zlibLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, zlibLevel, Z_DEFLATED, -15, 8, runsOnly ? Z_RLE : Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     const std::unique_ptr<z_stream, int (*)(z_streamp)> guard(&stream, deflateEnd);
     if (dictionarySize > 0) {
-        const size_t used = std::min(dictionarySize, window);
+        // Runs only ever reach one byte back; a full window would cost more to index than a band
+        // of runs takes to compress.
+        const size_t used = std::min(dictionarySize, runsOnly ? size_t(1) : window);
         if (deflateSetDictionary(&stream, dictionary + dictionarySize - used, static_cast<uInt>(used))
             != Z_OK)
             return false;
@@ -105,7 +107,8 @@ bool compress(Engine engine, const uint8_t* data, size_t size, const uint8_t* di
 #else
     Q_UNUSED(engine)
 #endif
-    return PngDeflateLocal::compressZlib(data, size, dictionary, dictionarySize, last, out);
+    return PngDeflateLocal::compressZlib(
+        data, size, dictionary, dictionarySize, last, engine == Engine::zlibRuns, out);
 }
 
 // ISA-L's checksums use the processor's vector and carry-less multiply instructions: several

@@ -15,6 +15,9 @@ namespace PngDeflate {
 enum class Engine {
     isal,
     zlib,
+    // zlib matching runs of one byte only: for bands whose rows repeat the ones above (nothing but
+    // zeros once filtered) it is three times faster than the full search and no larger.
+    zlibRuns,
 };
 
 // Whether this build carries ISA-L (without it every band goes through zlib).

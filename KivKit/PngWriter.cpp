@@ -272,6 +272,8 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
         if (options.deflate == Deflate::isal
             || (options.deflate == Deflate::automatic && !band.flat && PngDeflate::hasIsal()))
             engine = PngDeflate::Engine::isal;
+        else if (options.deflate == Deflate::automatic && band.flat)
+            engine = PngDeflate::Engine::zlibRuns;
         band.chunk.reserve(qsizetype(band.filteredSize / 2 + 64));
         band.chunk.append(8, '\0');
         band.chunk[4] = 'I', band.chunk[5] = 'D', band.chunk[6] = 'A', band.chunk[7] = 'T';

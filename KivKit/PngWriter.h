@@ -14,8 +14,9 @@
 class PngWriter {
 public:
     enum class Deflate {
-        // Per band: zlib where every row repeats the one above (it squeezes long runs of zeros
-        // several times smaller than ISA-L, and quickly), ISA-L for the rest. With rows filtered
+        // Per band: zlib's run-length matching where every row repeats the one above (it squeezes
+        // long runs of zeros several times smaller than ISA-L, and quickly), ISA-L for the rest. With rows
+        // filtered
         // one by one, ISA-L's fastest level comes within a few percent of zlib's size on busy and
         // mostly flat bands alike, at a fraction of its time (bench/ImageCodecBench).
         automatic,

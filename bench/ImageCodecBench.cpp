@@ -1,8 +1,8 @@
 // PNG encoding of screen-sized images, the work behind every copy, save and private copy: Qt's
-// one-thread writer (what the application used before) against ours, on a UI-like and a
-// photo-like screen at 1920 × 1080 and 3840 × 2160. Each row reports the file size and its ratio
-// to Qt's file for the same image; the ISA-L-only and zlib-only rows show what the per-band choice
-// of the default gains over either engine alone.
+// one-thread writer (what the application used before) against ours, on a UI-like screen, a
+// photo-like one and an almost empty desktop at 1920 × 1080 and 3840 × 2160. Each row reports the file size
+// and its ratio to Qt's file for the same image; the ISA-L-only and zlib-only rows show what the per-band
+// choice of the default gains over either engine alone.
 #include "BenchImages.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/PngWriter.h"
@@ -80,6 +80,22 @@ QImage screenshotLike(int width, int height)
     return image;
 }
 
+// An almost empty desktop: one colour with a small window on it. Nearly every band's rows repeat
+// the ones above, so this is the writer's run-length path.
+QImage desktopLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0x1E, 0x24, 0x30));
+    QPainter painter(&image);
+    const double unit = height / 1080.0;
+    painter.fillRect(QRectF(width / 2.0 - 300 * unit, height / 2.0 - 200 * unit, 600 * unit, 400 * unit),
+        QColor(0xF4, 0xF5, 0xF7));
+    painter.fillRect(QRectF(width / 2.0 - 300 * unit, height / 2.0 - 200 * unit, 600 * unit, 32 * unit),
+        QColor(0x2B, 0x3A, 0x67));
+    painter.fillRect(QRectF(0, height - 40 * unit, width, 40 * unit), QColor(0x10, 0x12, 0x18));
+    return image;
+}
+
 enum class Writer { qt, ours, oursIsal, oursZlib };
 
 // Today's images, made once per content and size: drawing the photo takes longer than encoding it.
@@ -88,7 +104,9 @@ const QImage& content(int kind, int width, int height)
     static std::map<std::tuple<int, int, int>, QImage> made;
     QImage& image = made[{ kind, width, height }];
     if (image.isNull())
-        image = kind == 0 ? screenshotLike(width, height) : BenchImages::photoLike(width, height);
+        image = kind == 0 ? screenshotLike(width, height)
+            : kind == 1   ? BenchImages::photoLike(width, height)
+                          : desktopLike(width, height);
     return image;
 }
 
@@ -120,7 +138,7 @@ std::optional<QByteArray> encodeWith(Writer writer, const QImage& image)
     return std::nullopt;
 }
 
-// range(0): 0 UI-like, 1 photo-like; range(1), range(2): the size.
+// range(0): 0 UI-like, 1 photo-like, 2 an almost empty desktop; range(1), range(2): the size.
 void pngEncoding(benchmark::State& state, Writer writer)
 {
     const int kind = static_cast<int>(state.range(0));
@@ -153,7 +171,7 @@ void pngEncoding(benchmark::State& state, Writer writer)
     state.counters["cpu_all_threads_ms"] = cpuSeconds * 1000.0 / double(state.iterations());
     state.counters["png_KB"] = double(encodedBytes) / 1024.0;
     state.counters["size_vs_qt"] = qtSize > 0 ? double(encodedBytes) / double(qtSize) : 0.0;
-    state.SetLabel(kind == 0 ? "ui" : "photo");
+    state.SetLabel(kind == 0 ? "ui" : kind == 1 ? "photo" : "desktop");
 }
 
 void qtWriter(benchmark::State& state)
@@ -175,11 +193,11 @@ void newWriterZlibOnly(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* bench)
 {
-    for (int kind : { 0, 1 }) {
+    for (int kind : { 0, 1, 2 }) {
         bench->Args({ kind, 1920, 1080 });
         bench->Args({ kind, 3840, 2160 });
     }
-    bench->ArgNames({ "photo", "w", "h" });
+    bench->ArgNames({ "kind", "w", "h" });
     bench->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
