@@ -18,7 +18,8 @@ struct VantleBox {
     int bottom;
 };
 
-// One recognised glyph, in reading order, with the word and line it belongs to.
+// One recognised glyph, in reading order. The first glyph of a word carries the word's box and
+// confidence, the first of a line the line's box; the first glyph read starts both.
 struct VantleGlyph {
     const char* text; // UTF-8, null-terminated
     VantleBox box;

@@ -75,6 +75,7 @@ bool recognize(void* engine, const uint8_t* grey, int width, int height, int byt
         if (ok) {
             const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
             if (it && !it->Empty(tesseract::RIL_SYMBOL)) {
+                bool first = true;
                 do {
                     if (it->Empty(tesseract::RIL_SYMBOL))
                         continue;
@@ -82,11 +83,16 @@ bool recognize(void* engine, const uint8_t* grey, int width, int height, int byt
                     VantleGlyph read {};
                     read.text = text ? text.get() : "";
                     read.box = boxAt(*it, tesseract::RIL_SYMBOL);
-                    read.startsWord = it->IsAtBeginningOf(tesseract::RIL_WORD);
-                    read.word = boxAt(*it, tesseract::RIL_WORD);
-                    read.wordConfidence = it->Confidence(tesseract::RIL_WORD);
-                    read.startsLine = it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
-                    read.line = boxAt(*it, tesseract::RIL_TEXTLINE);
+                    read.startsLine = first || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE);
+                    read.startsWord = read.startsLine || it->IsAtBeginningOf(tesseract::RIL_WORD);
+                    // The word's and line's own figures only where they begin.
+                    if (read.startsLine)
+                        read.line = boxAt(*it, tesseract::RIL_TEXTLINE);
+                    if (read.startsWord) {
+                        read.word = boxAt(*it, tesseract::RIL_WORD);
+                        read.wordConfidence = it->Confidence(tesseract::RIL_WORD);
+                    }
+                    first = false;
                     glyph(context, &read);
                 } while (it->Next(tesseract::RIL_SYMBOL));
             }
