@@ -15,11 +15,6 @@
 
 namespace AnnotationRendererLocal {
 
-bool isDrawable(AnnotationKind kind)
-{
-    return !isEffect(kind) && kind != AnnotationKind::spotlight && kind != AnnotationKind::image;
-}
-
 // The drop shadow of a kind, in device pixels (k = image pixels per point × device pixels per
 // image pixel); none for the kinds that never cast one.
 std::optional<ShadowStyle> shadowFor(const Annotation& a, const RenderOptions& options)
@@ -63,6 +58,12 @@ QRect magnifiedArea(const QList<Annotation>& annotations, const QRect& bounds)
 QImage AnnotationRenderer::renderImage(
     const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options)
 {
+    return renderImage(base, annotations, options, nullptr);
+}
+
+QImage AnnotationRenderer::renderImage(
+    const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options, QImage* stage)
+{
     using namespace AnnotationRendererLocal;
     if (base.width() <= 0 || base.height() <= 0)
         return base;
@@ -90,29 +91,17 @@ QImage AnnotationRenderer::renderImage(
             drawEffects(annotations, painter, cache, {});
         }
     }
+    if (stage) {
+        *stage = hasLayers || hasEffects ? LargeImage::premultipliedCopy(canvas) : base;
+        if (stage->isNull())
+            return {};
+    }
 
     // The magnifier shows the base, the pasted images and the effects, but not the spotlight or
     // any annotation drawn after it.
-    std::optional<QImage> magnifierSource;
-    if (const QRect area = magnifiedArea(annotations, canvas.rect()); !area.isEmpty()) {
-        magnifierSource = canvas.copy(area);
-        magnifierSource->setOffset(area.topLeft());
-    }
-
+    const std::optional<QImage> magnifierSource = magnifierSourceOf(annotations, canvas, canvas);
     // Only what may reach the image is drawn, and in each band only what may reach the band.
-    struct Drawable {
-        const Annotation* annotation;
-        QRectF bounds;
-    };
-    std::vector<Drawable> drawables;
-    const QRectF image(canvas.rect());
-    for (const Annotation& annotation : annotations) {
-        if (!isDrawable(annotation.kind))
-            continue;
-        const std::optional<QRectF> bounds = drawnBounds(annotation, options);
-        if (!bounds || bounds->intersects(image))
-            drawables.push_back({ &annotation, bounds.value_or(image) });
-    }
+    const std::vector<Drawable> drawables = drawablesIn(annotations, options, QRectF(canvas.rect()));
     const QImage* magnified = magnifierSource ? &*magnifierSource : nullptr;
     const int width = canvas.width();
     const int height = canvas.height();
@@ -126,6 +115,41 @@ QImage AnnotationRenderer::renderImage(
                 }
             });
     return painted || annotations.isEmpty() ? canvas : QImage();
+}
+
+bool AnnotationRenderer::isDrawable(AnnotationKind kind)
+{
+    return !isEffect(kind) && kind != AnnotationKind::spotlight && kind != AnnotationKind::image;
+}
+
+std::vector<AnnotationRenderer::Drawable> AnnotationRenderer::drawablesIn(
+    const QList<Annotation>& annotations, const RenderOptions& options, const QRectF& image)
+{
+    std::vector<Drawable> drawables;
+    for (const Annotation& annotation : annotations) {
+        if (!isDrawable(annotation.kind))
+            continue;
+        const std::optional<QRectF> bounds = drawnBounds(annotation, options);
+        if (!bounds || bounds->intersects(image))
+            drawables.push_back({ &annotation, bounds.value_or(image) });
+    }
+    return drawables;
+}
+
+std::optional<QImage> AnnotationRenderer::magnifierSourceOf(
+    const QList<Annotation>& annotations, const QImage& stage, const QImage& canvas)
+{
+    using namespace AnnotationRendererLocal;
+    const QRect area = magnifiedArea(annotations, stage.rect());
+    if (area.isEmpty())
+        return std::nullopt;
+    // The stage may still be the base in its own format: converted as the render's bitmap was.
+    QImage source = stage.format() == QImage::Format_ARGB32_Premultiplied
+        ? stage.copy(area)
+        : LargeImage::premultipliedCopy(stage.copy(area));
+    source.setColorSpace(canvas.colorSpace());
+    source.setOffset(area.topLeft());
+    return source;
 }
 
 void AnnotationRenderer::draw(const Annotation& annotation, QPainter& painter, const RenderOptions& options,

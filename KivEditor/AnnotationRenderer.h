@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 class EffectCache;
 
@@ -30,6 +31,22 @@ public:
     // but the render cannot be made (no memory for its bitmap): the plain shot is no render.
     static QImage renderImage(
         const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options);
+    // The same, also handing out in `stage` the bitmap as it stood before the drawable kinds were
+    // drawn: the base with the pasted images and the pixel effects (the base itself when there
+    // are none), which repaintRects starts from.
+    static QImage renderImage(const QImage& base, const QList<Annotation>& annotations,
+        const RenderOptions& options, QImage* stage);
+
+    // Makes each of `rects` of `canvas` what renderImage would give for `annotations`, painting
+    // it again from `stage` (the stage of canvas's own render). Holds for a canvas rendered from
+    // a list that differs from `annotations` only in drawable kinds whose drawn bounds, before
+    // and after, lie inside `rects`, with the same base, images and options. False when a
+    // rectangle could not be painted (the canvas is then no render).
+    [[nodiscard]] static bool repaintRects(QImage& canvas, const QImage& stage,
+        const QList<Annotation>& annotations, const RenderOptions& options, const QList<QRect>& rects);
+
+    // Whether a kind is drawn over the stage by draw (not an effect, a spotlight or an image).
+    static bool isDrawable(AnnotationKind kind);
 
     // One annotation of a drawable kind (arrow, line, rect, ellipse, pen, highlighter, text,
     // counter, magnifier, measure) with its shadow and outline; the painter's state is kept.
@@ -75,6 +92,18 @@ public:
     static double luminance(const RGBA& color);
 
 private:
+    // An annotation drawn over the stage, with where it may paint (the image when unknown).
+    struct Drawable {
+        const Annotation* annotation;
+        QRectF bounds;
+    };
+    static std::vector<Drawable> drawablesIn(
+        const QList<Annotation>& annotations, const RenderOptions& options, const QRectF& image);
+    // What the magnifiers show, cut from the stage (premultiplied, in `canvas`'s colour space,
+    // placed at its offset), none without magnifiers.
+    static std::optional<QImage> magnifierSourceOf(
+        const QList<Annotation>& annotations, const QImage& stage, const QImage& canvas);
+
     // A text annotation's text, laid out once for its bounds and its drawing.
     struct TextPlan {
         bool bubble = false;

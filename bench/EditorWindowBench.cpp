@@ -5,7 +5,9 @@
 // waits for, and without).
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivEditor/EditorWindow/LastRender.h"
 #include "KivKit/Clipboard.h"
+#include "KivKit/ClipboardImage.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/History/HistoryStore.h"
@@ -140,8 +142,10 @@ static void BM_CopyToClipboard(benchmark::State& state)
     for (auto _ : state) {
         copied = false;
         editor->perform(EditorKeyCommand::copyKeep);
+        // Sleeps until the copy's completion is posted, as the program's event loop does: a
+        // polling loop here took one of the cores the render runs on.
         while (!copied)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     closeAll();
     Kiv::shared().copy = {};
@@ -168,6 +172,11 @@ static void BM_CopyAfterEdit(benchmark::State& state)
     int step = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        // The last copy's PNG is encoded in the background meanwhile: an edit takes longer than
+        // that, and a copy timed while it still runs would measure the encoder's threads.
+        if (const auto provider = Clipboard::currentImageProvider())
+            while (!provider->isDone())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         const EditorDocumentPtr document = editor->editorDocument();
         Annotation moved = document->annotations().at(step % 200);
         moved.move(++step % 2 ? 3 : -3, 0);
@@ -181,8 +190,10 @@ static void BM_CopyAfterEdit(benchmark::State& state)
         copied = false;
         state.ResumeTiming();
         editor->perform(EditorKeyCommand::copyKeep);
+        // Sleeps until the copy's completion is posted, as the program's event loop does: a
+        // polling loop here took one of the cores the render runs on.
         while (!copied)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     closeAll();
     Kiv::shared().copy = {};
@@ -210,6 +221,44 @@ static void BM_CopyRenderOnly(benchmark::State& state)
 BENCHMARK(BM_CopyRenderOnly)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// What Ctrl+C after a moved annotation waits for on the export thread: the kept render brought
+// up to date, each kind of the document moved in turn. "cpu_all_threads_ms" is the work of every
+// thread that painted.
+static void BM_CopyRenderAfterMove(benchmark::State& state)
+{
+    using namespace EditorWindowBenchLocal;
+    const EditorDocumentPtr document = annotatedDocument();
+    const auto snapshotOf = [&] { return RenderSnapshot::capture(*document, false, std::nullopt); };
+    const auto processCpu = [] {
+        timespec now {};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    };
+    LastRender last;
+    benchmark::DoNotOptimize(last.fullRender(snapshotOf()));
+    int step = 0;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Annotation moved = document->annotations().at(step % 200);
+        moved.move(++step % 2 ? 3 : -3, 0);
+        document->updateAnnotation(moved, QStringLiteral("move"));
+        const RenderSnapshot snapshot = snapshotOf();
+        const double cpuBefore = processCpu();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(last.fullRender(snapshot));
+        state.PauseTiming();
+        cpuMs += processCpu() - cpuBefore;
+        state.ResumeTiming();
+    }
+    state.counters["cpu_all_threads_ms"] = benchmark::Counter(cpuMs / double(state.iterations()));
+}
+BENCHMARK(BM_CopyRenderAfterMove)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(24)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 

@@ -2,7 +2,6 @@
 
 #include "KivEditor/AnnotationRenderer.h"
 #include "KivEditor/EditorDocument.h"
-#include "KivEditor/RenderOptions.h"
 
 RenderSnapshot RenderSnapshot::capture(
     const EditorDocument& document, bool unitPx, const std::optional<QRectF>& region)
@@ -49,13 +48,23 @@ QImage RenderSnapshot::render(ExportPurpose purpose) const
 
 QImage RenderSnapshot::renderFull() const
 {
+    return renderFull(nullptr);
+}
+
+QImage RenderSnapshot::renderFull(QImage* stage) const
+{
+    return AnnotationRenderer::renderImage(base, annotations, renderOptions(), stage);
+}
+
+RenderOptions RenderSnapshot::renderOptions() const
+{
     RenderOptions options;
     options.pointScale = scale;
     options.deviceScale = 1;
     options.unitPx = unitPx;
     options.showOverlays = true;
     options.images = images;
-    return AnnotationRenderer::renderImage(base, annotations, options);
+    return options;
 }
 
 QImage RenderSnapshot::finish(ExportPurpose purpose, QImage image) const

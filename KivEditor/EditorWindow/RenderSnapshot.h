@@ -3,6 +3,7 @@
 #include "KivEditor/Annotation.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/ExportPurpose.h"
+#include "KivEditor/RenderOptions.h"
 #include "KivKit/Shot.h"
 
 #include <QDateTime>
@@ -47,6 +48,10 @@ struct RenderSnapshot {
     // The annotated image at the base's pixel size alone (null when it could not be made), and
     // what render makes of it for a purpose.
     QImage renderFull() const;
+    // The same, also handing out the render's stage (see AnnotationRenderer::renderImage).
+    QImage renderFull(QImage* stage) const;
+    // What a full render is drawn with.
+    RenderOptions renderOptions() const;
     QImage finish(ExportPurpose purpose, QImage full) const;
     // The rendered image as a shot that keeps the editor shot's id and preferred name; `fileURL`
     // none keeps the snapshot's file.

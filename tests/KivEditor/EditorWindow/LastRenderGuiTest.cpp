@@ -1,0 +1,152 @@
+// The render an editor keeps is brought up to date after an edit by painting only the places the
+// edit touched: after every kind of edit it must hold exactly the pixels of a render made from
+// scratch, and a render handed out before (on the clipboard) must keep its own.
+#include "KivEditor/EditorWindow/LastRender.h"
+
+#include "KivEditor/AnnotationRenderer.h"
+
+#include "tests/KivEditor/support/RenderFixtures.h"
+#include "tests/KivEditor/support/RenderScenes.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace LastRenderGuiTestLocal {
+
+// The first pixel where two renders differ, as "x,y", or empty when they are identical.
+std::string firstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return "size or format";
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (left[x] != right[x])
+                return std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return {};
+}
+
+RenderSnapshot snapshotOf(
+    const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options)
+{
+    RenderSnapshot snapshot;
+    snapshot.base = base;
+    snapshot.annotations = annotations;
+    snapshot.images = options.images;
+    snapshot.scale = options.pointScale;
+    snapshot.unitPx = options.unitPx;
+    return snapshot;
+}
+
+// One edit of the annotation at an index, as the editor's gestures and menus make them.
+struct Edit {
+    const char* name;
+    std::function<void(QList<Annotation>&, int)> apply;
+};
+
+const Edit edits[] = {
+    { "moved a little", [](QList<Annotation>& list, int i) { list[i].move(7, 3); } },
+    { "moved far, leaving its old place", [](QList<Annotation>& list, int i) { list[i].move(-41, 23); } },
+    { "restyled",
+        [](QList<Annotation>& list, int i) {
+            list[i].color = RGBA(QColor(20, 160, 60));
+            list[i].shadow = !list[i].shadow;
+        } },
+    { "brought to the front", [](QList<Annotation>& list, int i) { list.append(list.takeAt(i)); } },
+    { "sent to the back", [](QList<Annotation>& list, int i) { list.prepend(list.takeAt(i)); } },
+    { "duplicated beside itself",
+        [](QList<Annotation>& list, int i) {
+            Annotation copy = list[i];
+            copy.id = QUuid::createUuid();
+            copy.move(12, 12);
+            list.insert(i + 1, copy);
+        } },
+    { "deleted", [](QList<Annotation>& list, int i) { list.removeAt(i); } },
+};
+
+// Applies every edit to every annotation of a document in turn, each on top of the last, and
+// checks the kept render after each against a fresh one.
+void expectEveryEditRendersFresh(
+    const QImage& base, QList<Annotation> annotations, const RenderOptions& options)
+{
+    LastRender last;
+    QImage handedOut = last.fullRender(snapshotOf(base, annotations, options));
+    ASSERT_FALSE(handedOut.isNull());
+    for (const Edit& edit : edits) {
+        // A count fixed before the edits, which may add or remove annotations.
+        const int count = int(annotations.size());
+        for (int i = 0; i < count && i < annotations.size(); ++i) {
+            SCOPED_TRACE(std::string(edit.name) + ": annotation " + std::to_string(i) + " ("
+                + rawValue(annotations[i].kind).toStdString() + ")");
+            const QImage before = handedOut.copy();
+            edit.apply(annotations, i);
+            const RenderSnapshot snapshot = snapshotOf(base, annotations, options);
+            const QImage kept = last.fullRender(snapshot);
+            ASSERT_EQ(firstDifference(kept, snapshot.renderFull()), "");
+            EXPECT_EQ(firstDifference(handedOut, before), "") << "a render handed out earlier changed";
+            handedOut = kept;
+            if (annotations.isEmpty())
+                return;
+        }
+    }
+}
+
+} // namespace LastRenderGuiTestLocal
+
+TEST(LastRender, EveryEditOfEveryKindGivesTheFreshRender)
+{
+    using namespace LastRenderGuiTestLocal;
+    // The scenes' own screen is small: a wider one leaves room around them, so that most edits
+    // repaint a few places rather than fall back to a whole render.
+    const QImage base = RenderFixtures::screen(480, 280);
+    QList<Annotation> everything;
+    RenderOptions together;
+    for (const RenderScenes::Scene& scene : RenderScenes::all()) {
+        SCOPED_TRACE(scene.name);
+        expectEveryEditRendersFresh(base, scene.annotations, scene.options);
+        everything += scene.annotations;
+        together.images.insert(scene.options.images);
+    }
+    // Every kind over one another: shapes drawn again over a pixelate, a pasted image, a
+    // spotlight's shade and a lens that shows what lies under it.
+    SCOPED_TRACE("every kind together");
+    expectEveryEditRendersFresh(base, everything, together);
+}
+
+TEST(LastRender, LongStrokesMovedOnABigShotGiveTheFreshRender)
+{
+    using namespace LastRenderGuiTestLocal;
+    // Places tall enough to be painted in several pieces side by side, crossing other strokes,
+    // shadows and text, on a shot whose scale doubles the shadows.
+    const QImage base = RenderFixtures::screen(1600, 1000);
+    QList<Annotation> annotations;
+    for (int i = 0; i < 12; ++i) {
+        Annotation arrow = RenderFixtures::annotation(AnnotationKind::arrow, {},
+            { QPointF(60 + 110 * i, 40 + 17 * i), QPointF(700 + 60 * i, 900 - 31 * i) });
+        arrow.width = 4 + i % 3 * 3;
+        arrow.curved = i % 4 == 0;
+        if (arrow.curved)
+            arrow.points.append(QPointF(400 + 50 * i, 300));
+        annotations.append(arrow);
+        Annotation text = RenderFixtures::annotation(AnnotationKind::text,
+            QRectF(100 + 120 * i, 120 + 60 * i, 0, 0), { QPointF(90 + 120 * i, 100 + 60 * i) });
+        text.text = QStringLiteral("Bản nháp %1").arg(i);
+        text.fill = i % 2;
+        text.rect.setSize(AnnotationRenderer::textSize(text));
+        annotations.append(text);
+    }
+    RenderOptions options;
+    options.pointScale = 2;
+    LastRender last;
+    ASSERT_FALSE(last.fullRender(snapshotOf(base, annotations, options)).isNull());
+    for (int i = 0; i < annotations.size(); i += 2) {
+        SCOPED_TRACE("arrow " + std::to_string(i / 2));
+        annotations[i].move(i % 4 ? 9 : -6, 5);
+        const RenderSnapshot snapshot = snapshotOf(base, annotations, options);
+        ASSERT_EQ(firstDifference(last.fullRender(snapshot), snapshot.renderFull()), "");
+    }
+}
