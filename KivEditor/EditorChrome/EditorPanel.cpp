@@ -73,6 +73,9 @@ EditorPanel::EditorPanel(EditorModel& editorModel, QWidget* parent)
     faces->addWidget(beautifyFace);
     beautifyFace->hide();
     connect(&model, &EditorModel::changed, this, &EditorPanel::refresh);
+    // The ground and the texts keep colours of the scheme they were set in; recolouring them as
+    // late as the next paint would fill that paint's background with the old ground still.
+    Appearance::follow(this, [this] { refresh(); });
     refresh();
 }
 
@@ -288,17 +291,8 @@ KivToggle* EditorPanel::toggle(StylePanelSection section) const
     return qobject_cast<KivToggle*>(members.value(section));
 }
 
-void EditorPanel::paintEvent(QPaintEvent* event)
-{
-    // A window's appearance changes by repainting it: recolour the texts for the new one.
-    if (colouredDark != Appearance::isDark(this))
-        refresh();
-    QWidget::paintEvent(event);
-}
-
 void EditorPanel::refresh()
 {
-    colouredDark = Appearance::isDark(this);
     setFixedWidth(panelWidth(model.beautifyOpen()));
     QPalette ground = palette();
     const QColor surface = Ed::surfaceAlt().resolve(this);

@@ -55,9 +55,6 @@ public:
     ColorPickSectionView* colorPick() const { return pick; }
     EdButton* doneButton() const { return done; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     QWidget* buildStyleFace();
     QWidget* buildBeautifyFace();
@@ -89,8 +86,6 @@ private:
     EdSegmented* units = nullptr;
     CropSection* crop = nullptr;
     ColorPickSectionView* pick = nullptr;
-    // The appearance the texts were coloured for; a change recolours them at the next paint.
-    std::optional<bool> colouredDark;
     // The pasted image the layer opacity slider edits, as it was at the last refresh.
     std::optional<Annotation> layerImage;
 };

@@ -8,6 +8,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QEvent>
 #include <QPalette>
 #include <QThread>
 #include <QWidget>
@@ -47,8 +48,19 @@ public:
         , scheme(Appearance::schemeFor(widget))
     {
         followers().append(this);
+        // A widget built before it is placed in its window takes that window's scheme only when
+        // it is placed: without a look then, the scheme kept here would be the wrong one, and the
+        // next switch to it would look like no change.
+        widget->installEventFilter(this);
     }
     ~Follower() override { followers().removeAll(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget && (event->type() == QEvent::ParentChange || event->type() == QEvent::Show))
+            check();
+        return QObject::eventFilter(watched, event);
+    }
 
     static QList<Follower*>& followers()
     {

@@ -112,6 +112,23 @@ TEST(AppearanceGuiTest, NestedWidgetsTakeTheNearestScheme)
     EXPECT_EQ(Appearance::schemeFor(control), Appearance::Scheme::dark);
 }
 
+TEST(AppearanceGuiTest, AFollowerBuiltBeforeItsWindowSeesTheWindowsSwitches)
+{
+    // The scheme follows the window it is placed in, not the one it had when built: a switch of
+    // that window back to the application's scheme still recolours it.
+    const Appearance::Scheme app = Appearance::shared().appScheme();
+    const Appearance::Scheme other
+        = app == Appearance::Scheme::dark ? Appearance::Scheme::light : Appearance::Scheme::dark;
+    QWidget window;
+    Appearance::setScheme(&window, other);
+    auto* panel = new QWidget;
+    QList<Appearance::Scheme> recoloured;
+    Appearance::follow(panel, [&] { recoloured << Appearance::schemeFor(panel); });
+    panel->setParent(&window);
+    Appearance::setScheme(&window, app);
+    EXPECT_EQ(recoloured.value(recoloured.size() - 1, other), app) << "no recolouring for the switch";
+}
+
 } // namespace
 
 #include "AppearanceGuiTest.moc"
