@@ -6,8 +6,13 @@
 namespace MemoryTrim {
 
 // Asks for one trim `seconds` from now, replacing a trim still pending; so calls in quick
-// succession trim once, one delay after the last call. The trim runs on a global queue. Main thread.
+// succession trim once, one delay after the last call. A second trim follows once the memory kept
+// warm for the next capture has cooled (ImageMemory::warmFor later), so that an idle program gives
+// that back too. The trims run on a global queue. Main thread.
 void schedule(double seconds);
+
+// Replaces the wait between a trim and the one that follows it (tests).
+void setLateTrimDelay(double seconds);
 
 // Replaces what a trim does (the allocator's pressure relief); for measuring the debounce.
 void setTrimmer(std::function<void()> trimmer);

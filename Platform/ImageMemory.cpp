@@ -25,6 +25,8 @@ struct Mapping {
 constexpr std::size_t hugePage = std::size_t(2) << 20;
 
 std::mutex mutex;
+// When an image last took memory (with the mutex held).
+std::chrono::steady_clock::time_point lastTaken;
 std::vector<Mapping>& kept()
 {
     // Never destroyed: images freed during exit may still hand their memory back.
@@ -121,6 +123,7 @@ Mapping take(std::size_t size)
 {
     {
         std::lock_guard lock(mutex);
+        lastTaken = std::chrono::steady_clock::now();
         std::vector<Mapping>& mappings = kept();
         auto best = mappings.end();
         for (auto it = mappings.begin(); it != mappings.end(); ++it) {
@@ -251,6 +254,11 @@ QImage Block::toImage(int width, int height, qsizetype bytesPerLine, QImage::For
 
 void release()
 {
+    release(std::chrono::steady_clock::now());
+}
+
+void release(std::chrono::steady_clock::time_point now)
+{
     using namespace ImageMemoryLocal;
     std::vector<Mapping> mappings;
     {
@@ -261,7 +269,7 @@ void release()
             if (it->length > largest->length)
                 largest = it;
         }
-        if (largest != mappings.end()) {
+        if (largest != mappings.end() && now - lastTaken < warmFor) {
             kept().push_back(*largest);
             mappings.erase(largest);
         }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstddef>
 
 // Pixel memory for screen-sized images that are made again and again (every grab of a screen,
@@ -51,10 +52,17 @@ private:
     void* handle = nullptr;
 };
 
+// How long after the last image was made the largest image's worth stays kept through a release.
+constexpr std::chrono::seconds warmFor { 30 };
+
 // Gives the kept pages back to the system (with the heap's own trim, after a run of captures),
-// all but the largest image's worth: the next grab after a quiet while finds it ready, as it finds
-// the capture path's other warm state.
+// all but the largest image's worth: a grab soon after finds it ready, as it finds the capture
+// path's other warm state. Once no image was made for `warmFor`, that goes back too: an idle
+// program holds no screen's worth of pages, and a fresh screen of huge pages faults in within a
+// few milliseconds.
 void release();
+// The same, as if called at `now` (a point of std::chrono::steady_clock).
+void release(std::chrono::steady_clock::time_point now);
 
 // Bytes kept for later images now (for tests).
 std::size_t keptBytes();

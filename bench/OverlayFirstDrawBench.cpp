@@ -2,6 +2,8 @@
 // (Super+4 through XTest, caught by the global key grab) to the first paint of the frozen image in
 // the mapped overlay window, as the capture log's "overlay first draw … ms after hotkey" line
 // reports it; 20 presses. Targets: median under 50 ms at 1920 × 1080, under 100 ms at 3840 × 2160.
+// The same at 1920 × 1080 while the background text index works through a queue of 40 full
+// screens of text (it must yield to the overlay): median under 50 ms.
 // Drag repaint: one pointer move of a drag at 3840 × 2160, from the session's event to the window's
 // pixels flushed; target under 4 ms. Needs an X server in DISPLAY of exactly the size named.
 #include "KivCapture/CaptureController.h"
@@ -13,6 +15,8 @@
 #include "KivKit/KitClock.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivOCR/TextEngine.h"
+#include "KivOCR/TextGrab/OCRController.h"
 #include "Platform/SyntheticInput.h"
 #include "Platform/X11ScreenSource.h"
 
@@ -21,10 +25,14 @@
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QPainter>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -54,7 +62,39 @@ bool runUntil(const std::function<bool()>& condition, int milliseconds)
     return condition();
 }
 
-void overlayFirstDraw(benchmark::State& state, QSize screenSize)
+// A full screen of small text in two columns, as the index reads it at its most expensive.
+QImage textScreen(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font;
+    font.setPixelSize(15);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int y = 28, line = 1; y < size.height() - 10; y += 22, ++line) {
+        const QString text = QStringLiteral("Invoice %1  the quick brown fox jumps over the lazy dog, total "
+                                            "1.250.000 paid on 12 June 2025")
+                                 .arg(line);
+        painter.drawText(20, y, text);
+        painter.drawText(size.width() / 2 + 20, y, text);
+    }
+    return image;
+}
+
+// Queues `count` screens on the background index, as a burst of captures leaves it; counts the
+// ones read so far.
+std::shared_ptr<std::atomic<int>> queueIndexWork(QSize screenSize, int count)
+{
+    auto read = std::make_shared<std::atomic<int>>(0);
+    const QImage screen = textScreen(screenSize);
+    const QStringList languages = OCRController::accurateLanguages();
+    for (int i = 0; i < count; ++i)
+        TextEngine::recognizeInBackground(screen, languages, [read](TextEngine::Lines) { ++*read; });
+    return read;
+}
+
+void overlayFirstDraw(benchmark::State& state, QSize screenSize, int indexQueue = 0)
 {
     if (!X11ScreenSource::isAvailable() || X11ScreenSource::rootSize() != screenSize) {
         state.SkipWithError("needs an X screen of exactly this size");
@@ -78,6 +118,11 @@ void overlayFirstDraw(benchmark::State& state, QSize screenSize)
     SyntheticInput& input = SyntheticInput::shared();
     // The launch warm-up: the pool, the chrome and the grab path.
     runUntil([] { return false; }, 2500);
+    const std::shared_ptr<std::atomic<int>> indexed
+        = indexQueue > 0 ? queueIndexWork(screenSize, indexQueue) : nullptr;
+    // The index has its engine and is reading when the first press comes.
+    if (indexed)
+        runUntil([] { return false; }, 1500);
 
     const auto press = [&]() -> long long {
         {
@@ -112,6 +157,15 @@ void overlayFirstDraw(benchmark::State& state, QSize screenSize)
     }
     qInstallMessageHandler(previousHandler);
     hotkeys.unregisterAll();
+    if (indexed) {
+        // Presses after the queue ran dry would measure an idle index.
+        state.counters["indexed_during"] = indexed->load();
+        if (*indexed >= indexQueue)
+            state.SkipWithError("the index finished its queue before the last press");
+        // The rest of the queue is dropped; a reading under way finishes.
+        TextEngine::indexQueue().clear();
+        TextEngine::indexQueue().waitForDone();
+    }
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
     state.counters["max_ms"] = times.empty() ? 0 : times.back() * 1000.0;
@@ -125,6 +179,11 @@ void overlayFirstDraw1080p(benchmark::State& state)
 void overlayFirstDraw2160p(benchmark::State& state)
 {
     overlayFirstDraw(state, QSize(3840, 2160));
+}
+
+void overlayFirstDraw1080pIndexBusy(benchmark::State& state)
+{
+    overlayFirstDraw(state, QSize(1920, 1080), 40);
 }
 
 void overlayDragRepaint2160p(benchmark::State& state)
@@ -179,4 +238,5 @@ void overlayDragRepaint2160p(benchmark::State& state)
 
 BENCHMARK(overlayFirstDraw1080p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(overlayFirstDraw2160p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(overlayFirstDraw1080pIndexBusy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(overlayDragRepaint2160p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -52,4 +52,36 @@ TEST(MemoryTrimTest, CallsWithinTheDelayTrimOnceOneDelayAfterTheLast)
     EXPECT_TRUE(trims->offMainThread);
 }
 
+// After the trim, a second one gives back what was kept warm for the next capture; a new request
+// in between puts both off, so a run of captures never loses its warm memory halfway.
+TEST(MemoryTrimTest, ALateTrimFollowsOnceTheWarmMemoryHasCooled)
+{
+    auto trims = std::make_shared<Trims>();
+    QElapsedTimer clock;
+    clock.start();
+    MemoryTrim::setTrimmer([trims, &clock] {
+        QMutexLocker lock(&trims->mutex);
+        trims->at.append(clock.elapsed());
+    });
+    const auto count = [&] {
+        QMutexLocker lock(&trims->mutex);
+        return trims->at.size();
+    };
+    // Scaled down from "a few seconds after the capture, then once the warm time is over".
+    constexpr qint64 delay = 100;
+    constexpr qint64 late = 500;
+    MemoryTrim::setLateTrimDelay(late / 1000.0);
+    MemoryTrim::schedule(delay / 1000.0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return count() == 1; }, std::chrono::milliseconds(3000)));
+    // Another capture before the late trim: it starts over from this one.
+    const qint64 again = clock.elapsed();
+    MemoryTrim::schedule(delay / 1000.0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return count() == 3; }, std::chrono::milliseconds(5000)));
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(2 * late));
+    QMutexLocker lock(&trims->mutex);
+    ASSERT_EQ(trims->at.size(), 3) << "the first late trim was put off, not run as well";
+    EXPECT_GE(trims->at[1], again + delay - 5);
+    EXPECT_GE(trims->at[2], again + delay + late - 5);
+}
+
 } // namespace

@@ -234,6 +234,25 @@ TEST(TextRecognitionBackground, ReadsTheTextBesideAPhotoAtTheLowestPriorityAfter
     EXPECT_EQ(TextLayout::text(*lines, false, false), expected);
 }
 
+// A 4K screen full of small text is read by the index in more strips than a grab cuts (so that the
+// engine's page analysis stays small), each cut between two lines: the index holds the same text.
+TEST(TextRecognitionBackground, AFullFourKScreenOfTextReadsAsAGrabReadsIt)
+{
+    QString shown;
+    const QImage screen = RenderedText::screen(QSize(3840, 2160), &shown);
+    const QString expected = readText(screen, both);
+    ASSERT_GT(expected.size(), 4000);
+    std::atomic<bool> done { false };
+    TextEngine::Lines lines;
+    TextEngine::recognizeInBackground(screen, both, [&](TextEngine::Lines read) {
+        lines = std::move(read);
+        done = true;
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(300000)));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(TextLayout::text(*lines, false, false), expected);
+}
+
 // Once a burst of grabs is over, one engine stays warm: the one the next grab or the index reads
 // with first. The others go after the idle time, and the next reading starts none.
 TEST(TextRecognitionWarmUp, OneEngineStaysWarmAfterIdle)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -76,6 +77,41 @@ TEST(ImageMemoryTest, KeepsAtMostABoundedAmountAndRefusesImpossibleSizes)
     EXPECT_TRUE(ImageMemory::image(0, 10, QImage::Format_RGB32).isNull());
     EXPECT_TRUE(ImageMemory::image(10, 10, QImage::Format_Invalid).isNull());
     EXPECT_TRUE(ImageMemory::image(1 << 30, 1, QImage::Format_RGB32).isNull());
+}
+
+// A release soon after the last image keeps one screen's worth for the next grab; once no image
+// was made for a while, a release gives back everything (an idle program holds no screen).
+TEST(ImageMemoryTest, AReleaseAfterAQuietWhileKeepsNothing)
+{
+    {
+        QImage screen = ImageMemory::image(3840, 2160, QImage::Format_RGB32);
+    }
+    const auto madeAt = std::chrono::steady_clock::now();
+    struct Row {
+        const char* name;
+        std::chrono::steady_clock::duration after;
+        bool keepsAScreen;
+    };
+    const Row rows[] = {
+        { "at once", std::chrono::seconds(0), true },
+        { "just within the warm time", ImageMemory::warmFor - std::chrono::seconds(1), true },
+        { "past the warm time", ImageMemory::warmFor + std::chrono::seconds(1), false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ImageMemory::release(madeAt + row.after);
+        EXPECT_EQ(ImageMemory::keptBytes() >= size_t(3840) * 2160 * 4, row.keepsAScreen);
+    }
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+    {
+        // Made again, an image works on fresh pages.
+        QImage again = ImageMemory::image(3840, 2160, QImage::Format_RGB32);
+        ASSERT_FALSE(again.isNull());
+        again.fill(Qt::blue);
+        EXPECT_EQ(again.pixelColor(3839, 2159), QColor(Qt::blue).toRgb());
+    }
+    ImageMemory::release(std::chrono::steady_clock::now() + ImageMemory::warmFor);
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
 }
 
 // The last kept memory of a size taken, a spare of that size is made for the next image.
