@@ -33,10 +33,9 @@ constexpr double maxScale = 3.0;
 // Words read with less confidence than this (of 100) are shapes taken for letters: the modules of
 // a QR code, icons, the grain of a photo. Real words, Vietnamese ones included, read far above it.
 constexpr float wordConfidenceFloor = 50;
-// The background reads its strips one after the other, so more of them cost no engine; strips
-// enlarged to about this many pixels bound what the engine's page analysis holds at once (some
-// 8 bytes a pixel: a full 4K screen of small text read as four strips took 120 MB).
-constexpr double backgroundStripPixels = 4'000'000;
+// Strips enlarged beyond about this many pixels are cut again: the engine's page analysis holds
+// some 8 bytes a pixel at a time (a 4K screen of small text read in two strips took 440 MB).
+constexpr double stripPixelLimit = 8'000'000;
 // Strips of a band are read on this many engines at most.
 int parallelStrips()
 {
@@ -208,18 +207,17 @@ std::optional<QList<TextObservation>> readBand(
     const QList<Run> runs = InkRows::runs(band);
     if (runs.isEmpty())
         return QList<TextObservation> {};
-    // A strip of fewer than two text lines is not worth an engine of its own.
-    int wanted = std::max(1, std::min(parallelStrips(), static_cast<int>(runs.size()) / 2));
-    if (background) {
-        // Cut at the same gaps between lines as a grab's strips, only more often.
-        const double scale = fast
-            ? 1.0
-            : std::clamp(accurateLineHeight / std::max(InkRows::medianHeight(runs), 1.0), 1.0, maxScale);
-        const double enlarged = static_cast<double>(band.width()) * band.height() * scale * scale;
-        wanted = std::max(wanted,
-            std::min(static_cast<int>(std::ceil(enlarged / backgroundStripPixels)),
-                static_cast<int>(runs.size()) / 2));
-    }
+    // As many strips as engines read at once, and more where an enlarged strip would be larger
+    // than the engine reads without holding too much; a strip of fewer than two text lines is not
+    // worth an engine of its own. The background cuts the same strips as a grab, so that it reads
+    // the same text.
+    const double scale = fast
+        ? 1.0
+        : std::clamp(accurateLineHeight / std::max(InkRows::medianHeight(runs), 1.0), 1.0, maxScale);
+    const auto bySize = static_cast<int>(
+        std::ceil(static_cast<double>(band.width()) * band.height() * scale * scale / stripPixelLimit));
+    const int wanted
+        = std::max(1, std::min(std::max(parallelStrips(), bySize), static_cast<int>(runs.size()) / 2));
     const QList<Run> parts = InkRows::strips(runs, band.height(), wanted);
     QList<std::optional<QList<TextObservation>>> results(parts.size());
     if (background) {

@@ -4,7 +4,9 @@
 // screen, the share of its lines found word for word. The background index reads a screen that is
 // half text, half photo as it did before (the accurate reading of a grab) and as it does now (one
 // idle thread, pictures left out); counters: processor time per screen and whether the text
-// equals that of the text half alone.
+// equals that of the text half alone. A full 3840 × 2160 screen of small text read in the
+// background: processor time, the peak of resident memory the reading adds, and whether the text
+// equals a grab's.
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -108,6 +111,57 @@ void indexHalfPhoto(benchmark::State& state, bool background)
     state.counters["cpu_ms"] = (processorSeconds() - cpu0) * 1000 / std::max<double>(1, state.iterations());
 }
 
+// The process's peak resident memory since the last reset, in MB; the reset (Linux) makes the next
+// peak that of the work that follows.
+double peakMegabytes(bool reset)
+{
+    if (reset) {
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly))
+            refs.write("5");
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void IndexFourKTextInTheBackground(benchmark::State& state)
+{
+    QString shown;
+    const QImage screen = RenderedText::screen(QSize(3840, 2160), &shown);
+    const auto text = [](const TextEngine::Lines& lines) {
+        return lines ? TextLayout::text(*lines, false, false) : QString();
+    };
+    const QString grab = text(TextEngine::recognizeNow(screen, languages, false));
+    const auto read = [&] {
+        const TextEngine::Observations found = TextEngine::performBackgroundObservations(screen, languages);
+        QList<RecognizedLine> lines;
+        for (const TextObservation& observation : found.value_or(QList<TextObservation> {}))
+            lines.append(TextEngine::line(observation));
+        return found ? TextEngine::Lines(lines) : TextEngine::Lines();
+    };
+    read(); // the engine warm, its first-reading memory taken
+    bool same = false;
+    double added = 0;
+    const double cpu0 = processorSeconds();
+    for (auto _ : state) {
+        // As the index does after each screen: the heap given back, so that the next reading's
+        // memory shows.
+        malloc_trim(0);
+        const double before = peakMegabytes(true);
+        same = text(read()) == grab;
+        added = std::max(added, peakMegabytes(false) - before);
+    }
+    state.counters["same_text"] = same ? 1 : 0;
+    state.counters["peak_added_MB"] = added;
+    state.counters["cpu_ms"] = (processorSeconds() - cpu0) * 1000 / std::max<double>(1, state.iterations());
+}
+
 void IndexHalfPhotoAsAGrab(benchmark::State& state)
 {
     indexHalfPhoto(state, false);
@@ -184,3 +238,4 @@ BENCHMARK(IndexHalfPhotoInTheBackground)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
+BENCHMARK(IndexFourKTextInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -234,23 +234,28 @@ TEST(TextRecognitionBackground, ReadsTheTextBesideAPhotoAtTheLowestPriorityAfter
     EXPECT_EQ(TextLayout::text(*lines, false, false), expected);
 }
 
-// A 4K screen full of small text is read by the index in more strips than a grab cuts (so that the
-// engine's page analysis stays small), each cut between two lines: the index holds the same text.
-TEST(TextRecognitionBackground, AFullFourKScreenOfTextReadsAsAGrabReadsIt)
+// A 4K page full of small text is cut into more strips than there are engines (an enlarged strip
+// of a whole quarter would hold too much memory in the engine's page analysis); the index cuts it
+// as a grab does and holds the same text.
+TEST(TextRecognitionBackground, AFullFourKPageOfTextReadsAsAGrabReadsIt)
 {
-    QString shown;
-    const QImage screen = RenderedText::screen(QSize(3840, 2160), &shown);
-    const QString expected = readText(screen, both);
-    ASSERT_GT(expected.size(), 4000);
+    QStringList lines;
+    const QStringList en = RenderedText::englishLines();
+    const QStringList vi = RenderedText::vietnameseLines();
+    for (int i = 0; i < 66; ++i)
+        lines << (i % 3 == 0 ? vi.at(i % vi.size()) : en.at(i % en.size()));
+    const QImage page = RenderedText::region(lines, QSize(3840, 2160), 15);
+    const QString expected = readText(page, both);
+    EXPECT_LT(RenderedText::characterErrorRate(expected, lines.join(QLatin1Char('\n'))), 0.02);
     std::atomic<bool> done { false };
-    TextEngine::Lines lines;
-    TextEngine::recognizeInBackground(screen, both, [&](TextEngine::Lines read) {
-        lines = std::move(read);
+    TextEngine::Lines read;
+    TextEngine::recognizeInBackground(page, both, [&](TextEngine::Lines found) {
+        read = std::move(found);
         done = true;
     });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(300000)));
-    ASSERT_TRUE(lines);
-    EXPECT_EQ(TextLayout::text(*lines, false, false), expected);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(TextLayout::text(*read, false, false), expected);
 }
 
 // Once a burst of grabs is over, one engine stays warm: the one the next grab or the index reads
