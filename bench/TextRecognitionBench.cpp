@@ -4,9 +4,9 @@
 // screen, the share of its lines found word for word. The background index reads a screen that is
 // half text, half photo as it did before (the accurate reading of a grab) and as it does now (one
 // idle thread, pictures left out); counters: processor time per screen and whether the text
-// equals that of the text half alone. A full 3840 × 2160 screen of small text read in the
-// background: processor time, the peak of resident memory the reading adds, and whether the text
-// equals a grab's.
+// equals that of the text half alone. A full 3840 × 2160 page and screen of small text read in
+// the background: processor time, the peak of resident memory the reading adds, the character
+// error rate and whether the text equals a grab's.
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 
@@ -130,10 +130,23 @@ double peakMegabytes(bool reset)
     return 0;
 }
 
-void IndexFourKTextInTheBackground(benchmark::State& state)
+// A 4K screen of small text read in the background; `page`: a page of text lines on white, which
+// is cut into strips between its lines; else an application's screen with a side bar.
+void indexFourK(benchmark::State& state, bool page)
 {
     QString shown;
-    const QImage screen = RenderedText::screen(QSize(3840, 2160), &shown);
+    QImage screen;
+    if (page) {
+        QStringList lines;
+        const QStringList en = RenderedText::englishLines();
+        const QStringList vi = RenderedText::vietnameseLines();
+        for (int i = 0; i < 66; ++i)
+            lines << (i % 3 == 0 ? vi.at(i % vi.size()) : en.at(i % en.size()));
+        screen = RenderedText::region(lines, QSize(3840, 2160), 15);
+        shown = lines.join(QLatin1Char('\n'));
+    } else {
+        screen = RenderedText::screen(QSize(3840, 2160), &shown);
+    }
     const auto text = [](const TextEngine::Lines& lines) {
         return lines ? TextLayout::text(*lines, false, false) : QString();
     };
@@ -148,18 +161,31 @@ void IndexFourKTextInTheBackground(benchmark::State& state)
     read(); // the engine warm, its first-reading memory taken
     bool same = false;
     double added = 0;
+    double errors = 0;
     const double cpu0 = processorSeconds();
     for (auto _ : state) {
         // As the index does after each screen: the heap given back, so that the next reading's
         // memory shows.
         malloc_trim(0);
         const double before = peakMegabytes(true);
-        same = text(read()) == grab;
+        const QString result = text(read());
         added = std::max(added, peakMegabytes(false) - before);
+        same = result == grab;
+        errors = RenderedText::characterErrorRate(result, shown);
     }
     state.counters["same_text"] = same ? 1 : 0;
+    state.counters["error_pct"] = errors * 100;
     state.counters["peak_added_MB"] = added;
     state.counters["cpu_ms"] = (processorSeconds() - cpu0) * 1000 / std::max<double>(1, state.iterations());
+}
+
+void IndexFourKPageInTheBackground(benchmark::State& state)
+{
+    indexFourK(state, true);
+}
+void IndexFourKScreenInTheBackground(benchmark::State& state)
+{
+    indexFourK(state, false);
 }
 
 void IndexHalfPhotoAsAGrab(benchmark::State& state)
@@ -238,4 +264,5 @@ BENCHMARK(IndexHalfPhotoInTheBackground)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true)
     ->UseRealTime();
-BENCHMARK(IndexFourKTextInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(IndexFourKPageInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(IndexFourKScreenInTheBackground)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
