@@ -171,40 +171,44 @@ void BM_SearchRunToApply(benchmark::State& state)
 {
     auto model = makeModel();
     QString query;
+    std::string label;
     switch (static_cast<Query>(state.range(0))) {
     case emptyQuery:
-        state.SetLabel("empty");
+        label = "empty";
         break;
     case appAndWeek:
-        state.SetLabel("app and 7 days");
+        label = "app and 7 days";
         model->setApp(QStringLiteral("Safari"));
         model->setDate(DateFilter::week);
         break;
     case twoRareWords:
-        state.SetLabel("two rare words");
+        label = "two rare words";
         query = word(4000) + QLatin1Char(' ') + word(6000);
         break;
     case twoWordsInAFewShots:
-        state.SetLabel("two words in a few shots");
+        label = "two words in a few shots";
         query = word(150) + QLatin1Char(' ') + word(290);
         break;
     case oneThreeLetterPrefix:
-        state.SetLabel("one 3-letter prefix");
+        label = "one 3-letter prefix";
         query = word(400, 3);
         break;
     case twoTwoLetterPrefixes:
-        state.SetLabel("two 2-letter prefixes");
+        label = "two 2-letter prefixes";
         query = word(40, 2) + QLatin1Char(' ') + word(60, 2);
         break;
     case twoWordsInManyShots:
-        state.SetLabel("two words in many shots");
+        label = "two words in many shots";
         query = word(150) + QLatin1Char(' ') + word(250);
         break;
     }
     if (!query.isEmpty()) {
+        // The words themselves, so that a run can be checked by hand against the database.
+        label += " \"" + query.toStdString() + '"';
         model->setQuery(query);
         state.counters["shots_pct"] = shotShare(query);
     }
+    state.SetLabel(label);
     waitForIdleStore();
     timedRun(*model); // the first run warms the page cache
     for (auto _ : state)

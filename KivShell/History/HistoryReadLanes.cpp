@@ -8,8 +8,18 @@ HistoryReadLanes::HistoryReadLanes(const QString& label)
 {
     // The second lane's label keeps a distinct end, which names its thread.
     for (int index = 0; index < laneCount; ++index) {
-        lanes[static_cast<size_t>(index)].queue
-            = std::make_unique<SerialQueue>(index == 0 ? label : label + QString::number(index + 1));
+        Lane& lane = lanes[static_cast<size_t>(index)];
+        const QString end = index == 0 ? QString() : QString::number(index + 1);
+        lane.queue = std::make_unique<SerialQueue>(label + end);
+        lane.besideQueue = std::make_unique<SerialQueue>(label + QStringLiteral("beside") + end);
+        lane.connection.beside = [&lane](std::function<bool(SQLiteDB&)> job) {
+            auto answer = std::make_shared<std::promise<bool>>();
+            std::future<bool> future = answer->get_future();
+            lane.besideQueue->async([&lane, job = std::move(job), answer] {
+                answer->set_value(lane.besideDb && job(*lane.besideDb));
+            });
+            return future;
+        };
     }
 }
 
@@ -26,6 +36,7 @@ void HistoryReadLanes::open(const std::function<std::unique_ptr<SQLiteDB>()>& co
             lane.connection.db = connect ? connect() : nullptr;
             lane.connection.namesReadAt.reset();
         });
+        lane.besideQueue->sync([&lane, &connect] { lane.besideDb = connect ? connect() : nullptr; });
     }
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,13 +19,18 @@ class SQLiteDB;
 // prefix lookup merges every matching term before the first row); with a second connection the
 // newer search starts at once beside it (WAL readers run side by side) instead of queueing behind
 // it. At most two searches run: a further one waits for the first lane to come free, and a waiting
-// one that is abandoned by then is given up without touching a connection.
+// one that is abandoned by then is given up without touching a connection. Each lane also owns a
+// second connection on a queue of its own, which only that lane's job hands work to, so that a
+// search can split its work in two.
 class HistoryReadLanes {
 public:
     struct Connection {
         std::unique_ptr<SQLiteDB> db; // none while the history is not open
         // The connection's data version when it last read the application names; none until then.
         std::optional<qint64> namesReadAt;
+        // Starts `job` on the lane's second connection and returns at once; the future gives the
+        // job's answer, or false when the lane has no second connection. Only for the lane's job.
+        std::function<std::future<bool>(std::function<bool(SQLiteDB&)> job)> beside;
     };
     // Runs on a lane with its connection, or on the caller's thread with none when it was given up.
     using Work = std::function<void(Connection* connection)>;
@@ -56,6 +62,8 @@ private:
         std::unique_ptr<SerialQueue> queue;
         Connection connection;
         bool busy = false;
+        std::unique_ptr<SerialQueue> besideQueue;
+        std::unique_ptr<SQLiteDB> besideDb; // used on besideQueue only
     };
 
     void start(int index, Work work);

@@ -2,12 +2,42 @@
 
 #include "KivShell/History/HistoryDatabase.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <vector>
 
 namespace HistorySearch {
 
 using Value = SQLiteDB::Value;
+
+namespace {
+
+QString matchOf(const QStringList& words)
+{
+    QStringList terms;
+    // A word holds only letters, marks and digits, so a quote can never end its string early.
+    for (const QString& word : words)
+        terms.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
+    return terms.join(QLatin1Char(' '));
+}
+
+void appendFilters(Statement& statement, const Filters& filters)
+{
+    if (!filters.appName.isEmpty()) {
+        statement.sql += QStringLiteral(" AND s.app = ?");
+        statement.params.append(Value::text(filters.appName));
+    }
+    if (filters.since) {
+        statement.sql += QStringLiteral(" AND s.date >= ?");
+        statement.params.append(
+            Value::real(static_cast<double>(filters.since->toMSecsSinceEpoch()) / 1000.0));
+    }
+    if (filters.annotatedOnly)
+        statement.sql += QStringLiteral(" AND s.annotated = 1");
+}
+
+} // namespace
 
 QStringList searchTokens(const QString& query)
 {
@@ -53,11 +83,7 @@ Statement statement(const QStringList& words, const Filters& filters, int limit,
             result.sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
         result.params = filterParams;
     } else if (hasFTS) {
-        QStringList terms;
-        // A word holds only letters, marks and digits, so a quote can never end its string early.
-        for (const QString& word : words)
-            terms.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
-        const QString match = terms.join(QLatin1Char(' '));
+        const QString match = matchOf(words);
         const QString filtered = conditions.isEmpty()
             ? QString()
             : QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND "));
@@ -96,47 +122,92 @@ Statement statement(const QStringList& words, const Filters& filters, int limit,
 
 Statement newestRowsStatement(const QStringList& words, const Filters& filters, int limit)
 {
-    QStringList terms;
-    for (const QString& word : words)
-        terms.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
     Statement result;
-    result.sql = QStringLiteral("SELECT s.*, t.rowid AS rid, snippet(shot_text, 1, '', '', '…', 10) AS snip "
-                                "FROM shot_text t JOIN shots s ON s.rowid = t.rowid WHERE shot_text MATCH ?");
-    result.params.append(Value::text(terms.join(QLatin1Char(' '))));
-    if (!filters.appName.isEmpty()) {
-        result.sql += QStringLiteral(" AND s.app = ?");
-        result.params.append(Value::text(filters.appName));
-    }
-    if (filters.since) {
-        result.sql += QStringLiteral(" AND s.date >= ?");
-        result.params.append(Value::real(static_cast<double>(filters.since->toMSecsSinceEpoch()) / 1000.0));
-    }
-    if (filters.annotatedOnly)
-        result.sql += QStringLiteral(" AND s.annotated = 1");
+    result.sql
+        = QStringLiteral("SELECT s.*, t.rowid AS rid FROM shot_text t JOIN shots s ON s.rowid = t.rowid "
+                         "WHERE shot_text MATCH ?");
+    result.params.append(Value::text(matchOf(words)));
+    appendFilters(result, filters);
     result.sql += QStringLiteral(" ORDER BY t.rowid DESC LIMIT ?");
     result.params.append(Value::integer(limit));
     return result;
 }
 
+Statement snippetsStatement(const QStringList& words, const Filters& filters, qint64 first, qint64 last)
+{
+    Statement result;
+    result.sql = QStringLiteral("SELECT t.rowid AS rid, snippet(shot_text, 1, '', '', '…', 10) AS snip "
+                                "FROM shot_text t JOIN shots s ON s.rowid = t.rowid "
+                                "WHERE shot_text MATCH ? AND t.rowid BETWEEN ? AND ?");
+    result.params.append({ Value::text(matchOf(words)), Value::integer(first), Value::integer(last) });
+    appendFilters(result, filters);
+    return result;
+}
+
 namespace {
+
+struct Found {
+    double date;
+    qint64 row;
+    HistoryEntry entry;
+};
+
+QHash<qint64, QString> readSnippets(SQLiteDB& db, const Statement& statement)
+{
+    QHash<qint64, QString> snippets;
+    for (const SQLiteDB::Row& row : db.query(statement.sql, statement.params)) {
+        const std::optional<qint64> rowid = row.value(QStringLiteral("rid")).asInteger();
+        const std::optional<QString> snip = row.value(QStringLiteral("snip")).asText();
+        if (rowid && snip && !snip->isEmpty())
+            snippets.insert(*rowid, *snip);
+    }
+    return snippets;
+}
+
+// A snippet reads and tokenizes the whole text of its row, most of the time of a search that
+// returns many rows; the older half of the rows gets its snippets on the second connection
+// meanwhile. `found` is in descending row order. The snippets are read in statements of their
+// own, with the same match, so each is the one the search's own statement would give.
+void addSnippets(SQLiteDB& db, const QStringList& words, const Filters& filters, std::vector<Found>& found,
+    const Beside& beside)
+{
+    if (found.empty())
+        return;
+    const size_t half = found.size() / 2;
+    const Statement older = snippetsStatement(words, filters, found.back().row, found[half].row);
+    QHash<qint64, QString> olderSnippets;
+    std::future<bool> elsewhere;
+    if (beside && half > 0) {
+        elsewhere = beside([&older, &olderSnippets](SQLiteDB& other) {
+            olderSnippets = readSnippets(other, older);
+            return true;
+        });
+    }
+    const size_t newest = elsewhere.valid() ? half : found.size();
+    QHash<qint64, QString> snippets
+        = readSnippets(db, snippetsStatement(words, filters, found[newest - 1].row, found.front().row));
+    // Waited for in any case: the job refers to this frame.
+    if (elsewhere.valid())
+        snippets.insert(elsewhere.get() ? olderSnippets : readSnippets(db, older));
+    for (Found& one : found) {
+        if (const auto snip = snippets.constFind(one.row); snip != snippets.constEnd())
+            one.entry.snippet = *snip;
+    }
+}
 
 // Shots are written in the order they are taken, so the newest matches are the last rows. Read
 // backwards by row, the index stops at the limit, where an order by date first visits, joins and
-// sorts every match (most of the history for a short prefix), and takes a snippet of each row only
-// once it is returned. Out of that order are only shots dated later than a shot written after
-// them (a clock set back): when one could belong to the answer, none is given here and the search
-// orders by date.
+// sorts every match (most of the history for a short prefix), and snippets are made only for the
+// rows returned. Out of that order are only shots dated later than a shot written after them (a
+// clock set back): when one could belong to the answer, none is given here and the search orders
+// by date.
 std::optional<QList<HistoryEntry>> newestRows(
-    SQLiteDB& db, const QStringList& words, const Filters& filters, int limit)
+    SQLiteDB& db, const QStringList& words, const Filters& filters, int limit, const Beside& beside)
 {
     const Statement built = newestRowsStatement(words, filters, limit);
     const std::optional<SQLiteDB::Rows> rows = db.queryChecked(built.sql, built.params);
     if (!rows)
         return std::nullopt;
-    struct Found {
-        double date;
-        HistoryEntry entry;
-    };
     std::vector<Found> found;
     found.reserve(static_cast<size_t>(rows->size()));
     double oldest = 0;
@@ -147,7 +218,7 @@ std::optional<QList<HistoryEntry>> newestRows(
         oldest = found.empty() ? date : std::min(oldest, date);
         firstRow = found.empty() ? rowid : std::min(firstRow, rowid);
         if (std::optional<HistoryEntry> entry = HistoryEntry::fromRow(row))
-            found.push_back(Found { date, std::move(*entry) });
+            found.push_back(Found { date, rowid, std::move(*entry) });
     }
     if (rows->size() >= limit) {
         // An earlier row dated after the oldest one returned would belong to the answer.
@@ -157,6 +228,7 @@ std::optional<QList<HistoryEntry>> newestRows(
         if (!later || !later->isEmpty())
             return std::nullopt;
     }
+    addSnippets(db, words, filters, found, beside);
     std::stable_sort(
         found.begin(), found.end(), [](const Found& a, const Found& b) { return a.date > b.date; });
     QList<HistoryEntry> entries;
@@ -168,11 +240,12 @@ std::optional<QList<HistoryEntry>> newestRows(
 
 } // namespace
 
-QList<HistoryEntry> run(SQLiteDB& db, bool hasFTS, const QString& query, const Filters& filters, int limit)
+QList<HistoryEntry> run(
+    SQLiteDB& db, bool hasFTS, const QString& query, const Filters& filters, int limit, const Beside& beside)
 {
     const QStringList words = searchTokens(query);
     if (hasFTS && !words.isEmpty() && limit > 0) {
-        if (std::optional<QList<HistoryEntry>> newest = newestRows(db, words, filters, limit))
+        if (std::optional<QList<HistoryEntry>> newest = newestRows(db, words, filters, limit, beside))
             return *newest;
     }
     const Statement built = statement(words, filters, limit, hasFTS);

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <future>
 #include <optional>
 
 // Finding shots by the words seen in them (recognised text, application name, window title),
@@ -34,10 +36,21 @@ struct Statement {
 Statement statement(const QStringList& words, const Filters& filters, int limit, bool hasFTS);
 
 // The same words and filters read backwards by row (the order shots are written in), with the row
-// number as "rid"; the rows still need ordering by date.
+// number as "rid" and no snippet; the rows still need ordering by date.
 Statement newestRowsStatement(const QStringList& words, const Filters& filters, int limit);
 
-// Runs the search on a connection; newest first.
-QList<HistoryEntry> run(SQLiteDB& db, bool hasFTS, const QString& query, const Filters& filters, int limit);
+// The snippet ("snip") of every match of the words and filters whose row number ("rid") lies
+// between `first` and `last`.
+Statement snippetsStatement(const QStringList& words, const Filters& filters, qint64 first, qint64 last);
+
+// Starts a job on a second connection to the same history, on a thread of its own, and returns at
+// once; the future tells whether the job ran (false: no connection, the caller does the work).
+// An invalid future: nothing could start.
+using Beside = std::function<std::future<bool>(std::function<bool(SQLiteDB&)> job)>;
+
+// Runs the search on a connection; newest first. With `beside`, part of the work (the snippets of
+// the older half of the rows) runs there at the same time.
+QList<HistoryEntry> run(SQLiteDB& db, bool hasFTS, const QString& query, const Filters& filters, int limit,
+    const Beside& beside = {});
 
 } // namespace HistorySearch

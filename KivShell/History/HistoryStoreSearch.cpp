@@ -35,7 +35,17 @@ void HistoryStore::search(const QString& query, const QString& appName, std::opt
             } else if (connection && !dropped()) {
                 SQLiteDB& db = *connection->db;
                 db.setInterruptCheck(abandoned);
-                entries = HistorySearch::run(db, fullText, query, filters, limit);
+                // The second connection stops as soon as this one when a newer keystroke comes.
+                const HistorySearch::Beside beside
+                    = [connection, abandoned](std::function<bool(SQLiteDB&)> job) {
+                          return connection->beside([abandoned, job = std::move(job)](SQLiteDB& other) {
+                              other.setInterruptCheck(abandoned);
+                              const bool done = job(other);
+                              other.setInterruptCheck({});
+                              return done;
+                          });
+                      };
+                entries = HistorySearch::run(db, fullText, query, filters, limit, beside);
                 db.setInterruptCheck({});
                 // A search cut short knows no names; the ones from before stay. Listing them reads
                 // every shot, so they are read again only when the database changed since (a write

@@ -1,7 +1,11 @@
 #include "KivShell/History/HistoryReadLanes.h"
 
+#include "KivShell/History/SQLiteDB.h"
+
 #include "TestSupport.h"
 
+#include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -138,6 +142,57 @@ TEST(HistoryReadLanes, WaitingJobsNobodyAbandonedAllRunInOrder)
     EXPECT_LT(events.indexOf(QStringLiteral("d started")), events.indexOf(QStringLiteral("e started")));
     EXPECT_EQ(events.filter(QStringLiteral("done")).size(), 5);
     EXPECT_EQ(journal.mostRunning, 2);
+}
+
+// A search splits its work between its lane's connection and that lane's second one: two searches
+// at once never share a connection, and the second connection runs on a thread of its own.
+TEST(HistoryReadLanes, EachLaneHandsWorkToASecondConnectionOfItsOwn)
+{
+    QTemporaryDir dir;
+    ReadLanesGate gate;
+    std::mutex mutex;
+    QSet<const SQLiteDB*> used;
+    QStringList besideAnswers;
+    HistoryReadLanes lanes(QStringLiteral("test.lanes.read"));
+    lanes.open([&dir] { return SQLiteDB::open(dir.filePath(QStringLiteral("h.sqlite")), false); });
+    std::atomic<int> holding { 0 };
+    for (int search = 0; search < 2; ++search) {
+        lanes.async([&](HistoryReadLanes::Connection* connection) {
+            ASSERT_TRUE(connection && connection->db);
+            ++holding;
+            // Both searches are under way before either hands work over.
+            gate.wait();
+            const std::thread::id own = std::this_thread::get_id();
+            std::future<bool> answer = connection->beside([&, own](SQLiteDB& other) {
+                std::lock_guard lock(mutex);
+                used.insert(&other);
+                return std::this_thread::get_id() != own && &other != connection->db.get();
+            });
+            {
+                std::lock_guard lock(mutex);
+                used.insert(connection->db.get());
+            }
+            const bool ranApart = answer.get();
+            std::lock_guard lock(mutex);
+            besideAnswers.append(ranApart ? QStringLiteral("apart") : QStringLiteral("same"));
+        });
+    }
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return holding == 2; }));
+    gate.open();
+    lanes.flush();
+    EXPECT_EQ(besideAnswers, (QStringList { "apart", "apart" }));
+    EXPECT_EQ(used.size(), 4);
+
+    // Closed lanes have no second connection: the job never runs and the answer is false.
+    lanes.open({});
+    bool ran = false;
+    std::optional<bool> answer;
+    lanes.async([&](HistoryReadLanes::Connection* connection) {
+        answer = connection->beside([&ran](SQLiteDB&) { return ran = true; }).get();
+    });
+    lanes.flush();
+    EXPECT_EQ(answer, std::optional<bool>(false));
+    EXPECT_FALSE(ran);
 }
 
 } // namespace

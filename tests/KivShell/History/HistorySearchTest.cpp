@@ -2,11 +2,15 @@
 
 #include "KivShell/History/HistoryDatabase.h"
 #include "KivShell/Search/SearchTileRules.h"
+#include "Platform/SerialQueue.h"
 
 #include "tests/KivShell/support/HistoryTestSupport.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -295,6 +299,137 @@ TEST_P(HistorySearchTest, RowsOutOfDateOrderStillComeNewestFirst)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ids(QStringLiteral("clock"), row.filters, row.limit), row.expected);
     }
+}
+
+// A history of a few hundred shots whose words are prefixes of one another ("ba", "bàn", "bàng",
+// "bàngiao"), with and without accents, written in date order as shots are. A search reads its rows
+// and their snippets in separate statements, part of them on a second connection; every answer
+// must be the one statement's: the same shots, in the same order, each with the same snippet.
+class HistorySearchSplitTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<SQLiteDB> db;
+    std::unique_ptr<SQLiteDB> second;
+    SerialQueue secondQueue { QStringLiteral("test.history.beside") };
+
+    void SetUp() override
+    {
+        db = HistoryDatabase::openWritable(dir.path());
+        ASSERT_TRUE(db);
+        ASSERT_TRUE(HistoryDatabase::createSchema(*db));
+        static const char* const words[] = { "ba", "bà", "bàn", "bàng", "bàngiao", "bán", "banh", "bánh",
+            "đơn", "dơn", "đơngiá", "hoá", "hoa", "hoàng", "invoice", "invoices", "in", "tổng", "tong", "x",
+            "xa", "xanh", "điện", "dien", "thoại", "thoai" };
+        QRandomGenerator random(42);
+        db->exec(QStringLiteral("BEGIN"));
+        for (int shot = 0; shot < 300; ++shot) {
+            QString text;
+            const int count = 20 + static_cast<int>(random.bounded(60));
+            for (int i = 0; i < count; ++i) {
+                text += QString::fromUtf8(words[random.bounded(static_cast<int>(std::size(words)))]);
+                text += i % 9 == 8 ? QLatin1Char('\n') : QLatin1Char(' ');
+            }
+            const QString id = QStringLiteral("S%1").arg(shot, 3, 10, QLatin1Char('0'));
+            const QString app = shot % 3 == 0 ? QStringLiteral("Mail") : QStringLiteral("Code");
+            ASSERT_TRUE(db->run(QStringLiteral("INSERT INTO shots(id, path, date, app, w, h, annotated) "
+                                               "VALUES(?,?,?,?,1,1,?)"),
+                { Value::text(id), Value::text(QStringLiteral("/x.png")), Value::real(1000.0 + shot * 60),
+                    Value::text(app), Value::integer(shot % 4 == 0) }));
+            HistoryDatabase::rewriteTextRow(*db, true, id, app, std::nullopt);
+            ASSERT_TRUE(HistoryDatabase::storeText(*db, true, id, text));
+        }
+        db->exec(QStringLiteral("COMMIT"));
+        secondQueue.sync([this] { second = HistoryDatabase::openReadOnly(dir.path()); });
+    }
+
+    void TearDown() override
+    {
+        secondQueue.sync([this] { second.reset(); });
+    }
+
+    HistorySearch::Beside besideOnSecondConnection()
+    {
+        return [this](std::function<bool(SQLiteDB&)> job) {
+            auto answer = std::make_shared<std::promise<bool>>();
+            std::future<bool> future = answer->get_future();
+            secondQueue.async([this, job = std::move(job), answer] { answer->set_value(job(*second)); });
+            return future;
+        };
+    }
+
+    // Id and snippet of every row, in order.
+    static QStringList shown(const QList<HistoryEntry>& entries)
+    {
+        QStringList lines;
+        for (const HistoryEntry& entry : entries)
+            lines.append(entry.id + QLatin1Char('|') + entry.snippet.value_or(QStringLiteral("<none>")));
+        return lines;
+    }
+
+    QStringList oneStatement(const QString& query, const HistorySearch::Filters& filters, int limit)
+    {
+        const HistorySearch::Statement built
+            = HistorySearch::statement(HistorySearch::searchTokens(query), filters, limit, true);
+        QList<HistoryEntry> entries;
+        for (const SQLiteDB::Row& row : db->query(built.sql, built.params)) {
+            if (std::optional<HistoryEntry> entry = HistoryEntry::fromRow(row))
+                entries.append(*entry);
+        }
+        return shown(entries);
+    }
+};
+
+TEST_F(HistorySearchSplitTest, AnswersAsTheOneStatementDoes)
+{
+    struct Row {
+        const char* query;
+        HistorySearch::Filters filters;
+        int limit;
+    };
+    const HistorySearch::Filters mail { QStringLiteral("Mail"), std::nullopt, false };
+    const HistorySearch::Filters annotated { QString(), std::nullopt, true };
+    const Row rows[] = {
+        // A whole word that is also the start of longer ones, and one that is not.
+        { "bàng", {}, 600 },
+        { "bàngiao", {}, 600 },
+        { "invoice", {}, 40 },
+        // Vietnamese with and without its marks, đ typed or folded.
+        { "Hoá đơn", {}, 600 },
+        { "hoa don", {}, 600 },
+        { "điện thoại", {}, 25 },
+        { "dien thoai", {}, 25 },
+        // Prefixes of one, two and three letters.
+        { "b", {}, 600 },
+        { "x", {}, 7 },
+        { "ba", {}, 600 },
+        { "bà xa", {}, 50 },
+        { "ban", {}, 600 },
+        { "tổn", {}, 3 },
+        // Filters the second statement must apply as well, and answers of one or no row.
+        { "bánh", mail, 600 },
+        { "đơn tong", annotated, 30 },
+        { "bàngiao invoices xanh", {}, 1 },
+        { "zebra", {}, 600 },
+    };
+    const HistorySearch::Beside beside = besideOnSecondConnection();
+    // A second connection that cannot take the work, and none at all.
+    const HistorySearch::Beside refusing = [](std::function<bool(SQLiteDB&)>) {
+        std::promise<bool> answer;
+        answer.set_value(false);
+        return answer.get_future();
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.query);
+        const QString query = QString::fromUtf8(row.query);
+        const QStringList expected = oneStatement(query, row.filters, row.limit);
+        EXPECT_EQ(shown(HistorySearch::run(*db, true, query, row.filters, row.limit, beside)), expected);
+        EXPECT_EQ(shown(HistorySearch::run(*db, true, query, row.filters, row.limit, refusing)), expected);
+        EXPECT_EQ(shown(HistorySearch::run(*db, true, query, row.filters, row.limit)), expected);
+    }
+    // The fixture holds what the rows are there for: long answers, and snippets in every one.
+    EXPECT_EQ(oneStatement(QStringLiteral("b"), {}, 600).size(), 300);
+    EXPECT_FALSE(
+        oneStatement(QStringLiteral("hoa don"), {}, 600).join(QString()).contains(QStringLiteral("<none>")));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextTable, HistorySearchTest, ::testing::Values(true, false),
