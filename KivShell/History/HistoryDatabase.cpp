@@ -40,8 +40,8 @@ void makeOwnerOnly(const QString& path)
 // word that starts so is read and merged, most of the history for two letters.
 QString textTableColumns()
 {
-    return QStringLiteral("(id UNINDEXED, body, app, window, fold, tokenize = "
-                          "\"unicode61 remove_diacritics 2\", prefix = '2 3')");
+    return QStringLiteral("(id UNINDEXED, body, app, window, fold, tokenize = \"")
+        + textTokenizer().join(QLatin1Char(' ')) + QStringLiteral("\", prefix = '2 3')");
 }
 
 void rollback(SQLiteDB& db)
@@ -51,6 +51,11 @@ void rollback(SQLiteDB& db)
 }
 
 } // namespace
+
+QStringList textTokenizer()
+{
+    return { QStringLiteral("unicode61"), QStringLiteral("remove_diacritics"), QStringLiteral("2") };
+}
 
 QString fileName()
 {

@@ -19,6 +19,9 @@ inline constexpr int currentVersion = 2;
 
 QString fileName();
 
+// The full-text table's tokenizer: its name, then its arguments.
+QStringList textTokenizer();
+
 // Opens (creating when missing) the read-write connection of the file in `folder`; the file and
 // its journal files are readable by the user only. None when it cannot be opened.
 std::unique_ptr<SQLiteDB> openWritable(const QString& folder);

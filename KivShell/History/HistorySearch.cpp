@@ -13,15 +13,6 @@ using Value = SQLiteDB::Value;
 
 namespace {
 
-QString matchOf(const QStringList& words)
-{
-    QStringList terms;
-    // A word holds only letters, marks and digits, so a quote can never end its string early.
-    for (const QString& word : words)
-        terms.append(QLatin1Char('"') + word + QStringLiteral("\"*"));
-    return terms.join(QLatin1Char(' '));
-}
-
 void appendFilters(Statement& statement, const Filters& filters)
 {
     if (!filters.appName.isEmpty()) {
@@ -83,7 +74,7 @@ Statement statement(const QStringList& words, const Filters& filters, int limit,
             result.sql += QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
         result.params = filterParams;
     } else if (hasFTS) {
-        const QString match = matchOf(words);
+        const QString match = fullTextQuery(words);
         const QString filtered = conditions.isEmpty()
             ? QString()
             : QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND "));
@@ -120,26 +111,64 @@ Statement statement(const QStringList& words, const Filters& filters, int limit,
     return result;
 }
 
-Statement newestRowsStatement(const QStringList& words, const Filters& filters, int limit)
+QString fullTextQuery(const QStringList& words, const std::function<bool(const QString& word)>& whole)
+{
+    QStringList terms;
+    // A word holds only letters, marks and digits, so a quote can never end its string early.
+    for (const QString& word : words)
+        terms.append(
+            QLatin1Char('"') + word + (whole && whole(word) ? QStringLiteral("\"") : QStringLiteral("\"*")));
+    return terms.join(QLatin1Char(' '));
+}
+
+// A prefix term makes FTS5 merge the lists of every term that starts so before it gives the first
+// row, where a whole term is read row by row from the newest and stops at the limit: for a common
+// word, most of the search's reading. Both find the same rows and the same places in them (so the
+// same snippets) when no other term starts with the word.
+bool readsAsWholeTerm(SQLiteDB& db, const QString& word)
+{
+    const std::optional<QStringList> tokens = db.queryTokens(HistoryDatabase::textTokenizer(), word);
+    if (!tokens || tokens->size() != 1)
+        return false;
+    const QString& token = tokens->first();
+    const qsizetype letters = token.toUcs4().size();
+    if (letters == 2 || letters == 3)
+        return false;
+    // The table of single occurrences steps through the index lazily; the table of rows would
+    // count every occurrence of each term it passes.
+    if (!db.exec(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS temp.shot_text_terms USING "
+                                "fts5vocab(main, shot_text, instance)")))
+        return false;
+    // The first term after the token itself: no term holds a character below U+0001.
+    const std::optional<SQLiteDB::Rows> next
+        = db.queryChecked(QStringLiteral("SELECT term FROM temp.shot_text_terms WHERE term >= ? LIMIT 1"),
+            { Value::text(token + QChar(1)) });
+    if (!next)
+        return false;
+    return next->isEmpty()
+        || !next->first().value(QStringLiteral("term")).asText().value_or(QString()).startsWith(token);
+}
+
+Statement newestRowsStatement(const QString& match, const Filters& filters, int limit)
 {
     Statement result;
     result.sql
         = QStringLiteral("SELECT s.*, t.rowid AS rid FROM shot_text t JOIN shots s ON s.rowid = t.rowid "
                          "WHERE shot_text MATCH ?");
-    result.params.append(Value::text(matchOf(words)));
+    result.params.append(Value::text(match));
     appendFilters(result, filters);
     result.sql += QStringLiteral(" ORDER BY t.rowid DESC LIMIT ?");
     result.params.append(Value::integer(limit));
     return result;
 }
 
-Statement snippetsStatement(const QStringList& words, const Filters& filters, qint64 first, qint64 last)
+Statement snippetsStatement(const QString& match, const Filters& filters, qint64 first, qint64 last)
 {
     Statement result;
     result.sql = QStringLiteral("SELECT t.rowid AS rid, snippet(shot_text, 1, '', '', '…', 10) AS snip "
                                 "FROM shot_text t JOIN shots s ON s.rowid = t.rowid "
                                 "WHERE shot_text MATCH ? AND t.rowid BETWEEN ? AND ?");
-    result.params.append({ Value::text(matchOf(words)), Value::integer(first), Value::integer(last) });
+    result.params.append({ Value::text(match), Value::integer(first), Value::integer(last) });
     appendFilters(result, filters);
     return result;
 }
@@ -168,13 +197,13 @@ QHash<qint64, QString> readSnippets(SQLiteDB& db, const Statement& statement)
 // returns many rows; the older half of the rows gets its snippets on the second connection
 // meanwhile. `found` is in descending row order. The snippets are read in statements of their
 // own, with the same match, so each is the one the search's own statement would give.
-void addSnippets(SQLiteDB& db, const QStringList& words, const Filters& filters, std::vector<Found>& found,
+void addSnippets(SQLiteDB& db, const QString& match, const Filters& filters, std::vector<Found>& found,
     const Beside& beside)
 {
     if (found.empty())
         return;
     const size_t half = found.size() / 2;
-    const Statement older = snippetsStatement(words, filters, found.back().row, found[half].row);
+    const Statement older = snippetsStatement(match, filters, found.back().row, found[half].row);
     QHash<qint64, QString> olderSnippets;
     std::future<bool> elsewhere;
     if (beside && half > 0) {
@@ -185,7 +214,7 @@ void addSnippets(SQLiteDB& db, const QStringList& words, const Filters& filters,
     }
     const size_t newest = elsewhere.valid() ? half : found.size();
     QHash<qint64, QString> snippets
-        = readSnippets(db, snippetsStatement(words, filters, found[newest - 1].row, found.front().row));
+        = readSnippets(db, snippetsStatement(match, filters, found[newest - 1].row, found.front().row));
     // Waited for in any case: the job refers to this frame.
     if (elsewhere.valid())
         snippets.insert(elsewhere.get() ? olderSnippets : readSnippets(db, older));
@@ -204,7 +233,9 @@ void addSnippets(SQLiteDB& db, const QStringList& words, const Filters& filters,
 std::optional<QList<HistoryEntry>> newestRows(
     SQLiteDB& db, const QStringList& words, const Filters& filters, int limit, const Beside& beside)
 {
-    const Statement built = newestRowsStatement(words, filters, limit);
+    const QString match
+        = fullTextQuery(words, [&db](const QString& word) { return readsAsWholeTerm(db, word); });
+    const Statement built = newestRowsStatement(match, filters, limit);
     const std::optional<SQLiteDB::Rows> rows = db.queryChecked(built.sql, built.params);
     if (!rows)
         return std::nullopt;
@@ -228,7 +259,7 @@ std::optional<QList<HistoryEntry>> newestRows(
         if (!later || !later->isEmpty())
             return std::nullopt;
     }
-    addSnippets(db, words, filters, found, beside);
+    addSnippets(db, match, filters, found, beside);
     std::stable_sort(
         found.begin(), found.end(), [](const Found& a, const Found& b) { return a.date > b.date; });
     QList<HistoryEntry> entries;

@@ -35,13 +35,22 @@ struct Statement {
 // quoted prefix term, so that words such as OR or NOT are just words.
 Statement statement(const QStringList& words, const Filters& filters, int limit, bool hasFTS);
 
-// The same words and filters read backwards by row (the order shots are written in), with the row
-// number as "rid" and no snippet; the rows still need ordering by date.
-Statement newestRowsStatement(const QStringList& words, const Filters& filters, int limit);
+// The full-text query for the words: each a quoted prefix term, or (`whole` says so) a quoted
+// whole term.
+QString fullTextQuery(const QStringList& words, const std::function<bool(const QString& word)>& whole = {});
 
-// The snippet ("snip") of every match of the words and filters whose row number ("rid") lies
-// between `first` and `last`.
-Statement snippetsStatement(const QStringList& words, const Filters& filters, qint64 first, qint64 last);
+// Whether a word can be read as a whole term with the same answer as a prefix: no other term of
+// the connection's full-text index starts with it. Words of two and three letters never are: the
+// prefix indexes answer those from one entry each.
+bool readsAsWholeTerm(SQLiteDB& db, const QString& word);
+
+// The full-text query and filters read backwards by row (the order shots are written in), with
+// the row number as "rid" and no snippet; the rows still need ordering by date.
+Statement newestRowsStatement(const QString& match, const Filters& filters, int limit);
+
+// The snippet ("snip") of every match of the full-text query and filters whose row number ("rid")
+// lies between `first` and `last`.
+Statement snippetsStatement(const QString& match, const Filters& filters, qint64 first, qint64 last);
 
 // Starts a job on a second connection to the same history, on a thread of its own, and returns at
 // once; the future tells whether the job ran (false: no connection, the caller does the work).

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+#include <vector>
+
 namespace {
 
 void logLine(const QString& line)
@@ -263,6 +265,54 @@ bool SQLiteDB::lastFailureIsTransient() const
     default:
         return false;
     }
+}
+
+std::optional<QStringList> SQLiteDB::queryTokens(const QStringList& tokenizer, const QString& text)
+{
+    if (!db || tokenizer.isEmpty())
+        return std::nullopt;
+    // FTS5 hands its interface out only through this statement.
+    fts5_api* api = nullptr;
+    {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &raw, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(raw);
+            return std::nullopt;
+        }
+        const Statement statement(raw);
+        sqlite3_bind_pointer(raw, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+        sqlite3_step(raw);
+    }
+    if (!api || api->iVersion < 2)
+        return std::nullopt;
+    const QByteArray name = tokenizer.first().toUtf8();
+    void* context = nullptr;
+    fts5_tokenizer methods {};
+    if (api->xFindTokenizer(api, name.constData(), &context, &methods) != SQLITE_OK)
+        return std::nullopt;
+    std::vector<QByteArray> arguments;
+    for (qsizetype index = 1; index < tokenizer.size(); ++index)
+        arguments.push_back(tokenizer[index].toUtf8());
+    std::vector<const char*> argumentPointers;
+    for (const QByteArray& argument : arguments)
+        argumentPointers.push_back(argument.constData());
+    Fts5Tokenizer* made = nullptr;
+    if (methods.xCreate(context, argumentPointers.data(), static_cast<int>(argumentPointers.size()), &made)
+        != SQLITE_OK)
+        return std::nullopt;
+    QStringList tokens;
+    const QByteArray utf8 = text.toUtf8();
+    const int result = methods.xTokenize(made, &tokens, FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX,
+        utf8.constData(), static_cast<int>(utf8.size()),
+        [](void* found, int flags, const char* token, int size, int, int) -> int {
+            if (!(flags & FTS5_TOKEN_COLOCATED))
+                static_cast<QStringList*>(found)->append(QString::fromUtf8(token, size));
+            return SQLITE_OK;
+        });
+    methods.xDelete(made);
+    if (result != SQLITE_OK)
+        return std::nullopt;
+    return tokens;
 }
 
 qint64 SQLiteDB::changes() const

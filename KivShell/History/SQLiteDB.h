@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -89,6 +90,11 @@ public:
     // Like query, but none when the statement cannot be prepared or any step fails, for callers
     // that must never act on a partial answer.
     std::optional<Rows> queryChecked(const QString& sql, const Params& params = {});
+
+    // The tokens a full-text query reads `text` as (a prefix term's), by the connection's own FTS5
+    // tokenizer made with `tokenizer` (its name, then its arguments). None when the tokenizer or
+    // FTS5 is not there.
+    std::optional<QStringList> queryTokens(const QStringList& tokenizer, const QString& text);
 
     // Rows changed by the last completed INSERT, UPDATE or DELETE.
     qint64 changes() const;

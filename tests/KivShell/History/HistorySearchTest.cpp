@@ -409,6 +409,8 @@ TEST_F(HistorySearchSplitTest, AnswersAsTheOneStatementDoes)
         { "bánh", mail, 600 },
         { "đơn tong", annotated, 30 },
         { "bàngiao invoices xanh", {}, 1 },
+        { "Tổng thoại", {}, 600 },
+        { "Hoa\u0301 dơngiá", {}, 600 },
         { "zebra", {}, 600 },
     };
     const HistorySearch::Beside beside = besideOnSecondConnection();
@@ -430,6 +432,44 @@ TEST_F(HistorySearchSplitTest, AnswersAsTheOneStatementDoes)
     EXPECT_EQ(oneStatement(QStringLiteral("b"), {}, 600).size(), 300);
     EXPECT_FALSE(
         oneStatement(QStringLiteral("hoa don"), {}, 600).join(QString()).contains(QStringLiteral("<none>")));
+}
+
+// Only a word no other term starts with is read as a whole term; the answers above show that
+// both forms then agree.
+TEST_F(HistorySearchSplitTest, AWholeTermOnlyWhereNoLongerTermStartsWithTheWord)
+{
+    struct Row {
+        const char* word;
+        bool whole;
+    };
+    const Row rows[] = {
+        { "bàngiao", true },
+        { "bàng", false }, // "bàngiao"
+        { "invoices", true },
+        { "invoice", false }, // "invoices"
+        { "Tổng", true }, // the index holds "tong" only
+        { "THOẠI", true },
+        { "dơngiá", true },
+        { "hoàng", true },
+        { "zebra", true }, // no term at all: both forms find nothing
+        { "x", false }, // "xa", "xanh"
+        { "b", false },
+        // Two and three letters stay prefixes, whole words or not.
+        { "ba", false },
+        { "xa", false },
+        { "dơn", false },
+        { "tổn", false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.word);
+        const QString word = QString::fromUtf8(row.word);
+        EXPECT_EQ(HistorySearch::readsAsWholeTerm(*db, word), row.whole);
+        // The same on a read-only connection, as searches run.
+        secondQueue.sync([&] { EXPECT_EQ(HistorySearch::readsAsWholeTerm(*second, word), row.whole); });
+    }
+    EXPECT_EQ(HistorySearch::fullTextQuery({ QStringLiteral("bàngiao"), QStringLiteral("bàng") },
+                  [this](const QString& word) { return HistorySearch::readsAsWholeTerm(*db, word); }),
+        QStringLiteral("\"bàngiao\" \"bàng\"*"));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextTable, HistorySearchTest, ::testing::Values(true, false),

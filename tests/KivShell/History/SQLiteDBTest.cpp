@@ -122,4 +122,36 @@ TEST_F(SQLiteDBTest, OnlyTheCheckedQueryTellsAPartialAnswerFromACompleteOne)
     EXPECT_EQ(db->queryChecked(QStringLiteral("SELECT x FROM t WHERE x=1"))->size(), 1);
 }
 
+// The history decides how to query a word from the tokens FTS5 itself reads it as: folded case and
+// accents (but not đ, which the history folds itself), split where FTS5 splits.
+TEST_F(SQLiteDBTest, QueryTokensAreTheOnesFullTextReads)
+{
+    auto db = SQLiteDB::open(path(), false);
+    ASSERT_TRUE(db);
+    const QStringList unicode { QStringLiteral("unicode61"), QStringLiteral("remove_diacritics"),
+        QStringLiteral("2") };
+    struct Row {
+        const char* text;
+        QStringList tokenizer;
+        std::optional<QStringList> tokens;
+    };
+    const Row rows[] = {
+        { "Hoá", unicode, QStringList { "hoa" } },
+        { "TỔNG", unicode, QStringList { "tong" } },
+        { "Hoa\u0301", unicode, QStringList { "hoa" } },
+        { "đơn", unicode, QStringList { "đon" } },
+        { "a-b c", unicode, QStringList { "a", "b", "c" } },
+        { "", unicode, QStringList {} },
+        // The arguments reach the tokenizer: accents stay when it is told to keep them.
+        { "Hoá", { QStringLiteral("unicode61"), QStringLiteral("remove_diacritics"), QStringLiteral("0") },
+            QStringList { "hoá" } },
+        { "x", { QStringLiteral("no_such_tokenizer") }, std::nullopt },
+        { "x", {}, std::nullopt },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(db->queryTokens(row.tokenizer, QString::fromUtf8(row.text)), row.tokens);
+    }
+}
+
 } // namespace
