@@ -197,8 +197,29 @@ void AppDelegate::openURLs(const QList<QUrl>& urls)
         pendingOpen += limited;
         return;
     }
-    for (const QUrl& url : limited)
-        openNow(url);
+    // One link per turn of the event loop, the first at once: each may open a window or a toast,
+    // and all of them in one turn kept the program from drawing or answering for as long as they
+    // took together. A later message waits behind the links still to come, in order.
+    linksToOpen += limited;
+    if (!linkTurnQueued)
+        openNextLink();
+}
+
+void AppDelegate::openNextLink()
+{
+    linkTurnQueued = false;
+    if (linksToOpen.isEmpty())
+        return;
+    openNow(linksToOpen.takeFirst());
+    // Queued once the link is handled, so that a prompt it asks keeps the next one waiting.
+    if (!linksToOpen.isEmpty() && !linkTurnQueued) {
+        linkTurnQueued = true;
+        QPointer<AppDelegate> self(this);
+        MainQueue::async([self] {
+            if (self)
+                self->openNextLink();
+        });
+    }
 }
 
 void AppDelegate::openNow(const QUrl& url)

@@ -39,6 +39,9 @@ public:
     // queue in pendingOpen, reopen does nothing and quit is immediate.
     bool launched = false;
     QList<QUrl> pendingOpen;
+    // Links of launched-time messages still to be handled, one per turn of the event loop.
+    QList<QUrl> linksToOpen;
+    bool linkTurnQueued = false;
     // Whether the desktop's autostart entry started this process (its marker was in the
     // environment at start-up).
     bool launchedAtLogin() const { return startedAtLogin; }
@@ -62,7 +65,8 @@ public:
     void scheduleWarmups();
 
     // --- Intake ---
-    // Files (file URLs) and links opened with the program: handled at once after launch, else queued.
+    // Files (file URLs) and links opened with the program: after launch the first at once and each
+    // further one in a turn of the event loop of its own, else queued until launch.
     void openURLs(const QList<QUrl>& urls);
     // The program was started again with nothing to open: shows Home once launched.
     void reopen();
@@ -100,6 +104,7 @@ public:
 
 private:
     void openNow(const QUrl& url);
+    void openNextLink();
     void flushHistory();
 
     ShellServices shell;

@@ -9,12 +9,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+
 #include <QHash>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QStringDecoder>
 #include <QUrlQuery>
+#include <climits>
 
 #include <algorithm>
 
@@ -365,7 +367,9 @@ struct Performer {
     }
     void operator()(const File& file) const
     {
-        if (QFileInfo::exists(file.path)) {
+        // A name longer than the system takes is never there: asking would first convert a path
+        // of any length a link brings.
+        if (file.path.size() < PATH_MAX && QFileInfo::exists(file.path)) {
             const auto open = hub.openFile;
             open(file.path);
         } else {

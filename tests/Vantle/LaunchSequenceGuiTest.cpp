@@ -6,6 +6,7 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 #include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/URLSchemeRouter.h"
+#include "Platform/MainQueue.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 #include "Vantle/MainMenu.h"
@@ -300,11 +301,19 @@ TEST(LaunchSequenceGuiTest, IntakeReopenAndQuitBeforeAndAfterLaunch)
 
     delegate.launched = true;
     delegate.pendingOpen.clear();
-    // Launched: handled at once; a file link by itself is a file.
+    // Launched: the first link at once, each further one in a turn of its own, so that other work
+    // (drawing, input) runs between them; a later message waits behind them. A file link by
+    // itself is a file.
     delegate.openURLs({ QUrl::fromLocalFile(QStringLiteral("/pics/late.png")),
-        QUrl(QStringLiteral("vantle://ocr/table")) });
-    EXPECT_EQ(
-        log, (QStringList { QStringLiteral("openFile /pics/late.png"), QStringLiteral("startOCR table") }));
+        QUrl(QStringLiteral("vantle://ocr/table")), QUrl::fromLocalFile(QStringLiteral("/pics/third.png")) });
+    EXPECT_EQ(log, QStringList { QStringLiteral("openFile /pics/late.png") });
+    MainQueue::async([&log] { log << QStringLiteral("another turn"); });
+    delegate.openURLs({ QUrl::fromLocalFile(QStringLiteral("/pics/next.png")) });
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(log,
+        (QStringList { QStringLiteral("openFile /pics/late.png"), QStringLiteral("startOCR table"),
+            QStringLiteral("another turn"), QStringLiteral("openFile /pics/third.png"),
+            QStringLiteral("openFile /pics/next.png") }));
     log.clear();
     delegate.reopen();
     EXPECT_EQ(log, QStringList { QStringLiteral("showHome") });
