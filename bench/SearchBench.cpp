@@ -16,6 +16,7 @@
 #include "BenchTimes.h"
 
 #include "KivKit/Settings/AppSettings.h"
+#include "Platform/SerialQueue.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -224,18 +226,31 @@ BENCHMARK(BM_SearchRunToApply)
     ->ReportAggregatesOnly(true);
 
 // The two slow queries on a read-only connection, without the window: as one statement that joins
-// and orders every match by date and takes a snippet of each row it returns (arg 1 = 0), and by the
-// road the store takes (arg 1 = 1: the newest matches by row first, the one statement only when a
-// shot is dated out of order).
+// and orders every match by date and takes a snippet of each row it returns (arg 1 = 0), by the
+// road the store takes on that connection alone (arg 1 = 1: the newest matches by row first, their
+// snippets after, the one statement only when a shot is dated out of order), and the same road
+// with the older half of the snippets on a second connection at the same time, as each of the
+// store's read lanes has (arg 1 = 2).
 void BM_SearchOneStatementOrTheStoresRoad(benchmark::State& state)
 {
     waitForIdleStore();
     const auto db = HistoryDatabase::openReadOnly(SearchHistoryData::benchFolder());
+    SerialQueue besideQueue(QStringLiteral("bench.search.beside"));
+    std::unique_ptr<SQLiteDB> second;
+    besideQueue.sync([&second] { second = HistoryDatabase::openReadOnly(SearchHistoryData::benchFolder()); });
+    const HistorySearch::Beside beside = [&besideQueue, &second](std::function<bool(SQLiteDB&)> job) {
+        auto answer = std::make_shared<std::promise<bool>>();
+        std::future<bool> future = answer->get_future();
+        besideQueue.async([&second, job = std::move(job), answer] { answer->set_value(job(*second)); });
+        return future;
+    };
     const QString query = state.range(0) == 0 ? word(150) + QLatin1Char(' ') + word(290)
                                               : word(40, 2) + QLatin1Char(' ') + word(60, 2);
-    const bool road = state.range(1) == 1;
+    const int road = static_cast<int>(state.range(1));
+    static const char* const roads[]
+        = { ", one statement", ", the store's road", ", the store's road with a second connection" };
     state.SetLabel(std::string(state.range(0) == 0 ? "two words in a few shots" : "two 2-letter prefixes")
-        + (road ? ", the store's road" : ", one statement"));
+        + roads[road]);
     QStringList terms;
     for (const QString& one : HistoryStore::searchTokens(query))
         terms.append(QLatin1Char('"') + one + QStringLiteral("\"*"));
@@ -249,16 +264,18 @@ void BM_SearchOneStatementOrTheStoresRoad(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        if (road)
-            benchmark::DoNotOptimize(HistorySearch::run(*db, true, query, {}, 600));
+        if (road > 0)
+            benchmark::DoNotOptimize(
+                HistorySearch::run(*db, true, query, {}, 600, road == 2 ? beside : HistorySearch::Beside()));
         else
             benchmark::DoNotOptimize(db->query(one, params));
         times.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e9);
     }
+    besideQueue.sync([&second] { second.reset(); });
     BenchTimes::report(state, times);
 }
 BENCHMARK(BM_SearchOneStatementOrTheStoresRoad)
-    ->ArgsProduct({ { 0, 1 }, { 0, 1 } })
+    ->ArgsProduct({ { 0, 1 }, { 0, 1, 2 } })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(7);
 
