@@ -352,7 +352,7 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
     qint64 mainThreadNs = 0, settleNs = 0;
     QString waited;
     if (!throwAwayOnly && !touched.isEmpty()) {
-        MainQueue::sync([&] {
+        const bool ready = MainQueue::sync([&] {
             // Panels that would appear from now until the grab is done wait for its end.
             X11OwnWindows::beginGrab();
             if (ownWindowsInTheWay(touched, keep)) {
@@ -360,6 +360,9 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
                 hid = true;
             }
         });
+        // The application is closing down: no grab, and nothing to put back.
+        if (!ready)
+            return images;
         mainThreadNs = timer.nsecsElapsed();
         // Only as long as the windows uncovered (by this hide, or by the overlay that just closed)
         // take to draw again.

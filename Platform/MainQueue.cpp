@@ -7,6 +7,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace MainQueue {
 
 bool isMainThread()
@@ -23,16 +26,95 @@ void async(std::function<void()> work)
     QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
 }
 
-void sync(const std::function<void()>& work)
+namespace {
+
+// Every waiting `sync` call shares one lock and one condition: they are rare (a grab's moment on
+// the main thread, a shared store's creation), and closing down has to wake them all.
+struct SyncState {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool closing = false;
+};
+
+SyncState& syncState()
+{
+    static SyncState* state = new SyncState;
+    return *state;
+}
+
+// One call: whether the main thread has taken it, finished it, or the caller gave up on it.
+struct SyncCall {
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+};
+
+void hookCloseDown(QCoreApplication* app)
+{
+    static std::once_flag once;
+    std::call_once(once, [app] {
+        // Whatever ends the event loop: no queued call is served after it.
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, &closeDown, Qt::DirectConnection);
+        qAddPostRoutine(&closeDown);
+    });
+}
+
+} // namespace
+
+bool sync(const std::function<void()>& work)
 {
     if (isMainThread()) {
         work();
-        return;
+        return true;
     }
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
-        return;
-    QMetaObject::invokeMethod(app, work, Qt::BlockingQueuedConnection);
+        return false;
+    hookCloseDown(app);
+    SyncState& state = syncState();
+    auto call = std::make_shared<SyncCall>();
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.closing)
+            return false;
+    }
+    // The work is borrowed from the caller, who waits until it has run or is abandoned: once
+    // abandoned it is never touched.
+    const bool posted = QMetaObject::invokeMethod(
+        app,
+        [call, &work, &state] {
+            {
+                std::lock_guard lock(state.mutex);
+                if (call->abandoned)
+                    return;
+                call->started = true;
+            }
+            work();
+            {
+                std::lock_guard lock(state.mutex);
+                call->done = true;
+            }
+            state.changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!posted)
+        return false;
+    std::unique_lock lock(state.mutex);
+    state.changed.wait(lock, [&] { return call->done || (state.closing && !call->started); });
+    if (call->done)
+        return true;
+    call->abandoned = true;
+    return false;
+}
+
+void closeDown()
+{
+    SyncState& state = syncState();
+    {
+        std::lock_guard lock(state.mutex);
+        state.closing = true;
+    }
+    state.changed.notify_all();
 }
 
 void WorkItem::cancel()
@@ -67,9 +149,10 @@ WorkItem after(std::chrono::milliseconds delay, std::function<void()> work)
     if (isMainThread())
         QTimer::singleShot(delay, app, std::move(run));
     else
-        QMetaObject::invokeMethod(app, [delay, app, run = std::move(run)]() mutable {
-            QTimer::singleShot(delay, app, std::move(run));
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app,
+            [delay, app, run = std::move(run)]() mutable { QTimer::singleShot(delay, app, std::move(run)); },
+            Qt::QueuedConnection);
     return item;
 }
 

@@ -15,8 +15,16 @@ bool isMainThread();
 // Runs `work` on the main thread on a later turn of the event loop, in call order.
 void async(std::function<void()> work);
 
-// Runs `work` on the main thread now when already there, else queued and waited for.
-void sync(const std::function<void()>& work);
+// Runs `work` on the main thread now when already there, else queued and waited for. False when
+// it did not run and never will: the application is gone or closing down (its event loop has
+// ended, so a queued call would wait for ever).
+[[nodiscard]] bool sync(const std::function<void()>& work);
+
+// From now on `sync` no longer waits for the main thread: calls already waiting and calls made
+// later return false without running their work (unless it has already started). Called as the
+// event loop ends; the application's destructor waits for every pool thread, and one blocked in
+// `sync` would hold it for ever.
+void closeDown();
 
 // A handle on delayed work; cancelling before it runs means it never runs.
 class WorkItem {

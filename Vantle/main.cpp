@@ -1,6 +1,7 @@
 #include "BuildInfo.h"
 #include "KivKit/Kiv.h"
 #include "KivShell/Support/ProductLinks.h"
+#include "Platform/MainQueue.h"
 #include "Platform/PrivateTemp.h"
 #include "Platform/SingleInstance.h"
 #include "Platform/X11LeftoverKeys.h"
@@ -78,9 +79,13 @@ int main(int argc, char** argv)
     // Files and links wait in the delegate's queue until the launch sequence has run.
     delegate.receiveFrom(instance);
 
-    // Whatever ends the event loop, queued history writes are finished first.
-    QObject::connect(
-        &app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] { delegate.finishPendingWrites(); });
+    // Whatever ends the event loop, queued history writes are finished first. A worker waiting
+    // for the main thread is let go before: the loop that would serve it has ended, and the
+    // waits below (and the application's end) would otherwise wait for it for ever.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
+        MainQueue::closeDown();
+        delegate.finishPendingWrites();
+    });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
         [&delegate](QSessionManager& manager) { delegate.commitSessionData(manager); });
 

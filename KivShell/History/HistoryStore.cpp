@@ -65,7 +65,11 @@ HistoryStore& HistoryStore::shared()
     static std::once_flag once;
     std::call_once(once, [] {
         // Timers and queued calls belong to the main thread, whoever asks first.
-        MainQueue::sync([] { sharedInstance = new HistoryStore(); });
+        if (!MainQueue::sync([] { sharedInstance = new HistoryStore(); })) {
+            // The application is closing down: its main thread serves no one any more, and a
+            // store made here still takes the records that are being finished.
+            sharedInstance = new HistoryStore();
+        }
         // The store lives as long as the process, but its queued work must not outlive the
         // application object: finish it while the application goes away.
         qAddPostRoutine(&HistoryStore::finishSharedWork);

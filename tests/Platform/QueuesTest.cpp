@@ -4,10 +4,15 @@
 
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,6 +54,82 @@ TEST(MainQueueTest, DelayedWorkFromAWorkerThreadRunsOnTheMainThread)
         MainQueue::after(std::chrono::milliseconds(5), [&] { onMain = MainQueue::isMainThread(); });
     }).join();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return onMain.load(); }));
+}
+
+TEST(MainQueueTest, SyncFromAWorkerRunsOnTheMainThreadBeforeItReturns)
+{
+    std::atomic<bool> onMain { false };
+    std::atomic<bool> ran { false };
+    std::atomic<bool> returned { false };
+    std::thread worker([&] {
+        ran = MainQueue::sync([&] { onMain = MainQueue::isMainThread(); });
+        returned = true;
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return returned.load(); }));
+    worker.join();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(onMain);
+}
+
+// A pool thread waiting in `sync` while the main thread no longer serves queued calls: once the
+// application closes down the worker is let go without its work, which never runs later either.
+// Without that, the application's destructor waits for the pool for ever and the process never
+// ends, whatever signal it gets. Each case runs in a process of its own: closing down is for good.
+TEST(MainQueueTest, SyncLetsItsCallerGoWhenTheApplicationClosesDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Worker {
+        std::atomic<bool> waiting { false };
+        std::atomic<bool> returned { false };
+        std::atomic<bool> result { true };
+        std::atomic<int> ran { 0 };
+        void start()
+        {
+            QThreadPool::globalInstance()->start([this] {
+                waiting = true;
+                result = MainQueue::sync([this] { ++ran; });
+                returned = true;
+            });
+            while (!waiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Long enough for the call to be queued and waited for.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        // 0 when the worker came back without running its work, even after a late turn of events.
+        int verdict()
+        {
+            const bool finished = QThreadPool::globalInstance()->waitForDone(5000);
+            QCoreApplication::processEvents();
+            // A call made after closing down does not wait either (given two seconds to say so).
+            auto late = std::make_shared<std::atomic<int>>(-1);
+            std::thread([late, this] { *late = MainQueue::sync([this] { ++ran; }) ? 1 : 0; }).detach();
+            for (int i = 0; i < 200 && *late < 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const bool refused = *late == 0;
+            return finished && returned && !result && ran == 0 && refused ? 0 : 1;
+        }
+    };
+    // The main thread is busy and then closes down.
+    EXPECT_EXIT(
+        {
+            Worker worker;
+            worker.start();
+            MainQueue::closeDown();
+            std::_Exit(worker.verdict());
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The event loop ends (a quit, a termination signal) while the worker waits.
+    EXPECT_EXIT(
+        {
+            Worker worker;
+            QTimer::singleShot(0, [&worker] {
+                worker.start();
+                QCoreApplication::quit();
+            });
+            QCoreApplication::exec();
+            std::_Exit(worker.verdict());
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(NotificationCenterTest, ObserversSeeOnlyTheirNameAndStopWithTheirContext)
