@@ -116,6 +116,13 @@ QList<AppDelegate::LaunchStep> AppDelegate::launchSteps()
                 scheduleWarmups();
                 return true;
             }),
+        step("recordPendingHistory",
+            [this] {
+                // After the first moments of the launch, which belong to the user's first capture.
+                if (shell.recordPendingHistory)
+                    MainQueue::afterSeconds(pendingHistoryDelaySeconds, shell.recordPendingHistory);
+                return true;
+            }),
         step("offerDraftRestore",
             [this] {
                 if (shell.hasPendingDrafts && shell.hasPendingDrafts() && shell.offerDraftRestore)

@@ -101,6 +101,8 @@ public:
     static constexpr double ocrWarmupDelaySeconds = 0.8;
     static constexpr double shellWarmupDelaySeconds = 1.6;
     static constexpr double memoryTrimDelaySeconds = 4.0;
+    // The captures the last quit left for the history are filed this long after the launch.
+    static constexpr double pendingHistoryDelaySeconds = 2.0;
 
 private:
     void openNow(const QUrl& url);

@@ -5,6 +5,7 @@
 #include "KivEditor/EditorWindow/EditorWarmup.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivEditor/EditorWindow/PendingHistory.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/Distribution.h"
 #include "KivKit/FileViewer.h"
@@ -143,6 +144,11 @@ ShellServices ShellServices::standard()
     s.showOnboardingIfNeeded = [] { return WelcomeWindowController::shared().showIfNeeded(); };
     s.hasPendingDrafts = [] { return !EditorDrafts::shared().pendingDrafts().isEmpty(); };
     s.offerDraftRestore = [] { EditorDrafts::shared().offerRestore(); };
+    s.recordPendingHistory = [] {
+        HistoryStore& store = HistoryStore::shared();
+        PendingHistory::shared().recordAll(
+            [&store](const ShotPtr& shot) { store.record(shot); }, [&store] { store.flush(); });
+    };
     s.showHomeSetting = [] { return AppSettings::shared().showHome(); };
     s.showHome = [](std::optional<QString> tab) { HomeWindowController::shared().show(tab); };
 

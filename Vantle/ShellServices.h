@@ -44,6 +44,8 @@ struct ShellServices {
     std::function<void()> startUpdateChecker;
     std::function<bool()> hasPendingDrafts;
     std::function<void()> offerDraftRestore;
+    // Files the captures the last quit left for the history, in the background.
+    std::function<void()> recordPendingHistory;
     // Shows onboarding when it is due; whether it showed a window.
     std::function<bool()> showOnboardingIfNeeded;
     std::function<bool()> showHomeSetting;

@@ -1,11 +1,12 @@
 // The editor window's roads in and out on a 3840 × 2160 shot with 200 annotations: opening to the
 // first canvas frame, the main-thread cost of starting an export, Ctrl+C to the clipboard (again
 // and again, and after an edit at once or after a pause), the drag-out file, closing an
-// undelivered editor and quitting with five open (with the history writes the running program
-// waits for, and without).
+// undelivered editor and quitting with five open (until the process may end, with and without a
+// real history store, and with two edited packages).
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivEditor/EditorWindow/LastRender.h"
+#include "KivEditor/EditorWindow/PendingHistory.h"
 #include "KivKit/Clipboard.h"
 #include "KivKit/ClipboardImage.h"
 #include "KivKit/Kiv.h"
@@ -13,7 +14,10 @@
 #include "KivShell/History/HistoryStore.h"
 #include "Platform/SerialQueue.h"
 
+#include "BenchImages.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
@@ -36,9 +40,13 @@ QImage screenImage(int width, int height)
     return image;
 }
 
-EditorDocumentPtr annotatedDocument()
+// 200 annotations over a 4K screen of flat colours, or over a photograph (which encodes slowest).
+EditorDocumentPtr annotatedDocument(bool photo = false)
 {
-    auto shot = std::make_shared<Shot>(screenImage(3840, 2160), 2.0);
+    auto shot = std::make_shared<Shot>(photo
+            ? BenchImages::photoLike(3840, 2160).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+            : screenImage(3840, 2160),
+        2.0);
     std::mt19937 random(7);
     QList<Annotation> annotations;
     const AnnotationKind kinds[] = { AnnotationKind::arrow, AnnotationKind::rect, AnnotationKind::ellipse,
@@ -80,6 +88,36 @@ void quietHub()
     hub.toast = [](const QString&, std::optional<QString>, KivMood) {};
     hub.recordHistory = [](const ShotPtr&) {};
     AppSettings::shared().setCloseAfterExport(false);
+}
+
+// A data folder of its own for a quit: the drafts it keeps and the captures it leaves for the
+// history go there, never into the folder of the person running the benchmark.
+class QuitDataFolder {
+public:
+    QuitDataFolder()
+        : previous(qgetenv("XDG_DATA_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("share"))));
+    }
+    ~QuitDataFolder() { qputenv("XDG_DATA_HOME", previous); }
+    // Removes what a quit left, so that every iteration starts alike.
+    void clearPending()
+    {
+        if (const auto folder = PendingHistory::shared().folder())
+            QDir(*folder).removeRecursively();
+    }
+    QString filePath(const QString& name) const { return dir.filePath(name); }
+
+private:
+    QTemporaryDir dir;
+    QByteArray previous;
+};
+
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 } // namespace EditorWindowBenchLocal
@@ -301,67 +339,85 @@ BENCHMARK(BM_CloseUndelivered)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// Quitting with five undelivered editors: every shot is rendered and handed to the history.
+// Quitting with five undelivered editors, from the answer until the process may end: every
+// shot is written for the history (filed at the next launch) and the writes are waited for. The
+// argument 1 makes the five shots photographs rather than screens of flat colours.
+// "cpu_all_threads_ms" is the work of every thread.
 static void BM_QuitWithFive(benchmark::State& state)
 {
     using namespace EditorWindowBenchLocal;
     quietHub();
+    QuitDataFolder data;
+    double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 5; ++i)
-            EditorWindowController::present(annotatedDocument());
+            EditorWindowController::present(annotatedDocument(state.range(0) == 1));
         QCoreApplication::processEvents();
+        const double cpuBefore = processCpuMs();
         state.ResumeTiming();
         benchmark::DoNotOptimize(EditorWindowController::confirmQuit());
+        EditorWindowController::finishQuitWrites();
         state.PauseTiming();
+        cpuMs += processCpuMs() - cpuBefore;
         closeAll();
+        data.clearPending();
         state.ResumeTiming();
     }
+    state.counters["cpu_all_threads_ms"] = cpuMs / double(state.iterations());
 }
 BENCHMARK(BM_QuitWithFive)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// Quitting with five undelivered editors as the running program does it: the shots rendered,
-// written to the history (private copy, thumbnail, row) and the writes waited for before the
-// process may end. "cpu_all_threads_ms" is the work of every thread, which a shared machine's
-// load does not inflate as it does the wall time.
+// Quitting with five undelivered editors as the running program does it, into a real history
+// store: the answer until the history's writes and the quit's packages are done and the process
+// may end. "cpu_all_threads_ms" is the work of every thread, which a shared machine's load does
+// not inflate as it does the wall time; "next_launch_ms" is what the next launch spends in the
+// background filing the five shots in the history (render, private copy, thumbnail, row).
 static void BM_QuitWithFiveIntoHistory(benchmark::State& state)
 {
     using namespace EditorWindowBenchLocal;
     quietHub();
-    QTemporaryDir dir;
+    QuitDataFolder data;
     HistoryStore::Options options;
-    options.dir = dir.filePath(QStringLiteral("data"));
-    options.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
+    options.dir = data.filePath(QStringLiteral("data"));
+    options.temporaryFolder = data.filePath(QStringLiteral("tmp"));
     HistoryStore store(options);
     store.flush();
     Kiv::shared().recordHistory = [&store](const ShotPtr& shot) { store.record(shot); };
-    const auto processCpu = [] {
-        timespec now {};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    };
     double cpuMs = 0;
+    double nextLaunchMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < 5; ++i)
             EditorWindowController::present(annotatedDocument());
         QCoreApplication::processEvents();
-        const double cpuBefore = processCpu();
+        const double cpuBefore = processCpuMs();
         state.ResumeTiming();
         benchmark::DoNotOptimize(EditorWindowController::confirmQuit());
+        EditorWindowController::finishQuitWrites();
         store.flush();
         state.PauseTiming();
-        cpuMs += processCpu() - cpuBefore;
+        cpuMs += processCpuMs() - cpuBefore;
         closeAll();
+        QElapsedTimer next;
+        next.start();
+        PendingHistory::shared().recordAll(
+            [&store](const ShotPtr& shot) { store.record(shot); }, [&store] { store.flush(); });
+        while (!PendingHistory::shared().packages().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        nextLaunchMs += double(next.nsecsElapsed()) / 1e6;
         store.flush();
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["cpu_all_threads_ms"] = cpuMs / double(state.iterations());
+    state.counters["next_launch_ms"] = nextLaunchMs / double(state.iterations());
     Kiv::shared().recordHistory = [](const ShotPtr&) {};
 }
 BENCHMARK(BM_QuitWithFiveIntoHistory)
@@ -371,20 +427,17 @@ BENCHMARK(BM_QuitWithFiveIntoHistory)
     ->ReportAggregatesOnly(true);
 
 // Quitting with five editors of which two hold packages edited after a Save, as the running
-// program does it: the prompt answered Save, the three captures written to the history and the
-// two packages to their files. The time is what the interface waits for before it lets go;
-// "packages_ms" is the wait after that, before the process may end, with every window gone.
+// program does it: the prompt answered Save, the three captures and the two packages written,
+// from the answer until the process may end. "packages_ms" is the part of it after the editors
+// let go, while the process waits with every window gone.
 static void BM_QuitWithFiveTwoEditedPackages(benchmark::State& state)
 {
     using namespace EditorWindowBenchLocal;
     quietHub();
-    QTemporaryDir dir;
-    // The drafts the quit keeps while the packages are written go to this data folder.
-    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("share"))));
+    QuitDataFolder data;
     HistoryStore::Options options;
-    options.dir = dir.filePath(QStringLiteral("data"));
-    options.temporaryFolder = dir.filePath(QStringLiteral("tmp"));
+    options.dir = data.filePath(QStringLiteral("data"));
+    options.temporaryFolder = data.filePath(QStringLiteral("tmp"));
     HistoryStore store(options);
     store.flush();
     Kiv::shared().recordHistory = [&store](const ShotPtr& shot) { store.record(shot); };
@@ -392,7 +445,7 @@ static void BM_QuitWithFiveTwoEditedPackages(benchmark::State& state)
     EditorWindowController::runPrompt = [](QMessageBox&) { return EditorPromptAnswer::save; };
     QStringList packages;
     for (const QString& name : { QStringLiteral("one.vantle"), QStringLiteral("two.vantle") }) {
-        packages << dir.filePath(name);
+        packages << data.filePath(name);
         if (EditorDocument::writePackage(annotatedDocument()->makeSaveSnapshot(), packages.last()))
             state.SkipWithError("the package could not be written");
     }
@@ -416,13 +469,14 @@ static void BM_QuitWithFiveTwoEditedPackages(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         benchmark::DoNotOptimize(EditorWindowController::confirmQuit());
-        store.flush();
-        state.PauseTiming();
         QElapsedTimer exit;
         exit.start();
         EditorWindowController::finishQuitWrites();
+        store.flush();
         packagesMs += double(exit.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
         closeAll();
+        data.clearPending();
         store.flush();
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -430,7 +484,6 @@ static void BM_QuitWithFiveTwoEditedPackages(benchmark::State& state)
     state.counters["packages_ms"] = packagesMs / double(state.iterations());
     Kiv::shared().recordHistory = [](const ShotPtr&) {};
     EditorWindowController::runPrompt = previousPrompt;
-    qputenv("XDG_DATA_HOME", dataHome);
 }
 BENCHMARK(BM_QuitWithFiveTwoEditedPackages)
     ->Unit(benchmark::kMillisecond)

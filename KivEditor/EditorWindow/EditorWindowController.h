@@ -198,6 +198,10 @@ private:
     // Hands every undelivered shot of the open editors (and of windows closed just before) to the
     // history, now.
     static void recordOpenEditors();
+    // The quit's way: every undelivered shot of the open editors is written as a package that the
+    // next launch files in the history (PendingHistory); the windows closed just before are
+    // handed over now.
+    static void leaveOpenCapturesForHistory();
     static void openPackage(const QString& path, const QString& target, double start);
     // Builds the editing canvas over the model and puts it (or the view that holds it) in the
     // window's centre.

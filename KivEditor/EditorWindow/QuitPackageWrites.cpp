@@ -18,15 +18,17 @@ QuitPackageWrites& QuitPackageWrites::shared()
     return instance;
 }
 
-void QuitPackageWrites::start(
-    EditorDocument::SaveSnapshot snapshot, const QString& destination, std::optional<QString> draft)
+void QuitPackageWrites::start(EditorDocument::SaveSnapshot snapshot, const QString& destination,
+    std::optional<QString> draft, EditorDocument::FilePermissions permissions, std::function<void()> fallback)
 {
     auto write = std::make_shared<Write>();
     write->outcome.destination = destination;
     write->outcome.draft = std::move(draft);
+    write->outcome.fallback = std::move(fallback);
     writes.append(write);
-    GlobalQueue::async([write, snapshot = std::move(snapshot), destination] {
-        std::optional<EditorDocument::FileError> error = EditorDocument::writePackage(snapshot, destination);
+    GlobalQueue::async([write, snapshot = std::move(snapshot), destination, permissions] {
+        std::optional<EditorDocument::FileError> error
+            = EditorDocument::writePackage(snapshot, destination, permissions);
         {
             std::lock_guard lock(write->mutex);
             write->outcome.error = std::move(error);
@@ -55,5 +57,9 @@ QList<QuitPackageWrites::Outcome> QuitPackageWrites::finish()
         outcomes.append(write->outcome);
     }
     writes.clear();
+    for (const Outcome& outcome : std::as_const(outcomes)) {
+        if (outcome.error && outcome.fallback)
+            outcome.fallback();
+    }
     return outcomes;
 }

@@ -56,6 +56,7 @@ const QStringList everyStep {
     QStringLiteral("startUpdateChecker"),
     QStringLiteral("markLaunched"),
     QStringLiteral("scheduleWarmups"),
+    QStringLiteral("recordPendingHistory"),
     QStringLiteral("offerDraftRestore"),
     QStringLiteral("openPending"),
     QStringLiteral("onboarding"),

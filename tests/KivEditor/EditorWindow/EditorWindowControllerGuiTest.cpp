@@ -488,8 +488,10 @@ TEST_F(EditorWindowControllerTest, QuitAsksOnceForAllEditedPackagesAndRecordsEve
         ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(reread));
         EXPECT_EQ(std::get<EditorDocumentPtr>(reread)->annotations().size(), 1);
     }
-    ASSERT_EQ(recorded.size(), 1);
-    EXPECT_EQ(recorded.first()->id, capture->id);
+    EXPECT_TRUE(recorded.isEmpty()) << "the capture is filed by the next launch, not while the process ends";
+    const QList<ShotPtr> filed = EditorWindowHarness::fileLeftCaptures();
+    ASSERT_EQ(filed.size(), 1);
+    EXPECT_EQ(filed.first()->id, capture->id);
 }
 
 TEST_F(EditorWindowControllerTest, QuitWaitsForTheHistoryRenderOfAWindowClosedJustBefore)
@@ -503,25 +505,34 @@ TEST_F(EditorWindowControllerTest, QuitWaitsForTheHistoryRenderOfAWindowClosedJu
     EXPECT_EQ(recorded.size(), 1) << "handed over once";
 }
 
-TEST_F(EditorWindowControllerTest, QuitRendersEveryOpenCaptureOnceInWindowOrder)
+TEST_F(EditorWindowControllerTest, QuitLeavesEveryOpenCaptureForTheNextLaunchWhichFilesEachOnce)
 {
     QList<ShotPtr> shots;
     for (int i = 0; i < 4; ++i) {
-        shots << EditorFixtures::makeShot(200 + 10 * i, 100);
+        shots << std::make_shared<Shot>(EditorFixtures::solidImage(200 + 10 * i, 100), 1.0,
+            QDateTime::currentDateTime().addSecs(-60 * (i + 1)), ShotContext {});
         EditorWindowController* editor = EditorWindowController::openShot(shots.last());
         editor->editorDocument()->add(EditorWindowControllerGuiTestLocal::box({ 10, 10, 20, 20 }, Qt::blue));
     }
     EXPECT_TRUE(EditorWindowController::confirmQuit());
-    ASSERT_EQ(recorded.size(), shots.size());
-    for (int i = 0; i < shots.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(recorded[i]->id, shots[i]->id);
-        EXPECT_EQ(recorded[i]->image.width(), 200 + 10 * i);
-        EXPECT_EQ(recorded[i]->image.pixelColor(20, 20), QColor(Qt::blue)) << "the annotated render";
-    }
+    EditorWindowController::finishQuitWrites();
+    EXPECT_TRUE(recorded.isEmpty()) << "nothing is rendered while the process ends";
+    // A second quit (the program's end after the menu's) has nothing left to write.
     EXPECT_TRUE(EditorWindowController::confirmQuit());
-    TestSupport::drainMainQueue();
-    EXPECT_EQ(recorded.size(), shots.size()) << "a second quit has nothing left to record";
+    EditorWindowController::finishQuitWrites();
+    const QList<ShotPtr> filed = EditorWindowHarness::fileLeftCaptures();
+    ASSERT_EQ(filed.size(), shots.size());
+    for (const ShotPtr& shot : std::as_const(shots)) {
+        SCOPED_TRACE(shot->image.width());
+        const auto found
+            = std::find_if(filed.cbegin(), filed.cend(), [&](const ShotPtr& f) { return f->id == shot->id; });
+        ASSERT_NE(found, filed.cend()) << "filed under the capture's own id";
+        EXPECT_EQ((*found)->image.width(), shot->image.width());
+        EXPECT_EQ((*found)->image.pixelColor(20, 20), QColor(Qt::blue)) << "the annotated render";
+        EXPECT_EQ((*found)->date.toSecsSinceEpoch(), shot->date.toSecsSinceEpoch()) << "the capture's date";
+        EXPECT_FALSE((*found)->fileURL);
+    }
+    EXPECT_TRUE(EditorWindowHarness::fileLeftCaptures().isEmpty()) << "each is filed once";
 }
 
 TEST_F(EditorWindowControllerTest, SaveAsWritesRealFilesAtTheChosenSize)

@@ -3,7 +3,12 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivEditor/EditorWindow/PendingHistory.h"
 #include "TestSupport.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
 
 namespace EditorWindowHarness {
 
@@ -17,6 +22,35 @@ void closeAllEditors()
     TestSupport::drainMainQueue();
     EditorWindowController::resetShared();
     EditorHooks::shared() = EditorHooks {};
+}
+
+QList<ShotPtr> fileLeftCaptures()
+{
+    struct Filed {
+        std::mutex mutex;
+        QList<ShotPtr> shots;
+        int flushes = 0;
+    };
+    auto filed = std::make_shared<Filed>();
+    PendingHistory& pending = PendingHistory::shared();
+    const qsizetype waiting = pending.packages().size();
+    pending.recordAll(
+        [filed](const ShotPtr& shot) {
+            std::lock_guard lock(filed->mutex);
+            filed->shots << shot;
+        },
+        [filed] {
+            std::lock_guard lock(filed->mutex);
+            ++filed->flushes;
+        });
+    TestSupport::waitUntil(
+        [&] {
+            std::lock_guard lock(filed->mutex);
+            return filed->flushes == waiting && pending.packages().isEmpty();
+        },
+        std::chrono::milliseconds(20000));
+    std::lock_guard lock(filed->mutex);
+    return filed->shots;
 }
 
 } // namespace EditorWindowHarness

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Times quitting the running program with several editors of fresh full-screen captures open: from
+# the click on "Quit Vantle" until the process has ended. Then starts the program again and checks
+# that every capture reached the history. Runs against private folders on an X display with a
+# window manager (a 3840x2160 screen gives 4K captures), e.g.
+#   eval "$(xsession start 62 3840x2160)"; scripts/quit-timing.sh build/vantle 5 picture.png
+# The program runs on the cores in VANTLE_CORES (default 4,5). Needs xdotool and sqlite3; the
+# optional picture is shown on the desktop so that the captures hold something to encode.
+set -euo pipefail
+program=$(realpath "${1:-build/vantle}")
+editors=${2:-5}
+picture=${3:-}
+cores=${VANTLE_CORES:-4,5}
+[ -n "${DISPLAY:-}" ] || { echo "needs DISPLAY" >&2; exit 2; }
+
+root=$(mktemp -d)
+pid=
+viewer=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
+  rm -rf "$root"
+}
+trap cleanup EXIT
+for d in home config data cache runtime; do mkdir -m 700 -p "$root/$d"; done
+export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data \
+  XDG_CACHE_HOME=$root/cache XDG_RUNTIME_DIR=$root/runtime
+export QT_LOGGING_RULES=${QT_LOGGING_RULES:-"app.vantle.editor.info=true"}
+mkdir -p "$root/config/Vantle"
+echo '{"shell.welcomeDone": true, "privacy.analytics": false, "home.show": false}' \
+  >"$root/config/Vantle/defaults.json"
+
+if [ -n "$picture" ]; then
+  display -geometry +0+0 -backdrop "$picture" &
+  viewer=$!
+  sleep 2
+fi
+
+start() {
+  taskset -c "$cores" "$program" >>"$root/log.txt" 2>&1 &
+  pid=$!
+  sleep 3
+}
+shots() { xdotool search --onlyvisible --name '^Shot ' 2>/dev/null | wc -l; }
+
+start
+for i in $(seq "$editors"); do
+  "$program" "vantle://grab/fullscreen"
+  for _ in $(seq 200); do [ "$(shots)" -ge "$i" ] && break; sleep 0.05; done
+  # An arrow across each shot, dragged as a person would.
+  w=$(xdotool getactivewindow)
+  xdotool windowmove --sync "$w" 100 100
+  xdotool mousemove 800 600 mousedown 1 mousemove 1200 800 mousemove 1600 1000 mouseup 1
+  sleep 0.3
+done
+[ "$(shots)" -eq "$editors" ] || { echo "only $(shots) editors opened" >&2; exit 1; }
+sleep 1
+
+# "Quit Vantle" in the front editor's Vantle menu (the window sits at 100,100).
+w=$(xdotool getactivewindow)
+xdotool windowactivate --sync "$w" windowmove --sync "$w" 100 100
+xdotool mousemove 129 128 click 1
+sleep 0.8
+xdotool mousemove 168 219
+sleep 0.3
+load=$(uptime | sed 's/.*load average: //')
+start_ns=$(date +%s%N)
+xdotool click 1
+while kill -0 "$pid" 2>/dev/null; do sleep 0.002; done
+end_ns=$(date +%s%N)
+wait "$pid" 2>/dev/null || true
+pid=
+echo "quit with $editors editors: process ended $(((end_ns - start_ns) / 1000000)) ms after the click (load $load)"
+grep -h "quit:" "$root/log.txt" || true
+
+# The next launch files what the quit left; every capture is then in the history.
+start
+left=0
+for _ in $(seq 120); do
+  left=$(find "$root/data" -maxdepth 3 -path '*Pending History/*.vantle' 2>/dev/null | wc -l)
+  [ "$left" -eq 0 ] && break
+  sleep 0.25
+done
+sleep 1
+rows=$(sqlite3 "$root/data/Vantle/history.sqlite" 'SELECT count(*) FROM shots' 2>/dev/null || echo "?")
+echo "after the next launch: $rows history rows, $left packages left"
