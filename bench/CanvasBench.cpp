@@ -3,6 +3,7 @@
 // pixelate box, a repaint while panning, the flattened render of 200 mixed annotations, an undo
 // to its painted frame, and the pixel buffer and a flood fill behind the colour tools.
 #include "KivEditor/AnnotationRenderer.h"
+#include "KivEditor/CanvasView/CanvasBackdrop.h"
 #include "KivEditor/CanvasView/CanvasView.h"
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/PixelBuffer.h"
@@ -126,6 +127,22 @@ BENCHMARK(BM_CanvasOpenAndFirstPaint)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// The backdrop around the shot over a whole 4K window (light checkerboard, dark dot grid): what an
+// editor's first paint on a large screen pays before the image itself.
+void BM_BackdropPattern4K(benchmark::State& state)
+{
+    const bool dark = state.range(0) == 1;
+    QImage window(3840, 2160, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&window);
+        // As on the canvas: clipped to what lies around the shot.
+        painter.setClipRegion(QRegion(0, 0, 3840, 2160) - QRegion(400, 300, 3040, 1560));
+        CanvasBackdrop::drawPattern(
+            painter, QRectF(0, 0, 3840, 2160), dark, QColor(240, 240, 242), QColor(228, 228, 232));
+    }
+}
+BENCHMARK(BM_BackdropPattern4K)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One drag step of a selected arrow over 200 settled annotations, at fit (0) and at 100 % (1).
 void BM_ArrowDragStep(benchmark::State& state)

@@ -1,9 +1,11 @@
 #include "KivEditor/CanvasView/CanvasBackdrop.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QRadialGradient>
 
 #include <cmath>
+#include <functional>
 
 namespace CanvasBackdrop {
 
@@ -28,24 +30,43 @@ void setFalloff(Gradient& gradient, const QColor& color, double reach, double si
     }
 }
 
+// One period of a repeating pattern at the device's pixel density.
+QImage patternTile(double period, double dpr, const std::function<void(QPainter&)>& draw)
+{
+    const int side = std::max(1, int(std::lround(period * dpr)));
+    QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
+    tile.setDevicePixelRatio(dpr);
+    tile.fill(Qt::transparent);
+    QPainter p(&tile);
+    draw(p);
+    return tile;
+}
+
+void fillTiled(QPainter& painter, const QRectF& area, const QImage& tile, QPointF origin)
+{
+    painter.save();
+    painter.setBrushOrigin(origin);
+    painter.fillRect(area, QBrush(tile));
+    painter.restore();
+}
+
 } // namespace
 
 void drawPattern(QPainter& painter, const QRectF& d, bool dark, const QColor& backdrop, const QColor& pattern)
 {
-    painter.fillRect(d, backdrop);
-    if (dark) {
-        for (double y = std::floor(d.top() / 20) * 20 + 10; y < d.bottom(); y += 20) {
-            for (double x = std::floor(d.left() / 20) * 20 + 10; x < d.right(); x += 20)
-                painter.fillRect(QRectF(x - 0.5, y - 0.5, 1, 1), pattern);
+    // The grid is anchored at the view's origin; one period drawn once and repeated by the brush
+    // costs a fill, where a fill per square cost tens of thousands of them on a 4K window.
+    const double period = dark ? 20 : 24;
+    const QImage tile = patternTile(period, painter.device()->devicePixelRatioF(), [&](QPainter& p) {
+        p.fillRect(QRectF(0, 0, period, period), backdrop);
+        if (dark) {
+            p.fillRect(QRectF(9.5, 9.5, 1, 1), pattern);
+            return;
         }
-        return;
-    }
-    for (double y = std::floor(d.top() / 12) * 12; y < d.bottom(); y += 12) {
-        for (double x = std::floor(d.left() / 12) * 12; x < d.right(); x += 12) {
-            if ((qint64(x / 12) + qint64(y / 12)) % 2 == 0)
-                painter.fillRect(QRectF(x, y, 12, 12), pattern);
-        }
-    }
+        p.fillRect(QRectF(0, 0, 12, 12), pattern);
+        p.fillRect(QRectF(12, 12, 12, 12), pattern);
+    });
+    fillTiled(painter, d, tile, QPointF(0, 0));
 }
 
 void drawImageShadow(QPainter& painter, const QRectF& image, double offsetY, double blur,
@@ -99,21 +120,14 @@ void drawTransparencyChecker(QPainter& painter, const QRectF& image, const QRect
     const QRectF c = image.intersected(dirty);
     if (c.isNull() || c.width() <= 0)
         return;
-    painter.save();
-    painter.setClipRect(c);
-    painter.fillRect(c, QColor::fromRgbF(0.92f, 0.92f, 0.92f));
-    const QColor dark = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
-    const double rowStart = image.top() + 8 * std::floor((c.top() - image.top()) / 8);
-    const double columnStart = image.left() + 8 * std::floor((c.left() - image.left()) / 8);
-    for (double y = rowStart; y < c.bottom(); y += 8) {
-        const qint64 row = qint64(std::llround((y - image.top()) / 8));
-        for (double x = columnStart; x < c.right(); x += 8) {
-            const qint64 column = qint64(std::llround((x - image.left()) / 8));
-            if ((row + column) % 2 == 0)
-                painter.fillRect(QRectF(x, y, 8, 8), dark);
-        }
-    }
-    painter.restore();
+    const QImage tile = patternTile(16, painter.device()->devicePixelRatioF(), [](QPainter& p) {
+        p.fillRect(QRectF(0, 0, 16, 16), QColor::fromRgbF(0.92f, 0.92f, 0.92f));
+        const QColor dark = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
+        p.fillRect(QRectF(0, 0, 8, 8), dark);
+        p.fillRect(QRectF(8, 8, 8, 8), dark);
+    });
+    // The squares follow the image's corner, so panning moves them with the image.
+    fillTiled(painter, c, tile, image.topLeft());
 }
 
 } // namespace CanvasBackdrop
