@@ -10,22 +10,6 @@
 
 namespace {
 
-// The first pixel where two renders differ, as "x,y", or empty when they are identical.
-std::string firstDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return "size or format";
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (left[x] != right[x])
-                return std::to_string(x) + "," + std::to_string(y);
-        }
-    }
-    return {};
-}
-
 TEST(RenderBands, EveryBandCountGivesTheOneBandPixels)
 {
     // Odd heights, so that bands are of unequal rows and their edges fall at odd places.
@@ -42,7 +26,7 @@ TEST(RenderBands, EveryBandCountGivesTheOneBandPixels)
                 SCOPED_TRACE(bands);
                 options.bands = bands;
                 const QImage banded = AnnotationRenderer::renderImage(base, scene.annotations, options);
-                EXPECT_EQ(firstDifference(whole, banded), "");
+                EXPECT_EQ(RenderFixtures::firstDifference(whole, banded), "");
             }
         }
     }

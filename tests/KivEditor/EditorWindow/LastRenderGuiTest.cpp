@@ -14,22 +14,6 @@
 
 namespace LastRenderGuiTestLocal {
 
-// The first pixel where two renders differ, as "x,y", or empty when they are identical.
-std::string firstDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size() || a.format() != b.format())
-        return "size or format";
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            if (left[x] != right[x])
-                return std::to_string(x) + "," + std::to_string(y);
-        }
-    }
-    return {};
-}
-
 RenderSnapshot snapshotOf(
     const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options)
 {
@@ -86,8 +70,9 @@ void expectEveryEditRendersFresh(
             edit.apply(annotations, i);
             const RenderSnapshot snapshot = snapshotOf(base, annotations, options);
             const QImage kept = last.fullRender(snapshot);
-            ASSERT_EQ(firstDifference(kept, snapshot.renderFull()), "");
-            EXPECT_EQ(firstDifference(handedOut, before), "") << "a render handed out earlier changed";
+            ASSERT_EQ(RenderFixtures::firstDifference(kept, snapshot.renderFull()), "");
+            EXPECT_EQ(RenderFixtures::firstDifference(handedOut, before), "")
+                << "a render handed out earlier changed";
             handedOut = kept;
             if (annotations.isEmpty())
                 return;
@@ -147,6 +132,6 @@ TEST(LastRender, LongStrokesMovedOnABigShotGiveTheFreshRender)
         SCOPED_TRACE("arrow " + std::to_string(i / 2));
         annotations[i].move(i % 4 ? 9 : -6, 5);
         const RenderSnapshot snapshot = snapshotOf(base, annotations, options);
-        ASSERT_EQ(firstDifference(last.fullRender(snapshot), snapshot.renderFull()), "");
+        ASSERT_EQ(RenderFixtures::firstDifference(last.fullRender(snapshot), snapshot.renderFull()), "");
     }
 }

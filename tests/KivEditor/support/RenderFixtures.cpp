@@ -90,4 +90,19 @@ int differingPixels(const QImage& a, const QImage& b, int tolerance)
     return count;
 }
 
+std::string firstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.format() != b.format())
+        return "size or format";
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* left = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* right = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (left[x] != right[x])
+                return std::to_string(x) + "," + std::to_string(y);
+        }
+    }
+    return {};
+}
+
 } // namespace RenderFixtures

@@ -7,6 +7,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <string>
+
 // Annotations and images for renderer tests: every value fixed (seed included), so renders repeat.
 namespace RenderFixtures {
 
@@ -21,5 +23,7 @@ QImage filled(int width, int height, QColor color);
 
 // How many pixels of two same-sized images differ by more than `tolerance` in any channel.
 int differingPixels(const QImage& a, const QImage& b, int tolerance);
+// The first pixel where two renders differ, as "x,y"; empty when they are identical.
+std::string firstDifference(const QImage& a, const QImage& b);
 
 } // namespace RenderFixtures
