@@ -116,9 +116,8 @@ void EditorMenuTarget::connectFullScreen(QAction* action)
     });
 }
 
-void EditorMenuTarget::refillKivMenu()
+void EditorMenuTarget::refillKivMenu(QMenu* menu)
 {
-    QMenu* menu = kivMenu;
     if (!menu)
         return;
     menu->clear();
@@ -177,8 +176,8 @@ EditorWindowController* EditorMenuTarget::frontEditor()
 
 void EditorMenuTarget::menuNeedsUpdate(QMenu* menu)
 {
-    if (kivMenu && kivMenu == menu)
-        refillKivMenu();
+    if (menu->property(EditorMenus::kivMenuProperty).toBool())
+        refillKivMenu(menu);
     const bool textActive = isTextActive();
     for (QAction* action : menu->actions()) {
         const std::optional<EditorMenuCommand> command = EditorMenuTargetLocal::commandOf(action);

@@ -4,7 +4,6 @@
 
 #include <QMenu>
 #include <QObject>
-#include <QPointer>
 
 class EditorWindowController;
 class QAction;
@@ -26,8 +25,9 @@ public:
     void connectAction(QAction* action);
     void connectCut(QAction* action);
     void connectFullScreen(QAction* action);
-    void setKivMenu(QMenu* menu) { kivMenu = menu; }
-    void refillKivMenu();
+    // Every window has its own ✦ Kiv menu; each is filled again as it opens, since its titles
+    // follow state (a recording under way).
+    void refillKivMenu(QMenu* menu);
 
     // --- The three operations ---
     void menuNeedsUpdate(QMenu* menu);
@@ -46,6 +46,4 @@ public:
 private:
     explicit EditorMenuTarget(QObject* parent = nullptr);
     void run(EditorMenuCommand command, QAction* action, EditorWindowController& editor);
-
-    QPointer<QMenu> kivMenu;
 };

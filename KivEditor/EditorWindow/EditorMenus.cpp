@@ -237,8 +237,8 @@ QMenu* viewMenu(QWidget* parent)
 QMenu* kivMenu(QWidget* parent)
 {
     QMenu* menu = newMenu(QStringLiteral("✦ Kiv"), parent);
-    EditorMenuTarget::shared().setKivMenu(menu);
-    EditorMenuTarget::shared().refillKivMenu();
+    menu->setProperty(kivMenuProperty, true);
+    EditorMenuTarget::shared().refillKivMenu(menu);
     return menu;
 }
 

@@ -17,6 +17,8 @@ namespace EditorMenus {
 inline constexpr char representedObjectProperty[] = "editorRepresentedObject";
 // Property of an action: its editor title in the language it was built in.
 inline constexpr char editorTitleProperty[] = "editorTitle";
+// Property of a menu: it is a window's ✦ Kiv menu.
+inline constexpr char kivMenuProperty[] = "editorKivMenu";
 
 QMenu* imageMenu(QWidget* parent);
 QMenu* editMenu(QWidget* parent);

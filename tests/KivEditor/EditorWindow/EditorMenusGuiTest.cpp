@@ -153,6 +153,25 @@ TEST_F(EditorMenusTest, FamilyMenuFollowsTheHookListEachTimeItOpens)
     EXPECT_EQ(ran, QStringList { QStringLiteral("b") });
 }
 
+TEST_F(EditorMenusTest, EveryWindowsFamilyMenuShowsTheStateAsItOpens)
+{
+    bool recording = false;
+    EditorHookItem steps = EditorMenusGuiTestLocal::hookItem(QStringLiteral("steps"), {});
+    steps.title = [&] { return recording ? QStringLiteral("Stop recording") : QStringLiteral("Record"); };
+    EditorHooks::shared().kivMenu = { steps };
+    // Two windows, each with its own menu bar: the first one's menu must not be left behind.
+    QWidget otherHost;
+    std::unique_ptr<QMenu> first(EditorMenus::kivMenu(&host));
+    std::unique_ptr<QMenu> second(EditorMenus::kivMenu(&otherHost));
+    recording = true;
+    for (QMenu* menu : { first.get(), second.get() }) {
+        SCOPED_TRACE(menu == first.get() ? "first window" : "second window");
+        EditorMenuTarget::shared().menuNeedsUpdate(menu);
+        ASSERT_EQ(menu->actions().size(), 3);
+        EXPECT_EQ(menu->actions().at(2)->text(), QStringLiteral("Stop recording"));
+    }
+}
+
 TEST_F(EditorMenusTest, WithoutAnEditorOnlyOpeningAndTextCommandsAreEnabled)
 {
     std::unique_ptr<QMenu> image(EditorMenus::imageMenu(&host));
