@@ -4,6 +4,7 @@
 #include <QLinearGradient>
 #include <QRadialGradient>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -30,15 +31,36 @@ void setFalloff(Gradient& gradient, const QColor& color, double reach, double si
     }
 }
 
-// One period of a repeating pattern at the device's pixel density.
-QImage patternTile(double period, double dpr, const std::function<void(QPainter&)>& draw)
+// One period of a repeating pattern at the device's pixel density. The last few are kept: a drag
+// repaints small parts of the backdrop at every step, with the same tile each time.
+QImage patternTile(
+    double period, double dpr, QRgb ground, QRgb ink, const std::function<void(QPainter&)>& draw)
 {
+    struct Kept {
+        double period = 0;
+        double dpr = 0;
+        QRgb ground = 0;
+        QRgb ink = 0;
+        QImage tile;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local size_t next = 0;
+    for (const Kept& k : kept) {
+        if (!k.tile.isNull() && k.period == period && k.dpr == dpr && k.ground == ground && k.ink == ink)
+            return k.tile;
+    }
     const int side = std::max(1, int(std::lround(period * dpr)));
-    QImage tile(side, side, QImage::Format_ARGB32_Premultiplied);
+    // An opaque tile is copied where a see-through one would be blended.
+    const bool opaque = qAlpha(ground) == 255 && qAlpha(ink) == 255;
+    QImage tile(side, side, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
     tile.setDevicePixelRatio(dpr);
     tile.fill(Qt::transparent);
-    QPainter p(&tile);
-    draw(p);
+    {
+        QPainter p(&tile);
+        draw(p);
+    }
+    kept[next] = Kept { period, dpr, ground, ink, tile };
+    next = (next + 1) % kept.size();
     return tile;
 }
 
@@ -57,15 +79,16 @@ void drawPattern(QPainter& painter, const QRectF& d, bool dark, const QColor& ba
     // The grid is anchored at the view's origin; one period drawn once and repeated by the brush
     // costs a fill, where a fill per square cost tens of thousands of them on a 4K window.
     const double period = dark ? 20 : 24;
-    const QImage tile = patternTile(period, painter.device()->devicePixelRatioF(), [&](QPainter& p) {
-        p.fillRect(QRectF(0, 0, period, period), backdrop);
-        if (dark) {
-            p.fillRect(QRectF(9.5, 9.5, 1, 1), pattern);
-            return;
-        }
-        p.fillRect(QRectF(0, 0, 12, 12), pattern);
-        p.fillRect(QRectF(12, 12, 12, 12), pattern);
-    });
+    const QImage tile = patternTile(
+        period, painter.device()->devicePixelRatioF(), backdrop.rgba(), pattern.rgba(), [&](QPainter& p) {
+            p.fillRect(QRectF(0, 0, period, period), backdrop);
+            if (dark) {
+                p.fillRect(QRectF(9.5, 9.5, 1, 1), pattern);
+                return;
+            }
+            p.fillRect(QRectF(0, 0, 12, 12), pattern);
+            p.fillRect(QRectF(12, 12, 12, 12), pattern);
+        });
     fillTiled(painter, d, tile, QPointF(0, 0));
 }
 
@@ -120,12 +143,14 @@ void drawTransparencyChecker(QPainter& painter, const QRectF& image, const QRect
     const QRectF c = image.intersected(dirty);
     if (c.isNull() || c.width() <= 0)
         return;
-    const QImage tile = patternTile(16, painter.device()->devicePixelRatioF(), [](QPainter& p) {
-        p.fillRect(QRectF(0, 0, 16, 16), QColor::fromRgbF(0.92f, 0.92f, 0.92f));
-        const QColor dark = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
-        p.fillRect(QRectF(0, 0, 8, 8), dark);
-        p.fillRect(QRectF(8, 8, 8, 8), dark);
-    });
+    const QColor light = QColor::fromRgbF(0.92f, 0.92f, 0.92f);
+    const QColor dark = QColor::fromRgbF(0.8f, 0.8f, 0.8f);
+    const QImage tile
+        = patternTile(16, painter.device()->devicePixelRatioF(), light.rgba(), dark.rgba(), [&](QPainter& p) {
+              p.fillRect(QRectF(0, 0, 16, 16), light);
+              p.fillRect(QRectF(0, 0, 8, 8), dark);
+              p.fillRect(QRectF(8, 8, 8, 8), dark);
+          });
     // The squares follow the image's corner, so panning moves them with the image.
     fillTiled(painter, c, tile, image.topLeft());
 }
