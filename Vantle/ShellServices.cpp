@@ -146,8 +146,8 @@ ShellServices ShellServices::standard()
     s.offerDraftRestore = [] { EditorDrafts::shared().offerRestore(); };
     s.recordPendingHistory = [] {
         HistoryStore& store = HistoryStore::shared();
-        PendingHistory::shared().recordAll(
-            [&store](const ShotPtr& shot) { store.record(shot); }, [&store] { store.flush(); });
+        PendingHistory::shared().recordAll([&store](const ShotPtr& shot) { store.record(shot); },
+            [&store](const QUuid& id) { return store.holds(UuidText::text(id)); });
     };
     s.showHomeSetting = [] { return AppSettings::shared().showHome(); };
     s.showHome = [](std::optional<QString> tab) { HomeWindowController::shared().show(tab); };

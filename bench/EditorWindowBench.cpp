@@ -12,6 +12,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/History/HistoryStore.h"
+#include "Platform/Numbers.h"
 #include "Platform/SerialQueue.h"
 
 #include "BenchImages.h"
@@ -407,8 +408,8 @@ static void BM_QuitWithFiveIntoHistory(benchmark::State& state)
         closeAll();
         QElapsedTimer next;
         next.start();
-        PendingHistory::shared().recordAll(
-            [&store](const ShotPtr& shot) { store.record(shot); }, [&store] { store.flush(); });
+        PendingHistory::shared().recordAll([&store](const ShotPtr& shot) { store.record(shot); },
+            [&store](const QUuid& id) { return store.holds(UuidText::text(id)); });
         while (!PendingHistory::shared().packages().isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         nextLaunchMs += double(next.nsecsElapsed()) / 1e6;

@@ -83,7 +83,8 @@ QStringList PendingHistory::packages() const
     return paths;
 }
 
-void PendingHistory::recordAll(std::function<void(const ShotPtr&)> record, std::function<void()> flush)
+void PendingHistory::recordAll(
+    std::function<void(const ShotPtr&)> record, std::function<bool(const QUuid&)> written)
 {
     const QStringList waiting = packages();
     if (waiting.isEmpty() || !record)
@@ -93,29 +94,32 @@ void PendingHistory::recordAll(std::function<void(const ShotPtr&)> record, std::
     // Read here: the renders draw as an export of the editor would at this launch.
     const bool unitPx = AppSettings::shared().measureInPixels();
     const EditorHooks::ExportFilter filter = EditorHooks::shared().exportFilter;
-    GlobalQueue::async(
-        [run = run, waiting, unitPx, filter, record = std::move(record), flush = std::move(flush)] {
-            for (const QString& url : waiting) {
-                std::lock_guard lock(run->mutex);
-                if (run->stopped)
-                    return;
-                auto read = EditorDocument::readPackage(url);
-                if (!std::holds_alternative<EditorDocumentPtr>(read)) {
-                    qCWarning(lcEditor).noquote()
-                        << QStringLiteral("KivEditor: a shot left for the history could not be read: ")
-                            + std::get<EditorDocument::FileError>(read).description();
-                    continue;
-                }
-                const EditorDocumentPtr document
-                    = EditorDrafts::asDraftedShot(std::get<EditorDocumentPtr>(read), url);
-                RenderSnapshot snapshot = RenderSnapshot::capture(*document, unitPx, std::nullopt);
-                snapshot.filter = filter;
-                record(EditorWindowController::HistoryJob { snapshot, document->shot()->id }.run());
-                if (flush)
-                    flush();
-                ContainedFile::removeFolder(url);
+    GlobalQueue::async([run = run, waiting, unitPx, filter, record = std::move(record),
+                           written = std::move(written)] {
+        for (const QString& url : waiting) {
+            std::lock_guard lock(run->mutex);
+            if (run->stopped)
+                return;
+            auto read = EditorDocument::readPackage(url);
+            if (!std::holds_alternative<EditorDocumentPtr>(read)) {
+                qCWarning(lcEditor).noquote()
+                    << QStringLiteral("KivEditor: a shot left for the history could not be read: ")
+                        + std::get<EditorDocument::FileError>(read).description();
+                continue;
             }
-        });
+            const EditorDocumentPtr document
+                = EditorDrafts::asDraftedShot(std::get<EditorDocumentPtr>(read), url);
+            RenderSnapshot snapshot = RenderSnapshot::capture(*document, unitPx, std::nullopt);
+            snapshot.filter = filter;
+            record(EditorWindowController::HistoryJob { snapshot, document->shot()->id }.run());
+            if (written && !written(document->shot()->id)) {
+                qCWarning(lcEditor).noquote() << QStringLiteral(
+                    "KivEditor: a shot left for the history was not written; it waits for the next launch");
+                continue;
+            }
+            ContainedFile::removeFolder(url);
+        }
+    });
 }
 
 void PendingHistory::stop()

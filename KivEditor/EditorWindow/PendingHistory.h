@@ -33,10 +33,12 @@ public:
     QStringList packages() const;
 
     // Renders each waiting package on a worker, one after another, hands the shot (the package's
-    // id, date and context) to `record`, waits for `flush` (the history's write) and only then
-    // removes the package. `record` and `flush` are called on that worker. A package that cannot
-    // be read stays where it is. Main thread.
-    void recordAll(std::function<void(const ShotPtr&)> record, std::function<void()> flush);
+    // id, date and context) to `record`, and removes the package only when `written` (which waits
+    // for the history's write) answers that the shot's row is there; a refused write (a full disk,
+    // a history that cannot be written) leaves the package for the next launch. `record` and
+    // `written` are called on that worker. A package that cannot be read stays where it is. Main
+    // thread.
+    void recordAll(std::function<void(const ShotPtr&)> record, std::function<bool(const QUuid&)> written);
     // Ends a run of recordAll after the package in hand: what is left waits for the next launch.
     // Returns once no package is being recorded.
     void stop();

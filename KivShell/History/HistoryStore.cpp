@@ -308,6 +308,19 @@ void HistoryStore::flush()
     queue.flush();
 }
 
+bool HistoryStore::holds(const QString& id)
+{
+    bool found = false;
+    queue.sync([&] {
+        if (!db)
+            return;
+        const auto rows = db->queryChecked(
+            QStringLiteral("SELECT 1 FROM shots WHERE id = ?"), { SQLiteDB::Value::text(id) });
+        found = rows && !rows->isEmpty();
+    });
+    return found;
+}
+
 int HistoryStore::todayCount() const
 {
     const QDateTime startOfDay = now().toLocalTime().date().startOfDay();

@@ -81,6 +81,9 @@ public:
     void record(HistoryRecord record, bool backgroundOCR);
     // Waits until every task already on the write queue has finished. Not on the write queue.
     void flush();
+    // Whether the history holds a row of the shot `id`, once every write queued before has run.
+    // Not on the write queue.
+    bool holds(const QString& id);
 
     // --- Lists (main thread) ---
     const QList<HistoryEntry>& recent() const { return recentEntries; }

@@ -138,11 +138,12 @@ TEST_F(PendingHistoryTest, QuitCapturesSurviveAKillAtEveryStepAndAreFiledOnce)
             std::lock_guard lock(mutex);
             filed << shot;
         },
-        [&] {
+        [&](const QUuid&) {
             std::lock_guard lock(mutex);
             if (QFileInfo(*nextLaunch.packageURL(filed.last()->id)).isDir())
                 presentAtFlush << uuidText(filed.last()->id);
             ++flushes;
+            return true;
         });
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return flushes == 2 && nextLaunch.packages().isEmpty(); }, std::chrono::milliseconds(30000)));
@@ -177,10 +178,11 @@ TEST_F(PendingHistoryTest, StopEndsFilingBetweenShotsAndTheRestWaits)
     std::atomic<bool> release { false };
     std::atomic<int> filed { 0 };
     pending.recordAll([&](const ShotPtr&) { ++filed; },
-        [&] {
+        [&](const QUuid&) {
             inFlush = true;
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return true;
         });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return inFlush.load(); }));
     std::thread quitting([&] { pending.stop(); });
@@ -192,6 +194,37 @@ TEST_F(PendingHistoryTest, StopEndsFilingBetweenShotsAndTheRestWaits)
 
     EXPECT_EQ(EditorWindowHarness::fileLeftCaptures().size(), 2);
     EXPECT_TRUE(pending.packages().isEmpty());
+}
+
+// The history refuses the row (a full disk, a history that cannot be written): the package stays
+// for the next launch, which files it once the history takes it.
+TEST_F(PendingHistoryTest, APackageWhoseRowWasNotWrittenStaysForTheNextLaunch)
+{
+    PendingHistory& pending = PendingHistory::shared();
+    ASSERT_TRUE(pending.prepareFolder());
+    const EditorDocumentPtr doc = EditorDocument::create(EditorFixtures::makeShot(60, 40));
+    const QString url = *pending.packageURL(doc->shot()->id);
+    ASSERT_FALSE(EditorDocument::writePackage(doc->makeSaveSnapshot(), url));
+
+    std::atomic<int> asked { 0 };
+    pending.recordAll([](const ShotPtr&) {},
+        [&](const QUuid& id) {
+            EXPECT_EQ(id, doc->shot()->id);
+            ++asked;
+            return false;
+        });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return asked == 1; }));
+    pending.stop();
+    EXPECT_EQ(pending.packages(), QStringList { QFileInfo(url).absoluteFilePath() });
+
+    std::atomic<bool> written { false };
+    pending.recordAll([](const ShotPtr&) {},
+        [&](const QUuid&) {
+            written = true;
+            return true;
+        });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return written && pending.packages().isEmpty(); }));
+    pending.stop();
 }
 
 // A package that cannot be read is never removed (it may still hold work); the others are filed.

@@ -39,9 +39,10 @@ QList<ShotPtr> fileLeftCaptures()
             std::lock_guard lock(filed->mutex);
             filed->shots << shot;
         },
-        [filed] {
+        [filed](const QUuid&) {
             std::lock_guard lock(filed->mutex);
             ++filed->flushes;
+            return true;
         });
     TestSupport::waitUntil(
         [&] {

@@ -83,6 +83,17 @@ TEST_F(HistoryStoreTest, AnUnsavedShotGetsAPrivateCopyAThumbnailAndARow)
     EXPECT_GE(changes, 1);
 }
 
+TEST_F(HistoryStoreTest, HoldsAnswersForTheRowsWrittenBeforeTheQuestion)
+{
+    const QString id = UuidText::text(QUuid::createUuid());
+    EXPECT_FALSE(store->holds(id));
+    // Asked right after the record, with the write still queued: the answer waits for it.
+    store->record(HistoryTestSupport::unsavedRecord(id, sampleImage(40, 30), now()), false);
+    EXPECT_TRUE(store->holds(id));
+    EXPECT_FALSE(store->holds(UuidText::text(QUuid::createUuid())));
+    HistoryTestSupport::settle(*store);
+}
+
 TEST_F(HistoryStoreTest, APrivateCopyIsDatedByItsShot)
 {
     // Reopened from the history, the copy names the shot by the file's time: the capture's, not
