@@ -80,9 +80,10 @@ void copyImage(const QImage& image, double scale)
 void copyString(const QString& text)
 {
     Q_ASSERT(MainQueue::isMainThread());
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear(QClipboard::Clipboard);
-    clipboard->setText(text, QClipboard::Clipboard);
+    // Setting the text replaces what was there. Emptying the clipboard first would cost a round
+    // trip to the X server, and a clipboard manager that sees it empty may put its last entry
+    // back in between.
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
 }
 
 void copyText(const QString& text, const std::optional<QByteArray>& png)
@@ -95,9 +96,7 @@ void copyText(const QString& text, const std::optional<QByteArray>& png)
     auto* data = new QMimeData;
     data->setText(text);
     data->setData(ClipboardImage::pngType, *png);
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    clipboard->clear(QClipboard::Clipboard);
-    clipboard->setMimeData(data, QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
 std::optional<QImage> readImage()

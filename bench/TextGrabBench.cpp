@@ -113,6 +113,12 @@ void tabWith200Lines(benchmark::State& state)
     ResultHUDController hud;
     auto session = sessionOf({ lines });
     hud.show(session, QRectF(100, 100, 800, 600));
+    // Once round the modes first: every pane is built once and kept, and the loop measures the
+    // Tab a user presses again and again, not the first build of a pane.
+    for (int i = 0; i < 4; ++i) {
+        session->nextMode();
+        QApplication::processEvents();
+    }
     for (auto _ : state) {
         session->nextMode();
         QApplication::processEvents();

@@ -26,7 +26,7 @@ std::optional<OCRSession::CopyContent> OCRSession::copyContent() const
     } else {
         switch (mode) {
         case OCRResultMode::table:
-            content = { displayTable().exportText(tableFormat, true), OCRHistoryKind::table };
+            content = { tableText(tableFormat), OCRHistoryKind::table };
             break;
         case OCRResultMode::translate:
             content = translation ? CopyContent { *translation, OCRHistoryKind::translate }
@@ -163,6 +163,7 @@ void OCRSession::rebuild()
 {
     shownTable.reset();
     rowCount.reset();
+    tableTexts.clear();
     const Composed composed
         = composeText(regions, detectedTable, languages, joinLines, keepLayout, fixVietnamese);
     text = composed.text;
@@ -175,6 +176,14 @@ OCRTable OCRSession::displayTable() const
     if (!shownTable)
         shownTable = displayTable(detectedTable, regions);
     return *shownTable;
+}
+
+QString OCRSession::tableText(const QString& format) const
+{
+    auto found = tableTexts.constFind(format);
+    if (found == tableTexts.constEnd())
+        found = tableTexts.insert(format, displayTable().exportText(format, true));
+    return *found;
 }
 
 int OCRSession::lineCount() const

@@ -7,6 +7,7 @@
 #include "KivOCR/TextGrab/OCRHistoryItem.h"
 #include "KivOCR/TextLayout/OCRTable.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -90,6 +91,8 @@ public:
     void showFlash(const QString& message);
     void rebuild();
     OCRTable displayTable() const;
+    // The table as copied in `format` (see OCRTable::exportText with a header row).
+    QString tableText(const QString& format) const;
     int lineCount() const;
     int tableCount() const { return detectedTable ? 1 : 0; }
     // Copies `text` as one thing the user chose in a pane (an information item, a QR payload):
@@ -123,4 +126,6 @@ private:
     // result is built; the panel asks for them on every redraw.
     mutable std::optional<OCRTable> shownTable;
     mutable std::optional<int> rowCount;
+    // The table's text in each format asked for: every Tab onto the table copies it again.
+    mutable QHash<QString, QString> tableTexts;
 };

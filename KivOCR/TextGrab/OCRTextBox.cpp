@@ -147,6 +147,15 @@ void OCRTextBox::fillDocument()
     if (shownTail)
         addParagraph(*shownTail, tailFormat);
     cursor.endEditBlock();
+    // Each line keeps its shaped glyphs: a layout otherwise drops them after laying out and
+    // shapes every visible line again on each paint, and a panel repaints whole whenever Tab
+    // changes its height.
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        block.layout()->setCacheEnabled(true);
+    // The view's cursor was carried along to the end of the inserted text; at the start, the
+    // first show of the box need not lay out every line to bring the cursor into view, and a
+    // keyboard selection starts where reading does.
+    body->setTextCursor(QTextCursor(document));
 }
 
 void OCRTextBox::refreshColors()
@@ -168,13 +177,16 @@ void OCRTextBox::relayout()
     // Room for a scroll bar is kept only when the text really scrolls.
     int inner = boxWidth - 2 * pad;
     QTextDocument* document = body->document();
-    // The spacing follows every line, the last one too: below the last it is no spacing between
-    // lines, and the padding alone stands there.
+    // The view sets the document's width from its wrap width. Setting a width, even the same
+    // one, lays out the whole document again, so an unchanged one is left alone. The spacing
+    // follows every line, the last one too: below the last it is no spacing between lines, and
+    // the padding alone stands there.
     auto measure = [&](int innerWidth) {
-        document->setTextWidth(innerWidth);
+        if (body->lineWrapColumnOrWidth() != innerWidth || document->textWidth() != innerWidth)
+            body->setLineWrapColumnOrWidth(innerWidth);
         return 2 * style.padding + std::max(document->size().height() - style.lineSpacing, 0.0);
     };
-    // Each measure lays out every line again. Lines are never lower than the font with the
+    // Each measure at a new width lays out every line again. Lines are never lower than the font with the
     // spacing, and wrapping only adds lines: when the lines alone overflow the box, the text
     // scrolls at every width, and one layout with the scroll bar's room decides.
     const int barWidth = scroller->verticalScrollBar()->sizeHint().width();
@@ -189,7 +201,6 @@ void OCRTextBox::relayout()
             measured = measure(inner);
         }
     }
-    body->setLineWrapColumnOrWidth(inner);
     body->setFixedSize(inner, static_cast<int>(std::ceil(measured - 2 * style.padding)));
     const int height = static_cast<int>(std::ceil(boxHeight()));
     setFixedSize(boxWidth, height);

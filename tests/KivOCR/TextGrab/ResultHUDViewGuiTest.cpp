@@ -382,3 +382,44 @@ TEST(ResultHUDViewTest, ThePanelKeepsItsTopEdgeWhenItsContentGrows)
     EXPECT_EQ(hud.panel()->y(), top);
     hud.close();
 }
+
+// Tab round the modes and back finds the text as it was left: the same box, the words still
+// selected and the box scrolled where the user had it, not filled again from the top.
+TEST(ResultHUDViewTest, TabRoundTheModesKeepsTheTextBoxAsLeft)
+{
+    OCRTestSupport::LanguageScope english(AppLanguage::en);
+    TextGrabDoubles doubles;
+    ResultHUDController hud(&doubles.services);
+    auto session = panelSessionWithLines(doubles, 200);
+    hud.show(session, QRectF(100, 100, 300, 50));
+    QApplication::processEvents();
+    auto* pane = qobject_cast<TextPane*>(hud.view()->pane());
+    ASSERT_TRUE(pane);
+    OCRTextBox* box = pane->textBox();
+    ASSERT_TRUE(box->scrolls());
+    QTextEdit* view = box->textView();
+    EXPECT_EQ(view->textCursor().position(), 0) << "a filled box starts with its cursor at the top";
+
+    QTextCursor selection(view->document()->findBlockByNumber(120));
+    selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view->setTextCursor(selection);
+    QScrollBar* bar = box->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+
+    for (int i = 0; i < 4; ++i) {
+        session->nextMode();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(session->mode, OCRResultMode::text);
+    EXPECT_EQ(hud.view()->pane(), pane) << "the pane is kept, not built again";
+    EXPECT_EQ(view->textCursor().selectedText(), QStringLiteral("Line number 120 of the grab"));
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // New text is filled from the top again, without the old selection.
+    box->setText(session->text + QStringLiteral("\nOne more line"));
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    EXPECT_EQ(view->textCursor().position(), 0);
+    hud.close();
+}
