@@ -75,8 +75,17 @@ void HUDPanel::setContent(QWidget* view)
         view->setParent(this);
         view->move(0, 0);
         view->show();
+        view->installEventFilter(this);
     }
     fitToContent();
+}
+
+bool HUDPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Content smaller than the panel leaves the rest of the panel cut away.
+    if (watched == contentView.data() && event->type() == QEvent::Resize && isVisible())
+        requestShape();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HUDPanel::fitToContent()
@@ -161,6 +170,12 @@ void HUDPanel::resizeEvent(QResizeEvent* event)
 
 void HUDPanel::requestShape()
 {
+    // With a compositor the shape is at most a rectangle, cheap to set: set at once, so that no
+    // frame shows the panel below content that has just become shorter.
+    if (compositorActive()) {
+        updateShape();
+        return;
+    }
     // A change of content resizes the panel more than once before the next paint (the content's
     // layout, then the panel keeping its corner); the shape is worked out once for the last size.
     if (shapePending)
@@ -178,11 +193,21 @@ void HUDPanel::requestShape()
 
 void HUDPanel::updateShape()
 {
-    if (compositorActive() || !contentView) {
+    if (!contentView) {
         clearMask();
         return;
     }
-    setMask(paintedShape(*contentView, size()));
+    // A panel may be kept taller than its content (so that a change of content height does not
+    // resize the window): the part below the content is cut away, and takes no clicks.
+    const QRect shown = contentView->geometry() & rect();
+    if (compositorActive()) {
+        if (shown == rect())
+            clearMask();
+        else
+            setMask(shown);
+        return;
+    }
+    setMask(paintedShape(*contentView, shown.size()).translated(shown.topLeft()));
 }
 
 QRegion HUDPanel::paintedShape(QWidget& content, const QSize& size)

@@ -8,7 +8,8 @@
 // A frameless floating panel that shows above other applications without taking the focus from
 // them and stays off the taskbar. It hosts one content widget and takes that widget's size.
 // Without a compositing manager it cannot be see-through, so it is cut to the shape its content
-// paints (an opaque rounded card, never black corners).
+// paints (an opaque rounded card, never black corners). An owner may keep the panel taller than
+// content of a fixed size; the part below the content is then cut away.
 class HUDPanel : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +52,7 @@ public:
     void setVisible(bool visible) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -23,6 +23,9 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTextEdit>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace ResultHUDControllerLocal {
 
@@ -151,11 +154,20 @@ void ResultHUDController::resize(QSize size)
     if (QScreen* screen = panelWindow->screen() ? panelWindow->screen() : QGuiApplication::primaryScreen())
         visible = QRectF(screen->availableGeometry());
     const double top = ResultPanelGeometry::resizedTop(anchor.y(), size.height(), visible);
-    resizing = true;
-    panelWindow->setGeometry(QRect(QPoint(qRound(anchor.x()), qRound(top)), size));
-    resizing = false;
+    // Tab changes the content's height every time. Resizing the window each time costs a new
+    // backing store, a full repaint and several round trips to the X server, and the compositor
+    // redraws it whole; so the window keeps the tallest height it had while the panel is open,
+    // within the screen, and the panel cuts it to its content.
+    int height = std::max(size.height(), panelWindow->height());
+    if (visible)
+        height = std::min(height, std::max(size.height(), qFloor(visible->bottom() - top)));
+    const QRect geometry(QPoint(qRound(anchor.x()), qRound(top)), QSize(size.width(), height));
+    if (panelWindow->geometry() != geometry) {
+        resizing = true;
+        panelWindow->setGeometry(geometry);
+        resizing = false;
+    }
     anchor = QPointF(anchor.x(), top);
-    panelWindow->update();
 }
 
 bool ResultHUDController::handleKey(QKeyEvent* event)

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -80,6 +82,36 @@ TEST(HUDPanelX11Test, ToastStaysOnTopOffTheTaskbarAndTakesNoFocus)
         EXPECT_TRUE(shape.contains(QPoint(16, 0)));
     }
     center.dismiss();
+}
+
+// A panel kept taller than its content of a fixed size shows and takes clicks only where the
+// content is, with a compositor (a rectangle) or without one (the card the content paints).
+TEST(HUDPanelX11Test, APanelTallerThanItsContentIsCutToIt)
+{
+    class Card final : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Qt::darkBlue); }
+    };
+    auto* card = new Card;
+    card->setFixedSize(200, 120);
+    HUDPanel panel(card, HUDPanel::floatingLevel, false);
+    panel.show();
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return panel.isVisible() && panel.windowHandle()->isExposed(); }));
+    panel.resize(200, 300);
+    ASSERT_EQ(card->size(), QSize(200, 120)) << "the content keeps its own size";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !panel.mask().isEmpty(); }));
+    const QRegion shape = panel.mask();
+    EXPECT_TRUE(shape.contains(QPoint(100, 60)));
+    EXPECT_FALSE(shape.contains(QPoint(100, 200))) << "below the content";
+    EXPECT_LE(shape.boundingRect().bottom(), 119);
+
+    // Content that fills the panel again is shown whole.
+    card->setFixedSize(200, 300);
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        const QRegion now = panel.mask();
+        return now.isEmpty() || now.contains(QPoint(100, 200));
+    }));
 }
 
 } // namespace

@@ -423,3 +423,31 @@ TEST(ResultHUDViewTest, TabRoundTheModesKeepsTheTextBoxAsLeft)
     EXPECT_EQ(view->textCursor().position(), 0);
     hud.close();
 }
+
+// Tab from the tall text view to a short one leaves the window as it is, cut to the panel: a
+// window resized on every Tab costs a new backing store and a whole repaint. Its top edge holds.
+TEST(ResultHUDViewTest, ThePanelWindowKeepsItsTallestHeightCutToThePanel)
+{
+    OCRTestSupport::LanguageScope english(AppLanguage::en);
+    TextGrabDoubles doubles;
+    ResultHUDController hud(&doubles.services);
+    auto session = panelSessionWithLines(doubles, 200);
+    hud.show(session, QRectF(100, 100, 300, 50));
+    QApplication::processEvents();
+    const QRect tall = hud.panel()->geometry();
+    ASSERT_EQ(hud.view()->height(), tall.height());
+
+    session->setMode(OCRResultMode::info);
+    QApplication::processEvents();
+    EXPECT_EQ(hud.panel()->geometry(), tall);
+    EXPECT_LT(hud.view()->height(), tall.height());
+    const QRegion shape = hud.panel()->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_TRUE(QRegion(hud.view()->geometry()).contains(shape.boundingRect())) << "nothing below the panel";
+
+    session->setMode(OCRResultMode::text);
+    QApplication::processEvents();
+    EXPECT_EQ(hud.panel()->geometry(), tall);
+    EXPECT_EQ(hud.view()->height(), tall.height());
+    hud.close();
+}
