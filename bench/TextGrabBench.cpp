@@ -1,9 +1,9 @@
 // The text grab after recognition, on recorded recogniser output of a 1000 × 300 region of English
 // interface text: recognition done → text on the clipboard, clipboard → panel on screen, assembly
-// of 400 lines in two regions with table detection, Tab with 200 lines, a recent-text add at 50
-// items; the whole road with the real recogniser, "ocr text on clipboard … ms after selection"
-// over 20 grabs, for interface text and for a table that page analysis misses; the first
-// recognition after start, cold and after the launch warm-up; and the cost of the check for
+// of 400 lines in two regions with table detection, Tab with 200 lines (between kept panes, and
+// the first time round), a recent-text add at 50 items; the whole road with the real recogniser, "ocr text on
+// clipboard … ms after selection" over 20 grabs, for interface text and for a table that page analysis
+// misses; the first recognition after start, cold and after the launch warm-up; and the cost of the check for
 // unread ink.
 #include "KivKit/Clipboard.h"
 #include "KivOCR/InkRows.h"
@@ -100,7 +100,7 @@ void assembly(benchmark::State& state)
 }
 BENCHMARK(assembly)->Unit(benchmark::kMillisecond);
 
-void tabWith200Lines(benchmark::State& state)
+QList<RecognizedLine> grabOf200Lines()
 {
     QList<RecognizedLine> lines;
     for (int i = 0; i < 200; ++i) {
@@ -110,8 +110,13 @@ void tabWith200Lines(benchmark::State& state)
         line.confidence = 1;
         lines.append(line);
     }
+    return lines;
+}
+
+void tabWith200Lines(benchmark::State& state)
+{
     ResultHUDController hud;
-    auto session = sessionOf({ lines });
+    auto session = sessionOf({ grabOf200Lines() });
     hud.show(session, QRectF(100, 100, 800, 600));
     // Once round the modes first: every pane is built once and kept, and the loop measures the
     // Tab a user presses again and again, not the first build of a pane.
@@ -126,6 +131,30 @@ void tabWith200Lines(benchmark::State& state)
     hud.close();
 }
 BENCHMARK(tabWith200Lines)->Unit(benchmark::kMillisecond);
+
+// The first time round the four modes on a new panel of 200 lines, where Tab builds each pane as
+// it first shows: the time of the four Tabs together.
+void firstTabsWith200Lines(benchmark::State& state)
+{
+    const QList<RecognizedLine> lines = grabOf200Lines();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResultHUDController hud;
+        auto session = sessionOf({ lines });
+        hud.show(session, QRectF(100, 100, 800, 600));
+        QApplication::processEvents();
+        state.ResumeTiming();
+        for (int i = 0; i < 4; ++i) {
+            session->nextMode();
+            QApplication::processEvents();
+        }
+        state.PauseTiming();
+        hud.close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstTabsWith200Lines)->Unit(benchmark::kMillisecond);
 
 void recentTextAdd(benchmark::State& state)
 {

@@ -120,6 +120,12 @@ void OCRTextBox::fillDocument()
 {
     QTextDocument* document = body->document();
     document->clear();
+    // The empty document takes the width its lines will most likely have, so that they are laid
+    // out once as they go in, not again at another width when measured.
+    const int lines = static_cast<int>(shownText.count(QLatin1Char('\n'))) + 1 + (shownTail ? 1 : 0);
+    const int width = wrapWidth(lines);
+    if (body->lineWrapColumnOrWidth() != width || document->textWidth() != width)
+        body->setLineWrapColumnOrWidth(width);
     QTextCursor cursor(document);
     // One edit: the document is laid out once for all its lines, not again after each one.
     cursor.beginEditBlock();
@@ -132,9 +138,13 @@ void OCRTextBox::fillDocument()
     tailMuted = Ed::textMuted().resolve(this);
     tailFormat.setForeground(tailMuted);
     bool first = true;
+    // Each line keeps its shaped glyphs: a layout otherwise drops them once laid out, and shapes
+    // every visible line again on each paint (and the panel repaints whole when Tab changes its
+    // height).
     const auto addParagraph = [&](const QString& line, const QTextCharFormat& format) {
         if (!first)
             cursor.insertBlock(spaced, format);
+        cursor.block().layout()->setCacheEnabled(true);
         cursor.insertText(line, format);
         first = false;
     };
@@ -147,11 +157,6 @@ void OCRTextBox::fillDocument()
     if (shownTail)
         addParagraph(*shownTail, tailFormat);
     cursor.endEditBlock();
-    // Each line keeps its shaped glyphs: a layout otherwise drops them after laying out and
-    // shapes every visible line again on each paint, and a panel repaints whole whenever Tab
-    // changes its height.
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
-        block.layout()->setCacheEnabled(true);
     // The view's cursor was carried along to the end of the inserted text; at the start, the
     // first show of the box need not lay out every line to bring the cursor into view, and a
     // keyboard selection starts where reading does.
@@ -171,11 +176,21 @@ void OCRTextBox::refreshColors()
         fillDocument();
 }
 
+int OCRTextBox::wrapWidth(int lines) const
+{
+    // Room for a scroll bar is kept only when the text scrolls. Lines are never lower than the
+    // font with the spacing: when the lines alone overflow the box, the text scrolls at every
+    // width.
+    const int inner = boxWidth - 2 * static_cast<int>(style.padding);
+    const double lineFloor = QFontMetricsF(body->document()->defaultFont()).height() - 1 + style.lineSpacing;
+    if (2 * style.padding + lines * lineFloor - style.lineSpacing > style.maxHeight + 0.5)
+        return inner - scroller->verticalScrollBar()->sizeHint().width();
+    return inner;
+}
+
 void OCRTextBox::relayout()
 {
     const int pad = static_cast<int>(style.padding);
-    // Room for a scroll bar is kept only when the text really scrolls.
-    int inner = boxWidth - 2 * pad;
     QTextDocument* document = body->document();
     // The view sets the document's width from its wrap width. Setting a width, even the same
     // one, lays out the whole document again, so an unchanged one is left alone. The spacing
@@ -186,20 +201,12 @@ void OCRTextBox::relayout()
             body->setLineWrapColumnOrWidth(innerWidth);
         return 2 * style.padding + std::max(document->size().height() - style.lineSpacing, 0.0);
     };
-    // Each measure at a new width lays out every line again. Lines are never lower than the font with the
-    // spacing, and wrapping only adds lines: when the lines alone overflow the box, the text
-    // scrolls at every width, and one layout with the scroll bar's room decides.
-    const int barWidth = scroller->verticalScrollBar()->sizeHint().width();
-    const double lineFloor = QFontMetricsF(document->defaultFont()).height() - 1 + style.lineSpacing;
-    if (2 * style.padding + document->blockCount() * lineFloor - style.lineSpacing > style.maxHeight + 0.5) {
-        inner -= barWidth;
+    // Wrapping only adds lines: text that fits by its lines alone may still scroll once wrapped.
+    int inner = wrapWidth(document->blockCount());
+    measured = measure(inner);
+    if (inner == boxWidth - 2 * pad && scrolls()) {
+        inner -= scroller->verticalScrollBar()->sizeHint().width();
         measured = measure(inner);
-    } else {
-        measured = measure(inner);
-        if (scrolls()) {
-            inner -= barWidth;
-            measured = measure(inner);
-        }
     }
     body->setFixedSize(inner, static_cast<int>(std::ceil(measured - 2 * style.padding)));
     const int height = static_cast<int>(std::ceil(boxHeight()));

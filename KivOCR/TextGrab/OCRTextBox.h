@@ -46,6 +46,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The width `lines` lines of text are wrapped at.
+    int wrapWidth(int lines) const;
     void relayout();
     void refreshColors();
     void fillDocument();
