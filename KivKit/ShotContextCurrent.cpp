@@ -178,8 +178,11 @@ ShotContext ShotContext::current()
 
 void ShotContext::prefetchAppVersion()
 {
+    // Our own windows come forward whenever an editor or a prompt opens; a context never names
+    // this program, and the package search for a program no package installed reads every file
+    // list there is, on the cores the window's first paint needs.
     const std::optional<FrontApplication> app = frontApplication();
-    if (app && app->location)
+    if (app && app->location && !isThisApplication(*app))
         versionCache().fetch(*app->location);
 }
 

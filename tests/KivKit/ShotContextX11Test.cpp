@@ -7,7 +7,11 @@
 #include "TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -109,6 +113,46 @@ TEST(ShotContextX11Test, OwnWindowInFrontLeavesTheApplicationOut)
     EXPECT_TRUE(context.osVersion);
     EXPECT_TRUE(context.machineModel);
     EXPECT_TRUE(context.screenResolution);
+}
+
+// The names of the programs this process has started and that still run.
+QStringList runningChildren()
+{
+    QStringList names;
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& pid : children.readAll().split(' ')) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(QString::fromLatin1(pid.trimmed())));
+            if (!pid.trimmed().isEmpty() && comm.open(QIODevice::ReadOnly))
+                names.append(QString::fromUtf8(comm.readAll()).trimmed());
+        }
+    }
+    return names;
+}
+
+TEST(ShotContextX11Test, OwnWindowInFrontStartsNoPackageLookup)
+{
+    // Our own windows come forward each time an editor opens; looking this program up in the
+    // package database would read every package's file list while the editor draws.
+    QWidget own;
+    own.setWindowTitle(QStringLiteral("Own window"));
+    own.resize(200, 100);
+    own.show();
+    own.activateWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([] { return activePid() == QCoreApplication::applicationPid(); }, 5s));
+    ShotContext::prefetchAppVersion();
+    QStringList seen;
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 1500) {
+        seen += runningChildren();
+        QThread::msleep(2);
+    }
+    seen.removeDuplicates();
+    EXPECT_FALSE(seen.contains(QStringLiteral("dpkg-query"))) << seen.join(u' ').toStdString();
 }
 
 TEST(ShotContextX11Test, VersionOfAnInstalledProgramComesFromItsPackage)
