@@ -1,6 +1,7 @@
 #include "KivCapture/OverlayView/FrozenImageView.h"
 
 #include "KivCapture/OverlayView/OverlayWindow.h"
+#include "KivKit/UI/PaintBands.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QPaintEvent>
@@ -44,6 +45,15 @@ void FrozenImageView::paintEvent(QPaintEvent* event)
     const QImage& image = *frozen;
     const double sx = image.width() / std::max(1.0, double(width()));
     const double sy = image.height() / std::max(1.0, double(height()));
-    const QRectF source(dirty.x() * sx, dirty.y() * sy, dirty.width() * sx, dirty.height() * sy);
-    painter.drawImage(QRectF(dirty), image, source);
+    const auto sourceOf
+        = [&](const QRect& r) { return QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy); };
+    // An image that maps one to one onto device pixels is copied band by band, only where the
+    // region reaches: a drag repaints thin strips as tall as the selection.
+    const std::optional<int> scale = PaintBands::wholeScale(painter);
+    if (scale && sx == *scale && sy == *scale) {
+        PaintBands::forEach(painter, event->region(),
+            [&](const QRect& band) { painter.drawImage(QRectF(band), image, sourceOf(band)); });
+        return;
+    }
+    painter.drawImage(QRectF(dirty), image, sourceOf(dirty));
 }

@@ -6,6 +6,7 @@
 #include "KivCapture/OverlayView/OverlayView.h"
 #include "KivCapture/PixelUtils.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/UI/PaintBands.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>
@@ -116,7 +117,7 @@ void OverlayView::drawLoupe(QPainter& painter, const QImage& frozen, const QPoin
     if (cell >= 6) {
         const QColor line(255, 255, 255, static_cast<int>(std::round(0.06 * 255)));
         for (int i = 0; i <= n; ++i) {
-            painter.fillRect(QRectF(grid.x() + i * cell, loupe.top(), 1, side), line);
+            PaintBands::fillRect(painter, QRectF(grid.x() + i * cell, loupe.top(), 1, side), line);
             painter.fillRect(QRectF(loupe.left(), grid.y() + i * cell, side, 1), line);
         }
     }

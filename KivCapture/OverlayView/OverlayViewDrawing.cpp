@@ -7,6 +7,7 @@
 #include "KivCapture/OverlayView/OverlayView.h"
 #include "KivKit/KeyCombo.h"
 #include "KivKit/Lang.h"
+#include "KivKit/UI/PaintBands.h"
 #include "KivKit/UI/SVGPath.h"
 #include "KivKit/UI/Theme.h"
 #include "Platform/Numbers.h"
@@ -99,14 +100,20 @@ void OverlayView::paintEvent(QPaintEvent* event)
     }
 
     if (dimmed) {
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        path.addRect(dirty);
-        for (const QRectF& hole : holes) {
-            if (hole.intersects(dirty))
-                path.addRect(hole);
-        }
-        painter.fillPath(path, withAlpha(Theme::nsNight(), text ? 0.35 : 0.3));
+        // Band by band over the repainted region: each band's holes are cut to it, so the band
+        // alone decides every pixel inside it.
+        const QColor dim = withAlpha(Theme::nsNight(), text ? 0.35 : 0.3);
+        PaintBands::forEach(painter, event->region(), [&](const QRect& band) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            path.addRect(band);
+            for (const QRectF& hole : holes) {
+                const QRectF inside = hole.intersected(band);
+                if (!inside.isEmpty())
+                    path.addRect(inside);
+            }
+            painter.fillPath(path, dim);
+        });
     }
 
     if (s.hoverWindow && hover && hover->width() > 0 && hover->height() > 0
@@ -177,8 +184,8 @@ void OverlayView::drawThirdsGrid(QPainter& painter, const QRectF& r) const
     if (r.width() <= 30 || r.height() <= 30)
         return;
     const QColor color = withAlpha(Theme::nsBlue(), 0.35);
-    painter.fillRect(QRectF(r.left() + r.width() / 3, r.top(), 1, r.height()), color);
-    painter.fillRect(QRectF(r.left() + 2 * r.width() / 3, r.top(), 1, r.height()), color);
+    PaintBands::fillRect(painter, QRectF(r.left() + r.width() / 3, r.top(), 1, r.height()), color);
+    PaintBands::fillRect(painter, QRectF(r.left() + 2 * r.width() / 3, r.top(), 1, r.height()), color);
     painter.fillRect(QRectF(r.left(), r.top() + r.height() / 3, r.width(), 1), color);
     painter.fillRect(QRectF(r.left(), r.top() + 2 * r.height() / 3, r.width(), 1), color);
 }

@@ -247,4 +247,69 @@ TEST(OverlayChromeGuiTest, ADragStepRepaintsEveryPixelItChanges)
     }
 }
 
+// What a drag step repaints is drawn band by band over a region of thin strips (the frozen image,
+// the dimming, the thirds lines, the loupe's grid); the screen after the step must hold exactly the
+// pixels of a full repaint.
+TEST(OverlayChromeGuiTest, ADragStepLeavesThePixelsOfAFullRepaint)
+{
+    struct Step {
+        const char* name;
+        bool corner; // the bottom-right handle, else a move from the middle
+        QPointF by;
+    };
+    const Step steps[] = {
+        { "the corner drawn on by a few points", true, { 7, 5 } },
+        { "the corner pulled far in", true, { -150, -60 } },
+        { "the selection moved by an odd amount", false, { 41, 23 } },
+        { "the selection moved to the right edge", false, { 600, 100 } },
+    };
+    AppSettings::shared().setCaptureOnRelease(false);
+    OverlaySessionRig rig;
+    QImage frozen(1000, 600, QImage::Format_RGB32);
+    for (int y = 0; y < frozen.height(); ++y)
+        for (int x = 0; x < frozen.width(); ++x)
+            frozen.setPixel(x, y, qRgb((x * 7) & 0xff, (y * 5) & 0xff, 160));
+    rig.begin();
+    rig.activate();
+    rig->setFrozenImage(1, frozen);
+    rig->keyDown(OverlayKey::l, 0, false);
+    rig->mouseDown(1, OverlayModifier::option, { 300, 140 });
+    rig->mouseDragged(OverlayModifier::option, { 700, 560 });
+    rig->mouseUp(OverlayModifier::option, { 700, 560 });
+    auto* view = new OverlayView(*rig, 0);
+    OverlayRoot root(
+        rig->targets[0].frozen, view, ChromeModel::shared(), nullptr, QRect(0, 0, 1000, 600), nullptr);
+    const auto shown = [&] {
+        QImage image(1000, 600, QImage::Format_RGB32);
+        root.render(&image);
+        return image;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(rig->sel);
+        const QPointF press = step.corner ? rig->sel->bottomRight() : rig->sel->center();
+        rig->mouseDown(1, OverlayModifier::option, press);
+        rig->mouseDragged(OverlayModifier::option, press);
+        QImage screen = shown();
+        rig.surface->invalidated.clear();
+        rig->mouseDragged(OverlayModifier::option, press + step.by);
+        QRegion repainted;
+        for (const auto& [index, rect] : rig.surface->invalidated) {
+            if (index == 0)
+                repainted += rect.toAlignedRect();
+        }
+        ASSERT_FALSE(repainted.isEmpty());
+        // The step's repaint over the screen as it was, as the window's backing store keeps it.
+        // (render places the region's top-left corner at the offset it is given)
+        root.render(&screen, repainted.boundingRect().topLeft(), repainted);
+        const QImage full = shown();
+        rig->mouseUp(OverlayModifier::option, press + step.by);
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                differing += screen.pixel(x, y) != full.pixel(x, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 } // namespace
