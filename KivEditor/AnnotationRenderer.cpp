@@ -207,7 +207,7 @@ void AnnotationRenderer::drawPart(const Annotation& a, QPainter& painter, const 
         QColor half = a.color.color();
         half.setAlphaF(0.5f);
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        strokeFlatCapped(painter, strokePath(a, width, options.pointScale),
+        strokeSteady(painter, strokePath(a, width, options.pointScale),
             strokePen(half, a.width, a.points.size() == 2 ? Qt::FlatCap : Qt::RoundCap));
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         return;
@@ -227,10 +227,10 @@ void AnnotationRenderer::drawPart(const Annotation& a, QPainter& painter, const 
             drawArrow(a, painter, width, outline);
             break;
         case AnnotationKind::line:
-            painter.strokePath(linePath(a, width), pen);
+            strokeSteady(painter, linePath(a, width), pen);
             break;
         case AnnotationKind::pen:
-            painter.strokePath(strokePath(a, width, options.pointScale), pen);
+            strokeSteady(painter, strokePath(a, width, options.pointScale), pen);
             break;
         case AnnotationKind::rect:
         case AnnotationKind::ellipse: {
@@ -240,7 +240,7 @@ void AnnotationRenderer::drawPart(const Annotation& a, QPainter& painter, const 
                 fill.setAlphaF(float(std::clamp(a.fill * a.opacity, 0.0, 1.0)));
                 painter.fillPath(path, fill);
             }
-            painter.strokePath(path, pen);
+            strokeSteady(painter, path, pen);
             break;
         }
         default:
@@ -288,14 +288,17 @@ QColor AnnotationRenderer::outlineColor(const Annotation& a)
     return QColor::fromRgbF(1, 1, 1, float(alpha));
 }
 
-void AnnotationRenderer::strokeFlatCapped(QPainter& painter, const QPainterPath& path, const QPen& pen)
+void AnnotationRenderer::strokeSteady(QPainter& painter, const QPainterPath& path, const QPen& pen)
 {
-    if (pen.capStyle() == Qt::RoundCap) {
+    // Qt strokes a straight flat-capped line, and any line a device pixel wide or thinner, by
+    // stepping along it from where the device or the clip begins, so a render cut into bands
+    // would draw it a level apart from band to band; so would a shadow's coarse mask, which is
+    // cut around what each band shows. Its filled outline is cut alike everywhere.
+    const double scale = std::sqrt(std::abs(painter.deviceTransform().determinant()));
+    if (pen.capStyle() == Qt::RoundCap && pen.widthF() * scale > 1) {
         painter.strokePath(path, pen);
         return;
     }
-    // Qt strokes straight flat-capped lines by stepping along them from where its clip begins, so
-    // a render cut into bands would draw them a level apart; their filled outline is cut alike.
     QPainterPathStroker stroker(pen);
     painter.fillPath(stroker.createStroke(path), pen.brush());
 }

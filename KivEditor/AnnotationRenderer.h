@@ -114,8 +114,9 @@ private:
     };
     static TextPlan planText(const Annotation& annotation, const RenderOptions& options);
     static QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap = Qt::RoundCap);
-    // Strokes `path` with `pen`; a pen without round caps is drawn as its filled outline.
-    static void strokeFlatCapped(QPainter& painter, const QPainterPath& path, const QPen& pen);
+    // Strokes `path` with `pen` the same wherever the device is cut: a pen without round caps, or
+    // one no wider than a device pixel, is drawn as its filled outline.
+    static void strokeSteady(QPainter& painter, const QPainterPath& path, const QPen& pen);
     static QFont annotationFont(double size, QFont::Weight weight, bool monospaced = false);
     static void drawArrow(const Annotation& annotation, QPainter& painter, double width, double outline);
     static QPainterPath linePath(const Annotation& annotation, double width);

@@ -93,11 +93,11 @@ void AnnotationRenderer::drawMagnifier(
             QPainterPath connector;
             connector.moveTo(centre + u * r);
             connector.lineTo(lensCentre - u * lens);
-            painter.strokePath(connector, pen);
+            strokeSteady(painter, connector, pen);
         }
         QPainterPath circle;
         circle.addEllipse(centre, r, r);
-        painter.strokePath(circle, pen);
+        strokeSteady(painter, circle, pen);
         painter.setPen(Qt::NoPen);
         painter.setBrush(white);
         painter.drawEllipse(lensCentre, lens, lens);
@@ -125,5 +125,5 @@ void AnnotationRenderer::drawMagnifier(
     }
     QPainterPath ring;
     ring.addEllipse(lensCentre, lens - 1.5 * s, lens - 1.5 * s);
-    painter.strokePath(ring, strokePen(white, 3 * s));
+    strokeSteady(painter, ring, strokePen(white, 3 * s));
 }

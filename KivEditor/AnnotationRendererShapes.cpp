@@ -52,7 +52,7 @@ void AnnotationRenderer::drawArrow(const Annotation& a, QPainter& painter, doubl
         path.moveTo(base + n * half);
         path.lineTo(tip);
         path.lineTo(base - n * half);
-        painter.strokePath(path, painter.pen());
+        strokeSteady(painter, path, painter.pen());
         return;
     }
 
@@ -64,7 +64,7 @@ void AnnotationRenderer::drawArrow(const Annotation& a, QPainter& painter, doubl
         shaft.quadTo(bend, shaftEnd);
     else
         shaft.lineTo(shaftEnd);
-    painter.strokePath(shaft, painter.pen());
+    strokeSteady(painter, shaft, painter.pen());
     QPainterPath triangle;
     triangle.moveTo(tip);
     triangle.lineTo(base + n * half);
@@ -73,7 +73,8 @@ void AnnotationRenderer::drawArrow(const Annotation& a, QPainter& painter, doubl
     QPen headPen = painter.pen();
     headPen.setWidthF(2 * outline + std::max(0.5 * width, 1.0));
     painter.setPen(headPen);
-    painter.drawPath(triangle);
+    painter.fillPath(triangle, painter.brush());
+    strokeSteady(painter, triangle, headPen);
 }
 
 QPainterPath AnnotationRenderer::linePath(const Annotation& a, double width)

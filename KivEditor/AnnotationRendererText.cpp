@@ -173,7 +173,7 @@ void AnnotationRenderer::drawMeasure(const Annotation& a, QPainter& painter, con
         path.moveTo(p - n);
         path.lineTo(p + n);
     }
-    strokeFlatCapped(painter, path, strokePen(sun, 1.5 * s, Qt::FlatCap));
+    strokeSteady(painter, path, strokePen(sun, 1.5 * s, Qt::FlatCap));
 
     const TextBlock label(
         measureLabel(a, options), annotationFont(11 * s, Theme::Weight::semibold, true), 1e6);

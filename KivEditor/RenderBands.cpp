@@ -13,10 +13,7 @@ int RenderBands::count(const QSize& size)
 {
     if (size.isEmpty() || qint64(size.width()) * size.height() < minimumPixels)
         return 1;
-    const int threads = std::max(1, QThreadPool::globalInstance()->maxThreadCount());
-    if (threads == 1)
-        return 1;
-    return std::clamp(2 * threads, 1, std::max(1, size.height() / minimumRows));
+    return (size.height() + rows - 1) / rows;
 }
 
 QRect RenderBands::band(const QSize& size, int count, int index)

@@ -23,6 +23,6 @@ struct RenderOptions {
     // The document's pasted images, by an image annotation's image id.
     QHash<QUuid, QImage> images;
     // How many bands of rows a full-size render is painted in side by side; 0 chooses from the
-    // image's size. Every count gives the same pixels.
+    // image's size alone, never from the machine. Every count gives the same pixels.
     int bands = 0;
 };

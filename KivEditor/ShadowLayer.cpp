@@ -300,6 +300,15 @@ void ShadowLayer::draw(QPainter& target, const QRectF& bounds, const ShadowStyle
     const int margin = maskMargin * step;
     const int shift = int(std::ceil(std::abs(style.offsetY)));
 
+    // The mask's grid is laid on the content before the device's whole-pixel offset is added: a
+    // band of a render is the image shifted by its top row, and a bound a hair below a whole
+    // pixel, shifted in floating point, can round onto that pixel and move the grid by one.
+    const QPoint offset(int(std::round(toDevice.dx())), int(std::round(toDevice.dy())));
+    const QTransform local = toDevice * QTransform::fromTranslate(-offset.x(), -offset.y());
+    const auto deviceRect = [&](const QRectF& r) {
+        return local.mapRect(r).toAlignedRect().adjusted(-1, -1, 1, 1).translated(offset);
+    };
+
     // Content beyond the visible area (device, then clip) still casts a shadow into it.
     QRect visible(QPoint(0, 0), devicePixelSize(target.device()));
     if (target.hasClipping())
@@ -308,7 +317,7 @@ void ShadowLayer::draw(QPainter& target, const QRectF& bounds, const ShadowStyle
     // little differently there, and a render cut into bands must shade every band as one.
     const int cut = 4 * margin + shift + 8 * step;
     const QRect reach = visible.adjusted(-cut, -cut, cut, cut);
-    const QRect full = toDevice.mapRect(bounds).toAlignedRect().adjusted(-1, -1, 1, 1);
+    const QRect full = deviceRect(bounds);
     QRect area = full & reach;
     if (area.isEmpty())
         return;

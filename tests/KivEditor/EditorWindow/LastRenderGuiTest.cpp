@@ -8,6 +8,8 @@
 #include "tests/KivEditor/support/RenderFixtures.h"
 #include "tests/KivEditor/support/RenderScenes.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,6 +82,18 @@ void expectEveryEditRendersFresh(
     }
 }
 
+// The global pool at a number of threads until replaced.
+class PoolThreads {
+public:
+    explicit PoolThreads(int count) { QThreadPool::globalInstance()->setMaxThreadCount(count); }
+    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(m_before); }
+    PoolThreads(const PoolThreads&) = delete;
+    PoolThreads& operator=(const PoolThreads&) = delete;
+
+private:
+    int m_before = QThreadPool::globalInstance()->maxThreadCount();
+};
+
 } // namespace LastRenderGuiTestLocal
 
 TEST(LastRender, EveryEditOfEveryKindGivesTheFreshRender)
@@ -133,5 +147,59 @@ TEST(LastRender, LongStrokesMovedOnABigShotGiveTheFreshRender)
         annotations[i].move(i % 4 ? 9 : -6, 5);
         const RenderSnapshot snapshot = snapshotOf(base, annotations, options);
         ASSERT_EQ(RenderFixtures::firstDifference(last.fullRender(snapshot), snapshot.renderFull()), "");
+    }
+}
+
+TEST(LastRender, ThinStrokesAndALensMovedGiveTheFreshRenderOnAnyNumberOfThreads)
+{
+    using namespace LastRenderGuiTestLocal;
+    // Strokes a mask pixel wide in their shadows at scale 2, and a lens over a pasted image whose
+    // connector crosses many bands: the kept render is made and painted again on other numbers
+    // of threads than the fresh one it is checked against.
+    const QImage base = RenderFixtures::screen(1600, 1000);
+    QList<Annotation> annotations;
+    for (int i = 0; i < 8; ++i) {
+        Annotation arrow = RenderFixtures::annotation(AnnotationKind::arrow, {},
+            { QPointF(60.3 + 150 * i, 40.7 + 17 * i), QPointF(700.2 + 60 * i, 900.6 - 31 * i) });
+        arrow.width = 1.5 + 0.5 * (i % 4);
+        arrow.curved = true;
+        arrow.points.append(QPointF(400.37 + 50 * i, 300.9 + 13.3 * i));
+        arrow.outline = i % 2 == 0;
+        annotations.append(arrow);
+    }
+    QImage picture(203, 151, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y,
+                qRgba((x * 7 + y * 3) % 256, (x * x + y * 5) % 256, (y * 11) % 256, 200 + (x + y) % 56));
+    }
+    const QUuid id = QUuid::fromString(QStringLiteral("{12345678-0000-0000-0000-000000000003}"));
+    Annotation pasted = RenderFixtures::annotation(AnnotationKind::image, QRectF(301.3, 203.7, 407.9, 301.1));
+    pasted.imageID = id;
+    annotations.prepend(pasted);
+    Annotation lens = RenderFixtures::annotation(
+        AnnotationKind::magnifier, QRectF(500.2, 300.7, 90, 90), { QPointF(1100.4, 633.1) });
+    lens.param = 3;
+    annotations.append(lens);
+    RenderOptions options;
+    options.pointScale = 2;
+    options.images.insert(id, picture);
+
+    LastRender last;
+    {
+        PoolThreads threads(2);
+        ASSERT_FALSE(last.fullRender(snapshotOf(base, annotations, options)).isNull());
+    }
+    for (int i = 1; i < annotations.size(); ++i) {
+        SCOPED_TRACE(rawValue(annotations[i].kind).toStdString() + " " + std::to_string(i));
+        annotations[i].move(i % 2 ? 9 : -6, 5);
+        const RenderSnapshot snapshot = snapshotOf(base, annotations, options);
+        QImage kept;
+        {
+            PoolThreads threads(8);
+            kept = last.fullRender(snapshot);
+        }
+        PoolThreads threads(1);
+        ASSERT_EQ(RenderFixtures::firstDifference(kept, snapshot.renderFull()), "");
     }
 }
