@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -118,15 +120,28 @@ QList<Annotation> mixedAnnotations()
     return list;
 }
 
+// The work of every thread of the process so far, in milliseconds.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+// "cpu_all_threads_ms" is the work of every thread that painted a band: on a loaded machine the
+// wall time says little, and what the bands cost beyond one painter shows there.
 void BM_RenderImage(benchmark::State& state)
 {
     const QImage base = applicationScreen(shotWidth, shotHeight);
     const QList<Annotation> annotations = mixedAnnotations();
     RenderOptions options;
     options.pointScale = 2;
+    const double cpuBefore = processCpuMs();
     for (auto _ : state)
         benchmark::DoNotOptimize(AnnotationRenderer::renderImage(base, annotations, options));
     state.counters["annotations"] = double(annotations.size());
+    state.counters["cpu_all_threads_ms"] = benchmark::Counter(
+        (processCpuMs() - cpuBefore) / double(std::max<benchmark::IterationCount>(1, state.iterations())));
 }
 BENCHMARK(BM_RenderImage)
     ->Unit(benchmark::kMillisecond)
