@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -159,11 +160,13 @@ std::optional<Engine> checkOut(const QString& languages)
         folder = dataFolderLocked(p);
         const QString key = engineKey(folder, languages);
         while (true) {
-            const auto idle = std::find_if(p.idle.begin(), p.idle.end(),
+            // The engine put back last: taken in turn, every engine of a burst would stay in use
+            // and none would ever be idle long enough to be released.
+            const auto idle = std::find_if(p.idle.rbegin(), p.idle.rend(),
                 [&](const Engine& e) { return e.languages == languages && e.folder == folder; });
-            if (idle != p.idle.end()) {
+            if (idle != p.idle.rend()) {
                 engine = std::move(*idle);
-                p.idle.erase(idle);
+                p.idle.erase(std::next(idle).base());
                 break;
             }
             // An engine that is already starting is ready sooner than a new one.
@@ -242,6 +245,27 @@ QList<Line> recognizeOn(void* api, const QImage& image, Layout layout)
     return lines;
 }
 
+// Releases the idle engines beyond `keep` that were idle for `after` at least.
+void releaseIdle(int keep, Clock::duration after)
+{
+    std::vector<Engine> released;
+    {
+        Pool& p = pool();
+        std::lock_guard lock(p.mutex);
+        // The idle list is in the order engines were put back; the most recently used stay.
+        const auto now = Clock::now();
+        const auto surplus = std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(p.idle.size()) - keep);
+        const auto end = std::find_if(p.idle.begin(), p.idle.begin() + surplus,
+            [&](const Engine& e) { return now - e.lastUse < after; });
+        std::move(p.idle.begin(), end, std::back_inserter(released));
+        p.idle.erase(p.idle.begin(), end);
+    }
+    if (!released.empty()) {
+        released.clear();
+        MemoryRelief::release();
+    }
+}
+
 } // namespace TesseractReaderLocal
 
 using namespace TesseractReaderLocal;
@@ -311,23 +335,12 @@ void setIdleRelease(std::chrono::milliseconds after)
 
 void trimIdleEngines(int keep)
 {
-    std::vector<Engine> released;
-    {
-        Pool& p = pool();
-        std::lock_guard lock(p.mutex);
-        // The most recently used engines stay.
-        std::sort(p.idle.begin(), p.idle.end(),
-            [](const Engine& a, const Engine& b) { return a.lastUse > b.lastUse; });
-        const auto now = Clock::now();
-        while (static_cast<int>(p.idle.size()) > keep && now - p.idle.back().lastUse >= idleRelease()) {
-            released.push_back(std::move(p.idle.back()));
-            p.idle.pop_back();
-        }
-    }
-    if (!released.empty()) {
-        released.clear();
-        MemoryRelief::release();
-    }
+    releaseIdle(keep, idleRelease());
+}
+
+void releaseSpareEngines()
+{
+    releaseIdle(warmEngines, Clock::duration::zero());
 }
 
 std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout)

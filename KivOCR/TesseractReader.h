@@ -56,6 +56,10 @@ int startedEngineCount();
 int startingEngineCount();
 // Releases idle engines beyond the ones kept warm.
 void trimIdleEngines(int keep);
+// Releases at once every idle engine beyond the one kept warm, however recently used: work that
+// reads on one engine at a time (the index) starts, and a warm-up's or a grab's extra engines
+// would otherwise sit beside it until their idle time is over.
+void releaseSpareEngines();
 // How long an engine beyond the one kept warm may stay idle (20 s; tests shorten it).
 void setIdleRelease(std::chrono::milliseconds after);
 // Starts engines for the languages until `count` of them are idle and ready, each after one

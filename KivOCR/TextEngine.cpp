@@ -281,6 +281,9 @@ void recognizeInBackground(
     indexQueue().start([image, languages, completion = std::move(completion)] {
         // The pool's threads serve the index alone, so the policy may stay with them.
         ThreadPolicy::runAsBackground();
+        // The index reads on one engine: a launch warm-up's or a grab's others would sit idle
+        // beside it through a whole burst of captures.
+        TesseractReader::releaseSpareEngines();
         const Observations found = performBackgroundObservations(image, languages);
         if (!found) {
             completion(std::nullopt);

@@ -281,4 +281,52 @@ TEST(TextRecognitionWarmUp, OneEngineStaysWarmAfterIdle)
     TesseractReader::setIdleRelease(std::chrono::seconds(20));
 }
 
+// An engine is handed out again in the order it was put back, most recent first: readings one
+// after another (the index's strips) keep one engine busy and leave the warm-up's others idle, so
+// they go after the idle time even while the readings go on. Taken in turn, each of them would be
+// used again before its idle time was over and all of them would be held for good.
+TEST(TextRecognitionWarmUp, SpareEnginesGoWhileReadingsFollowEachOther)
+{
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    const QImage grey = TextEngine::flattenedGrey(sample);
+    const QString codes = TextEngine::tesseractLanguages(TextEngine::recognitionLanguages(both, false));
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    TesseractReader::setIdleRelease(std::chrono::milliseconds(400));
+    TextEngine::warmUp(both, sample);
+    ASSERT_GT(TesseractReader::idleEngineCount(), 1);
+    const int started = TesseractReader::startedEngineCount();
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            EXPECT_TRUE(TesseractReader::read(grey, codes, TesseractReader::Layout::singleLine));
+            return TesseractReader::idleEngineCount() == 1;
+        },
+        std::chrono::milliseconds(8000)))
+        << "engines left: " << TesseractReader::idleEngineCount();
+    EXPECT_EQ(TesseractReader::startedEngineCount(), started);
+    TesseractReader::setIdleRelease(std::chrono::seconds(20));
+}
+
+// The index reads on one engine; when it starts, the others a launch warm-up left ready go at
+// once rather than after their idle time, which a burst of captures would spend beside them.
+TEST(TextRecognitionWarmUp, TheIndexLetsTheWarmUpsSpareEnginesGo)
+{
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    TextEngine::warmUp(both, sample);
+    ASSERT_GT(TesseractReader::idleEngineCount(), 1);
+    const int started = TesseractReader::startedEngineCount();
+    std::atomic<bool> done { false };
+    TextEngine::Lines read;
+    TextEngine::recognizeInBackground(region, both, [&](TextEngine::Lines found) {
+        read = std::move(found);
+        done = true;
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
+    EXPECT_EQ(TesseractReader::idleEngineCount(), 1);
+    EXPECT_EQ(TesseractReader::startedEngineCount(), started) << "it reads on the warm engine";
+    ASSERT_TRUE(read);
+    EXPECT_EQ(TextLayout::text(*read, false, false), readText(region, both)) << "and reads as a grab";
+}
+
 } // namespace
