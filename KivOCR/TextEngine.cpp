@@ -297,6 +297,12 @@ void recognizeInBackground(
     });
 }
 
+void releaseSpareEngines()
+{
+    // Ending engines and trimming the heap take a moment: not on the caller's (the main) thread.
+    GlobalQueue::async([] { TesseractReader::releaseSpareEngines(); });
+}
+
 void prewarm(const QStringList& languages)
 {
     const double now = SystemUptime::seconds();

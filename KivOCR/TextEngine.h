@@ -77,6 +77,9 @@ void prewarm(const QStringList& languages);
 // reading of the sample, and the key-symbol templates; the engines the text grab and the
 // background index use are then ready. Never on the main thread.
 void warmUp(const QStringList& languages, const QImage& sample);
+// Lets go at once of the engines beyond the one kept warm, off the calling thread: shots wait for
+// the index, which reads them on one engine at a time.
+void releaseSpareEngines();
 
 // Barcode and QR payloads in reading order, without repeats.
 void barcodes(const QImage& image, std::function<void(QStringList)> completion);

@@ -55,6 +55,10 @@ void HistoryStore::setIndexText(IndexText recognizer)
 
 void HistoryStore::enqueueForIndexing(const QString& id, const QImage& image)
 {
+    // A shot now waits for the index, which reads on one engine: the others a launch warm-up or a
+    // text grab left ready go now, rather than sit beside a burst's frames until their idle time
+    // is over.
+    TextEngine::releaseSpareEngines();
     pending.removeIf([&](const auto& pair) { return pair.first == id; });
     pending.append({ id, image });
     while (pending.size() > pendingLimit)

@@ -1,8 +1,11 @@
 // The history's background text index as the program wires it, with the real recogniser and a
 // real history store: a whole screen is read as the text grab reads it (Vietnamese and English
 // when no language was chosen), and a marked-up shot under its marks.
+#include "KivKit/ForegroundWork.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/Shot.h"
+#include "KivOCR/TesseractReader.h"
+#include "KivOCR/TextEngine.h"
 #include "KivShell/History/HistoryStore.h"
 #include "TestSupport.h"
 #include "Vantle/HubWiring.h"
@@ -10,6 +13,7 @@
 #include "tests/KivOCR/support/PageFixtures.h"
 
 #include <QCoreApplication>
+#include <QFont>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -76,6 +80,33 @@ TEST_F(BackgroundIndexTest, AMarkedUpShotIsFoundByTheWordsUnderItsMarks)
     shot->indexImage = clean;
     recordAndWait(shot);
     EXPECT_EQ(store->search(QStringLiteral("Total due"), 10).size(), 1);
+}
+
+// The launch warm-up leaves several engines ready for the first text grab; once a burst of
+// captures starts, the shots wait for the index, which reads on one engine. The others go with the
+// first shot recorded, while the captures still keep the index waiting, not after their idle time.
+TEST_F(BackgroundIndexTest, TheFirstShotOfABurstLetsTheWarmUpsSpareEnginesGo)
+{
+    QImage sample(240, 48, QImage::Format_RGB32);
+    sample.fill(Qt::white);
+    {
+        QPainter painter(&sample);
+        QFont font;
+        font.setPixelSize(26);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(10, 38), QStringLiteral("Vantle 2026"));
+    }
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    TextEngine::warmUp({ QStringLiteral("vi-VT"), QStringLiteral("en-US") }, sample);
+    ASSERT_GT(TesseractReader::idleEngineCount(), 1);
+
+    const ForegroundWork::Hold capturing = ForegroundWork::hold();
+    store->record(std::make_shared<Shot>(PageFixtures::screen(invoiceScreen)));
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [] { return TesseractReader::idleEngineCount() == 1; }, std::chrono::milliseconds(5000)))
+        << "engines left: " << TesseractReader::idleEngineCount();
+    EXPECT_TRUE(store->search(QStringLiteral("48213"), 10).isEmpty()) << "the index waited";
 }
 
 } // namespace
