@@ -3,6 +3,7 @@
 #include "KivOCR/RecognitionLibrary.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryRelief.h"
+#include "Platform/ThreadPolicy.h"
 
 #include "Platform/Log.h"
 #include <QDir>
@@ -46,11 +47,18 @@ struct EngineEnd {
 };
 using EngineHandle = std::unique_ptr<void, EngineEnd>;
 
+// An engine's working memory grows to the widest image it has read and stays so (some 10 MB
+// after the index's reading of a screen of small text): one the index has read images wider than
+// this on is started afresh once it has been idle for the idle time, rather than kept warm with
+// that memory through the quiet hours after a burst.
+constexpr int wornWidth = 1024;
+
 struct Engine {
     EngineHandle api;
     QString languages;
     QString folder;
     Clock::time_point lastUse;
+    int widest = 0;
 };
 
 struct Pool {
@@ -60,6 +68,8 @@ struct Pool {
     bool folderChosen = false;
     std::optional<QStringList> installed;
     bool trimScheduled = false;
+    // What a warm-up read first, for an engine started afresh in place of a worn one.
+    QImage sample;
     // Engines handed out per data folder and languages.
     QHash<QString, int> busy;
     // Engines a warm-up is starting; a reader waits for one of them rather than start its own.
@@ -118,7 +128,11 @@ void scheduleTrim()
     Pool& p = pool();
     {
         std::lock_guard lock(p.mutex);
-        if (p.trimScheduled || static_cast<int>(p.idle.size()) <= warmEngines)
+        const bool worn
+            = std::any_of(p.idle.begin(), p.idle.end(), [](const Engine& e) { return e.widest > wornWidth; });
+        // Without a warm-up's sample nothing is started afresh, and nothing need be checked.
+        if (p.trimScheduled
+            || (static_cast<int>(p.idle.size()) <= warmEngines && (!worn || p.sample.isNull())))
             return;
         p.trimScheduled = true;
     }
@@ -245,10 +259,15 @@ QList<Line> recognizeOn(void* api, const QImage& image, Layout layout)
     return lines;
 }
 
-// Releases the idle engines beyond `keep` that were idle for `after` at least.
-void releaseIdle(int keep, Clock::duration after)
+void startReady(const QString& folder, const QString& languages, const QImage& sample);
+
+// Releases the idle engines beyond `keep` that were idle for `after` at least; with `renew`, a
+// worn one that stays is started afresh too (counted as starting until it is ready).
+void releaseIdle(int keep, Clock::duration after, bool renew)
 {
     std::vector<Engine> released;
+    std::vector<std::pair<QString, QString>> restarts;
+    QImage sample;
     {
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
@@ -259,11 +278,49 @@ void releaseIdle(int keep, Clock::duration after)
             [&](const Engine& e) { return now - e.lastUse < after; });
         std::move(p.idle.begin(), end, std::back_inserter(released));
         p.idle.erase(p.idle.begin(), end);
+        sample = p.sample;
+        const auto worn = [&](const Engine& e) {
+            return renew && !sample.isNull() && e.widest > wornWidth && now - e.lastUse >= after;
+        };
+        for (auto it = p.idle.begin(); it != p.idle.end();) {
+            if (!worn(*it)) {
+                ++it;
+                continue;
+            }
+            restarts.emplace_back(it->folder, it->languages);
+            ++p.starting[engineKey(it->folder, it->languages)];
+            released.push_back(std::move(*it));
+            it = p.idle.erase(it);
+        }
     }
     if (!released.empty()) {
         released.clear();
         MemoryRelief::release();
     }
+    for (const auto& [folder, languages] : restarts) {
+        GlobalQueue::async([folder, languages, sample] { startReady(folder, languages, sample); });
+    }
+}
+
+// Starts an engine, reads the sample on it (the first reading loads what the start left for
+// later) and puts it back as ready; one counted as starting beforehand.
+void startReady(const QString& folder, const QString& languages, const QImage& sample)
+{
+    Engine engine;
+    engine.api = startEngine(folder, languages);
+    engine.languages = languages;
+    engine.folder = folder;
+    if (engine.api && !sample.isNull() && sample.width() > 0 && sample.height() > 0)
+        recognizeOn(engine.api.get(), sample, Layout::page);
+    if (engine.api) {
+        checkIn(std::move(engine), true);
+        return;
+    }
+    {
+        std::lock_guard lock(pool().mutex);
+        --pool().starting[engineKey(folder, languages)];
+    }
+    pool().started.notify_all();
 }
 
 } // namespace TesseractReaderLocal
@@ -335,12 +392,12 @@ void setIdleRelease(std::chrono::milliseconds after)
 
 void trimIdleEngines(int keep)
 {
-    releaseIdle(keep, idleRelease());
+    releaseIdle(keep, idleRelease(), true);
 }
 
 void releaseSpareEngines()
 {
-    releaseIdle(warmEngines, Clock::duration::zero());
+    releaseIdle(warmEngines, Clock::duration::zero(), false);
 }
 
 std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout)
@@ -353,6 +410,8 @@ std::optional<QList<Line>> read(const QImage& grey, const QString& languages, La
     if (!engine)
         return std::nullopt;
     QList<Line> lines = recognizeOn(engine->api.get(), image, layout);
+    if (ThreadPolicy::isBackground())
+        engine->widest = std::max(engine->widest, image.width());
     checkIn(std::move(*engine));
     return lines;
 }
@@ -370,6 +429,7 @@ void prestart(const QString& languages, int count, const QImage& sample)
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
         folder = dataFolderLocked(p);
+        p.sample = image;
         const QString key = engineKey(folder, languages);
         int ready = p.busy.value(key) + p.starting.value(key);
         for (const Engine& engine : p.idle)
@@ -380,23 +440,7 @@ void prestart(const QString& languages, int count, const QImage& sample)
     }
     std::vector<std::thread> workers;
     for (int i = 0; i < missing; ++i) {
-        workers.emplace_back([&] {
-            Engine engine;
-            engine.api = startEngine(folder, languages);
-            engine.languages = languages;
-            engine.folder = folder;
-            if (engine.api && !image.isNull() && image.width() > 0 && image.height() > 0)
-                recognizeOn(engine.api.get(), image, Layout::page);
-            if (engine.api) {
-                checkIn(std::move(engine), true);
-                return;
-            }
-            {
-                std::lock_guard lock(pool().mutex);
-                --pool().starting[engineKey(folder, languages)];
-            }
-            pool().started.notify_all();
-        });
+        workers.emplace_back([&] { startReady(folder, languages, image); });
     }
     for (std::thread& worker : workers)
         worker.join();

@@ -54,7 +54,8 @@ int idleEngineCount();
 int startedEngineCount();
 // Engines a warm-up is starting right now.
 int startingEngineCount();
-// Releases idle engines beyond the ones kept warm.
+// Releases engines idle for the idle time beyond the ones kept warm, and starts afresh a kept one
+// whose working memory the index's wide images have grown (after a warm-up, with its sample).
 void trimIdleEngines(int keep);
 // Releases at once every idle engine beyond the one kept warm, however recently used: work that
 // reads on one engine at a time (the index) starts, and a warm-up's or a grab's extra engines

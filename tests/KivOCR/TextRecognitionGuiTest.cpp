@@ -329,4 +329,35 @@ TEST(TextRecognitionWarmUp, TheIndexLetsTheWarmUpsSpareEnginesGo)
     EXPECT_EQ(TextLayout::text(*read, false, false), readText(region, both)) << "and reads as a grab";
 }
 
+// The index's readings of whole screens grow the warm engine's working memory by some 10 MB,
+// which it would hold through the quiet hours after a burst: once idle, it is started afresh
+// (reading the warm-up's sample), and the next reading finds it ready.
+TEST(TextRecognitionWarmUp, TheIndexsWornEngineIsStartedAfreshOnceIdle)
+{
+    const QImage screen = RenderedText::region(RenderedText::englishLines(), QSize(1600, 300));
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    TesseractReader::setIdleRelease(std::chrono::milliseconds(300));
+    TextEngine::warmUp(both, sample);
+    std::atomic<bool> done { false };
+    TextEngine::recognizeInBackground(screen, both, [&](TextEngine::Lines) { done = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
+    const int started = TesseractReader::startedEngineCount();
+
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return TesseractReader::startedEngineCount() == started + 1
+                && TesseractReader::startingEngineCount() == 0 && TesseractReader::idleEngineCount() == 1;
+        },
+        std::chrono::milliseconds(15000)))
+        << "started " << TesseractReader::startedEngineCount() - started << ", idle "
+        << TesseractReader::idleEngineCount();
+    ASSERT_TRUE(TextEngine::recognizeNow(sample, both, false));
+    EXPECT_EQ(TesseractReader::startedEngineCount(), started + 1) << "the fresh engine reads";
+    EXPECT_TRUE(TestSupport::waitUntil([] { return TesseractReader::idleEngineCount() == 1; }));
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000)); // trims come and go
+    EXPECT_EQ(TesseractReader::startedEngineCount(), started + 1) << "a fresh engine is not started again";
+    TesseractReader::setIdleRelease(std::chrono::seconds(20));
+}
+
 } // namespace
