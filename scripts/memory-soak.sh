@@ -5,7 +5,8 @@
 # showing that screen, runs vantle against private folders, asks for the captures through vantle://
 # links (each one a second launch that hands the link over), and prints private memory (pages no
 # other process shares), PSS and RSS when idle, 10 s and 60 s after the last capture, the peak RSS
-# and the processor seconds the burst cost. With flameshot installed, the same burst by
+# of the launch (its warm-ups) and of the burst and what follows it apart, and the processor seconds
+# the burst cost. With flameshot installed, the same burst by
 # `flameshot full` is measured beside it, on the same screens.
 #   scripts/memory-soak.sh [build folder] [captures] [display number] [sizes] [kinds]
 #   sizes: "1920x1080 3840x2160" by default; kinds: "text photo" by default.
@@ -70,6 +71,8 @@ memory() {
     "/proc/$1/smaps_rollup"
 }
 peak() { awk '/VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status"; }
+# Starts the peak over from the present RSS (the kernel's reset of the high-water mark).
+reset_peak() { echo 5 >"/proc/$1/clear_refs" 2>/dev/null || true; }
 # Processor seconds of the process and its threads so far.
 cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.1f", ($14 + $15) / hz }' "/proc/$1/stat"; }
 
@@ -133,7 +136,8 @@ burst() {
   fresh_home
   "launch_$name"
   sleep 10
-  printf '  %-9s idle       %s\n' "$name" "$(memory "$app")"
+  printf '  %-9s idle       %s  launch peak RSS %s\n' "$name" "$(memory "$app")" "$(peak "$app")"
+  reset_peak "$app"
   before="$(cpu "$app")"
   for _ in $(seq "$count"); do
     "capture_$name" >/dev/null 2>&1 || true
@@ -143,7 +147,7 @@ burst() {
   printf '  %-9s +10 s      %s\n' "$name" "$(memory "$app")"
   sleep 50
   after="$(cpu "$app")"
-  printf '  %-9s +60 s      %s  peak RSS %s  CPU %s s for the burst\n' "$name" "$(memory "$app")" \
+  printf '  %-9s +60 s      %s  burst peak RSS %s  CPU %s s for the burst\n' "$name" "$(memory "$app")" \
     "$(peak "$app")" "$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f", a - b }')"
   printf '  %-9s files saved: %s\n' "$name" \
     "$(find "$HOME" -type f \( -name "*.png" -o -name "*.jpg" \) | wc -l)"
