@@ -3,6 +3,7 @@
 #include "KivOCR/OCRText.h"
 #include "KivOCR/TesseractReader.h"
 #include "Platform/MainQueue.h"
+#include "Platform/MemoryRelief.h"
 #include "Platform/SystemUptime.h"
 #include "Platform/ThreadPolicy.h"
 
@@ -284,6 +285,10 @@ void recognizeInBackground(
         // The index reads on one engine: a launch warm-up's or a grab's others would sit idle
         // beside it through a whole burst of captures.
         TesseractReader::releaseSpareEngines();
+        // It reads when no capture runs: the screens' worth of memory kept for the next captures
+        // goes back first (all but one), so that the engine's page analysis of a strip, some
+        // 100 MB for a moment, does not come on top of a burst's frames.
+        MemoryRelief::release();
         const Observations found = performBackgroundObservations(image, languages);
         if (!found) {
             completion(std::nullopt);

@@ -233,24 +233,27 @@ void textOnClipboardAfterSelection(benchmark::State& state)
 BENCHMARK(textOnClipboardAfterSelection)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The first recognition after start, with every engine stopped before it: cold (arg 0), and after
-// the warm-up the program runs soon after launch (arg 1), against a warm one (arg 2). The region is
+// the warm-up the program runs soon after launch (arg 1), against a warm one (arg 2); and after the
+// warm-up once a capture has let the spare engines go, one engine left warm (arg 3). The region is
 // 1000 × 300 px of interface text, read in strips on several engines.
 void firstRecognitionAfterStart(benchmark::State& state)
 {
     const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
     const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
     const QStringList languages = OCRController::accurateLanguages();
-    const char* labels[] = { "cold", "after the launch warm-up", "warm" };
+    const char* labels[] = { "cold", "after the launch warm-up", "warm", "one engine warm after a capture" };
     state.SetLabel(labels[state.range(0)]);
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
-        if (state.range(0) < 2)
+        if (state.range(0) != 2)
             TesseractReader::setDataFolder(TesseractReader::dataFolder()); // stops every engine
-        if (state.range(0) == 1)
+        if (state.range(0) == 1 || state.range(0) == 3)
             TextEngine::warmUp(languages, sample);
-        else if (state.range(0) == 2)
+        if (state.range(0) == 2)
             TextEngine::recognizeNow(region, languages, false);
+        else if (state.range(0) == 3)
+            TesseractReader::releaseSpareEngines();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
@@ -259,7 +262,7 @@ void firstRecognitionAfterStart(benchmark::State& state)
     }
     BenchTimes::report(state, times);
 }
-BENCHMARK(firstRecognitionAfterStart)->DenseRange(0, 2)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstRecognitionAfterStart)->DenseRange(0, 3)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // What looking for unread ink costs a recognition that found every line: the check over a
 // 1000 × 300 region and a 1920 × 1080 screen whose text was all read.

@@ -5,6 +5,7 @@
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 
+#include "Platform/ImageMemory.h"
 #include "Platform/ThreadPolicy.h"
 #include "TestSupport.h"
 #include "tests/KivOCR/support/OCRTestSupport.h"
@@ -358,6 +359,28 @@ TEST(TextRecognitionWarmUp, TheIndexsWornEngineIsStartedAfreshOnceIdle)
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000)); // trims come and go
     EXPECT_EQ(TesseractReader::startedEngineCount(), started + 1) << "a fresh engine is not started again";
     TesseractReader::setIdleRelease(std::chrono::seconds(20));
+}
+
+// A burst of captures leaves several screens' worth of memory kept for the next capture; the
+// index reads once the captures are over, and gives all of it but one screen's worth back first,
+// so that its page analysis does not come on top of it.
+TEST(TextRecognitionBackground, TheIndexGivesBackTheMemoryKeptForCapturesBeforeItReads)
+{
+    {
+        QList<QImage> screens;
+        for (int i = 0; i < 3; ++i)
+            screens.append(ImageMemory::image(1920, 1080, QImage::Format_RGB32));
+    }
+    // The spare that follows the last fresh screen comes a moment later.
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(800));
+    const std::size_t screen = std::size_t(1920) * 1080 * 4;
+    ASSERT_GE(ImageMemory::keptBytes(), 3 * screen);
+
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    std::atomic<bool> done { false };
+    TextEngine::recognizeInBackground(region, both, [&](TextEngine::Lines) { done = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
+    EXPECT_LT(ImageMemory::keptBytes(), 2 * screen);
 }
 
 } // namespace
