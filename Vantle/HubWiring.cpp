@@ -15,6 +15,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/ToastCenter.h"
+#include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Onboarding/WelcomeWindowController.h"
@@ -61,6 +62,10 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     hub.copy = &ShotFiles::copy;
     hub.showSearch = [] { SearchWindowController::shared().show(std::nullopt); };
     hub.startCapture = [](CaptureMode mode, std::optional<ThenAction> then) {
+        // An image capture, not a text grab: the spare recognition engines a launch warm-up left
+        // for the first grab go now rather than sit beside the capture's frames (the index reads
+        // the shots on one engine).
+        TextEngine::releaseSpareEngines();
         CaptureController::shared().start(mode, then);
     };
     hub.startTimedCapture = [](int seconds, std::optional<ThenAction> then) {
