@@ -1,6 +1,7 @@
 // Writing a document as a ".vantle" package folder, in the foreground or the background.
 #include "KivEditor/EditorDocument.h"
 
+#include "KivEditor/EncodedBaseFiles.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Lang.h"
 #include "KivKit/RecognizedLine.h"
@@ -199,11 +200,24 @@ std::optional<EditorDocument::FileError> EditorDocument::writeLocked(
     const QString writeFailed = Lang::pick(
         QStringLiteral("The document could not be written."), QStringLiteral("Không ghi được tài liệu."));
 
-    const auto basePNG = ImageCodec::pngData(snapshot.base, 72 * snapshot.scale);
-    if (!basePNG)
-        return failWith(FileError { FileError::Code::missingImage, {} });
-    if (!AtomicFile::write(staging + QStringLiteral("/base.png"), *basePNG, fileMode))
-        return failWith(systemError(writeFailed));
+    // The base of a draft or package written before is linked; only a new one is encoded.
+    const double baseDPI = 72 * snapshot.scale;
+    const QString basePath = staging + QStringLiteral("/base.png");
+    EncodedBaseFiles& encodedBases = EncodedBaseFiles::shared();
+    const unsigned int baseMode
+        = permissions == FilePermissions::ownerOnly ? 0600 : AtomicFile::usualFileMode();
+    // A document the user keeps takes only its own earlier base, which the exchange below removes:
+    // two of the user's files never share one, whatever is later done to either.
+    const QString finalBase = target.absoluteFilePath() + QStringLiteral("/base.png");
+    const std::optional<QString> linkOnlyFrom
+        = permissions == FilePermissions::ownerOnly ? std::nullopt : std::optional(finalBase);
+    if (!encodedBases.link(snapshot.base, baseDPI, basePath, baseMode, linkOnlyFrom)) {
+        const auto basePNG = ImageCodec::pngData(snapshot.base, baseDPI);
+        if (!basePNG)
+            return failWith(FileError { FileError::Code::missingImage, {} });
+        if (!AtomicFile::write(basePath, *basePNG, fileMode))
+            return failWith(systemError(writeFailed));
+    }
 
     QList<QUuid> ids = snapshot.images.keys();
     std::sort(
@@ -246,6 +260,7 @@ std::optional<EditorDocument::FileError> EditorDocument::writeLocked(
     if (!AtomicFile::exchange(staging, target.absoluteFilePath()))
         return failWith(systemError(writeFailed));
     ContainedFile::removeFolder(staging);
+    encodedBases.remember(snapshot.base, baseDPI, finalBase);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include "KivEditor/EditorDocument.h"
 
 #include "KivEditor/DocumentBounds.h"
+#include "KivEditor/EncodedBaseFiles.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Lang.h"
 #include "KivKit/RecognizedLine.h"
@@ -333,6 +334,8 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
         = std::make_shared<Shot>(*base, scale, *date, *context, sourceRect, absolute, hasAlpha.toBool());
     auto document = create(shot, kept, images);
     document->url = absolute;
+    // Saved again unchanged, the base need not be encoded anew.
+    EncodedBaseFiles::shared().remember(shot->image, 72 * scale, absolute + QStringLiteral("/base.png"));
     return document;
 }
 

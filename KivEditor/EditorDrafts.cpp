@@ -69,6 +69,16 @@ void EditorDrafts::timerFired()
         autosave(window);
 }
 
+void EditorDrafts::autosaveSoon(EditorDraftWindow* window)
+{
+    QTimer::singleShot(static_cast<int>(firstDraftDelay * 1000), this, [this, window] {
+        // Only a window still open, while the drafts run (a quit stops them).
+        const QList<EditorDraftWindow*> windows = openEditors ? openEditors() : QList<EditorDraftWindow*> {};
+        if (timer && windows.contains(window))
+            autosave(window);
+    });
+}
+
 void EditorDrafts::autosave(EditorDraftWindow* window)
 {
     const EditorDocumentPtr document = window->editorDocument();

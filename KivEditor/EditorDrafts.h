@@ -54,6 +54,10 @@ public:
     // One autosave pass (the timer's action).
     void timerFired();
     void autosave(EditorDraftWindow* window);
+    // Autosaves a window that just opened after `firstDraftDelay`, rather than at the next pass:
+    // a kill meanwhile loses nothing, and later drafts and the package a quit leaves for the
+    // history link its encoded base instead of encoding the pixels again.
+    void autosaveSoon(EditorDraftWindow* window);
     std::optional<QString> draftsFolder() const;
     std::optional<QString> draftURL(EditorDraftWindow* window) const;
     // Waits until every queued write and removal has finished.
@@ -61,6 +65,7 @@ public:
 
     bool isRunning() const { return timer != nullptr; }
     double interval = 10;
+    double firstDraftDelay = 1;
 
 private:
     // Writes the draft; once it is written, removes `replaces` (the draft this one takes over

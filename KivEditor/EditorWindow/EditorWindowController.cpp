@@ -230,7 +230,9 @@ EditorWindowController* EditorWindowController::present(
     editorList().append(controller);
     rememberShot(doc->shot());
     controller->bringToFront();
-    EditorDrafts::shared().start();
+    EditorDrafts& drafts = EditorDrafts::shared();
+    drafts.start();
+    drafts.autosaveSoon(controller);
     return controller;
 }
 

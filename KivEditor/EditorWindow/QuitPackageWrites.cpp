@@ -19,14 +19,17 @@ QuitPackageWrites& QuitPackageWrites::shared()
 }
 
 void QuitPackageWrites::start(EditorDocument::SaveSnapshot snapshot, const QString& destination,
-    std::optional<QString> draft, EditorDocument::FilePermissions permissions, std::function<void()> fallback)
+    std::optional<QString> draft, EditorDocument::FilePermissions permissions, std::function<void()> fallback,
+    std::function<void()> before)
 {
     auto write = std::make_shared<Write>();
     write->outcome.destination = destination;
     write->outcome.draft = std::move(draft);
     write->outcome.fallback = std::move(fallback);
     writes.append(write);
-    GlobalQueue::async([write, snapshot = std::move(snapshot), destination, permissions] {
+    GlobalQueue::async([write, snapshot = std::move(snapshot), destination, permissions, before] {
+        if (before)
+            before();
         std::optional<EditorDocument::FileError> error
             = EditorDocument::writePackage(snapshot, destination, permissions);
         {

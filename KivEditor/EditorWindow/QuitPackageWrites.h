@@ -18,11 +18,12 @@ public:
     static QuitPackageWrites& shared();
 
     // Starts writing `snapshot` to `destination` on a worker; `draft` holds the same work.
-    // `fallback` runs on the main thread in `finish` when the write failed.
+    // `fallback` runs on the main thread in `finish` when the write failed; `before` runs on the
+    // worker first.
     void start(EditorDocument::SaveSnapshot snapshot, const QString& destination,
         std::optional<QString> draft,
         EditorDocument::FilePermissions permissions = EditorDocument::FilePermissions::standard,
-        std::function<void()> fallback = {});
+        std::function<void()> fallback = {}, std::function<void()> before = {});
     bool isEmpty() const { return writes.isEmpty(); }
     // The drafts of the writes started and not yet handed back by `finish`.
     QStringList drafts() const;

@@ -395,3 +395,38 @@ TEST_F(EditorDraftsTest, ARestoredDraftStaysUntilItsSuccessorIsWritten)
     onDisk.flush();
     EXPECT_EQ(onDisk.pendingDrafts(), QStringList { *onDisk.draftURL(open.first()) });
 }
+
+// A window that just opened gets its draft soon, long before the next pass; one closed or a quit
+// meanwhile gets none.
+TEST_F(EditorDraftsTest, ANewWindowIsDraftedSoonUnlessItWentFirst)
+{
+    struct Row {
+        const char* name;
+        bool closed;
+        bool stopped;
+        bool drafted;
+    };
+    const Row rows[] = {
+        { "still open", false, false, true },
+        { "closed meanwhile", true, false, false },
+        { "the drafts stopped by a quit", false, true, false },
+    };
+    drafts.interval = 3600;
+    drafts.firstDraftDelay = 0.05;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInWindow* w = window();
+        drafts.start();
+        drafts.autosaveSoon(w);
+        if (row.closed)
+            open.removeAll(w);
+        if (row.stopped)
+            drafts.stop();
+        EXPECT_FALSE(hasDraft(w));
+        const bool drafted = TestSupport::waitUntil(
+            [&] { return hasDraft(w); }, std::chrono::milliseconds(row.drafted ? 3000 : 300));
+        EXPECT_EQ(drafted, row.drafted);
+        open.removeAll(w);
+        drafts.stop();
+    }
+}

@@ -25,6 +25,8 @@
 #include <random>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace PendingHistoryGuiTestLocal {
 
 QJsonArray jsonOf(const QList<Annotation>& annotations)
@@ -160,6 +162,46 @@ TEST_F(PendingHistoryTest, QuitCapturesSurviveAKillAtEveryStepAndAreFiledOnce)
         EXPECT_EQ((*found)->scale, 2.0);
     }
     EXPECT_TRUE(recorded.isEmpty());
+}
+
+// A quit encodes no capture again: each package takes its base from the capture's draft, even a
+// draft still being written when the quit came.
+TEST_F(PendingHistoryTest, QuitPackagesLinkTheBaseOfTheCapturesDrafts)
+{
+    using namespace PendingHistoryGuiTestLocal;
+    const QDateTime taken = QDateTime::currentDateTime().addSecs(-60);
+    QList<EditorWindowController*> editors;
+    for (unsigned i = 0; i < 2; ++i) {
+        const EditorDocumentPtr doc = annotatedCapture(i + 7, taken.addSecs(i));
+        editors << EditorWindowController::present(EditorDocument::create(doc->shot(), doc->annotations()));
+    }
+    // The first draft is on disk; the second one's write is queued when the quit comes.
+    EditorDrafts::shared().autosave(editors[0]);
+    EditorDrafts::shared().flush();
+    EditorDrafts::shared().autosave(editors[1]);
+    QList<QUuid> ids;
+    QStringList draftBases;
+    for (EditorWindowController* editor : std::as_const(editors)) {
+        ids << editor->editorDocument()->shot()->id;
+        draftBases << *EditorDrafts::shared().draftURL(editor) + QStringLiteral("/base.png");
+    }
+
+    ASSERT_TRUE(EditorWindowController::confirmQuit());
+    EditorDrafts::shared().flush();
+    QList<ino_t> draftInodes;
+    for (const QString& base : std::as_const(draftBases)) {
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(base).constData(), &st), 0) << base.toStdString();
+        draftInodes << st.st_ino;
+    }
+    EditorWindowController::finishQuitWrites();
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QString package = *PendingHistory::shared().packageURL(ids[i]);
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(package + QStringLiteral("/base.png")).constData(), &st), 0);
+        EXPECT_EQ(st.st_ino, draftInodes[i]) << "linked from the draft, not encoded again";
+    }
 }
 
 // The program ends while the launch is filing: the package in hand is finished, the others wait

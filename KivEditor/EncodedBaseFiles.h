@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <list>
+#include <mutex>
+#include <optional>
+
+// The base.png files our packages hold, by the image they encode: the next package of the same
+// image (a draft written again after an edit, the package a quit leaves for the history, the save
+// of a document saved before) links that file instead of encoding millions of pixels again. A 4K
+// photograph takes a few hundred milliseconds of processor to encode and a link none, which is
+// what lets a quit with several editors open end at once. Files are never changed in place (every
+// write makes a new one), so a file still at its path with the same identity holds what it held.
+// Thread-safe.
+class EncodedBaseFiles {
+public:
+    static EncodedBaseFiles& shared();
+
+    // `path` now holds `image` encoded at `dpi`.
+    void remember(const QImage& image, double dpi, const QString& path);
+    // Links a file known to hold `image` at `dpi` to `target` (a new name, never replacing one),
+    // when there is one on the same file system with exactly the permissions `mode` (and, given
+    // `onlyFrom`, at that path). False when nothing was linked: the caller encodes.
+    bool link(const QImage& image, double dpi, const QString& target, unsigned int mode,
+        const std::optional<QString>& onlyFrom = std::nullopt);
+    void clear();
+
+private:
+    struct Entry {
+        qint64 imageKey = 0;
+        double dpi = 0;
+        QString path;
+        // The file as it was remembered: device, inode, size and time of the last change of
+        // content.
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNs = 0;
+    };
+    // Enough for every editor open at once; the oldest go first.
+    static constexpr size_t capacity = 32;
+    std::mutex mutex;
+    std::list<Entry> entries;
+};

@@ -1,0 +1,153 @@
+// A package's base is linked from one written before only when that file still holds exactly the
+// same pixels, with the permissions the new package asks for, and never shared between two of the
+// user's own files.
+#include "KivEditor/EncodedBaseFiles.h"
+
+#include "KivEditor/EditorDocument.h"
+#include "Platform/AtomicFile.h"
+#include "tests/KivEditor/support/EditorFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace EncodedBaseFilesTestLocal {
+
+using Permissions = EditorDocument::FilePermissions;
+
+// Busy pixels, so that a wrong file could never pass for the right one.
+QImage noise(unsigned seed)
+{
+    QImage image(320, 200, QImage::Format_RGB32);
+    std::mt19937 random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = 0xff000000u | (random() & 0xffffffu);
+    }
+    return image;
+}
+
+EditorDocument::SaveSnapshot snapshotOf(const QImage& base, double scale = 2)
+{
+    EditorDocument::SaveSnapshot snapshot;
+    snapshot.base = base;
+    snapshot.scale = scale;
+    snapshot.date = QDateTime::fromSecsSinceEpoch(1765000000);
+    return snapshot;
+}
+
+// Keeps a file's inode taken (by a second name beside its package), so that a file written after
+// it is removed cannot get the same number and pass for a link.
+void keepInode(const QString& package)
+{
+    EXPECT_EQ(::link(QFile::encodeName(package + QStringLiteral("/base.png")).constData(),
+                  QFile::encodeName(package + QStringLiteral(".kept.png")).constData()),
+        0);
+}
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat st { };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+QImage baseRead(const QString& package)
+{
+    auto read = EditorDocument::readPackage(package);
+    if (!std::holds_alternative<EditorDocumentPtr>(read))
+        return {};
+    return std::get<EditorDocumentPtr>(read)->base().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace EncodedBaseFilesTestLocal
+
+TEST(EncodedBaseFilesTest, ABaseIsLinkedOnlyWhereTheSameFileStillHoldsTheSamePixels)
+{
+    using namespace EncodedBaseFilesTestLocal;
+    struct Case {
+        const char* name;
+        Permissions firstPermissions;
+        Permissions secondPermissions;
+        // The second package goes where the first one is (a save over itself).
+        bool samePlace;
+        // What happens between the two writes; returns the snapshot of the second.
+        std::function<EditorDocument::SaveSnapshot(const QImage& base, const QString& first)> between;
+        bool linked;
+    };
+    const auto unchanged = [](const QImage& base, const QString&) { return snapshotOf(base); };
+    const Case cases[] = {
+        { "the next draft of the same capture", Permissions::ownerOnly, Permissions::ownerOnly, false,
+            unchanged, true },
+        { "a draft saved again over itself", Permissions::ownerOnly, Permissions::ownerOnly, true, unchanged,
+            true },
+        { "one pixel changed", Permissions::ownerOnly, Permissions::ownerOnly, false,
+            [](const QImage& base, const QString&) {
+                QImage changed = base;
+                changed.setPixel(5, 5, qRgb(1, 2, 3));
+                return snapshotOf(changed);
+            },
+            false },
+        { "another scale (another resolution in the file)", Permissions::ownerOnly, Permissions::ownerOnly,
+            false, [](const QImage& base, const QString&) { return snapshotOf(base, 1); }, false },
+        { "the file replaced at its place meanwhile", Permissions::ownerOnly, Permissions::ownerOnly, false,
+            [](const QImage& base, const QString& first) {
+                keepInode(first);
+                QFile other(first + QStringLiteral("/other.png"));
+                noise(99).save(&other, "PNG");
+                other.close();
+                EXPECT_TRUE(QFile::remove(first + QStringLiteral("/base.png")));
+                EXPECT_TRUE(QFile::rename(other.fileName(), first + QStringLiteral("/base.png")));
+                return snapshotOf(base);
+            },
+            false },
+        { "the first package removed", Permissions::ownerOnly, Permissions::ownerOnly, false,
+            [](const QImage& base, const QString& first) {
+                keepInode(first);
+                EXPECT_TRUE(QDir(first).removeRecursively());
+                return snapshotOf(base);
+            },
+            false },
+        { "a private draft into a user's package", Permissions::ownerOnly, Permissions::standard, false,
+            unchanged, false },
+        { "a user's package into a private one", Permissions::standard, Permissions::ownerOnly, false,
+            unchanged, false },
+        { "a user's package saved over itself", Permissions::standard, Permissions::standard, true, unchanged,
+            true },
+        { "a user's package saved to a second place", Permissions::standard, Permissions::standard, false,
+            unchanged, false },
+        { "a user's package opened and saved over itself", Permissions::standard, Permissions::standard, true,
+            [](const QImage&, const QString& first) {
+                // What the reading remembers, not what the first write did.
+                EncodedBaseFiles::shared().clear();
+                auto read = EditorDocument::readPackage(first);
+                EXPECT_TRUE(std::holds_alternative<EditorDocumentPtr>(read));
+                return std::get<EditorDocumentPtr>(read)->makeSaveSnapshot();
+            },
+            true },
+    };
+    unsigned seed = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncodedBaseFiles::shared().clear();
+        QTemporaryDir folder;
+        const QString first = folder.filePath(QStringLiteral("first.vantle"));
+        const QString second = c.samePlace ? first : folder.filePath(QStringLiteral("second.vantle"));
+        const QImage base = noise(seed++);
+        ASSERT_FALSE(EditorDocument::writePackage(snapshotOf(base), first, c.firstPermissions));
+        const ino_t firstBase = inodeOf(first + QStringLiteral("/base.png"));
+        const EditorDocument::SaveSnapshot next = c.between(base, first);
+        ASSERT_FALSE(EditorDocument::writePackage(next, second, c.secondPermissions));
+        EXPECT_EQ(inodeOf(second + QStringLiteral("/base.png")) == firstBase, c.linked);
+        // Linked or written anew, the package holds the pixels it was given.
+        EXPECT_EQ(baseRead(second), next.base.convertToFormat(QImage::Format_RGB32));
+    }
+}
