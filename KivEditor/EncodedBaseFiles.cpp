@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace EncodedBaseFilesLocal {
 
@@ -30,12 +30,11 @@ void EncodedBaseFiles::remember(const QImage& image, double dpi, const QString& 
     if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
     Entry entry { image.cacheKey(), dpi, path, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-        EncodedBaseFilesLocal::modifiedNs(st) };
+        EncodedBaseFilesLocal::modifiedNs(st), unsigned(st.st_mode & 07777) };
     std::lock_guard lock(mutex);
-    // One entry per image and one per path: what was at that path before is gone.
-    entries.remove_if([&entry](const Entry& e) {
-        return (e.imageKey == entry.imageKey && e.dpi == entry.dpi) || e.path == entry.path;
-    });
+    // What was at that path before is gone. An image may be in several files (a document and
+    // its private draft), each for writes of its own kind.
+    entries.remove_if([&entry](const Entry& e) { return e.path == entry.path; });
     entries.push_back(std::move(entry));
     while (entries.size() > capacity)
         entries.pop_front();
@@ -46,32 +45,31 @@ bool EncodedBaseFiles::link(const QImage& image, double dpi, const QString& targ
 {
     if (image.isNull())
         return false;
-    Entry entry;
+    std::vector<Entry> candidates;
     {
         std::lock_guard lock(mutex);
         const qint64 key = image.cacheKey();
-        auto found = std::find_if(entries.begin(), entries.end(),
-            [key, dpi](const Entry& e) { return e.imageKey == key && e.dpi == dpi; });
-        if (found == entries.end() || (onlyFrom && found->path != *onlyFrom))
-            return false;
-        entry = *found;
+        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+            if (e->imageKey == key && e->dpi == dpi && e->mode == mode && (!onlyFrom || e->path == *onlyFrom))
+                candidates.push_back(*e);
+        }
     }
-    const QByteArray from = QFile::encodeName(entry.path);
     const QByteArray to = QFile::encodeName(target);
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    // Checked on the new name, so that a file put at the old path meanwhile is never taken: the
-    // link must be the very file remembered, untouched, with the permissions asked for.
-    struct stat st { };
-    const bool same = ::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode)
-        && quint64(st.st_dev) == entry.device && quint64(st.st_ino) == entry.inode
-        && qint64(st.st_size) == entry.size && EncodedBaseFilesLocal::modifiedNs(st) == entry.modifiedNs
-        && (st.st_mode & 07777) == mode;
-    if (!same) {
+    for (const Entry& entry : candidates) {
+        if (::link(QFile::encodeName(entry.path).constData(), to.constData()) != 0)
+            continue;
+        // Checked on the new name, so that a file put at the old path meanwhile is never taken:
+        // the link must be the very file remembered, untouched, with the permissions asked for.
+        struct stat st { };
+        const bool same = ::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode)
+            && quint64(st.st_dev) == entry.device && quint64(st.st_ino) == entry.inode
+            && qint64(st.st_size) == entry.size && EncodedBaseFilesLocal::modifiedNs(st) == entry.modifiedNs
+            && (st.st_mode & 07777) == mode;
+        if (same)
+            return true;
         ::unlink(to.constData());
-        return false;
     }
-    return true;
+    return false;
 }
 
 void EncodedBaseFiles::clear()

@@ -38,8 +38,9 @@ private:
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modifiedNs = 0;
+        unsigned int mode = 0;
     };
-    // Enough for every editor open at once; the oldest go first.
+    // Enough for the drafts and documents of every editor open at once; the oldest go first.
     static constexpr size_t capacity = 32;
     std::mutex mutex;
     std::list<Entry> entries;

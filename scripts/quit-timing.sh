@@ -6,10 +6,14 @@
 #   eval "$(xsession start 62 3840x2160)"; scripts/quit-timing.sh build/vantle 5 picture.png
 # The program runs on the cores in VANTLE_CORES (default 4,5). Needs xdotool and sqlite3; the
 # optional picture is shown on the desktop so that the captures hold something to encode.
+# With QUIT_PACKAGES=N (needs a picture and python3), N of the editors are saved documents of that
+# picture (3840x2160, 200 annotations each), opened and edited before the captures; the quit then
+# asks whether to save them, and the time runs from the Return that answers Save.
 set -euo pipefail
 program=$(realpath "${1:-build/vantle}")
 editors=${2:-5}
 picture=${3:-}
+packages=${QUIT_PACKAGES:-0}
 cores=${VANTLE_CORES:-4,5}
 [ -n "${DISPLAY:-}" ] || { echo "needs DISPLAY" >&2; exit 2; }
 
@@ -43,17 +47,47 @@ start() {
 }
 shots() { xdotool search --onlyvisible --name '^Shot ' 2>/dev/null | wc -l; }
 
-start
-for i in $(seq "$editors"); do
-  "$program" "vantle://grab/fullscreen"
-  for _ in $(seq 200); do [ "$(shots)" -ge "$i" ] && break; sleep 0.05; done
-  # An arrow across each shot, dragged as a person would.
+# A saved document of the picture with 200 arrows, as the editor writes one.
+make_package() {
+  mkdir -p "$1/images"
+  convert "$picture" -resize 3840x2160! -depth 8 -type TrueColor "PNG24:$1/base.png"
+  python3 - "$1/document.json" <<'PY'
+import json, random, sys, uuid
+random.seed(sys.argv[1])
+arrows = []
+for i in range(200):
+    x, y = random.uniform(0, 1800), random.uniform(0, 1000)
+    arrows.append({"color": {"a": 1, "b": 0.2, "g": 0.3, "r": 0.9}, "corner": 0, "curved": False, "fill": 0,
+        "fontSize": 26, "id": str(uuid.uuid4()).upper(), "kind": "arrow", "number": 1, "opacity": 1,
+        "param": 0, "points": [[x, y], [x + 80, y + 40]], "rect": [[x, y], [80, 40]],
+        "seed": random.uniform(0, 100), "shadow": True, "stroke": "normal", "text": "", "width": 8})
+json.dump({"annotations": arrows, "context": {}, "date": "2026-12-17T08:30:00Z", "format": "vantle",
+    "hasAlpha": False, "images": [], "scale": 2, "version": 1}, open(sys.argv[1], "w"), indent=4)
+PY
+}
+# An arrow across the front window, dragged as a person would.
+draw_arrow() {
   w=$(xdotool getactivewindow)
   xdotool windowmove --sync "$w" 100 100
   xdotool mousemove 800 600 mousedown 1 mousemove 1200 800 mousemove 1600 1000 mouseup 1
   sleep 0.3
+}
+
+start
+for i in $(seq "$packages"); do
+  make_package "$root/home/Document $i.vantle"
+  cp "$root/home/Document $i.vantle/document.json" "$root/home/Document $i.json"
+  "$program" "$root/home/Document $i.vantle"
+  for _ in $(seq 200); do xdotool search --onlyvisible --name "^Document $i" >/dev/null 2>&1 && break; sleep 0.05; done
+  sleep 0.5
+  draw_arrow
 done
-[ "$(shots)" -eq "$editors" ] || { echo "only $(shots) editors opened" >&2; exit 1; }
+for i in $(seq $((editors - packages))); do
+  "$program" "vantle://grab/fullscreen"
+  for _ in $(seq 200); do [ "$(shots)" -ge "$i" ] && break; sleep 0.05; done
+  draw_arrow
+done
+[ "$(shots)" -eq $((editors - packages)) ] || { echo "only $(shots) captures opened" >&2; exit 1; }
 sleep 1
 
 # "Quit Vantle" in the front editor's Vantle menu (the window sits at 100,100).
@@ -63,14 +97,22 @@ xdotool mousemove 129 128 click 1
 sleep 0.8
 xdotool mousemove 168 219
 sleep 0.3
+if [ "$packages" -gt 0 ]; then
+  # The save prompt: its Return answers Save.
+  xdotool click 1
+  sleep 1.5
+  answer() { xdotool key Return; }
+else
+  answer() { xdotool click 1; }
+fi
 load=$(uptime | sed 's/.*load average: //')
 start_ns=$(date +%s%N)
-xdotool click 1
+answer
 while kill -0 "$pid" 2>/dev/null; do sleep 0.002; done
 end_ns=$(date +%s%N)
 wait "$pid" 2>/dev/null || true
 pid=
-echo "quit with $editors editors: process ended $(((end_ns - start_ns) / 1000000)) ms after the click (load $load)"
+echo "quit with $editors editors ($packages documents saved): process ended $(((end_ns - start_ns) / 1000000)) ms after the click (load $load)"
 grep -h "quit:" "$root/log.txt" || true
 
 # The next launch files what the quit left; every capture is then in the history.
@@ -84,3 +126,10 @@ done
 sleep 1
 rows=$(sqlite3 "$root/data/Vantle/history.sqlite" 'SELECT count(*) FROM shots' 2>/dev/null || echo "?")
 echo "after the next launch: $rows history rows, $left packages left"
+for i in $(seq "$packages"); do
+  if cmp -s "$root/home/Document $i.json" "$root/home/Document $i.vantle/document.json"; then
+    echo "Document $i.vantle was NOT saved"
+  else
+    echo "Document $i.vantle was saved with the edit"
+  fi
+done

@@ -133,6 +133,18 @@ TEST(EncodedBaseFilesTest, ABaseIsLinkedOnlyWhereTheSameFileStillHoldsTheSamePix
                 return std::get<EditorDocumentPtr>(read)->makeSaveSnapshot();
             },
             true },
+        { "a user's package opened, drafted and saved over itself", Permissions::standard,
+            Permissions::standard, true,
+            [](const QImage&, const QString& first) {
+                auto read = EditorDocument::readPackage(first);
+                EXPECT_TRUE(std::holds_alternative<EditorDocumentPtr>(read));
+                const auto snapshot = std::get<EditorDocumentPtr>(read)->makeSaveSnapshot();
+                // Its private draft holds the same image too, and is remembered last.
+                EXPECT_FALSE(EditorDocument::writePackage(
+                    snapshot, first + QStringLiteral(".draft.vantle"), Permissions::ownerOnly));
+                return snapshot;
+            },
+            true },
     };
     unsigned seed = 1;
     for (const Case& c : cases) {
