@@ -79,8 +79,10 @@ struct Pool {
 
 Pool& pool()
 {
-    static Pool shared;
-    return shared;
+    // Never destroyed: at the end of the process the system takes the engines' memory back at
+    // once, where taking apart a warm engine's tables added tens of milliseconds to every quit.
+    static Pool* shared = new Pool;
+    return *shared;
 }
 
 QString findDataFolder()
