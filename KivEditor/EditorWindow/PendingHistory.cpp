@@ -2,6 +2,8 @@
 
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/ContainedFile.h"
 #include "Platform/Log.h"
@@ -96,6 +98,8 @@ void PendingHistory::recordAll(
     const EditorHooks::ExportFilter filter = EditorHooks::shared().exportFilter;
     GlobalQueue::async([run = run, waiting, unitPx, filter, record = std::move(record),
                            written = std::move(written)] {
+        int unreadable = 0;
+        int unwritten = 0;
         for (const QString& url : waiting) {
             std::lock_guard lock(run->mutex);
             if (run->stopped)
@@ -105,6 +109,7 @@ void PendingHistory::recordAll(
                 qCWarning(lcEditor).noquote()
                     << QStringLiteral("KivEditor: a shot left for the history could not be read: ")
                         + std::get<EditorDocument::FileError>(read).description();
+                ++unreadable;
                 continue;
             }
             const EditorDocumentPtr document
@@ -115,11 +120,50 @@ void PendingHistory::recordAll(
             if (written && !written(document->shot()->id)) {
                 qCWarning(lcEditor).noquote() << QStringLiteral(
                     "KivEditor: a shot left for the history was not written; it waits for the next launch");
+                ++unwritten;
                 continue;
             }
             ContainedFile::removeFolder(url);
         }
+        if (unreadable == 0 && unwritten == 0)
+            return;
+        // A shot missing from the history without a word would look lost: the user learns that it
+        // is kept, and where.
+        MainQueue::async([unreadable, unwritten] {
+            const auto toast = Kiv::shared().toast;
+            if (!toast)
+                return;
+            const auto [title, subtitle] = leftMessage(unreadable, unwritten);
+            toast(title, subtitle, KivMood::error);
+        });
     });
+}
+
+std::pair<QString, QString> PendingHistory::leftMessage(int unreadable, int unwritten)
+{
+    const int count = unreadable + unwritten;
+    const QString title = count == 1
+        ? Lang::pick(QStringLiteral("A shot from your last session is not in the History"),
+            QStringLiteral("Một ảnh của lần trước chưa có trong Lịch sử"))
+        : Lang::pick(QStringLiteral("%1 shots from your last session are not in the History"),
+            QStringLiteral("%1 ảnh của lần trước chưa có trong Lịch sử"))
+              .arg(count);
+    // Short enough for the three lines of a toast.
+    QStringList why;
+    if (unreadable == 1)
+        why << Lang::pick(QStringLiteral("It could not be read and is kept in the folder “Pending History”."),
+            QStringLiteral("Không đọc được ảnh; ảnh vẫn được giữ trong thư mục “Pending History”."));
+    else if (unreadable > 1)
+        why << Lang::pick(
+            QStringLiteral("%1 could not be read and are kept in the folder “Pending History”."),
+            QStringLiteral("%1 ảnh không đọc được và vẫn được giữ trong thư mục “Pending History”."))
+                   .arg(unreadable);
+    if (unwritten > 0)
+        why << Lang::pick(
+            QStringLiteral("The History could not be written; Vantle tries again at the next launch."),
+            QStringLiteral("Không ghi được Lịch sử; Vantle sẽ thử lại ở lần mở sau."));
+    const QString subtitle = why.join(QLatin1Char(' '));
+    return { title, subtitle };
 }
 
 void PendingHistory::stop()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // Captures a quit leaves for the history. Rendering a 4K shot with its annotations and filing it
 // (private copy, thumbnail) takes seconds for a handful of editors, longer than a quit may hold
@@ -36,9 +37,13 @@ public:
     // id, date and context) to `record`, and removes the package only when `written` (which waits
     // for the history's write) answers that the shot's row is there; a refused write (a full disk,
     // a history that cannot be written) leaves the package for the next launch. `record` and
-    // `written` are called on that worker. A package that cannot be read stays where it is. Main
-    // thread.
+    // `written` are called on that worker. A package that cannot be read stays where it is. What
+    // a whole run leaves is told to the user (leftMessage, as a toast). Main thread.
     void recordAll(std::function<void(const ShotPtr&)> record, std::function<bool(const QUuid&)> written);
+    // The message a run of recordAll shows when it ends with packages left: `unreadable` that could
+    // not be read, `unwritten` whose history row was refused. Both stay where they are. Title and
+    // subtitle, in the interface language.
+    static std::pair<QString, QString> leftMessage(int unreadable, int unwritten);
     // Ends a run of recordAll after the package in hand: what is left waits for the next launch.
     // Returns once no package is being recorded.
     void stop();

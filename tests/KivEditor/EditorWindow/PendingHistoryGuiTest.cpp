@@ -6,7 +6,9 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "Platform/ContainedFile.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -295,6 +298,87 @@ TEST_F(PendingHistoryTest, AnUnreadablePackageStaysAndTheOthersAreFiled)
     std::lock_guard lock(filed->first);
     EXPECT_EQ(filed->second, QList<QUuid> { doc->shot()->id });
     EXPECT_TRUE(QFileInfo(broken).isDir());
+}
+
+// What a launch cannot file is told to the user, in the interface language, and stays where it is;
+// a launch that files everything says nothing.
+TEST_F(PendingHistoryTest, WhatALaunchCannotFileIsToldAndKept)
+{
+    struct Row {
+        const char* name;
+        AppLanguage language;
+        int unreadable;
+        int refused;
+        int filed;
+        const char* title; // none: no message
+        const char* says;
+    };
+    const Row rows[] = {
+        { "everything filed", AppLanguage::en, 0, 0, 2, nullptr, nullptr },
+        { "one unreadable", AppLanguage::en, 1, 0, 1, "A shot from your last session is not in the History",
+            "“Pending History”" },
+        { "two refused by the history", AppLanguage::en, 0, 2, 0,
+            "2 shots from your last session are not in the History", "tries again at the next launch" },
+        { "both, in Vietnamese", AppLanguage::vi, 1, 1, 1, "2 ảnh của lần trước chưa có trong Lịch sử",
+            "“Pending History”" },
+        { "refused, in Vietnamese", AppLanguage::vi, 0, 1, 0, "Một ảnh của lần trước chưa có trong Lịch sử",
+            "ở lần mở sau" },
+    };
+    QList<std::pair<QString, QString>> toasts;
+    Kiv::shared().toast = [&toasts](const QString& title, std::optional<QString> subtitle, KivMood mood) {
+        EXPECT_EQ(mood, KivMood::error);
+        toasts.append({ title, subtitle.value_or(QString()) });
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Lang::shared().setCurrent(row.language);
+        toasts.clear();
+        PendingHistory pending([&] { return AppSettings::appSupportDirectory(); });
+        ASSERT_TRUE(pending.prepareFolder());
+        QStringList kept;
+        for (int i = 0; i < row.unreadable; ++i) {
+            kept << *pending.packageURL(QUuid::createUuid());
+            TestSupport::writeFile(kept.last() + QStringLiteral("/document.json"), "{ not json");
+        }
+        QSet<QUuid> refused;
+        for (int i = 0; i < row.refused + row.filed; ++i) {
+            const EditorDocumentPtr doc = EditorDocument::create(EditorFixtures::makeShot(60, 40));
+            const QString url = *pending.packageURL(doc->shot()->id);
+            ASSERT_FALSE(EditorDocument::writePackage(doc->makeSaveSnapshot(), url));
+            if (i < row.refused) {
+                refused.insert(doc->shot()->id);
+                kept << url;
+            }
+        }
+        std::atomic<int> asked { 0 };
+        pending.recordAll([](const ShotPtr&) {},
+            [&](const QUuid& id) {
+                ++asked;
+                return !refused.contains(id);
+            });
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return asked == row.refused + row.filed; }));
+        pending.stop();
+        // The message comes through the main queue once the run is over.
+        TestSupport::waitUntil(
+            [&] { return !toasts.isEmpty(); }, std::chrono::milliseconds(row.title ? 3000 : 200));
+        if (!row.title) {
+            EXPECT_TRUE(toasts.isEmpty());
+        } else {
+            ASSERT_EQ(toasts.size(), 1);
+            EXPECT_EQ(toasts[0].first, QString::fromUtf8(row.title));
+            EXPECT_TRUE(toasts[0].second.contains(QString::fromUtf8(row.says)))
+                << toasts[0].second.toStdString();
+        }
+        QStringList left = pending.packages();
+        std::sort(left.begin(), left.end());
+        for (QString& url : kept)
+            url = QFileInfo(url).absoluteFilePath();
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(left, kept) << "what was not filed stays";
+        for (const QString& url : std::as_const(left))
+            ContainedFile::removeFolder(url);
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
 }
 
 // Where no package can be written (a full disk), the quit files the capture itself before the
