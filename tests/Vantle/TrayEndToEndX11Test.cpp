@@ -4,6 +4,7 @@
 // open the chosen file; "Quit Vantle" with two edited packages asks once.
 #include "KivEditor/EditorDocument.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivShell/History/SQLiteDB.h"
 #include "Platform/X11ScreenSource.h"
 #include "TestDesktop.h"
 #include "TestSupport.h"
@@ -11,7 +12,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace TrayEndToEndX11TestLocal {
 
@@ -400,6 +404,75 @@ TEST_F(TrayEndToEndX11Test, QuittingWithTwoEditedPackagesAsksOnce)
         ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(reread));
         EXPECT_EQ(std::get<EditorDocumentPtr>(reread)->annotations().size(), 1);
     }
+}
+
+// Quitting from the tray with five captures open leaves each of them for the history: the program
+// ends without a question, and the next launch files all five, each with its capture's id and
+// date, and keeps no package and no draft.
+TEST_F(TrayEndToEndX11Test, QuittingWithFiveCapturesLeavesThemForTheNextLaunchsHistory)
+{
+    ASSERT_TRUE(vantle.start({}));
+    const QString socket = vantle.runtimePath() + QStringLiteral("/vantle.socket");
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return QFileInfo::exists(socket); }, std::chrono::milliseconds(10000)));
+    const QDir data(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Vantle"));
+    const auto packagesIn = [&data](const QString& folder) {
+        QStringList ids;
+        for (const QString& name :
+            QDir(data.filePath(folder)).entryList({ QStringLiteral("*.vantle") }, QDir::Dirs))
+            ids << QFileInfo(name).completeBaseName();
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(vantle.handOver({ QStringLiteral("vantle://grab/fullscreen") }));
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return VantleTest::editorWindows().size() == i; }, std::chrono::milliseconds(15000)))
+            << "capture " << i;
+    }
+    // Each capture's draft, written soon after its window opened, names its id and date.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const QStringList drafts = packagesIn(QStringLiteral("Drafts"));
+            return drafts.size() == 5 && std::all_of(drafts.begin(), drafts.end(), [&](const QString& id) {
+                return QFileInfo::exists(
+                    data.filePath(QStringLiteral("Drafts/%1.vantle/document.json").arg(id)));
+            });
+        },
+        std::chrono::milliseconds(20000)));
+    QMap<QString, qint64> captures;
+    for (const QString& id : packagesIn(QStringLiteral("Drafts"))) {
+        auto read = EditorDocument::readPackage(data.filePath(QStringLiteral("Drafts/%1.vantle").arg(id)));
+        ASSERT_TRUE(std::holds_alternative<EditorDocumentPtr>(read)) << id.toStdString();
+        captures.insert(id, std::get<EditorDocumentPtr>(read)->shot()->date.toSecsSinceEpoch());
+    }
+
+    ASSERT_TRUE(viaTrayMenu(
+        [](const QRect& menu) {
+            VantleTest::xdotool({ QStringLiteral("mousemove"), QString::number(menu.center().x()),
+                QString::number(menu.bottom() - 14) });
+            TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+            VantleTest::xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+        },
+        [&] { return vantle.process().state() == QProcess::NotRunning; }))
+        << "Quit Vantle ends the program without a question";
+    EXPECT_EQ(packagesIn(QStringLiteral("Pending History")), QStringList(captures.keys()))
+        << "each capture is left under its own id";
+    EXPECT_TRUE(packagesIn(QStringLiteral("Drafts")).isEmpty()) << "nothing is offered back as a draft";
+
+    ASSERT_TRUE(vantle.start({}));
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return packagesIn(QStringLiteral("Pending History")).isEmpty(); },
+            std::chrono::milliseconds(60000)))
+        << "the next launch files them all";
+    vantle.stop();
+    auto db = SQLiteDB::open(data.filePath(QStringLiteral("history.sqlite")), true);
+    ASSERT_TRUE(db);
+    QMap<QString, qint64> rows;
+    for (const SQLiteDB::Row& row : db->query(QStringLiteral("SELECT id, date FROM shots")))
+        rows.insert(row.value(QStringLiteral("id")).asText().value_or(QString()),
+            qint64(std::floor(row.value(QStringLiteral("date")).asReal().value_or(0))));
+    EXPECT_EQ(rows, captures) << "one row per capture, with its id and date";
 }
 
 // Both open panels, the tray menu's ("More", "Open file…") and an editor's (Ctrl+O), open the
