@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -123,7 +124,19 @@ void EditorDrafts::writeDraft(const EditorDocument::SaveSnapshot& snapshot, cons
     EditorDraftWindow* window, int tick, const QString& replaces)
 {
     QPointer<EditorDrafts> self(this);
-    queue.async([self, snapshot, url, window, tick, replaces] {
+    {
+        std::lock_guard lock(writing->mutex);
+        ++writing->urls[url];
+    }
+    queue.async([self, snapshot, url, window, tick, replaces, writing = writing] {
+        const auto finished = qScopeGuard([&writing, &url] {
+            {
+                std::lock_guard lock(writing->mutex);
+                if (--writing->urls[url] == 0)
+                    writing->urls.remove(url);
+            }
+            writing->finished.notify_all();
+        });
         const QString folder = QFileInfo(url).absolutePath();
         ::mkdir(QFile::encodeName(folder).constData(), 0700);
         const auto error
@@ -210,6 +223,12 @@ void EditorDrafts::stop(const QStringList& keep)
 void EditorDrafts::flush()
 {
     queue.flush();
+}
+
+void EditorDrafts::waitForDraft(const QString& url)
+{
+    std::unique_lock lock(writing->mutex);
+    writing->finished.wait(lock, [&] { return !writing->urls.contains(url); });
 }
 
 QStringList EditorDrafts::pendingDrafts()

@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class QMessageBox;
@@ -62,6 +64,9 @@ public:
     std::optional<QString> draftURL(EditorDraftWindow* window) const;
     // Waits until every queued write and removal has finished.
     void flush();
+    // Waits until the writes of the draft at `url` queued so far have finished (none: returns at
+    // once), not for the other drafts' writes. Any thread.
+    void waitForDraft(const QString& url);
 
     bool isRunning() const { return timer != nullptr; }
     double interval = 10;
@@ -79,7 +84,15 @@ private:
     void deleteDraft(const QString& url);
     void setAside(const QString& url);
 
+    // The drafts with writes queued and not yet finished, by URL.
+    struct Writing {
+        std::mutex mutex;
+        std::condition_variable finished;
+        QHash<QString, int> urls;
+    };
+
     std::function<std::optional<QString>()> dataFolder;
+    std::shared_ptr<Writing> writing = std::make_shared<Writing>();
     SerialQueue queue { QStringLiteral("app.olvenna.vantle.drafts") };
     QPointer<QTimer> timer;
     QHash<EditorDraftWindow*, int> written;

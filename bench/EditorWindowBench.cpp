@@ -3,6 +3,7 @@
 // and again, and after an edit at once or after a pause), the drag-out file, closing an
 // undelivered editor and quitting with five open (until the process may end, with and without a
 // real history store, and with two edited packages).
+#include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivEditor/EditorWindow/LastRender.h"
@@ -342,8 +343,9 @@ BENCHMARK(BM_CloseUndelivered)
 
 // Quitting with five undelivered editors, from the answer until the process may end: every
 // shot is written for the history (filed at the next launch) and the writes are waited for. The
-// argument 1 makes the five shots photographs rather than screens of flat colours.
-// "cpu_all_threads_ms" is the work of every thread.
+// first argument 1 makes the five shots photographs rather than screens of flat colours; the
+// second 1 quits once each editor's first draft is written, as it is a second after the window
+// opens in the running program, 0 at once. "cpu_all_threads_ms" is the work of every thread.
 static void BM_QuitWithFive(benchmark::State& state)
 {
     using namespace EditorWindowBenchLocal;
@@ -352,8 +354,13 @@ static void BM_QuitWithFive(benchmark::State& state)
     double cpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < 5; ++i)
-            EditorWindowController::present(annotatedDocument(state.range(0) == 1));
+        for (int i = 0; i < 5; ++i) {
+            EditorWindowController* editor
+                = EditorWindowController::present(annotatedDocument(state.range(0) == 1));
+            if (state.range(1) == 1)
+                EditorDrafts::shared().autosave(editor);
+        }
+        EditorDrafts::shared().flush();
         QCoreApplication::processEvents();
         const double cpuBefore = processCpuMs();
         state.ResumeTiming();
@@ -368,8 +375,10 @@ static void BM_QuitWithFive(benchmark::State& state)
     state.counters["cpu_all_threads_ms"] = cpuMs / double(state.iterations());
 }
 BENCHMARK(BM_QuitWithFive)
-    ->Arg(0)
-    ->Arg(1)
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->Args({ 0, 1 })
+    ->Args({ 1, 1 })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)

@@ -83,18 +83,21 @@ void EditorWindowController::leaveOpenCapturesForHistory()
         // The package holds the capture's own pixels and annotations; the render waits for the
         // next launch. (Pixels stored uncompressed were slower here: the disk's time for four
         // times the bytes outweighs the encoder's.) Its base is linked from the capture's draft,
-        // which was written soon after the window opened: the write waits for a draft still on
-        // its way rather than encoding the same pixels beside it. Should the write fail, the
-        // history takes the render before the end.
+        // which was written soon after the window opened: the write waits for its own draft still
+        // on its way (not for the others) rather than encode the same pixels beside it. Should the
+        // write fail, the history takes the render before the end.
         const auto record = Kiv::shared().recordHistory;
+        const std::optional<QString> draft = drafts.draftURL(editor);
         QuitPackageWrites::shared().start(
-            editor->document->makeSaveSnapshot(), *url, drafts.draftURL(editor),
-            EditorDocument::FilePermissions::ownerOnly,
+            editor->document->makeSaveSnapshot(), *url, draft, EditorDocument::FilePermissions::ownerOnly,
             [job = std::move(*job), record] {
                 if (record)
                     record(job.run());
             },
-            [] { EditorDrafts::shared().flush(); });
+            [draft] {
+                if (draft)
+                    EditorDrafts::shared().waitForDraft(*draft);
+            });
     }
     const auto record = Kiv::shared().recordHistory;
     for (const auto& [editor, job] : std::as_const(now)) {
