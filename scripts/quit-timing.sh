@@ -79,7 +79,8 @@ for i in $(seq "$packages"); do
   cp "$root/home/Document $i.vantle/document.json" "$root/home/Document $i.json"
   "$program" "$root/home/Document $i.vantle"
   for _ in $(seq 200); do xdotool search --onlyvisible --name "^Document $i" >/dev/null 2>&1 && break; sleep 0.05; done
-  sleep 0.5
+  # A drag before the editor takes the pointer is lost (the document is then not edited).
+  sleep 1.5
   draw_arrow
 done
 for i in $(seq $((editors - packages))); do
