@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // Raw deflate of one band of a PNG's filtered rows, so that bands compressed on separate threads
 // join into one zlib stream: every band but the last ends on a byte boundary (a sync flush), the
@@ -23,8 +24,16 @@ enum class Engine {
 // Whether this build carries ISA-L (without it every band goes through zlib).
 bool hasIsal();
 
+// The most bytes that compress() writes for `size` bytes of input, whatever the engine.
+size_t bound(size_t size);
+
 // Compresses `size` bytes at `data`, with the `dictionarySize` bytes at `dictionary` (at most the
-// last 32 KiB are used) as what came before; appends to `out`. False when the engine fails.
+// last 32 KiB are used) as what came before, into the `capacity` bytes at `out` (bound(size) is
+// always enough); the bytes written, none when the engine fails. The engines' working memory is
+// kept per thread, so that a save after a heap trim finds it without fresh page faults.
+[[nodiscard]] std::optional<size_t> compress(Engine engine, const uint8_t* data, size_t size,
+    const uint8_t* dictionary, size_t dictionarySize, bool last, uint8_t* out, size_t capacity);
+// The same, appended to `out`. False when the engine fails.
 [[nodiscard]] bool compress(Engine engine, const uint8_t* data, size_t size, const uint8_t* dictionary,
     size_t dictionarySize, bool last, QByteArray& out);
 

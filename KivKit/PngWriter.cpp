@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,8 +24,8 @@ namespace PngWriterLocal {
 // Raw bytes per band: small enough that a screen gives every core a few bands to balance the
 // load, large enough that a band's deflate is not dominated by its start.
 constexpr qsizetype targetBandBytes = 256 * 1024;
-// From this many filtered bytes on (a screen's worth, not an icon's), they live in kept memory.
-constexpr size_t largeFiltered = size_t(1) << 20;
+// From this much working memory on (a screen's worth, not an icon's), it is kept memory.
+constexpr size_t largeWork = size_t(1) << 20;
 
 // The encoder's own workers, so that other users of the global pool never starve a save.
 QThreadPool& pool()
@@ -153,10 +154,20 @@ struct Band {
     uint8_t* filtered = nullptr; // this band's rows in the image's filtered bytes
     size_t filteredSize = 0;
     bool flat = false; // every row repeats the one above: nothing but zeros
-    QByteArray chunk; // the whole IDAT chunk: length, type, data, CRC
+    uint8_t* chunk = nullptr; // room for the whole IDAT chunk: length, type, data, CRC
+    size_t chunkCapacity = 0;
+    size_t chunkSize = 0;
     uint32_t adler = 0;
     bool ok = true;
 };
+
+// A chunk's length, type, data and CRC around the data already at chunk + 8.
+void closeChunk(uint8_t* chunk, const char type[5], size_t dataSize)
+{
+    putBigEndian(chunk, static_cast<uint32_t>(dataSize));
+    std::memcpy(chunk + 4, type, 4);
+    putBigEndian(chunk + 8 + dataSize, PngDeflate::crc32(0, chunk + 4, dataSize + 4));
+}
 
 } // namespace PngWriterLocal
 
@@ -231,33 +242,49 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     const int bytesPerPixel = alpha ? 4 : 3;
     const size_t rowLength = size_t(width) * bytesPerPixel;
 
-    // The filtered bytes of a screen take memory kept from one save to the next: fresh pages
-    // would cost a fault each on first write, more than the filtering itself on some machines.
+    // The filtered bytes and, after them, room for each band's compressed chunk. A screen's worth
+    // lives in kept memory of large pages: fresh pages would cost a fault each on first write,
+    // more than the filtering itself on some machines (virtual ones above all), and a heap trim
+    // between two saves hands the heap's free pages back.
     const size_t filteredTotal = size_t(height) * (rowLength + 1);
-    const bool large = filteredTotal >= largeFiltered;
-    std::vector<uint8_t> smallFiltered(large ? 0 : filteredTotal);
-    const ImageMemory::Block largeFilteredBlock(large ? filteredTotal : 0);
-    uint8_t* const allFiltered = large ? largeFilteredBlock.data() : smallFiltered.data();
-    if (!allFiltered)
-        return std::nullopt;
+    size_t workTotal = filteredTotal;
     for (Band& band : bands) {
-        band.filtered = allFiltered + size_t(band.firstRow) * (rowLength + 1);
         band.filteredSize = size_t(band.rows) * (rowLength + 1);
+        band.chunkCapacity = 12 + 2 + PngDeflate::bound(band.filteredSize); // chunk frame, zlib header
+        workTotal += band.chunkCapacity;
+    }
+    const bool large = workTotal >= largeWork;
+    std::vector<uint8_t> smallWork(large ? 0 : workTotal);
+    const ImageMemory::Block largeWorkBlock(large ? workTotal : 0);
+    uint8_t* const work = large ? largeWorkBlock.data() : smallWork.data();
+    if (!work)
+        return std::nullopt;
+    uint8_t* chunkRoom = work + filteredTotal;
+    for (Band& band : bands) {
+        band.filtered = work + size_t(band.firstRow) * (rowLength + 1);
+        band.chunk = chunkRoom;
+        chunkRoom += band.chunkCapacity;
     }
 
     // Filtering: each band converts its rows (and the one above it, which its first row refers to).
     ParallelFor::run(pool(), bandCount, [&](int i) {
         Band& band = bands[i];
-        std::vector<uint8_t> current(rowLength), above(rowLength), scratch(rowLength);
+        // Three rows of working room per thread, kept for the thread's life like the engines' own.
+        thread_local std::vector<uint8_t> rows;
+        if (rows.size() < 3 * rowLength)
+            rows.resize(3 * rowLength);
+        uint8_t* current = rows.data();
+        uint8_t* above = current + rowLength;
+        uint8_t* const scratch = above + rowLength;
         const bool hasAbove = band.firstRow > 0;
         if (hasAbove)
-            rowBytes(image, band.firstRow - 1, alpha, above.data());
+            rowBytes(image, band.firstRow - 1, alpha, above);
         int repeated = 0;
         for (int r = 0; r < band.rows; ++r) {
-            rowBytes(image, band.firstRow + r, alpha, current.data());
+            rowBytes(image, band.firstRow + r, alpha, current);
             uint8_t* out = band.filtered + size_t(r) * (rowLength + 1);
-            const PngFilter::Filtered filtered = PngFilter::filterRow(current.data(),
-                (r > 0 || hasAbove) ? above.data() : nullptr, rowLength, bytesPerPixel, out, scratch.data());
+            const PngFilter::Filtered filtered = PngFilter::filterRow(
+                current, (r > 0 || hasAbove) ? above : nullptr, rowLength, bytesPerPixel, out, scratch);
             repeated += filtered.repeated ? 1 : 0;
             std::swap(current, above);
         }
@@ -274,55 +301,63 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
             engine = PngDeflate::Engine::isal;
         else if (options.deflate == Deflate::automatic && band.flat)
             engine = PngDeflate::Engine::zlibRuns;
-        band.chunk.reserve(qsizetype(band.filteredSize / 2 + 64));
-        band.chunk.append(8, '\0');
-        band.chunk[4] = 'I', band.chunk[5] = 'D', band.chunk[6] = 'A', band.chunk[7] = 'T';
-        if (i == 0)
-            band.chunk.append("\x78\x01", 2);
+        size_t header = 0;
+        if (i == 0) {
+            band.chunk[8] = 0x78, band.chunk[9] = 0x01;
+            header = 2;
+        }
         const Band* previous = i > 0 ? &bands[i - 1] : nullptr;
-        band.ok = PngDeflate::compress(engine, band.filtered, band.filteredSize,
+        const std::optional<size_t> written = PngDeflate::compress(engine, band.filtered, band.filteredSize,
             previous ? previous->filtered : nullptr, previous ? previous->filteredSize : 0,
-            i == bandCount - 1, band.chunk);
+            i == bandCount - 1, band.chunk + 8 + header, band.chunkCapacity - 12 - header);
         band.adler = PngDeflate::adler32(band.filtered, band.filteredSize);
+        band.ok = written.has_value();
         if (!band.ok)
             return;
-        const auto length = static_cast<uint32_t>(band.chunk.size() - 8);
-        putBigEndian(reinterpret_cast<uint8_t*>(band.chunk.data()), length);
-        const uint32_t crc = PngDeflate::crc32(
-            0, reinterpret_cast<const uint8_t*>(band.chunk.constData() + 4), size_t(band.chunk.size() - 4));
-        appendBigEndian(band.chunk, crc);
+        closeChunk(band.chunk, "IDAT", header + *written);
+        band.chunkSize = 12 + header + *written;
     });
 
     uint32_t adler = bands.front().adler;
-    qsizetype total = 0;
     for (size_t i = 0; i < bands.size(); ++i) {
         if (!bands[i].ok)
             return std::nullopt;
         if (i > 0)
             adler = PngDeflate::adler32Combine(adler, bands[i].adler, bands[i].filteredSize);
-        total += bands[i].chunk.size();
     }
 
-    QByteArray png;
-    png.reserve(total + 1024);
-    png.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray head;
+    head.append("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');
     putBigEndian(reinterpret_cast<uint8_t*>(header.data()), static_cast<uint32_t>(width));
     putBigEndian(reinterpret_cast<uint8_t*>(header.data()) + 4, static_cast<uint32_t>(height));
     header[8] = 8; // bits per channel
     header[9] = alpha ? 6 : 2; // RGBA : RGB
     // compression 0, filter method 0, no interlace
-    appendChunk(png, "IHDR", header);
+    appendChunk(head, "IHDR", header);
     const int dotsPerMeter = options.dotsPerMeter;
-    appendMetadata(png, input, dotsPerMeter > 0 ? dotsPerMeter : input.dotsPerMeterX(),
+    appendMetadata(head, input, dotsPerMeter > 0 ? dotsPerMeter : input.dotsPerMeterX(),
         dotsPerMeter > 0 ? dotsPerMeter : input.dotsPerMeterY());
-    for (Band& band : bands) {
-        png.append(band.chunk);
-        band.chunk = QByteArray();
+    QByteArray tail;
+    QByteArray checksum;
+    appendBigEndian(checksum, adler);
+    appendChunk(tail, "IDAT", checksum);
+    appendChunk(tail, "IEND", QByteArray());
+
+    // One buffer for the file, its pages large where it spans them, the chunks copied in side by side.
+    std::vector<size_t> at(bands.size());
+    size_t total = size_t(head.size());
+    for (size_t i = 0; i < bands.size(); ++i) {
+        at[i] = total;
+        total += bands[i].chunkSize;
     }
-    QByteArray trailer;
-    appendBigEndian(trailer, adler);
-    appendChunk(png, "IDAT", trailer);
-    appendChunk(png, "IEND", QByteArray());
+    QByteArray png(qsizetype(total) + tail.size(), Qt::Uninitialized);
+    auto* const file = reinterpret_cast<uint8_t*>(png.data());
+    ImageMemory::adviseHugePages(file, size_t(png.size()));
+    std::memcpy(file, head.constData(), size_t(head.size()));
+    ParallelFor::run(pool(), bandCount, [&](int i) {
+        std::memcpy(file + at[size_t(i)], bands[size_t(i)].chunk, bands[size_t(i)].chunkSize);
+    });
+    std::memcpy(file + total, tail.constData(), size_t(tail.size()));
     return png;
 }

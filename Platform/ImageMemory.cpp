@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -250,6 +251,15 @@ QImage Block::toImage(int width, int height, qsizetype bytesPerLine, QImage::For
     length = 0;
     handle = nullptr;
     return made;
+}
+
+void adviseHugePages(void* data, std::size_t size)
+{
+    using ImageMemoryLocal::hugePage;
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) / hugePage * hugePage;
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) / hugePage * hugePage;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 void release()

@@ -52,6 +52,12 @@ private:
     void* handle = nullptr;
 };
 
+// Asks for huge pages under the whole huge pages (2 MiB) that lie inside the `size` bytes at
+// `data`, memory the caller owns and has not written yet (a large result on the heap), so that
+// writing it costs a few faults rather than one per 4 KiB page. Advice only: nothing changes where
+// the system does not take it.
+void adviseHugePages(void* data, std::size_t size);
+
 // How long after the last image was made the largest image's worth stays kept through a release.
 constexpr std::chrono::seconds warmFor { 30 };
 
