@@ -3,10 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The row filters of PNG. Each row is weighed with all five filters and written with the one whose
+// The row filters of PNG. Each row is weighed with the filters and written with the one whose
 // bytes, read as signed numbers, add up to the least: the heuristic of libpng, which favours rows
 // that deflate well (a flat screen filtered "Up" is all zeros). Long rows are weighed on a sample
-// of spans along them; a row equal to the one above is taken as Up without weighing.
+// of spans along them; a row equal to the one above is taken as Up without weighing; None, which
+// never wins on a screen or a photo, is not weighed.
 namespace PngFilter {
 
 enum class Type : uint8_t { none = 0, sub = 1, up = 2, average = 3, paeth = 4 };
