@@ -2,7 +2,8 @@
 // one-thread writer (what the application used before) against ours, on a UI-like screen, a
 // photo-like one and an almost empty desktop at 1920 × 1080 and 3840 × 2160. Each row reports the file size
 // and its ratio to Qt's file for the same image; the ISA-L-only and zlib-only rows show what the per-band
-// choice of the default gains over either engine alone.
+// choice of the default gains over either engine alone. VANTLE_BENCH_PNG_FILE names a shot of one's
+// own to encode as well (kind 3).
 #include "BenchImages.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/PngWriter.h"
@@ -103,6 +104,10 @@ const QImage& content(int kind, int width, int height)
 {
     static std::map<std::tuple<int, int, int>, QImage> made;
     QImage& image = made[{ kind, width, height }];
+    // A real shot from a file, as a grab gives it (opaque, 32 bits), to compare with the program's
+    // own "save: … encoded" line for the same pixels.
+    if (image.isNull() && kind == 3)
+        image = QImage(qEnvironmentVariable("VANTLE_BENCH_PNG_FILE")).convertToFormat(QImage::Format_RGB32);
     if (image.isNull())
         image = kind == 0 ? screenshotLike(width, height)
             : kind == 1   ? BenchImages::photoLike(width, height)
@@ -171,7 +176,7 @@ void pngEncoding(benchmark::State& state, Writer writer)
     state.counters["cpu_all_threads_ms"] = cpuSeconds * 1000.0 / double(state.iterations());
     state.counters["png_KB"] = double(encodedBytes) / 1024.0;
     state.counters["size_vs_qt"] = qtSize > 0 ? double(encodedBytes) / double(qtSize) : 0.0;
-    state.SetLabel(kind == 0 ? "ui" : kind == 1 ? "photo" : "desktop");
+    state.SetLabel(kind == 0 ? "ui" : kind == 1 ? "photo" : kind == 2 ? "desktop" : "file");
 }
 
 void qtWriter(benchmark::State& state)
@@ -197,6 +202,8 @@ void sizes(benchmark::internal::Benchmark* bench)
         bench->Args({ kind, 1920, 1080 });
         bench->Args({ kind, 3840, 2160 });
     }
+    if (qEnvironmentVariableIsSet("VANTLE_BENCH_PNG_FILE"))
+        bench->Args({ 3, 0, 0 });
     bench->ArgNames({ "kind", "w", "h" });
     bench->Unit(benchmark::kMillisecond)->UseRealTime();
 }

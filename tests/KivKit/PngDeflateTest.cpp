@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -57,5 +58,50 @@ TEST(PngDeflateTest, PiecesJoinIntoOneStreamWithEveryEngine)
         ASSERT_TRUE(PngDeflate::compress(
             row.engine, second.data(), second.size(), first.data(), first.size(), true, stream));
         EXPECT_EQ(inflateRaw(stream, expected.size()), expected);
+    }
+}
+
+// bound() is room enough for any input, the least compressible included, and an engine given less
+// room fails cleanly without writing past it.
+TEST(PngDeflateTest, BoundIsEnoughAndLessRoomFailsWithinIt)
+{
+    std::vector<uint8_t> noise(300000);
+    uint32_t state = 12345;
+    for (uint8_t& byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    const QByteArray expected(reinterpret_cast<const char*>(noise.data()), qsizetype(noise.size()));
+    const struct {
+        const char* name;
+        PngDeflate::Engine engine;
+    } rows[] = {
+        { "zlib", PngDeflate::Engine::zlib },
+        { "zlib runs only", PngDeflate::Engine::zlibRuns },
+        { "ISA-L (zlib without it)", PngDeflate::Engine::isal },
+    };
+    constexpr size_t guard = 64;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool last : { false, true }) {
+            SCOPED_TRACE(last ? "closing the stream" : "a band before others");
+            const size_t bound = PngDeflate::bound(noise.size());
+            std::vector<uint8_t> out(bound + guard, 0xA5);
+            const std::optional<size_t> written = PngDeflate::compress(
+                row.engine, noise.data(), noise.size(), nullptr, 0, last, out.data(), bound);
+            ASSERT_TRUE(written);
+            ASSERT_LE(*written, bound);
+            EXPECT_EQ(std::count(out.end() - guard, out.end(), 0xA5), qsizetype(guard));
+            if (last) {
+                const QByteArray stream(reinterpret_cast<const char*>(out.data()), qsizetype(*written));
+                EXPECT_EQ(inflateRaw(stream, expected.size()), expected);
+            }
+
+            const size_t tooSmall = noise.size() / 2;
+            std::vector<uint8_t> small(tooSmall + guard, 0xA5);
+            EXPECT_FALSE(PngDeflate::compress(
+                row.engine, noise.data(), noise.size(), nullptr, 0, last, small.data(), tooSmall));
+            EXPECT_EQ(std::count(small.end() - guard, small.end(), 0xA5), qsizetype(guard));
+        }
     }
 }

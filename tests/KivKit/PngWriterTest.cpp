@@ -13,6 +13,9 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "TestSupport.h"
 
 namespace {
@@ -151,7 +154,7 @@ TEST(PngWriterTest, RoundTripsExactlyOverSizesFormsAndBands)
             Deflate::automatic, 2 },
         { "grayscale", screenLike(41, 31, QImage::Format_Grayscale8, 12), 7, Deflate::automatic, 2 },
         { "one wide row", screenLike(5000, 1, QImage::Format_RGB32, 13), 0, Deflate::automatic, 2 },
-        // Rows of more than 2048 bytes are weighed on spans along them, up to the row's last byte.
+        // Rows of more than 4096 bytes are weighed on spans along them, up to the row's last byte.
         { "wide rows weighed in spans", screenLike(1367, 40, QImage::Format_RGB32, 15), 9, Deflate::automatic,
             2 },
         { "wide translucent rows", translucent(1031, 12, 16), 0, Deflate::automatic, 6 },
@@ -197,6 +200,58 @@ TEST(PngWriterTest, RandomSizesAndContentRoundTrip)
             EXPECT_EQ(pngcheckComplaint(*png), QString());
         }
     }
+}
+
+// A 4K screen in three kinds of band: flat rows (run-length zlib), lines of text-like strokes and
+// noise (ISA-L, or zlib when asked). Its working memory and file are screen-sized, so the bands'
+// chunks are laid out in kept memory and copied into the file side by side.
+QImage fourKScreen(quint32 seed)
+{
+    QImage image(3840, 2160, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (y < 700)
+                row[x] = qRgb(0x1E, 0x24, 0x30);
+            else if (y < 1400)
+                row[x] = (y / 3 + x / 5) % 7 == 0 ? qRgb(0x1C, 0x22, 0x38) : qRgb(0xF4, 0xF5, 0xF7);
+            else
+                row[x] = qRgb(random.bounded(256), (x + y) & 0xFF, random.bounded(64));
+        }
+    }
+    return image;
+}
+
+// Several saves at once, from threads of their own, as the save, copy and history queues do: each
+// thread's engines keep their working memory, and the writer's pool serves every caller.
+TEST(PngWriterTest, ScreensEncodedAtOnceFromSeveralThreadsRoundTrip)
+{
+    const QImage screens[] = { fourKScreen(1), fourKScreen(2) };
+    const struct {
+        const char* name;
+        Deflate deflate;
+    } engines[] = { { "automatic", Deflate::automatic }, { "zlib", Deflate::zlib } };
+    std::optional<QByteArray> files[4];
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            PngWriter::Options options;
+            options.deflate = engines[i % 2].deflate;
+            files[i] = PngWriter::encode(screens[i / 2], options);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(testing::Message() << "screen " << i / 2 << ", " << engines[i % 2].name);
+        ASSERT_TRUE(files[i]);
+        expectSamePixels(screens[i / 2], decode(*files[i]));
+        EXPECT_EQ(pngcheckComplaint(*files[i]), QString());
+    }
+    // The same screen gives the same file however the bands fell to the threads.
+    PngWriter::Options options;
+    EXPECT_EQ(PngWriter::encode(screens[0], options), files[0]);
 }
 
 TEST(PngWriterTest, KeepsResolutionTextColourSpaceAndOffset)
