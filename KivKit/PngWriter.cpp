@@ -15,8 +15,10 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace PngWriterLocal {
@@ -291,10 +293,31 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
         band.flat = repeated == band.rows;
     });
 
+    // Bands of nothing but repeated rows compress to the same bytes when they have as many rows
+    // and the same byte before them (all the run-length engine reads of what came before): each
+    // such kind is deflated once and its chunk used for the others, so an almost empty desktop
+    // deflates a few bands instead of every one.
+    std::vector<int> sameAs(bands.size(), -1);
+    if (options.deflate == Deflate::automatic) {
+        std::map<std::tuple<int, uint8_t, bool>, int> firstOfKind;
+        for (int i = 1; i < bandCount; ++i) {
+            if (!bands[i].flat)
+                continue;
+            const Band& previous = bands[i - 1];
+            const auto kind = std::make_tuple(
+                bands[i].rows, previous.filtered[previous.filteredSize - 1], i == bandCount - 1);
+            const auto [first, isNew] = firstOfKind.emplace(kind, i);
+            if (!isNew)
+                sameAs[i] = first->second;
+        }
+    }
+
     // Deflate: each band is one IDAT chunk; the previous band's bytes are its dictionary, the zlib
     // header opens the first one and the joined Adler-32 follows the last in a chunk of its own.
     ParallelFor::run(pool(), bandCount, [&](int i) {
         Band& band = bands[i];
+        if (sameAs[i] >= 0)
+            return;
         PngDeflate::Engine engine = PngDeflate::Engine::zlib;
         if (options.deflate == Deflate::isal
             || (options.deflate == Deflate::automatic && !band.flat && PngDeflate::hasIsal()))
@@ -318,6 +341,15 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
         band.chunkSize = 12 + header + *written;
     });
 
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (sameAs[i] >= 0) {
+            const Band& first = bands[size_t(sameAs[i])];
+            bands[i].chunk = first.chunk;
+            bands[i].chunkSize = first.chunkSize;
+            bands[i].adler = first.adler;
+            bands[i].ok = first.ok;
+        }
+    }
     uint32_t adler = bands.front().adler;
     for (size_t i = 0; i < bands.size(); ++i) {
         if (!bands[i].ok)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <thread>
 #include <vector>
@@ -52,6 +53,41 @@ QByteArray chunk(const QByteArray& png, const char* type)
         at += 12 + qsizetype(length);
     }
     return {};
+}
+
+// Whether the IDAT chunks joined hold one whole zlib stream (final block, Adler-32 that matches)
+// of exactly `rawSize` bytes: decoders stop once they have every row, so a stream cut short or
+// left open would still decode.
+bool holdsOneWholeStream(const QByteArray& png, qsizetype rawSize)
+{
+    QByteArray joined;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+        if (png.mid(at + 4, 4) == "IDAT")
+            joined.append(png.mid(at + 8, length));
+        at += 12 + qsizetype(length);
+    }
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    QByteArray raw(rawSize + 1, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(joined.data());
+    stream.avail_in = static_cast<uInt>(joined.size());
+    stream.next_out = reinterpret_cast<Bytef*>(raw.data());
+    stream.avail_out = static_cast<uInt>(raw.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const bool whole = result == Z_STREAM_END && stream.total_out == uLong(rawSize) && stream.avail_in == 0;
+    inflateEnd(&stream);
+    return whole;
+}
+
+// The bytes of the rows before deflate: a filter byte and the pixels at 3 or 4 bytes each.
+qsizetype rawSize(const QByteArray& png)
+{
+    const QByteArray header = chunk(png, "IHDR");
+    const qsizetype width = qFromBigEndian<quint32>(header.constData());
+    const qsizetype height = qFromBigEndian<quint32>(header.constData() + 4);
+    return height * (1 + width * (header.at(9) == 6 ? 4 : 3));
 }
 
 // What pngcheck says of the file; empty when it finds nothing wrong. Fails the test when pngcheck
@@ -159,6 +195,9 @@ TEST(PngWriterTest, RoundTripsExactlyOverSizesFormsAndBands)
             2 },
         { "wide translucent rows", translucent(1031, 12, 16), 0, Deflate::automatic, 6 },
         { "photo-sized flat screen", QImage(), 0, Deflate::automatic, 2 },
+        // Bands of repeated rows alike are deflated once; the last one, which closes the stream,
+        // is not like the others even when it is as tall.
+        { "flat screen in bands of one height", QImage(), 60, Deflate::automatic, 2 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -173,6 +212,7 @@ TEST(PngWriterTest, RoundTripsExactlyOverSizesFormsAndBands)
         const std::optional<QByteArray> png = PngWriter::encode(image, options);
         ASSERT_TRUE(png);
         expectSamePixels(image, decode(*png));
+        EXPECT_TRUE(holdsOneWholeStream(*png, rawSize(*png)));
         EXPECT_EQ(chunk(*png, "IHDR").at(9), row.colourType);
         EXPECT_EQ(pngcheckComplaint(*png), QString());
     }
@@ -196,6 +236,7 @@ TEST(PngWriterTest, RandomSizesAndContentRoundTrip)
         const std::optional<QByteArray> png = PngWriter::encode(image, options);
         ASSERT_TRUE(png);
         expectSamePixels(image, decode(*png));
+        EXPECT_TRUE(holdsOneWholeStream(*png, rawSize(*png)));
         if (round % 8 == 0) {
             EXPECT_EQ(pngcheckComplaint(*png), QString());
         }
@@ -247,6 +288,7 @@ TEST(PngWriterTest, ScreensEncodedAtOnceFromSeveralThreadsRoundTrip)
         SCOPED_TRACE(testing::Message() << "screen " << i / 2 << ", " << engines[i % 2].name);
         ASSERT_TRUE(files[i]);
         expectSamePixels(screens[i / 2], decode(*files[i]));
+        EXPECT_TRUE(holdsOneWholeStream(*files[i], rawSize(*files[i])));
         EXPECT_EQ(pngcheckComplaint(*files[i]), QString());
     }
     // The same screen gives the same file however the bands fell to the threads.
