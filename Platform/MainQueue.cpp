@@ -160,9 +160,37 @@ WorkItem after(std::chrono::milliseconds delay, std::function<void()> work)
 
 namespace GlobalQueue {
 
+namespace {
+
+// Work still running as the application goes finishes first (a file half written is a lost
+// shot); callers waiting on the main thread are let go before the wait, or it would never end.
+void finishWithApplication()
+{
+    MainQueue::closeDown();
+    GlobalQueue::pool().waitForDone();
+}
+
+} // namespace
+
+QThreadPool& pool()
+{
+    static QThreadPool* made = [] {
+        auto* created = new QThreadPool;
+        created->setObjectName(QStringLiteral("app.olvenna.vantle.global"));
+        created->setMaxThreadCount(QThreadPool::globalInstance()->maxThreadCount());
+        return created;
+    }();
+    // Post routines run once per application and are then forgotten: hook each new one.
+    static std::atomic<QCoreApplication*> hooked { nullptr };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && hooked.exchange(app) != app)
+        qAddPostRoutine(&finishWithApplication);
+    return *made;
+}
+
 void async(std::function<void()> work)
 {
-    QThreadPool::globalInstance()->start(std::move(work));
+    pool().start(std::move(work));
 }
 
 } // namespace GlobalQueue

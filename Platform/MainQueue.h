@@ -53,7 +53,12 @@ inline WorkItem afterSeconds(double seconds, std::function<void()> work)
 
 } // namespace MainQueue
 
-// Parallel work off the main thread (the "global queues").
+class QThreadPool;
+
+// Parallel work off the main thread (the "global queues"). It has a pool of its own: Qt's global
+// pool is where the raster engine cuts large fills and image draws, so a long task of ours there
+// would hold up the GUI's big paints. The application's destructor still waits for it.
 namespace GlobalQueue {
 void async(std::function<void()> work);
-}
+QThreadPool& pool();
+} // namespace GlobalQueue

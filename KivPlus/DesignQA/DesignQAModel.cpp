@@ -8,6 +8,7 @@
 #include "KivPlus/Shared/PlusFiles.h"
 #include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
+#include "Platform/MainQueue.h"
 #include "Platform/UserDefaults.h"
 
 #include <QColorSpace>
@@ -146,7 +147,7 @@ void DesignQAModel::realign()
     emit changed();
     const std::weak_ptr<Generation> state = generation;
     const QPointer<DesignQAModel> self(this);
-    QThreadPool::globalInstance()->start([state, g, self, shot = shotImage, design = designImage] {
+    GlobalQueue::pool().start([state, g, self, shot = shotImage, design = designImage] {
         if (isStale(state, g))
             return;
         auto prepared = std::make_shared<const QAEngine::Prepared>(QAEngine::prepare(shot, design));
@@ -192,9 +193,9 @@ void DesignQAModel::startCompare(quint64 g)
     const bool needsPlacing = !(placedKey && *placedKey == PlacedKey { key, offsetX, offsetY });
     const std::weak_ptr<Generation> state = generation;
     const QPointer<DesignQAModel> self(this);
-    QThreadPool::globalInstance()->start([state, g, self, cached, needsPlacing, key, shot = shotImage,
-                                             design = designImage, dx = offsetX, dy = offsetY,
-                                             threshold = thresholdPercent / 100, scale = shotScale] {
+    GlobalQueue::pool().start([state, g, self, cached, needsPlacing, key, shot = shotImage,
+                                  design = designImage, dx = offsetX, dy = offsetY,
+                                  threshold = thresholdPercent / 100, scale = shotScale] {
         const auto stale = [state, g] { return isStale(state, g); };
         if (stale())
             return;

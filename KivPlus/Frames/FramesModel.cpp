@@ -9,6 +9,7 @@
 #include "KivPlus/Shared/PlusImaging.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "Platform/Log.h"
+#include "Platform/MainQueue.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -85,21 +86,20 @@ void FramesModel::refreshPreview()
         images << FramesModelLocal::reduced(other);
     const quint64 generation = ++previewGeneration;
     const QPointer<FramesModel> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, generation, images, settings = current, url = rendered->context.url] {
-            std::optional<QImage> image
-                = FrameRenderer::compose(images, settings, url, previewScale(settings.output));
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, generation, settings, image = image.value_or(QImage())] {
-                    if (!self || generation != self->previewGeneration)
-                        return;
-                    self->previewImage = image;
-                    self->previewSettings = settings;
-                    emit self->changed();
-                },
-                Qt::QueuedConnection);
-        });
+    GlobalQueue::pool().start([self, generation, images, settings = current, url = rendered->context.url] {
+        std::optional<QImage> image
+            = FrameRenderer::compose(images, settings, url, previewScale(settings.output));
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, generation, settings, image = image.value_or(QImage())] {
+                if (!self || generation != self->previewGeneration)
+                    return;
+                self->previewImage = image;
+                self->previewSettings = settings;
+                emit self->changed();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 ShotPtr FramesModel::composeShot() const

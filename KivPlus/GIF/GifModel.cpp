@@ -10,6 +10,7 @@
 #include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "Platform/Log.h"
+#include "Platform/MainQueue.h"
 #include "Platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -117,41 +118,40 @@ void GifModel::save(std::function<void()> onDone)
     const QString name = fileName(PlusFiles::titleOf(editor.data()));
     const QString folder = PlusFiles::saveFolder();
     const QPointer<GifModel> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, name, folder, reveal = reveal, before = beforeImage, after = afterImage, style = chosenStyle,
-            hold = holdSeconds, onDone = std::move(onDone)] {
-            PlusFiles::Written written;
-            if (const auto pair = GifFrames::fitPair(before, after)) {
-                if (const auto data
-                    = GifEncoder::encode(GifFrames::frames(pair->first, pair->second, style, hold)))
-                    written = PlusFiles::writeNew(folder, name, *data);
-                else
-                    written.error = QStringLiteral("the frames could not be encoded");
-            } else {
-                written.error = QStringLiteral("no canvas for the frames");
-            }
-            if (!written.path)
-                qCWarning(lcPlus) << "A before/after GIF was not written:" << written.error;
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, written, onDone, reveal] {
-                    using GifModelLocal::pick;
-                    if (self) {
-                        self->saving = false;
-                        emit self->changed();
-                    }
-                    if (!written.path) {
-                        PlusToast::show(pick("Could not create the GIF", "Không tạo được GIF"), std::nullopt,
-                            KivMood::error);
-                        return;
-                    }
-                    if (reveal)
-                        reveal(*written.path);
+    GlobalQueue::pool().start([self, name, folder, reveal = reveal, before = beforeImage, after = afterImage,
+                                  style = chosenStyle, hold = holdSeconds, onDone = std::move(onDone)] {
+        PlusFiles::Written written;
+        if (const auto pair = GifFrames::fitPair(before, after)) {
+            if (const auto data
+                = GifEncoder::encode(GifFrames::frames(pair->first, pair->second, style, hold)))
+                written = PlusFiles::writeNew(folder, name, *data);
+            else
+                written.error = QStringLiteral("the frames could not be encoded");
+        } else {
+            written.error = QStringLiteral("no canvas for the frames");
+        }
+        if (!written.path)
+            qCWarning(lcPlus) << "A before/after GIF was not written:" << written.error;
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, written, onDone, reveal] {
+                using GifModelLocal::pick;
+                if (self) {
+                    self->saving = false;
+                    emit self->changed();
+                }
+                if (!written.path) {
                     PlusToast::show(
-                        pick("GIF saved", "Đã lưu GIF"), QFileInfo(*written.path).fileName(), KivMood::saved);
-                    if (onDone)
-                        onDone();
-                },
-                Qt::QueuedConnection);
-        });
+                        pick("Could not create the GIF", "Không tạo được GIF"), std::nullopt, KivMood::error);
+                    return;
+                }
+                if (reveal)
+                    reveal(*written.path);
+                PlusToast::show(
+                    pick("GIF saved", "Đã lưu GIF"), QFileInfo(*written.path).fileName(), KivMood::saved);
+                if (onDone)
+                    onDone();
+            },
+            Qt::QueuedConnection);
+    });
 }

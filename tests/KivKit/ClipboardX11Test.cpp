@@ -4,6 +4,7 @@
 #include "KivKit/Clipboard.h"
 #include "KivKit/ClipboardImage.h"
 #include "KivKit/ImageCodec.h"
+#include "Platform/MainQueue.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -73,14 +74,14 @@ Report readFromAnotherProcess()
     return report;
 }
 
-// Holds every thread of the global pool, so that background work queued meanwhile waits.
+// Holds every thread of the background pool, so that background work queued meanwhile waits.
 class PoolBlocker {
 public:
     PoolBlocker()
-        : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+        : m_threads(GlobalQueue::pool().maxThreadCount())
     {
         for (int i = 0; i < m_threads; ++i) {
-            QThreadPool::globalInstance()->start([this] {
+            GlobalQueue::pool().start([this] {
                 ++m_started;
                 m_release.acquire();
             });
@@ -97,7 +98,7 @@ public:
             return;
         m_released = true;
         m_release.release(m_threads);
-        QThreadPool::globalInstance()->waitForDone();
+        GlobalQueue::pool().waitForDone();
     }
 
 private:

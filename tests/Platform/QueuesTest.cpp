@@ -85,7 +85,7 @@ TEST(MainQueueTest, SyncLetsItsCallerGoWhenTheApplicationClosesDown)
         std::atomic<int> ran { 0 };
         void start()
         {
-            QThreadPool::globalInstance()->start([this] {
+            GlobalQueue::pool().start([this] {
                 waiting = true;
                 result = MainQueue::sync([this] { ++ran; });
                 returned = true;
@@ -98,7 +98,7 @@ TEST(MainQueueTest, SyncLetsItsCallerGoWhenTheApplicationClosesDown)
         // 0 when the worker came back without running its work, even after a late turn of events.
         int verdict()
         {
-            const bool finished = QThreadPool::globalInstance()->waitForDone(5000);
+            const bool finished = GlobalQueue::pool().waitForDone(5000);
             QCoreApplication::processEvents();
             // A call made after closing down does not wait either (given two seconds to say so).
             auto late = std::make_shared<std::atomic<int>>(-1);
@@ -128,6 +128,47 @@ TEST(MainQueueTest, SyncLetsItsCallerGoWhenTheApplicationClosesDown)
             });
             QCoreApplication::exec();
             std::_Exit(worker.verdict());
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Qt's raster engine cuts large fills and image draws into tasks on its global pool: our own long
+// background work must not sit there in front of them. It keeps as many threads as that pool.
+TEST(GlobalQueueTest, BackgroundWorkLeavesQtsGlobalPoolFree)
+{
+    EXPECT_EQ(GlobalQueue::pool().maxThreadCount(), QThreadPool::globalInstance()->maxThreadCount());
+    std::atomic<bool> started { false };
+    std::atomic<bool> release { false };
+    GlobalQueue::async([&] {
+        started = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return started.load(); }));
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    EXPECT_EQ(GlobalQueue::pool().activeThreadCount(), 1);
+    release = true;
+    EXPECT_TRUE(GlobalQueue::pool().waitForDone(5000));
+}
+
+// Background work still running as the application goes (a file being written) is finished
+// before the application is gone, as it was on Qt's global pool. Its own process: for good.
+TEST(GlobalQueueTest, TheApplicationWaitsForBackgroundWorkAsItGoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> started { false };
+            static std::atomic<bool> finished { false };
+            GlobalQueue::async([] {
+                started = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                finished = true;
+            });
+            while (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            delete QCoreApplication::instance();
+            std::_Exit(finished ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -3,6 +3,7 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "Platform/MainQueue.h"
 #include "Platform/SerialQueue.h"
 #include "TestSupport.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
@@ -34,7 +35,7 @@ void closeAll()
 void settle()
 {
     for (int round = 0; round < 3; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+        GlobalQueue::pool().waitForDone();
         EditorWindowController::exportQueue().flush();
         TestSupport::drainMainQueue();
     }
