@@ -60,9 +60,20 @@ HomeView::HomeView(HomeModel& homeModel, HomeShortcutEditing shortcutEditing, Ac
     // Labels and dividers keep the colours of the scheme they were made in.
     Appearance::follow(this, [this] { rebuild(); });
     connect(&model, &HomeModel::stateChanged, this, [this] { refresh(); });
-    // A setting changed elsewhere (open at login from the status menu) shows at once.
-    NotificationCenter::defaultCenter().observe(
-        KivSettingsDidChange, this, [this](const QVariant&) { model.refreshState(); });
+    // A setting changed elsewhere (open at login from the status menu) shows at once. Others pass
+    // by: an editor's first hint written while it opens must not rebuild and repaint all of Home.
+    NotificationCenter::defaultCenter().observe(KivSettingsDidChange, this, [this](const QVariant& key) {
+        if (showsSetting(key.toString()))
+            model.refreshState();
+    });
+}
+
+bool HomeView::showsSetting(const QString& key)
+{
+    using Keys = AppSettings::Keys;
+    // No key: everything may have changed at once.
+    return key.isEmpty() || key == Keys::launchAtLogin || key == Keys::afterCapture
+        || key == Keys::saveFolderPath || key == Keys::showHome;
 }
 
 void HomeView::rebuild()

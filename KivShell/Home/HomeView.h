@@ -36,6 +36,8 @@ public:
     static QString afterCaptureLine(const AppSettings& settings);
 
     HomeCaptureTiles* captureTiles() const { return tiles; }
+    // Whether a change of this settings key shows in the view (its status rows, the footer switch).
+    static bool showsSetting(const QString& key);
     HomeRecentBlock* recentBlock() const { return recent; }
     HomeTipCard* tipCard() const { return tip; }
     // Repaints what follows the settings, the permission and the shortcuts.

@@ -191,8 +191,10 @@ void HomeWindowController::build()
         if (self)
             self->homeModel->refreshState();
     });
-    center.observe(KivSettingsDidChange, window, [self](const QVariant&) {
-        if (self)
+    // Setting the scheme repaints the window and rebuilds whatever follows it: only for its own key.
+    center.observe(KivSettingsDidChange, window, [self](const QVariant& key) {
+        const QString changed = key.toString();
+        if (self && (changed.isEmpty() || changed == AppSettings::Keys::editorAppearance))
             self->applyAppearance();
     });
 }

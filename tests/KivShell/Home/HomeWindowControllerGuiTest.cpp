@@ -26,6 +26,17 @@
 
 namespace {
 
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 class HomeWindowControllerGuiTest : public ::testing::Test {
 protected:
     HomeWindowControllerGuiTest()
@@ -330,3 +341,64 @@ TEST_F(HomeWindowControllerGuiTest, StatusFollowsChangesMadeElsewhere)
 }
 
 } // namespace
+
+// Home follows only the settings it shows: a key it does not show (the editor's first hint, written
+// as an editor opens) rebuilds and repaints nothing, a shown one still updates the status rows.
+TEST_F(HomeWindowControllerGuiTest, OnlySettingsHomeShowsRebuildOrRepaintIt)
+{
+    AppSettings& settings = AppSettings::shared();
+    const bool savedHint = settings.seenEditorEscHint();
+    const AfterCapture savedAfter = settings.afterCapture();
+    make();
+    controller->show();
+    clock.runDue();
+    TestSupport::drainMainQueue();
+    const auto shownLines = [this] {
+        QStringList lines;
+        for (QLabel* label : controller->view()->findChildren<QLabel*>())
+            lines << label->text();
+        return lines;
+    };
+    struct Row {
+        const char* name;
+        std::function<void()> write;
+        bool shown;
+    };
+    const Row rows[] = {
+        { "editor hint", [&] { settings.setSeenEditorEscHint(!settings.seenEditorEscHint()); }, false },
+        { "escape behaviour",
+            [&] {
+                settings.setEscBehavior(settings.escBehavior() == EscBehavior::copyAndClose
+                        ? EscBehavior::close
+                        : EscBehavior::copyAndClose);
+            },
+            false },
+        { "after capture",
+            [&] {
+                settings.setAfterCapture(
+                    settings.afterCapture() == AfterCapture::copy ? AfterCapture::save : AfterCapture::copy);
+            },
+            true },
+    };
+    const EscBehavior savedEsc = settings.escBehavior();
+    PaintCounter paints;
+    controller->view()->installEventFilter(&paints);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HomeCaptureTiles* tilesBefore = controller->view()->captureTiles();
+        const QList<HomeCaptureTile*> tileWidgets = tiles();
+        paints.count = 0;
+        row.write();
+        TestSupport::drainMainQueue();
+        if (!row.shown) {
+            EXPECT_EQ(controller->view()->captureTiles(), tilesBefore);
+            EXPECT_EQ(tiles(), tileWidgets);
+            EXPECT_EQ(paints.count, 0) << "repainted for a key it does not show";
+        } else
+            EXPECT_TRUE(shownLines().contains(HomeView::afterCaptureLine(settings)))
+                << shownLines().join(QLatin1Char('|')).toStdString();
+    }
+    settings.setSeenEditorEscHint(savedHint);
+    settings.setEscBehavior(savedEsc);
+    settings.setAfterCapture(savedAfter);
+}
