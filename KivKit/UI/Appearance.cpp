@@ -223,7 +223,12 @@ void Appearance::setScheme(QWidget* widget, std::optional<Scheme> scheme)
 {
     if (!widget)
         return;
-    widget->setProperty(schemeProperty, scheme ? QVariant(static_cast<int>(*scheme)) : QVariant());
+    const QVariant value = scheme ? QVariant(static_cast<int>(*scheme)) : QVariant();
+    // Windows apply their scheme again on every settings change; when it is the one they have, no
+    // colour changes, and repainting every widget in them would only hold up the next paint.
+    if (widget->property(schemeProperty) == value)
+        return;
+    widget->setProperty(schemeProperty, value);
     widget->update();
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->update();

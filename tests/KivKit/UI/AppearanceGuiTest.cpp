@@ -14,6 +14,8 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <optional>
+
 namespace {
 
 // A stand-in for the desktop portal's settings interface on the session bus, answering the
@@ -127,6 +129,45 @@ TEST(AppearanceGuiTest, AFollowerBuiltBeforeItsWindowSeesTheWindowsSwitches)
     panel->setParent(&window);
     Appearance::setScheme(&window, app);
     EXPECT_EQ(recoloured.value(recoloured.size() - 1, other), app) << "no recolouring for the switch";
+}
+
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST(AppearanceGuiTest, OnlyAChangedSchemeRepaintsTheWindow)
+{
+    PaintCounter window;
+    auto* child = new PaintCounter(&window);
+    child->setGeometry(10, 10, 50, 50);
+    window.resize(120, 120);
+    Appearance::setScheme(&window, Appearance::Scheme::dark);
+    window.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return window.paints > 0 && child->paints > 0; }));
+    const struct {
+        const char* name;
+        std::optional<Appearance::Scheme> scheme;
+        bool repaints;
+    } steps[] = {
+        { "the same scheme again", Appearance::Scheme::dark, false },
+        { "a switch", Appearance::Scheme::light, true },
+        { "back to the application's", std::nullopt, true },
+        { "the application's again", std::nullopt, false },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        window.paints = child->paints = 0;
+        Appearance::setScheme(&window, step.scheme);
+        TestSupport::waitUntil(
+            [&] { return window.paints > 0 && child->paints > 0; }, std::chrono::milliseconds(200));
+        EXPECT_EQ(window.paints > 0, step.repaints);
+        EXPECT_EQ(child->paints > 0, step.repaints);
+    }
 }
 
 } // namespace
