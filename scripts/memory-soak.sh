@@ -23,23 +23,16 @@ program="$build/vantle"
 [ -x "$program" ] || { echo "memory-soak: build the vantle target first" >&2; exit 1; }
 command -v convert >/dev/null || { echo "memory-soak: ImageMagick (convert, display) is needed" >&2; exit 1; }
 
+tool=memory-soak
 work="$(mktemp -d)"
 app=""
 xvfb=""
 bus=""
 viewer=""
-stop() {
-  if [ -n "$app" ]; then
-    kill "$app" 2>/dev/null || true
-    # A program that does not end on its own within a few seconds is ended hard.
-    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
-  fi
-  app=""
-}
+# shellcheck source=lib/private-desktop.sh
+. "$root/scripts/lib/private-desktop.sh"
 cleanup() {
-  stop
+  stop_app
   [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
   [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
@@ -76,55 +69,6 @@ reset_peak() { echo 5 >"/proc/$1/clear_refs" 2>/dev/null || true; }
 # Processor seconds of the process and its threads so far.
 cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.1f", ($14 + $15) / hz }' "/proc/$1/stat"; }
 
-start_display() {
-  local width="$1" height="$2"
-  if [ -e "/tmp/.X11-unix/X$display" ]; then
-    echo "memory-soak: display :$display is taken; give another number" >&2
-    exit 1
-  fi
-  Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-}
-
-# Shows the image in a window that covers the screen (a bare root window is captured black) and
-# checks that the screen shows it: neither screen is black in its middle.
-show_screen() {
-  local image="$1" got
-  display -immutable -borderwidth 0 -geometry +0+0 "$image" >/dev/null 2>&1 &
-  viewer=$!
-  for _ in $(seq 100); do
-    got="$(import -window root -gravity center -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1)"
-    [ -n "$got" ] && [ "$got" != "#000000" ] && return 0
-    sleep 0.2
-  done
-  echo "memory-soak: the screen does not show $image" >&2
-  exit 1
-}
-
-stop_display() {
-  [ -n "$viewer" ] && kill "$viewer" 2>/dev/null || true
-  [ -n "$viewer" ] && wait "$viewer" 2>/dev/null || true
-  viewer=""
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  [ -n "$xvfb" ] && wait "$xvfb" 2>/dev/null || true
-  xvfb=""
-  rm -f "/tmp/.X$display-lock"
-}
-
-fresh_home() {
-  rm -rf "$work/home" "$work/config" "$work/data" "$work/cache" "$work/run"
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-  export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
-  mkdir -p "$HOME" "$XDG_CONFIG_HOME/Vantle" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$XDG_PICTURES_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  # Saved to files, no onboarding, no sounds: the capture path and the background index alone.
-  cat >"$XDG_CONFIG_HOME/Vantle/defaults.json" <<JSON
-{ "general.afterCapture": "save", "onboarding.done": true, "welcome.shown": true, "sound.enabled": false }
-JSON
-}
-
 launch_vantle() { "$program" >"$work/vantle-$label.log" 2>&1 & app=$!; }
 capture_vantle() { "$program" "vantle://grab/fullscreen?then=save"; }
 launch_flameshot() { flameshot >"$work/flameshot-$label.log" 2>&1 & app=$!; }
@@ -133,7 +77,8 @@ capture_flameshot() { flameshot full -p "$XDG_PICTURES_DIR"; }
 # Runs one burst of the program named $1 (launch_$1 starts it, capture_$1 takes one capture).
 burst() {
   local name="$1" before after
-  fresh_home
+  # Saved to files, no onboarding, no sounds: the capture path and the background index alone.
+  fresh_home '{ "general.afterCapture": "save", "onboarding.done": true, "welcome.shown": true, "sound.enabled": false }'
   "launch_$name"
   sleep 10
   printf '  %-9s idle       %s  launch peak RSS %s\n' "$name" "$(memory "$app")" "$(peak "$app")"
@@ -151,7 +96,7 @@ burst() {
     "$(peak "$app")" "$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f", a - b }')"
   printf '  %-9s files saved: %s\n' "$name" \
     "$(find "$HOME" -type f \( -name "*.png" -o -name "*.jpg" \) | wc -l)"
-  stop
+  stop_app
 }
 
 mkdir -p "$work/run-bus"

@@ -21,27 +21,17 @@ command -v convert >/dev/null || { echo "save-timing: ImageMagick (convert, disp
 pin=()
 [ -n "${SAVE_CPUS:-}" ] && pin=(taskset -c "$SAVE_CPUS")
 
+tool=save-timing
 work="$(mktemp -d)"
 app="" xvfb="" bus="" viewer="" perf=""
-stop_app() {
+# shellcheck source=lib/private-desktop.sh
+. "$root/scripts/lib/private-desktop.sh"
+stop_perf() {
   [ -n "$perf" ] && { kill -INT "$perf" 2>/dev/null || true; wait "$perf" 2>/dev/null || true; }
   perf=""
-  if [ -n "$app" ]; then
-    kill "$app" 2>/dev/null || true
-    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$app" 2>/dev/null || true
-    wait "$app" 2>/dev/null || true
-  fi
-  app=""
-}
-stop_display() {
-  [ -n "$viewer" ] && { kill "$viewer" 2>/dev/null || true; wait "$viewer" 2>/dev/null || true; }
-  viewer=""
-  [ -n "$xvfb" ] && { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; }
-  xvfb=""
-  rm -f "/tmp/.X$display-lock"
 }
 cleanup() {
+  stop_perf
   stop_app
   stop_display
   [ -n "$bus" ] && kill "$bus" 2>/dev/null || true
@@ -74,43 +64,6 @@ screen_image() {
   echo "$file"
 }
 
-start_display() {
-  if [ -e "/tmp/.X11-unix/X$display" ]; then
-    echo "save-timing: display :$display is taken; give another number" >&2
-    exit 1
-  fi
-  Xvfb ":$display" -screen 0 "$1x$2x24" -nolisten tcp >/dev/null 2>&1 &
-  xvfb=$!
-  export DISPLAY=":$display"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-}
-
-# A window over the whole screen (a bare root window is captured black), checked to be showing.
-show_screen() {
-  local got
-  display -immutable -borderwidth 0 -geometry +0+0 "$1" >/dev/null 2>&1 &
-  viewer=$!
-  for _ in $(seq 100); do
-    got="$(import -window root -gravity center -crop 1x1+0+0 -depth 8 txt:- 2>/dev/null | grep -o '#[0-9A-F]\{6\}' | head -1)"
-    [ -n "$got" ] && [ "$got" != "#000000" ] && return 0
-    sleep 0.2
-  done
-  echo "save-timing: the screen does not show $1" >&2
-  exit 1
-}
-
-fresh_home() {
-  rm -rf "$work/home" "$work/config" "$work/data" "$work/cache" "$work/run"
-  export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-  export XDG_RUNTIME_DIR="$work/run" XDG_PICTURES_DIR="$work/home/Pictures"
-  mkdir -p "$HOME" "$XDG_CONFIG_HOME/Vantle" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$XDG_PICTURES_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  cat >"$XDG_CONFIG_HOME/Vantle/defaults.json" <<JSON
-{ "general.afterCapture": "save", "save.format": "png", "onboarding.done": true, "welcome.shown": true,
-  "sound.enabled": false, "privacy.analytics": false }
-JSON
-}
-
 mkdir -p "$work/run-bus"
 bus_address="unix:path=$work/run-bus/bus"
 dbus-daemon --session --nofork --address="$bus_address" >/dev/null 2>&1 &
@@ -125,7 +78,8 @@ for screen in $screens; do
   image="$(screen_image "$kind" "$width" "$height")"
   start_display "$width" "$height"
   show_screen "$image"
-  fresh_home
+  fresh_home '{ "general.afterCapture": "save", "save.format": "png", "onboarding.done": true, "welcome.shown": true,
+  "sound.enabled": false, "privacy.analytics": false }'
   log="$work/vantle-$screen.log"
   QT_LOGGING_RULES="app.vantle*.info=true" "${pin[@]}" "$program" >"$log" 2>&1 &
   app=$!
@@ -142,6 +96,7 @@ for screen in $screens; do
     sleep 1.5
   done
   sleep 2
+  stop_perf
   stop_app
   echo "$screen, $count saves:"
   { grep -o 'save: queued.*' "$log" || true; } | tail -n +2 | sed 's/^/  /'
