@@ -4,10 +4,10 @@
 #include "KivEditor/AnnotationRenderer.h"
 #include "KivEditor/RenderBands.h"
 
+#include "tests/KivEditor/support/PoolThreads.h"
 #include "tests/KivEditor/support/RenderFixtures.h"
 #include "tests/KivEditor/support/RenderScenes.h"
 
-#include <QThreadPool>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -71,18 +71,6 @@ QList<RenderScenes::Scene> scenesAt(double scale)
     }
     return list;
 }
-
-// The global pool at a number of threads for the time of a test.
-class PoolThreads {
-public:
-    explicit PoolThreads(int count) { QThreadPool::globalInstance()->setMaxThreadCount(count); }
-    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(m_before); }
-    PoolThreads(const PoolThreads&) = delete;
-    PoolThreads& operator=(const PoolThreads&) = delete;
-
-private:
-    int m_before = QThreadPool::globalInstance()->maxThreadCount();
-};
 
 TEST(RenderBands, EveryBandCountGivesTheOneBandPixels)
 {

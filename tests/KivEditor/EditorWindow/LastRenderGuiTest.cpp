@@ -5,10 +5,9 @@
 
 #include "KivEditor/AnnotationRenderer.h"
 
+#include "tests/KivEditor/support/PoolThreads.h"
 #include "tests/KivEditor/support/RenderFixtures.h"
 #include "tests/KivEditor/support/RenderScenes.h"
-
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -81,18 +80,6 @@ void expectEveryEditRendersFresh(
         }
     }
 }
-
-// The global pool at a number of threads until replaced.
-class PoolThreads {
-public:
-    explicit PoolThreads(int count) { QThreadPool::globalInstance()->setMaxThreadCount(count); }
-    ~PoolThreads() { QThreadPool::globalInstance()->setMaxThreadCount(m_before); }
-    PoolThreads(const PoolThreads&) = delete;
-    PoolThreads& operator=(const PoolThreads&) = delete;
-
-private:
-    int m_before = QThreadPool::globalInstance()->maxThreadCount();
-};
 
 } // namespace LastRenderGuiTestLocal
 
