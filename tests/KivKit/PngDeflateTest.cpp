@@ -25,6 +25,17 @@ QByteArray inflateRaw(const QByteArray& compressed, qsizetype expectedSize)
     return result == Z_STREAM_END ? out : QByteArray();
 }
 
+// Every engine the writer may pick, with ISA-L falling back to zlib where it is missing.
+struct EngineRow {
+    const char* name;
+    PngDeflate::Engine engine;
+};
+const EngineRow engineRows[] = {
+    { "zlib", PngDeflate::Engine::zlib },
+    { "zlib runs only", PngDeflate::Engine::zlibRuns },
+    { "ISA-L (zlib without it)", PngDeflate::Engine::isal },
+};
+
 } // namespace
 
 // Two pieces compressed apart, the second with the first as its dictionary, join into one stream.
@@ -43,15 +54,7 @@ TEST(PngDeflateTest, PiecesJoinIntoOneStreamWithEveryEngine)
     QByteArray expected(reinterpret_cast<const char*>(first.data()), qsizetype(first.size()));
     expected.append(reinterpret_cast<const char*>(second.data()), qsizetype(second.size()));
 
-    const struct {
-        const char* name;
-        PngDeflate::Engine engine;
-    } rows[] = {
-        { "zlib", PngDeflate::Engine::zlib },
-        { "zlib runs only", PngDeflate::Engine::zlibRuns },
-        { "ISA-L (zlib without it)", PngDeflate::Engine::isal },
-    };
-    for (const auto& row : rows) {
+    for (const EngineRow& row : engineRows) {
         SCOPED_TRACE(row.name);
         QByteArray stream;
         ASSERT_TRUE(PngDeflate::compress(row.engine, first.data(), first.size(), nullptr, 0, false, stream));
@@ -72,16 +75,8 @@ TEST(PngDeflateTest, BoundIsEnoughAndLessRoomFailsWithinIt)
         byte = static_cast<uint8_t>(state >> 24);
     }
     const QByteArray expected(reinterpret_cast<const char*>(noise.data()), qsizetype(noise.size()));
-    const struct {
-        const char* name;
-        PngDeflate::Engine engine;
-    } rows[] = {
-        { "zlib", PngDeflate::Engine::zlib },
-        { "zlib runs only", PngDeflate::Engine::zlibRuns },
-        { "ISA-L (zlib without it)", PngDeflate::Engine::isal },
-    };
     constexpr size_t guard = 64;
-    for (const auto& row : rows) {
+    for (const EngineRow& row : engineRows) {
         SCOPED_TRACE(row.name);
         for (const bool last : { false, true }) {
             SCOPED_TRACE(last ? "closing the stream" : "a band before others");

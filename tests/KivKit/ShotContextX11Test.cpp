@@ -98,14 +98,20 @@ TEST(ShotContextX11Test, ContextNamesTheActiveWindowsProcessAndFetchesItsTitle)
         EXPECT_FALSE(line.contains(QStringLiteral("private title"))) << line.toStdString();
 }
 
-TEST(ShotContextX11Test, OwnWindowInFrontLeavesTheApplicationOut)
+// Shows one of this program's own windows and waits until the window manager has it in front.
+bool bringForward(QWidget& own)
 {
-    QWidget own;
     own.setWindowTitle(QStringLiteral("Own window"));
     own.resize(200, 100);
     own.show();
     own.activateWindow();
-    ASSERT_TRUE(TestSupport::waitUntil([] { return activePid() == QCoreApplication::applicationPid(); }, 5s));
+    return TestSupport::waitUntil([] { return activePid() == QCoreApplication::applicationPid(); }, 5s);
+}
+
+TEST(ShotContextX11Test, OwnWindowInFrontLeavesTheApplicationOut)
+{
+    QWidget own;
+    ASSERT_TRUE(bringForward(own));
     const ShotContext context = ShotContext::current();
     EXPECT_FALSE(context.appName);
     EXPECT_FALSE(context.bundleID);
@@ -138,11 +144,7 @@ TEST(ShotContextX11Test, OwnWindowInFrontStartsNoPackageLookup)
     // Our own windows come forward each time an editor opens; looking this program up in the
     // package database would read every package's file list while the editor draws.
     QWidget own;
-    own.setWindowTitle(QStringLiteral("Own window"));
-    own.resize(200, 100);
-    own.show();
-    own.activateWindow();
-    ASSERT_TRUE(TestSupport::waitUntil([] { return activePid() == QCoreApplication::applicationPid(); }, 5s));
+    ASSERT_TRUE(bringForward(own));
     ShotContext::prefetchAppVersion();
     QStringList seen;
     QElapsedTimer watch;
