@@ -30,8 +30,10 @@ run: program
 	@exec $(BUILD)/vantle
 
 test: build
-	@status=0; FUZZ_OPT=-O0 FUZZ_SEED=1 scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || status=1; \
-	scripts/run-tests.sh $(BUILD) || status=1; exit $$status
+	@status=0; fuzz=0; FUZZ_OPT=-O0 FUZZ_SEED=1 scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || fuzz=1; \
+	scripts/run-tests.sh $(BUILD) || status=1; \
+	if [ $$fuzz -ne 0 ]; then status=1; echo "make test: the fuzz run failed"; \
+	  cat $(FUZZ_BUILD)/fuzz-failures.txt 2>/dev/null || true; fi; exit $$status
 
 fuzz: deps
 	@scripts/fuzz.sh 600 $(FUZZ_BUILD)-long

@@ -51,6 +51,8 @@ run_one() {
 status=0
 pids=()
 names=()
+summary="$build/fuzz-failures.txt"
+rm -f "$summary"
 finish_oldest() {
   local pid=${pids[0]} name=${names[0]}
   pids=("${pids[@]:1}")
@@ -61,6 +63,15 @@ finish_oldest() {
     status=1
     echo "fuzz: $name FAILED; last lines of $logs/$name.log:"
     tail -n 40 "$logs/$name.log"
+    # The tests that run after this push the report out of a CI log's tail, and the crash file stays
+    # in a build folder that CI throws away: keep the name, the error and the input for the summary.
+    {
+      echo "fuzz: $name FAILED"
+      grep -m3 -E 'ERROR|runtime error|SUMMARY' "$logs/$name.log" || true
+      for crash in "$build/crash-$name-"*; do
+        [ -f "$crash" ] && echo "input $(basename "$crash") (base64): $(head -c 4096 "$crash" | base64 -w0)"
+      done
+    } >>"$summary"
   fi
 }
 for target in "${targets[@]}"; do

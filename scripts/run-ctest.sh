@@ -12,7 +12,16 @@ eval "$(printf '\n' | XDG_DATA_HOME=$keyring_home gnome-keyring-daemon --unlock 
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
 
 cd "$build"
+# CI logs are often read from their tail only: the failures of both runs are named again at the end.
+failed_log=Testing/Temporary/LastTestsFailed.log
+failures=""
 status=0
-ctest --output-on-failure -j "$jobs" -LE x11 "$@" || status=1
-ctest --output-on-failure -L x11 "$@" || status=1
+rm -f "$failed_log"
+ctest --output-on-failure -j "$jobs" -LE x11 "$@" || { status=1; failures+=$(cat "$failed_log" 2>/dev/null)$'\n'; }
+rm -f "$failed_log"
+ctest --output-on-failure -L x11 "$@" || { status=1; failures+=$(cat "$failed_log" 2>/dev/null)$'\n'; }
+if [ "$status" -ne 0 ]; then
+  echo "Failed tests (number:name):"
+  printf '%s' "$failures" | sed '/^$/d; s/^/  /'
+fi
 exit $status
