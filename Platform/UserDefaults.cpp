@@ -84,17 +84,23 @@ QVariant fromJson(const QJsonValue& value)
     }
     case QJsonValue::Object: {
         const QJsonObject object = value.toObject();
-        if (object.size() == 1 && object.contains(dataTag) && object.value(dataTag).isString())
-            return QByteArray::fromBase64(object.value(dataTag).toString().toLatin1());
-        if (object.size() == 1 && object.contains(dateTag) && object.value(dateTag).isString()) {
-            const QDateTime date = QDateTime::fromString(object.value(dateTag).toString(), Qt::ISODateWithMs);
-            return date.isValid() ? QVariant(date) : QVariant();
-        }
         QVariantMap map;
         for (auto it = object.begin(); it != object.end(); ++it) {
             QVariant item = fromJson(it.value());
             if (item.isValid())
                 map.insert(it.key(), item);
+        }
+        // Tags are recognised on what is kept, not on what the file held: a map left with one
+        // tag-like member is written back as exactly that tag, and must read the same next time.
+        if (map.size() == 1) {
+            const QVariant only = map.cbegin().value();
+            const bool text = only.metaType().id() == QMetaType::QString;
+            if (text && map.cbegin().key() == dataTag)
+                return QByteArray::fromBase64(only.toString().toLatin1());
+            if (text && map.cbegin().key() == dateTag) {
+                const QDateTime date = QDateTime::fromString(only.toString(), Qt::ISODateWithMs);
+                return date.isValid() ? QVariant(date) : QVariant();
+            }
         }
         return map;
     }

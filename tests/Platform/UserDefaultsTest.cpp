@@ -209,3 +209,31 @@ TEST(UserDefaultsFullDiskTest, AWriteThatFailsIsReportedOncePerRunOfFailures)
     EXPECT_EQ(reported.size(), 2);
     UserDefaults::setWriteFailureHandler({});
 }
+
+TEST_F(UserDefaultsTest, ValuesReadTheSameAfterTheStoreWritesThemBack)
+{
+    // Members that do not read are dropped; what is left of a map must not turn into another kind
+    // once written and read again.
+    struct Row {
+        const char* name;
+        QByteArray text;
+        QVariant value;
+    };
+    const Row rows[] = {
+        { "data beside a bad date", R"({"v": {"$data": "AAEC", "when": {"$date": "never"}}})",
+            QByteArray("\x00\x01\x02", 3) },
+        { "date beside a null", R"({"v": {"$date": "2025-01-02T03:04:05.678Z", "n": null}})",
+            QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5, 678), Qt::UTC) },
+        { "a bad date alone", R"({"v": {"$date": "never", "n": null}})", QVariant() },
+        { "a map of two tags", R"({"v": {"$data": "AAEC", "$date": "2025-01-02T03:04:05Z"}})",
+            QVariantMap { { "$data", "AAEC" }, { "$date", "2025-01-02T03:04:05Z" } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestSupport::writeFile(path(), row.text);
+        UserDefaults store(path());
+        EXPECT_EQ(store.object("v"), row.value);
+        ASSERT_TRUE(store.setBool("other", true));
+        EXPECT_EQ(UserDefaults(path()).object("v"), row.value);
+    }
+}
