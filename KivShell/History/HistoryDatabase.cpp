@@ -1,5 +1,6 @@
 #include "HistoryDatabase.h"
 
+#include "KivShell/History/TextExcerpt.h"
 #include "Platform/Log.h"
 
 #include <QFile>
@@ -66,12 +67,18 @@ std::unique_ptr<SQLiteDB> openWritable(const QString& folder)
 {
     const QString path = folder + '/' + fileName();
     makeOwnerOnly(path);
-    return SQLiteDB::open(path, false);
+    std::unique_ptr<SQLiteDB> db = SQLiteDB::open(path, false);
+    if (db)
+        TextExcerpt::install(*db);
+    return db;
 }
 
 std::unique_ptr<SQLiteDB> openReadOnly(const QString& folder)
 {
-    return SQLiteDB::open(folder + '/' + fileName(), true);
+    std::unique_ptr<SQLiteDB> db = SQLiteDB::open(folder + '/' + fileName(), true);
+    if (db)
+        TextExcerpt::install(*db);
+    return db;
 }
 
 bool createSchema(SQLiteDB& db, const QString& fullTextModule)

@@ -23,7 +23,8 @@ QString fileName();
 QStringList textTokenizer();
 
 // Opens (creating when missing) the read-write connection of the file in `folder`; the file and
-// its journal files are readable by the user only. None when it cannot be opened.
+// its journal files are readable by the user only. None when it cannot be opened. Both kinds of
+// connection get the full-text function excerpt() (TextExcerpt.h).
 std::unique_ptr<SQLiteDB> openWritable(const QString& folder);
 std::unique_ptr<SQLiteDB> openReadOnly(const QString& folder);
 

@@ -165,7 +165,7 @@ Statement newestRowsStatement(const QString& match, const Filters& filters, int 
 Statement snippetsStatement(const QString& match, const Filters& filters, qint64 first, qint64 last)
 {
     Statement result;
-    result.sql = QStringLiteral("SELECT t.rowid AS rid, snippet(shot_text, 1, '', '', '…', 10) AS snip "
+    result.sql = QStringLiteral("SELECT t.rowid AS rid, excerpt(shot_text, 1, '…', 10) AS snip "
                                 "FROM shot_text t JOIN shots s ON s.rowid = t.rowid "
                                 "WHERE shot_text MATCH ? AND t.rowid BETWEEN ? AND ?");
     result.params.append({ Value::text(match), Value::integer(first), Value::integer(last) });

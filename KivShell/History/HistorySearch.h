@@ -49,7 +49,8 @@ bool readsAsWholeTerm(SQLiteDB& db, const QString& word);
 Statement newestRowsStatement(const QString& match, const Filters& filters, int limit);
 
 // The snippet ("snip") of every match of the full-text query and filters whose row number ("rid")
-// lies between `first` and `last`.
+// lies between `first` and `last`, by the connection's excerpt() (the one statement's snippet()
+// text, read in a fraction of the time).
 Statement snippetsStatement(const QString& match, const Filters& filters, qint64 first, qint64 last);
 
 // Starts a job on a second connection to the same history, on a thread of its own, and returns at

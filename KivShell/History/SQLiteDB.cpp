@@ -267,23 +267,29 @@ bool SQLiteDB::lastFailureIsTransient() const
     }
 }
 
-std::optional<QStringList> SQLiteDB::queryTokens(const QStringList& tokenizer, const QString& text)
+fts5_api* SQLiteDB::fullTextApi()
 {
-    if (!db || tokenizer.isEmpty())
-        return std::nullopt;
+    if (!db)
+        return nullptr;
     // FTS5 hands its interface out only through this statement.
     fts5_api* api = nullptr;
-    {
-        sqlite3_stmt* raw = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &raw, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(raw);
-            return std::nullopt;
-        }
-        const Statement statement(raw);
-        sqlite3_bind_pointer(raw, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
-        sqlite3_step(raw);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return nullptr;
     }
-    if (!api || api->iVersion < 2)
+    const Statement statement(raw);
+    sqlite3_bind_pointer(raw, 1, static_cast<void*>(&api), "fts5_api_ptr", nullptr);
+    sqlite3_step(raw);
+    return api && api->iVersion >= 2 ? api : nullptr;
+}
+
+std::optional<QStringList> SQLiteDB::queryTokens(const QStringList& tokenizer, const QString& text)
+{
+    if (tokenizer.isEmpty())
+        return std::nullopt;
+    fts5_api* api = fullTextApi();
+    if (!api)
         return std::nullopt;
     const QByteArray name = tokenizer.first().toUtf8();
     void* context = nullptr;

@@ -13,6 +13,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct fts5_api;
 
 // One SQLite connection. It never throws: every failure is one log line and a false, empty or
 // absent result, so that a damaged database leaves the history empty instead of stopping the
@@ -95,6 +96,9 @@ public:
     // tokenizer made with `tokenizer` (its name, then its arguments). None when the tokenizer or
     // FTS5 is not there.
     std::optional<QStringList> queryTokens(const QStringList& tokenizer, const QString& text);
+    // The connection's FTS5 interface, for adding tokenizers and functions to it; none when FTS5
+    // is not there.
+    fts5_api* fullTextApi();
 
     // Rows changed by the last completed INSERT, UPDATE or DELETE.
     qint64 changes() const;
