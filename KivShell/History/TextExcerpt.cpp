@@ -42,10 +42,12 @@ int readToken(void* context, int flags, const char*, int, int start, int end)
         reading->sentenceStarts.push_back(0);
     } else {
         int before = start - 1;
-        while (before >= 0 && (reading->text[before] == ' ' || reading->text[before] == '\t'
-                   || reading->text[before] == '\n' || reading->text[before] == '\r'))
+        while (before >= 0
+            && (reading->text[before] == ' ' || reading->text[before] == '\t' || reading->text[before] == '\n'
+                || reading->text[before] == '\r'))
             --before;
-        if (before != start - 1 && before >= 0 && (reading->text[before] == '.' || reading->text[before] == ':'))
+        if (before != start - 1 && before >= 0
+            && (reading->text[before] == '.' || reading->text[before] == ':'))
             reading->sentenceStarts.push_back(position);
     }
     reading->tokens.push_back(Token { start, end });
@@ -55,7 +57,8 @@ int readToken(void* context, int flags, const char*, int, int start, int end)
 
 // The score of the `length` tokens from `from`: 1000 for each phrase seen there first, 1 for each
 // further instance; and where a window around them would begin.
-int score(const std::vector<Instance>& instances, int phrases, int from, int length, int columnSize, int* begin)
+int score(
+    const std::vector<Instance>& instances, int phrases, int from, int length, int columnSize, int* begin)
 {
     std::vector<bool> seen(static_cast<size_t>(phrases), false);
     const qint64 end = static_cast<qint64>(from) + length;
@@ -80,7 +83,8 @@ int score(const std::vector<Instance>& instances, int phrases, int from, int len
     return total;
 }
 
-void excerpt(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int count, sqlite3_value** values)
+void excerpt(
+    const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* result, int count, sqlite3_value** values)
 {
     if (count != 3) {
         sqlite3_result_error(result, "excerpt() takes a column, an ellipsis and a token count", -1);
@@ -174,7 +178,8 @@ void excerpt(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* res
     std::string out;
     if (bestStart > 0)
         out += ellipsis;
-    int copied = bestStart > 0 && bestStart < tokenCount ? reading.tokens[static_cast<size_t>(bestStart)].start : 0;
+    int copied
+        = bestStart > 0 && bestStart < tokenCount ? reading.tokens[static_cast<size_t>(bestStart)].start : 0;
     if (rangeEnd < tokenCount) {
         const int end = reading.tokens[static_cast<size_t>(rangeEnd)].end;
         out.append(text + copied, static_cast<size_t>(std::max(end - copied, 0)));
