@@ -280,6 +280,8 @@ struct UserDefaults::State {
     // Where the last load kept a damaged file; none when the file read cleanly.
     std::optional<QString> damagedCopy;
     bool pendingRewrite = false;
+    // Values stored without a write yet: newer than the file, so they outlive a reload.
+    QVariantMap deferred;
 
     void load()
     {
@@ -315,6 +317,8 @@ struct UserDefaults::State {
             if (value.isValid())
                 values.insert(it.key(), value);
         }
+        for (auto it = deferred.cbegin(); it != deferred.cend(); ++it)
+            values.insert(it.key(), it.value());
     }
 
     // A new copy next to the file, never replacing an earlier one: ".damaged", then ".2.damaged"…
@@ -340,7 +344,7 @@ struct UserDefaults::State {
         pendingRewrite = false;
     }
 
-    bool save() const
+    bool save()
     {
         QJsonObject object;
         for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -350,6 +354,7 @@ struct UserDefaults::State {
             qCWarning(lcPlatform) << "UserDefaults: settings not written to" << filePath;
             return false;
         }
+        deferred.clear();
         return true;
     }
 };
@@ -370,6 +375,10 @@ void UserDefaults::setStandardFile(const QString& filePath)
     auto& store = standardStore();
     if (store) {
         QMutexLocker inner(&store->d->mutex);
+        // What is deferred belongs to the old file.
+        if (!store->d->deferred.isEmpty())
+            store->d->save();
+        store->d->deferred.clear();
         store->d->filePath = filePath;
         store->d->load();
         store->d->rewriteIfDamaged();
@@ -386,7 +395,10 @@ UserDefaults::UserDefaults(const QString& filePath)
     d->rewriteIfDamaged();
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults()
+{
+    flush();
+}
 
 QString UserDefaults::filePath() const
 {
@@ -524,7 +536,36 @@ bool UserDefaults::setObject(const QString& key, const QVariant& value)
     QString file;
     {
         QMutexLocker lock(&d->mutex);
+        d->deferred.remove(key);
         d->values.insert(key, normalised(value));
+        written = d->save();
+        file = d->filePath;
+    }
+    noteWrite(written, file);
+    return written;
+}
+
+bool UserDefaults::setObjectDeferred(const QString& key, const QVariant& value)
+{
+    if (kindOf(value) == Kind::Absent) {
+        qCWarning(lcPlatform) << "UserDefaults: value of unsupported type for" << key;
+        return false;
+    }
+    QMutexLocker lock(&d->mutex);
+    const QVariant stored = normalised(value);
+    d->values.insert(key, stored);
+    d->deferred.insert(key, stored);
+    return true;
+}
+
+bool UserDefaults::flush()
+{
+    bool written = false;
+    QString file;
+    {
+        QMutexLocker lock(&d->mutex);
+        if (d->deferred.isEmpty())
+            return true;
         written = d->save();
         file = d->filePath;
     }
@@ -538,6 +579,7 @@ bool UserDefaults::remove(const QString& key)
     QString file;
     {
         QMutexLocker lock(&d->mutex);
+        d->deferred.remove(key);
         if (d->values.remove(key) == 0)
             return true;
         written = d->save();

@@ -12,7 +12,8 @@
 
 // A typed, persistent key-value store: the values keep their kind (boolean, integer, real, text,
 // data, date, list, map), so a reader can tell a stored "true" text from a stored boolean.
-// Every write is persisted at once by an atomic file replacement. Safe to use from any thread.
+// Every write is persisted at once by an atomic file replacement (a deferred one with the next
+// write). Safe to use from any thread.
 //
 // Values cross the interface as QVariant of exactly these types: bool, qint64, double, QString,
 // QByteArray, QDateTime, QVariantList, QVariantMap (lists and maps nest the same types).
@@ -59,6 +60,15 @@ public:
     bool setData(const QString& key, const QByteArray& value) { return setObject(key, value); }
     bool setDate(const QString& key, const QDateTime& value) { return setObject(key, value); }
     bool remove(const QString& key);
+
+    // Stores the value for every reader of the store at once without writing the file: it reaches
+    // the disk with the next write of any key, a flush() or the store's end. For a choice a user
+    // changes again and again in a row, where a write each time would wait on the disk each time;
+    // a process killed before then finds the value written before it. False for a value of no
+    // stored kind.
+    bool setObjectDeferred(const QString& key, const QVariant& value);
+    // Writes the values stored without a write; true when there were none or the write worked.
+    bool flush();
 
     // Re-reads the file; what another process or a test wrote there becomes visible.
     void reload();

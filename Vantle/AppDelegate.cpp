@@ -296,6 +296,8 @@ void AppDelegate::terminateNow()
 
 void AppDelegate::finishPendingWrites()
 {
+    // A view chosen in a text-grab panel still open is remembered without a write until then.
+    AppSettings::shared().writeDeferred();
     if (!launched)
         return;
     // The documents a quit is saving first: their windows go before anything else is waited for.

@@ -153,6 +153,18 @@ AppSettings::AppSettings(UserDefaults& store, QObject* parent)
 VANTLE_APP_SETTINGS(VANTLE_DEFINE_SETTING)
 #undef VANTLE_DEFINE_SETTING
 
+void AppSettings::rememberOcrLastMode(OCRResultMode mode)
+{
+    emit objectWillChange();
+    defaults.setObjectDeferred(Keys::ocrLastMode, storedForm<OCRResultMode>(mode));
+    NotificationCenter::defaultCenter().postOnMainQueue(KivSettingsDidChange, QString(Keys::ocrLastMode));
+}
+
+bool AppSettings::writeDeferred()
+{
+    return defaults.flush();
+}
+
 void AppSettings::runMigrations()
 {
     // A stored Automatic format becomes PNG once; Automatic chosen later stays.

@@ -102,6 +102,13 @@ public:
 #undef VANTLE_DECLARE_SETTING_KEY
     };
 
+    // The text-grab panel's view as the user steps through the views: read back at once, written
+    // to the file with the next settings write or writeDeferred(), which the panel calls as it
+    // closes (and the application at quit). Main thread.
+    void rememberOcrLastMode(OCRResultMode mode);
+    // Writes what was remembered without a write; false when the file could not be written.
+    bool writeDeferred();
+
     // The folder shots are saved to: the chosen folder (a leading ~ expanded), else Pictures/Vantle.
     // The folder need not exist yet. Main thread.
     QString saveFolderURL() const;

@@ -66,7 +66,8 @@ void OCRSession::setMode(OCRResultMode newMode)
     if (newMode == mode)
         return;
     mode = newMode;
-    AppSettings::shared().setOcrLastMode(newMode);
+    // Tab steps through the views quickly: the file is written as the panel closes.
+    AppSettings::shared().rememberOcrLastMode(newMode);
     emit changed();
     if (newMode != OCRResultMode::info)
         copy(false);

@@ -144,6 +144,8 @@ void ResultHUDController::close()
     }
     rootView = nullptr;
     current.reset();
+    // The view last chosen with Tab, remembered without a write while the panel was open.
+    AppSettings::shared().writeDeferred();
 }
 
 void ResultHUDController::resize(QSize size)

@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -177,6 +180,59 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing)
         thread.join();
     UserDefaults again(path());
     EXPECT_EQ(again.keys().size(), 200);
+}
+
+// A deferred value is read back at once, but the file (what a killed process leaves, and what the
+// next start reads) holds the value written before until something writes the store.
+TEST_F(UserDefaultsTest, ADeferredValueReachesTheFileWithTheNextWrite)
+{
+    struct Row {
+        const char* name;
+        std::function<void(std::unique_ptr<UserDefaults>&)> write;
+    };
+    const Row rows[] = {
+        { "flush", [](std::unique_ptr<UserDefaults>& store) { EXPECT_TRUE(store->flush()); } },
+        { "a write of another key",
+            [](std::unique_ptr<UserDefaults>& store) { EXPECT_TRUE(store->setBool("other", true)); } },
+        { "a key removed", [](std::unique_ptr<UserDefaults>& store) { EXPECT_TRUE(store->remove("kept")); } },
+        { "the store's end", [](std::unique_ptr<UserDefaults>& store) { store.reset(); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path());
+        auto store = std::make_unique<UserDefaults>(path());
+        ASSERT_TRUE(store->setString("mode", "text"));
+        ASSERT_TRUE(store->setString("kept", "v"));
+        ASSERT_TRUE(store->setObjectDeferred("mode", QStringLiteral("table")));
+        ASSERT_TRUE(store->setObjectDeferred("mode", QStringLiteral("info")));
+        EXPECT_EQ(store->stringValue("mode"), QStringLiteral("info"));
+        EXPECT_EQ(UserDefaults(path()).stringValue("mode"), QStringLiteral("text")) << "not written yet";
+        // Reading the file again keeps what is newer than the file.
+        store->reload();
+        EXPECT_EQ(store->stringValue("mode"), QStringLiteral("info"));
+
+        row.write(store);
+        EXPECT_EQ(UserDefaults(path()).stringValue("mode"), QStringLiteral("info"));
+    }
+    // A value of no stored kind is refused, as by a write.
+    UserDefaults store(path());
+    EXPECT_FALSE(store.setObjectDeferred("mode", QVariant::fromValue(QPoint(1, 2))));
+    EXPECT_EQ(store.stringValue("mode"), QStringLiteral("info"));
+}
+
+// A write of the same key, or its removal, wins over a deferred value, also after a reload.
+TEST_F(UserDefaultsTest, AWriteOfTheSameKeyReplacesTheDeferredValue)
+{
+    UserDefaults store(path());
+    ASSERT_TRUE(store.setObjectDeferred("mode", QStringLiteral("table")));
+    ASSERT_TRUE(store.remove("mode"));
+    store.reload();
+    EXPECT_FALSE(store.contains("mode"));
+    ASSERT_TRUE(store.setObjectDeferred("mode", QStringLiteral("table")));
+    ASSERT_TRUE(store.setString("mode", "text"));
+    store.reload();
+    EXPECT_EQ(store.stringValue("mode"), QStringLiteral("text"));
+    EXPECT_TRUE(store.flush()) << "nothing left to write";
 }
 
 } // namespace

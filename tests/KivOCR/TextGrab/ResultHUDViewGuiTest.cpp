@@ -13,6 +13,7 @@
 #include "KivOCR/TextGrab/TextPane.h"
 #include "KivOCR/TextGrab/TranslatePane.h"
 #include "Platform/Translator.h"
+#include "Platform/UserDefaults.h"
 
 #include "TestSupport.h"
 #include "tests/KivOCR/support/OCRTestSupport.h"
@@ -336,6 +337,48 @@ TEST(ResultHUDViewTest, PanelKeysCycleCopyAndClose)
     EXPECT_TRUE(press(Qt::Key_Escape));
     EXPECT_FALSE(hud.isShown());
     EXPECT_EQ(HotkeyCenter::shared().escapeOwnerCount(), escapeOwners);
+}
+
+// Tab after Tab waits on no disk write: each view chosen is read back at once (a grab started now
+// opens in it), and the file, which a killed process leaves as it is, gets the last one as the
+// panel closes.
+TEST(ResultHUDViewTest, TabRemembersTheViewAndThePanelsCloseWritesIt)
+{
+    AppSettings& settings = AppSettings::shared();
+    settings.setOcrLastMode(OCRResultMode::text);
+    const auto inFile = [&settings] {
+        return fromRaw<OCRResultMode>(UserDefaults(settings.store().filePath())
+                                          .stringValue(AppSettings::Keys::ocrLastMode)
+                                          .value_or(QString()));
+    };
+    ASSERT_EQ(inFile(), OCRResultMode::text);
+    TextGrabDoubles doubles;
+    struct Row {
+        const char* name;
+        std::function<void(ResultHUDController&)> close;
+    };
+    const Row rows[] = {
+        { "closed", [](ResultHUDController& hud) { hud.close(); } },
+        { "replaced by the next result",
+            [&doubles](
+                ResultHUDController& hud) { hud.show(panelSessionWithLines(doubles, 2), std::nullopt); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        settings.setOcrLastMode(OCRResultMode::text);
+        ResultHUDController hud(&doubles.services);
+        auto session = panelSessionWithLines(doubles, 20);
+        session->mode = OCRResultMode::text;
+        hud.show(session, QRectF(100, 100, 300, 50));
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        ASSERT_TRUE(hud.handleKey(&tab));
+        ASSERT_TRUE(hud.handleKey(&tab));
+        ASSERT_EQ(session->mode, OCRResultMode::info);
+        EXPECT_EQ(settings.ocrLastMode(), OCRResultMode::info);
+        EXPECT_EQ(inFile(), OCRResultMode::text) << "written only as the panel closes";
+        row.close(hud);
+        EXPECT_EQ(inFile(), OCRResultMode::info);
+    }
 }
 
 // Ctrl+C over text selected in the panel's text box copies that selection, not the whole result.
