@@ -12,6 +12,9 @@ namespace TextExcerpt {
 
 namespace {
 
+// As snippet() allows; it also keeps every position sum far inside an int.
+constexpr int maxTokens = 64;
+
 struct Instance {
     int phrase;
     int offset; // in tokens
@@ -94,8 +97,8 @@ void excerpt(
     const char* ellipsisText = reinterpret_cast<const char*>(sqlite3_value_text(values[1]));
     const std::string ellipsis = ellipsisText ? ellipsisText : "";
     const int length = sqlite3_value_int(values[2]);
-    if (column < 0 || column >= api->xColumnCount(fts) || length < 1) {
-        sqlite3_result_error(result, "excerpt(): no such column, or no tokens", -1);
+    if (column < 0 || column >= api->xColumnCount(fts) || length < 1 || length > maxTokens) {
+        sqlite3_result_error(result, "excerpt(): no such column, or a token count outside 1-64", -1);
         return;
     }
     const int phrases = api->xPhraseCount(fts);

@@ -155,8 +155,9 @@ TEST_F(TextExcerptTest, AgreesOverManyLongTexts)
 TEST_F(TextExcerptTest, RejectsArgumentsItCannotAnswer)
 {
     add(QStringLiteral("one"), QStringLiteral("hoá đơn điện tử"));
-    const char* const calls[] = { "excerpt(shot_text, 1, '…')", "excerpt(shot_text, 9, '…', 10)",
-        "excerpt(shot_text, -1, '…', 10)", "excerpt(shot_text, 1, '…', 0)" };
+    const char* const calls[]
+        = { "excerpt(shot_text, 1, '…')", "excerpt(shot_text, 9, '…', 10)", "excerpt(shot_text, -1, '…', 10)",
+              "excerpt(shot_text, 1, '…', 0)", "excerpt(shot_text, 1, '…', 65)" };
     for (const char* call : calls) {
         SCOPED_TRACE(call);
         EXPECT_FALSE(db->queryChecked(QStringLiteral("SELECT ") + QString::fromUtf8(call)
