@@ -62,6 +62,9 @@ public:
     static constexpr int pendingLimit = 6;
     static constexpr qint64 pendingMemoryBudget = 50331648;
     static constexpr int indexIntervalMs = 5000;
+    // The next waiting shot is looked at this soon after one that needed no recognition (pixels
+    // read before, a document, a missing file): only recognitions are kept a few seconds apart.
+    static constexpr int indexFollowUpMs = 200;
     static constexpr int busyTimeoutSeconds = 90;
     static constexpr int maintenanceIntervalSeconds = 43200;
 
@@ -179,6 +182,8 @@ private:
     std::optional<QString> savedFileOf(const std::optional<QString>& fileURL) const;
     void indexRowStep();
     void startRecognition(const QString& id, const QImage& image);
+    // Main thread: a shot was dealt with without a recognition; the next one need not wait.
+    void finishedWithoutRecognition();
     void recognize(const QString& id, const QImage& image, const QByteArray& digest);
     void finishRecognition(const QString& id, const QByteArray& digest, const std::optional<QString>& text);
     void recordWritten(const HistoryRecord& record, bool backgroundOCR,

@@ -171,7 +171,18 @@ void HistoryStore::indexRowStep()
         return;
     }
     db->run(QStringLiteral("UPDATE shots SET indexed=1 WHERE id=?"), { SQLiteDB::Value::text(*id) });
-    onMain([this] { busySince.reset(); });
+    onMain([this] { finishedWithoutRecognition(); });
+}
+
+void HistoryStore::finishedWithoutRecognition()
+{
+    busySince.reset();
+    // The decoded file is free now; give it back once the run ends.
+    MemoryTrim::schedule(trimAfterRecognition);
+    // A burst of one screen leaves dozens of rows whose pixels were read once already: one every
+    // few seconds kept the index, and a decoded shot, alive for minutes after the burst.
+    if (indexTimer.isActive())
+        QTimer::singleShot(indexFollowUpMs, this, &HistoryStore::indexTick);
 }
 
 void HistoryStore::startRecognition(const QString& id, const QImage& image)
@@ -183,7 +194,7 @@ void HistoryStore::startRecognition(const QString& id, const QImage& image)
         if (const auto known = textByPixels.constFind(digest); known != textByPixels.cend()) {
             if (db)
                 HistoryDatabase::storeText(*db, fullText, id, *known);
-            onMain([this] { busySince.reset(); });
+            onMain([this] { finishedWithoutRecognition(); });
             return;
         }
         onMain([this, id, image, digest] {

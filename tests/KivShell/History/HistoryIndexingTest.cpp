@@ -309,6 +309,43 @@ TEST_F(HistoryIndexingTest, TheSamePixelsAreReadOnce)
     EXPECT_EQ(store->search(QStringLiteral("quarterly"), 10).size(), 3);
 }
 
+// A burst of one screen leaves many rows whose pixels were read before: they, documents and
+// missing files cost no recognition, so the next row is looked at soon after, not a whole
+// interval later; the one that does need reading is reached well within an interval.
+TEST_F(HistoryIndexingTest, RowsThatNeedNoRecognitionDoNotWaitForTheNextInterval)
+{
+    store->setIndexText(recognizer.function());
+    const QImage screen = sampleImage(40, 30, true);
+    store->record(HistoryTestSupport::unsavedRecord(QStringLiteral("S1"), screen, now() - 10), true);
+    HistoryTestSupport::settle(*store);
+    ASSERT_EQ(recognizer.requests.size(), 1);
+    answer(0, QStringLiteral("quarterly figures"));
+
+    const QString package = picturesFolder() + QStringLiteral("/Board.VANTLE");
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString other = picturesFolder() + QStringLiteral("/other.png");
+    ASSERT_TRUE(sampleImage(12, 7).save(other));
+    {
+        // Nothing is read while the rows are set up.
+        ForegroundWork::Hold capture = ForegroundWork::hold();
+        store->record(
+            HistoryTestSupport::unsavedRecord(QStringLiteral("S2"), screen.copy(), now() - 5), true);
+        HistoryTestSupport::settle(*store);
+        ASSERT_TRUE(
+            inspect()->run(QStringLiteral("INSERT INTO shots(id, path, date) "
+                                          "VALUES('DOC', ?, 3), ('GONE', '/no/such.png', 2), ('LAST', ?, 1)"),
+                { Value::text(package), Value::text(other) }));
+    }
+    tick(); // the same pixels as S1
+    EXPECT_EQ(indexed(2), 1);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return recognizer.requests.size() == 2; },
+        std::chrono::milliseconds(HistoryStore::indexIntervalMs / 2)))
+        << "the rows after a shot read before waited for the regular interval";
+    EXPECT_EQ(recognizer.requests[1].image.width(), 12);
+    EXPECT_EQ(
+        scalar(*inspect(), QStringLiteral("SELECT COUNT(*) FROM shots WHERE indexed=1")).asInteger(), 4);
+}
+
 // While the user captures or grabs text nothing new is read; the first tick after it does.
 TEST_F(HistoryIndexingTest, NothingIsReadWhileForegroundWorkRuns)
 {
