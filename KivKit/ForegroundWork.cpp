@@ -14,6 +14,8 @@ struct State {
     std::condition_variable changed;
     int holds = 0;
     Clock::time_point busyUntil;
+    // When the last hold went.
+    Clock::time_point released;
 };
 
 State& state()
@@ -41,7 +43,8 @@ Hold hold()
         State& s = state();
         {
             std::lock_guard lock(s.mutex);
-            --s.holds;
+            if (--s.holds == 0)
+                s.released = Clock::now();
         }
         s.changed.notify_all();
     });
@@ -59,6 +62,14 @@ bool busy()
     State& s = state();
     std::lock_guard lock(s.mutex);
     return busyLocked(s, Clock::now());
+}
+
+bool quietFor(std::chrono::milliseconds span)
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const Clock::time_point now = Clock::now();
+    return !busyLocked(s, now) && now - std::max(s.released, s.busyUntil) >= span;
 }
 
 bool waitUntilFree(std::chrono::milliseconds limit)

@@ -19,6 +19,10 @@ void note(std::chrono::milliseconds span);
 // Whether any work is marked now.
 bool busy();
 
+// Whether nothing has been marked for at least `span`: the user has paused, not merely finished one
+// capture of a burst.
+bool quietFor(std::chrono::milliseconds span);
+
 // Blocks the calling thread while work is marked, but no longer than `limit` (a hold that is never
 // let go must not stop the background for good). True when nothing is marked any more.
 bool waitUntilFree(std::chrono::milliseconds limit);

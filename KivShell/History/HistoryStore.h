@@ -63,8 +63,11 @@ public:
     static constexpr qint64 pendingMemoryBudget = 50331648;
     static constexpr int indexIntervalMs = 5000;
     // The next waiting shot is looked at this soon after one that needed no recognition (pixels
-    // read before, a document, a missing file): only recognitions are kept a few seconds apart.
+    // read before, a document, a missing file), once the user has left captures alone this long:
+    // only recognitions are kept a few seconds apart, and a decoded 4K file does not come on top
+    // of every capture of a burst.
     static constexpr int indexFollowUpMs = 200;
+    static constexpr int indexFollowUpQuietMs = 3000;
     static constexpr int busyTimeoutSeconds = 90;
     static constexpr int maintenanceIntervalSeconds = 43200;
 

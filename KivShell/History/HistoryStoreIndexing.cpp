@@ -181,7 +181,7 @@ void HistoryStore::finishedWithoutRecognition()
     MemoryTrim::schedule(trimAfterRecognition);
     // A burst of one screen leaves dozens of rows whose pixels were read once already: one every
     // few seconds kept the index, and a decoded shot, alive for minutes after the burst.
-    if (indexTimer.isActive())
+    if (indexTimer.isActive() && ForegroundWork::quietFor(std::chrono::milliseconds(indexFollowUpQuietMs)))
         QTimer::singleShot(indexFollowUpMs, this, &HistoryStore::indexTick);
 }
 

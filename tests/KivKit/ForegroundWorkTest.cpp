@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -40,3 +41,29 @@ TEST(ForegroundWorkTest, BackgroundWaitsWhileWorkIsMarked)
 }
 
 } // namespace
+
+// Quiet counts from the end of the last marked work, whether a hold or a note ended it, and never
+// while work is marked.
+TEST(ForegroundWorkTest, QuietCountsFromTheEndOfTheLastWork)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> work;
+    };
+    const Row rows[] = {
+        { "a hold let go", [] { ForegroundWork::hold().reset(); } },
+        { "a note run out",
+            [] {
+                ForegroundWork::note(20ms);
+                ASSERT_TRUE(ForegroundWork::waitUntilFree(10s));
+            } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.work();
+        EXPECT_TRUE(ForegroundWork::quietFor(0ms));
+        EXPECT_FALSE(ForegroundWork::quietFor(1h)) << "the work has only just ended";
+    }
+    ForegroundWork::Hold capture = ForegroundWork::hold();
+    EXPECT_FALSE(ForegroundWork::quietFor(0ms)) << "work is marked";
+}

@@ -336,6 +336,12 @@ TEST_F(HistoryIndexingTest, RowsThatNeedNoRecognitionDoNotWaitForTheNextInterval
                                           "VALUES('DOC', ?, 3), ('GONE', '/no/such.png', 2), ('LAST', ?, 1)"),
                 { Value::text(package), Value::text(other) }));
     }
+    // Right after a capture the index keeps its pace; once the user pauses it does not.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [] {
+            return ForegroundWork::quietFor(std::chrono::milliseconds(HistoryStore::indexFollowUpQuietMs));
+        },
+        std::chrono::milliseconds(HistoryStore::indexFollowUpQuietMs + 2000)));
     tick(); // the same pixels as S1
     EXPECT_EQ(indexed(2), 1);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return recognizer.requests.size() == 2; },
