@@ -22,17 +22,27 @@ std::shared_ptr<const std::function<void()>>& trimmer()
     return current;
 }
 
+// A trim on the global queue, by the trimmer of the moment.
+std::function<void()> trimRun()
+{
+    return [trim = trimmer()] { GlobalQueue::async([trim] { (*trim)(); }); };
+}
+
 } // namespace
 
 namespace MemoryTrim {
 
 void schedule(double seconds)
 {
-    pendingTrim.cancel();
     pendingLateTrim.cancel();
-    const auto run = [trim = trimmer()] { GlobalQueue::async([trim] { (*trim)(); }); };
-    pendingTrim = MainQueue::afterSeconds(seconds, run);
-    pendingLateTrim = MainQueue::afterSeconds(seconds + lateTrimDelay, run);
+    scheduleQuiet(seconds);
+    pendingLateTrim = MainQueue::afterSeconds(seconds + lateTrimDelay, trimRun());
+}
+
+void scheduleQuiet(double seconds)
+{
+    pendingTrim.cancel();
+    pendingTrim = MainQueue::afterSeconds(seconds, trimRun());
 }
 
 void setLateTrimDelay(double seconds)

@@ -11,6 +11,11 @@ namespace MemoryTrim {
 // that back too. The trims run on a global queue. Main thread.
 void schedule(double seconds);
 
+// The same trim for work that kept no image warm (the background text index): it replaces a
+// trim still pending but leaves the late trim where it is, so that a run of background work does
+// not hold a burst's warm capture memory past its warm time.
+void scheduleQuiet(double seconds);
+
 // Replaces the wait between a trim and the one that follows it (tests).
 void setLateTrimDelay(double seconds);
 

@@ -21,9 +21,9 @@ namespace {
 
 // Digests of this many images are remembered with their text.
 constexpr qsizetype pixelsRemembered = 64;
-// The heap is trimmed this long after the last recognition of a run: the engine's work memory and
-// the image are free by then.
-constexpr double trimAfterRecognition = 2.0;
+// The heap is trimmed this long after the last shot of a run: the engine's work memory and the
+// decoded images are free by then.
+constexpr double trimAfterIndexRun = 2.0;
 
 // A digest of what the index reads of an image (its size and grey levels), so that a shot in
 // memory and the same shot decoded from its PNG file agree.
@@ -177,8 +177,8 @@ void HistoryStore::indexRowStep()
 void HistoryStore::finishedWithoutRecognition()
 {
     busySince.reset();
-    // The decoded file is free now; give it back once the run ends.
-    MemoryTrim::schedule(trimAfterRecognition);
+    // The decoding's scraps go back with the run's last row.
+    MemoryTrim::scheduleQuiet(trimAfterIndexRun);
     // A burst of one screen leaves dozens of rows whose pixels were read once already: one every
     // few seconds kept the index, and a decoded shot, alive for minutes after the burst.
     if (indexTimer.isActive() && ForegroundWork::quietFor(std::chrono::milliseconds(indexFollowUpQuietMs)))
@@ -225,8 +225,10 @@ void HistoryStore::finishRecognition(
     const QString& id, const QByteArray& digest, const std::optional<QString>& text)
 {
     busySince.reset();
-    // The recogniser's work memory and the image are free now; give them back once the run ends.
-    MemoryTrim::schedule(trimAfterRecognition);
+    // The recogniser's work memory and the image are free now; give them back once the run ends,
+    // without putting off the later trim of a burst's warm capture memory: a recognition every few
+    // seconds kept a screen's worth of it past a minute after the burst.
+    MemoryTrim::scheduleQuiet(trimAfterIndexRun);
     if (!text) {
         // No recognition result: the row stays unindexed. Ticking on would only ask again for
         // nothing; the next recording or a newly installed recogniser starts over.

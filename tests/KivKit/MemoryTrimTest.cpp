@@ -84,4 +84,38 @@ TEST(MemoryTrimTest, ALateTrimFollowsOnceTheWarmMemoryHasCooled)
     EXPECT_GE(trims->at[2], again + delay + late - 5);
 }
 
+// The index's trims after a burst give back its own scraps but neither cancel nor put off the
+// late trim that gives back the capture memory kept warm.
+TEST(MemoryTrimTest, BackgroundTrimsLeaveTheLateTrimWhereItIs)
+{
+    auto trims = std::make_shared<Trims>();
+    QElapsedTimer clock;
+    clock.start();
+    MemoryTrim::setTrimmer([trims, &clock] {
+        QMutexLocker lock(&trims->mutex);
+        trims->at.append(clock.elapsed());
+    });
+    const auto count = [&] {
+        QMutexLocker lock(&trims->mutex);
+        return trims->at.size();
+    };
+    constexpr qint64 delay = 100;
+    constexpr qint64 late = 1500;
+    MemoryTrim::setLateTrimDelay(late / 1000.0);
+    const qint64 capture = clock.elapsed();
+    MemoryTrim::schedule(delay / 1000.0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return count() == 1; }, std::chrono::milliseconds(3000)));
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+    const qint64 background = clock.elapsed();
+    MemoryTrim::scheduleQuiet(delay / 1000.0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return count() == 3; }, std::chrono::milliseconds(5000)))
+        << "the late trim was cancelled";
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(late + 2 * delay));
+    QMutexLocker lock(&trims->mutex);
+    ASSERT_EQ(trims->at.size(), 3);
+    EXPECT_GE(trims->at[1], background + delay - 5);
+    EXPECT_GE(trims->at[2], capture + delay + late - 5);
+    EXPECT_LT(trims->at[2], background + delay + late - 500) << "the late trim was put off";
+}
+
 } // namespace
