@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -263,9 +264,10 @@ QList<Line> recognizeOn(void* api, const QImage& image, Layout layout)
 
 void startReady(const QString& folder, const QString& languages, const QImage& sample);
 
-// Releases the idle engines beyond `keep` that were idle for `after` at least; with `renew`, a
-// worn one that stays is started afresh too (counted as starting until it is ready).
-void releaseIdle(int keep, Clock::duration after, bool renew)
+// Releases the idle engines beyond `keep` that were idle for `after` at least; with `renewAfter`,
+// a worn one that stays and was idle that long is started afresh too (counted as starting until it
+// is ready).
+void releaseIdle(int keep, Clock::duration after, std::optional<Clock::duration> renewAfter)
 {
     std::vector<Engine> released;
     std::vector<std::pair<QString, QString>> restarts;
@@ -282,7 +284,7 @@ void releaseIdle(int keep, Clock::duration after, bool renew)
         p.idle.erase(p.idle.begin(), end);
         sample = p.sample;
         const auto worn = [&](const Engine& e) {
-            return renew && !sample.isNull() && e.widest > wornWidth && now - e.lastUse >= after;
+            return renewAfter && !sample.isNull() && e.widest > wornWidth && now - e.lastUse >= *renewAfter;
         };
         for (auto it = p.idle.begin(); it != p.idle.end();) {
             if (!worn(*it)) {
@@ -394,12 +396,18 @@ void setIdleRelease(std::chrono::milliseconds after)
 
 void trimIdleEngines(int keep)
 {
-    releaseIdle(keep, idleRelease(), true);
+    releaseIdle(keep, idleRelease(), idleRelease());
 }
 
 void releaseSpareEngines()
 {
-    releaseIdle(warmEngines, Clock::duration::zero(), false);
+    releaseIdle(warmEngines, Clock::duration::zero(), std::nullopt);
+}
+
+void renewWornEngines()
+{
+    // The spares a launch warm-up started for the first grab keep their idle time.
+    releaseIdle(std::numeric_limits<int>::max(), Clock::duration::zero(), Clock::duration::zero());
 }
 
 std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout)

@@ -61,6 +61,10 @@ void trimIdleEngines(int keep);
 // reads on one engine at a time (the index) starts, and a warm-up's or a grab's extra engines
 // would otherwise sit beside it until their idle time is over.
 void releaseSpareEngines();
+// Starts afresh at once the engines the index's wide images have grown, for work that has nothing
+// left to read (the index after a run), rather than let them hold their grown working memory
+// through the idle time; other engines keep theirs.
+void renewWornEngines();
 // How long an engine beyond the one kept warm may stay idle (20 s; tests shorten it).
 void setIdleRelease(std::chrono::milliseconds after);
 // Starts engines for the languages until `count` of them are idle and ready, each after one

@@ -308,6 +308,11 @@ void releaseSpareEngines()
     GlobalQueue::async([] { TesseractReader::releaseSpareEngines(); });
 }
 
+void backgroundReadingDone()
+{
+    GlobalQueue::async([] { TesseractReader::renewWornEngines(); });
+}
+
 void prewarm(const QStringList& languages)
 {
     const double now = SystemUptime::seconds();

@@ -80,6 +80,9 @@ void warmUp(const QStringList& languages, const QImage& sample);
 // Lets go at once of the engines beyond the one kept warm, off the calling thread: shots wait for
 // the index, which reads them on one engine at a time.
 void releaseSpareEngines();
+// The background reading has nothing left (the index's queue is empty): the engine it read on,
+// its working memory grown by whole screens, is started afresh off the calling thread.
+void backgroundReadingDone();
 
 // Barcode and QR payloads in reading order, without repeats.
 void barcodes(const QImage& image, std::function<void(QStringList)> completion);

@@ -134,8 +134,12 @@ void HistoryStore::indexRowStep()
     const auto nothingLeft = [this] {
         onMain([this] {
             busySince.reset();
-            if (pending.isEmpty())
-                indexTimer.stop();
+            if (!pending.isEmpty())
+                return;
+            indexTimer.stop();
+            // The run is over: the engine's working memory, grown by whole screens, would
+            // otherwise stay through the quiet after a burst.
+            TextEngine::backgroundReadingDone();
         });
     };
     if (!db || !writable) {

@@ -361,6 +361,41 @@ TEST(TextRecognitionWarmUp, TheIndexsWornEngineIsStartedAfreshOnceIdle)
     TesseractReader::setIdleRelease(std::chrono::seconds(20));
 }
 
+// Once the index has nothing left to read, its worn engine is started afresh at once rather than
+// after the idle time, and only once; the spares a warm-up started for the first grab stay.
+TEST(TextRecognitionWarmUp, TheIndexsWornEngineIsStartedAfreshWhenItsRunEnds)
+{
+    const QImage screen = RenderedText::region(RenderedText::englishLines(), QSize(1600, 300));
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    TextEngine::warmUp(both, sample);
+    std::atomic<bool> done { false };
+    TextEngine::recognizeInBackground(screen, both, [&](TextEngine::Lines) { done = true; });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
+    const int started = TesseractReader::startedEngineCount();
+
+    TextEngine::backgroundReadingDone();
+    // Well within the idle time (20 s) after which a worn engine would be renewed anyway.
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return TesseractReader::startedEngineCount() == started + 1
+                && TesseractReader::startingEngineCount() == 0 && TesseractReader::idleEngineCount() == 1;
+        },
+        std::chrono::milliseconds(8000)))
+        << "started " << TesseractReader::startedEngineCount() - started << ", idle "
+        << TesseractReader::idleEngineCount();
+
+    TextEngine::warmUp(both, sample);
+    const int warm = TesseractReader::idleEngineCount();
+    const int warmedUp = TesseractReader::startedEngineCount();
+    TextEngine::backgroundReadingDone();
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(TesseractReader::startedEngineCount(), warmedUp) << "a fresh engine is not started again";
+    EXPECT_EQ(TesseractReader::idleEngineCount(), warm) << "the warm-up's engines stay for the first grab";
+    ASSERT_TRUE(TextEngine::recognizeNow(sample, both, false));
+    EXPECT_EQ(TesseractReader::startedEngineCount(), warmedUp) << "the kept engines read";
+}
+
 // A burst of captures leaves several screens' worth of memory kept for the next capture; the
 // index reads once the captures are over, and gives all of it but one screen's worth back first,
 // so that its page analysis does not come on top of it.
