@@ -10,7 +10,9 @@
 # `flameshot full` is measured beside it, on the same screens.
 #   scripts/memory-soak.sh [build folder] [captures] [display number] [sizes] [kinds]
 #   sizes: "1920x1080 3840x2160" by default; kinds: "text photo" by default.
-#   SOAK_ALONE=1 leaves flameshot out; SOAK_KEEP=1 keeps the work folder (logs) for a look.
+#   SOAK_ALONE=1 leaves flameshot out; SOAK_KEEP=1 keeps the work folder (logs) for a look;
+#   SOAK_TIMELINE=1 prints the memory every 5 s after the burst with the shots the index has not
+#   read yet; SOAK_SMAPS=folder keeps the mappings and allocator arenas at +60 s there.
 set -euo pipefail
 [ -n "${SOAK_TRACE:-}" ] && set -x
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -57,10 +59,14 @@ screen_image() {
   echo "$file"
 }
 
-# Private, PSS and RSS in MB, from the kernel's summary of the process's mappings.
+# Private, PSS and RSS in MB, from the kernel's summary of the process's mappings, and the
+# anonymous part (heaps, images, engines): the rest of private is pages of libraries, fonts and
+# the program file that no other process happens to map now, which varies with what else runs.
 memory() {
   awk '/^Rss:/ { rss = $2 } /^Pss:/ { pss = $2 } /^Private_(Clean|Dirty):/ { private += $2 }
-       END { printf "private %6.1f MB  PSS %6.1f MB  RSS %6.1f MB", private / 1024, pss / 1024, rss / 1024 }' \
+       /^Anonymous:/ { anon = $2 }
+       END { printf "private %6.1f MB  PSS %6.1f MB  RSS %6.1f MB  anon %6.1f MB", private / 1024, pss / 1024,
+               rss / 1024, anon / 1024 }' \
     "/proc/$1/smaps_rollup"
 }
 peak() { awk '/VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status"; }
@@ -68,6 +74,30 @@ peak() { awk '/VmHWM/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status"; }
 reset_peak() { echo 5 >"/proc/$1/clear_refs" 2>/dev/null || true; }
 # Processor seconds of the process and its threads so far.
 cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.1f", ($14 + $15) / hz }' "/proc/$1/stat"; }
+
+# The process's mappings and, for vantle, its allocator's arenas (malloc_info through gdb), kept
+# in $SOAK_SMAPS to find what the memory at +60 s is.
+keep_mappings() {
+  local file="$SOAK_SMAPS/$1-$label"
+  mkdir -p "$SOAK_SMAPS"
+  cp "/proc/$app/smaps" "$file.smaps"
+  if [ "$1" = vantle ] && command -v gdb >/dev/null; then
+    gdb -p "$app" -batch -ex "call (int) malloc_info(0, (void*) fopen(\"$file.malloc.xml\", \"w\"))" \
+      -ex "call (int) fflush(0)" >/dev/null 2>&1 || true
+  fi
+}
+
+# Private memory every 5 s over the minute after the burst, with the shots the index has not read
+# yet (SOAK_TIMELINE=1).
+timeline() {
+  local at waiting
+  for at in $(seq 5 5 60); do
+    sleep 5
+    waiting="$(find "$XDG_DATA_HOME" -name history.sqlite -exec sqlite3 -readonly {} \
+      'SELECT count(*) FROM shots WHERE indexed=0' \; 2>/dev/null | head -1)"
+    printf '  %-9s +%-2d s      %s  not indexed %s\n' "$1" "$at" "$(memory "$app")" "${waiting:--}"
+  done
+}
 
 launch_vantle() { "$program" >"$work/vantle-$label.log" 2>&1 & app=$!; }
 capture_vantle() { "$program" "vantle://grab/fullscreen?then=save"; }
@@ -88,12 +118,17 @@ burst() {
     "capture_$name" >/dev/null 2>&1 || true
     sleep 1.2
   done
-  sleep 10
-  printf '  %-9s +10 s      %s\n' "$name" "$(memory "$app")"
-  sleep 50
+  if [ -n "${SOAK_TIMELINE:-}" ]; then
+    timeline "$name"
+  else
+    sleep 10
+    printf '  %-9s +10 s      %s\n' "$name" "$(memory "$app")"
+    sleep 50
+  fi
   after="$(cpu "$app")"
   printf '  %-9s +60 s      %s  burst peak RSS %s  CPU %s s for the burst\n' "$name" "$(memory "$app")" \
     "$(peak "$app")" "$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f", a - b }')"
+  [ -n "${SOAK_SMAPS:-}" ] && keep_mappings "$name"
   printf '  %-9s files saved: %s\n' "$name" \
     "$(find "$HOME" -type f \( -name "*.png" -o -name "*.jpg" \) | wc -l)"
   stop_app
