@@ -302,7 +302,12 @@ void releaseIdle(int keep, Clock::duration after, std::optional<Clock::duration>
         MemoryRelief::release();
     }
     for (const auto& [folder, languages] : restarts) {
-        GlobalQueue::async([folder, languages, sample] { startReady(folder, languages, sample); });
+        GlobalQueue::async([folder, languages, sample] {
+            startReady(folder, languages, sample);
+            // The start's loading and first reading leave freed pages behind, which no later trim
+            // would give back while the program stays idle.
+            MemoryRelief::release();
+        });
     }
 }
 
