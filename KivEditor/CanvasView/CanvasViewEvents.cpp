@@ -159,8 +159,12 @@ void CanvasView::keyReleaseEvent(QKeyEvent* event)
         event->ignore();
 }
 
-void CanvasView::focusOutEvent(QFocusEvent* event)
+// Nothing on the canvas shows the keyboard focus. QWidget's own handlers repaint the whole widget
+// for it, and the focus a new window takes when it becomes active repainted a full 4K canvas right
+// after its first paint.
+void CanvasView::focusInEvent(QFocusEvent*) { }
+
+void CanvasView::focusOutEvent(QFocusEvent*)
 {
-    QWidget::focusOutEvent(event);
     m_input.focusLost();
 }

@@ -7,6 +7,7 @@
 #include "tests/KivEditor/support/RenderFixtures.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QRegion>
 #include <gtest/gtest.h>
@@ -281,6 +282,35 @@ TEST(CanvasViewGui, AToolSwitchRepaintsWhatItChanges)
         h.canvas->removeEventFilter(&recorder);
         EXPECT_EQ(canvasLeftBehind(before, h.grab(), recorder.painted), 0);
     }
+}
+
+// Nothing on the canvas shows the keyboard focus, so its coming and going repaints none of it: the
+// focus a new window's canvas takes when the window becomes active repainted a whole 4K canvas
+// right after its first paint.
+TEST(CanvasViewGui, FocusComingAndGoingRepaintsNothing)
+{
+    CanvasHarness h(RenderFixtures::screen(1600, 1000), QSize(800, 600));
+    // Beyond the window's edge, so that its own repaints cover nothing of the canvas.
+    auto* other = new QLineEdit(h.window.get());
+    other->setGeometry(900, 700, 80, 20);
+    other->show();
+    h.window->activateWindow();
+    QApplication::processEvents();
+    CanvasPaintRecorder recorder;
+    h.canvas->installEventFilter(&recorder);
+    for (const Qt::FocusReason reason :
+        { Qt::ActiveWindowFocusReason, Qt::TabFocusReason, Qt::MouseFocusReason }) {
+        SCOPED_TRACE(int(reason));
+        other->setFocus(reason);
+        QApplication::processEvents();
+        ASSERT_FALSE(h.canvas->hasFocus());
+        h.canvas->setFocus(reason);
+        QApplication::processEvents();
+        ASSERT_TRUE(h.canvas->hasFocus());
+    }
+    h.canvas->removeEventFilter(&recorder);
+    EXPECT_TRUE(recorder.painted.isEmpty())
+        << recorder.painted.boundingRect().width() << "x" << recorder.painted.boundingRect().height();
 }
 
 // Each step of a move repaints the old and the new place of what moves (its picture laid down
