@@ -27,6 +27,7 @@ CanvasView::CanvasView(EditorModel& model, QWidget* parent)
     m_paintedTool = m_model.tool();
     m_model.setCanvas(this, this);
     m_caches.onSceneReady = [this] { update(); };
+    m_displayCopy.onReady = [this] { invalidateRects({}, { m_input.imageRectInView() }); };
 }
 
 CanvasView::~CanvasView()

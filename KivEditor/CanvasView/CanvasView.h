@@ -3,6 +3,7 @@
 #include "KivEditor/CanvasView/CanvasHost.h"
 #include "KivEditor/CanvasView/CanvasInput.h"
 #include "KivEditor/CanvasView/CanvasRenderCaches.h"
+#include "KivEditor/CanvasView/DisplayCopy.h"
 #include "KivEditor/CanvasView/MovingSprite.h"
 #include "KivEditor/EditorCanvasObserver.h"
 #include "KivEditor/EditorTool.h"
@@ -96,6 +97,8 @@ private:
     // Drawing.
     void logOpeningTime();
     void drawImageBlock(QPainter& painter, const QRegion& region);
+    // The shot's pixels (or the scene over them), the painter set to image pixels.
+    void drawShotPixels(QPainter& painter, const QImage& image);
     // The annotation as it was when the move in progress began, if it is one being moved and
     // nothing but the move changed it.
     const Annotation* movedOriginal(const Annotation& annotation) const;
@@ -117,6 +120,7 @@ private:
     EditorModel& m_model;
     CanvasInput m_input;
     CanvasRenderCaches m_caches;
+    DisplayCopy m_displayCopy;
     MovingSprite m_sprite;
     QPointer<CanvasTextEdit> m_textEditor;
     std::optional<QUuid> m_editingID;

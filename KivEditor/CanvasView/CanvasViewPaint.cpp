@@ -90,6 +90,32 @@ void CanvasView::paintEvent(QPaintEvent* event)
     drawOverlays(painter);
 }
 
+void CanvasView::drawShotPixels(QPainter& painter, const QImage& image)
+{
+    const QRectF whole(0, 0, image.width(), image.height());
+    const double ratio = deviceRatio();
+    const double scale = m_input.viewport.k() * ratio;
+    if (!DisplayCopy::worthCopying(image, scale)) {
+        painter.drawImage(whole, image);
+        return;
+    }
+    if (const QImage* copy = m_displayCopy.copyFor(image, scale, ratio)) {
+        // Pixel for pixel: the offset lies on the device-pixel grid.
+        painter.save();
+        painter.resetTransform();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(m_input.viewport.offset, *copy);
+        painter.restore();
+        return;
+    }
+    // Until the copy is ready (a frame or two) the nearest pixels stand in: a fraction of the
+    // cost of resampling the whole image.
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(whole, image);
+    painter.restore();
+}
+
 const Annotation* CanvasView::movedOriginal(const Annotation& annotation) const
 {
     if (!m_input.op.is(DragOp::Kind::move))
@@ -157,7 +183,10 @@ void CanvasView::drawImageBlock(QPainter& painter, const QRegion& region)
             frame, all, plan.prefixCount, plan.bakedSpotlights, magnifierSource, source, liveEffects);
     if (scene || m_caches.scenePending()) {
         // While a long scene is drawn on a worker the shot shows alone for a moment.
-        painter.drawImage(whole, scene ? *scene : base);
+        if (scene)
+            painter.drawImage(whole, *scene);
+        else
+            drawShotPixels(painter, base);
         for (int i = plan.prefixCount; i < all.size(); ++i) {
             if (culled(all[i]))
                 continue;
@@ -167,7 +196,7 @@ void CanvasView::drawImageBlock(QPainter& painter, const QRegion& region)
                 drawOne(all[i], options);
         }
     } else {
-        painter.drawImage(whole, base);
+        drawShotPixels(painter, base);
         AnnotationRenderer::drawLayers(all, painter, options);
         if (hasEffects)
             AnnotationRenderer::drawEffects(all, painter, m_caches.effectCacheFor(source), liveEffects);

@@ -1,4 +1,5 @@
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
+#include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivEditor/EditorWindow/ExportFiles.h"
 #include "KivKit/Clipboard.h"
