@@ -294,8 +294,9 @@ void openClipboardImage(const ShellServices& services)
         const QImage& image = *read.image;
         const double scale = scaleOf ? scaleOf().value_or(2.0) : 2.0;
         // A transparent image keeps its transparency: saving it flattened would lose it.
+        const bool transparent = read.transparent ? *read.transparent : ImageCodec::hasTransparency(image);
         auto shot = std::make_shared<Shot>(image, scale, QDateTime::currentDateTime(), ShotContext {},
-            std::nullopt, std::nullopt, ImageCodec::hasTransparency(image));
+            std::nullopt, std::nullopt, transparent);
         const auto open = Kiv::shared().openEditor;
         open(shot);
     };

@@ -204,11 +204,13 @@ ShellServices ShellServices::standard()
         GlobalQueue::async([source, done] {
             ClipboardRead read;
             auto decoded = ImageCodec::decodeBounded(source.data, source.file, {});
-            if (QImage* image = std::get_if<QImage>(&decoded))
+            if (QImage* image = std::get_if<QImage>(&decoded)) {
+                read.transparent = ImageCodec::hasTransparency(*image);
                 read.image = std::move(*image);
-            else
+            } else {
                 read.tooLarge
                     = std::get<ImageCodec::DecodeFailure>(decoded) == ImageCodec::DecodeFailure::tooLarge;
+            }
             MainQueue::async([done, read] { done(read); });
         });
     };

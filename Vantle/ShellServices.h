@@ -122,6 +122,9 @@ struct ShellServices {
     struct ClipboardRead {
         std::optional<QImage> image;
         bool tooLarge = false;
+        // Whether the image has see-through pixels, when the reader found out on its worker: a
+        // look at every pixel of a large image took tens of milliseconds on the main thread.
+        std::optional<bool> transparent;
     };
     std::function<void(std::function<void(ClipboardRead)>)> clipboardImage;
     // The pixels per point of the main screen; none without a screen.
