@@ -177,14 +177,14 @@ TEST(DisplayCopy, AveragesWhatEachPixelCoversAndKeepsTheDeviceRatio)
     EXPECT_EQ(far, 0);
 }
 
-// A see-through pixel brings no colour into the mean: half red and half clear is a half-covered
-// red, not a dark one.
+// A see-through pixel brings no colour into the mean, whatever colour it keeps under its zero
+// alpha: half red and half clear green is a half-covered red, not a yellow.
 TEST(DisplayCopy, SeeThroughPixelsWeighNothingInTheColour)
 {
     QImage image(400, 300, QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, x % 2 ? qRgba(255, 0, 0, 255) : qRgba(0, 0, 0, 0));
+            image.setPixel(x, y, x % 2 ? qRgba(255, 0, 0, 255) : qRgba(0, 255, 0, 0));
     }
     const QImage copy = DisplayCopy::make(image, 0.5, 1);
     ASSERT_EQ(copy.size(), QSize(200, 150));
