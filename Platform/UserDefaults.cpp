@@ -235,7 +235,52 @@ qsizetype skipSpace(const QByteArray& text, qsizetype at)
     return at;
 }
 
-// The members of a top-level object that read on their own, when the whole text does not.
+// Where the member after `at` starts: past the next comma outside strings and brackets; -1 when the
+// object or the text ends first.
+qsizetype nextMember(const QByteArray& text, qsizetype at)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = at; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                return -1;
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
+// The end of a value that is no string, object or array (a number or a literal): it ends where
+// white space or punctuation does, so a missing comma after it does not swallow the next member.
+qsizetype bareValueEnd(const QByteArray& text, qsizetype at)
+{
+    qsizetype i = at;
+    while (i < text.size()) {
+        const char c = text.at(i);
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == ',' || c == '}' || c == ']' || c == '"'
+            || c == '{' || c == '[')
+            break;
+        ++i;
+    }
+    return i;
+}
+
+// The members of a top-level object that read on their own, when the whole text does not. A
+// hand-edited file is mostly damaged by a missing comma or one mistyped value: reading goes on
+// with the member after it, so only the member itself is lost.
 QJsonObject readableMembers(const QByteArray& text)
 {
     QJsonObject object;
@@ -245,15 +290,28 @@ QJsonObject readableMembers(const QByteArray& text)
     ++at;
     while (true) {
         const qsizetype keyStart = skipSpace(text, at);
-        if (keyStart >= text.size() || text.at(keyStart) != '"')
+        if (keyStart >= text.size() || text.at(keyStart) == '}')
             return object;
+        if (text.at(keyStart) != '"') {
+            at = nextMember(text, keyStart);
+            if (at < 0)
+                return object;
+            continue;
+        }
         const qsizetype keyEnd = valueEnd(text, keyStart);
         if (keyEnd < 0)
             return object;
         at = skipSpace(text, keyEnd);
-        if (at >= text.size() || text.at(at) != ':')
-            return object;
-        const qsizetype end = valueEnd(text, skipSpace(text, at + 1));
+        if (at >= text.size() || text.at(at) != ':') {
+            at = nextMember(text, at);
+            if (at < 0)
+                return object;
+            continue;
+        }
+        const qsizetype valueStart = skipSpace(text, at + 1);
+        const bool bare = valueStart < text.size() && text.at(valueStart) != '"' && text.at(valueStart) != '{'
+            && text.at(valueStart) != '[';
+        const qsizetype end = bare ? bareValueEnd(text, valueStart) : valueEnd(text, valueStart);
         if (end < 0)
             return object;
         const QJsonDocument one
@@ -264,9 +322,17 @@ QJsonObject readableMembers(const QByteArray& text)
                 object.insert(it.key(), it.value());
         }
         at = skipSpace(text, end);
-        if (at >= text.size() || text.at(at) != ',')
+        if (at >= text.size() || text.at(at) == '}')
             return object;
-        ++at;
+        if (text.at(at) == ',') {
+            ++at;
+        } else if (text.at(at) != '"') {
+            // Whatever follows the value up to the next member is part of the damage.
+            at = nextMember(text, at);
+            if (at < 0)
+                return object;
+        }
+        // A '"' right after a value is the next member, its comma missing.
     }
 }
 

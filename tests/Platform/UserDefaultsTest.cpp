@@ -119,6 +119,11 @@ TEST_F(UserDefaultsTest, OneBadValueCostsOnlyItsOwnKey)
         { "number out of range", "{\"a\": 1, \"big\": 1e999, \"s\": \"x\"}", { "a", "s" } },
         { "invalid UTF-8", "{\"a\": true, \"bad\": \"\xff\xfe\", \"list\": [1, 2]}", { "a", "list" } },
         { "cut off", "{\"a\": 1, \"b\": {\"c\": 2}, \"d\": [1, ", { "a", "b" } },
+        // Hand edits: a line added without its comma, a mistyped word, a stray word between members.
+        { "commas missing", "{\"a\": 1\n \"b\": \"x\"\n \"c\": [1]\n \"d\": {\"e\": 2}\n \"f\": true}",
+            { "a", "b", "c", "d", "f" } },
+        { "mistyped words", "{\"a\": tru, \"b\": 2, \"c\": yes please, \"d\": \"ok\"}", { "b", "d" } },
+        { "a stray word", "{\"a\": 1, oops, \"b\": 2 }", { "a", "b" } },
         { "not an object", "[1, 2, 3]", {} },
         { "nested braces in strings", "{\"t\": \"{]}\", \"x\": 1e999, \"u\": 5}", { "t", "u" } },
     };
