@@ -91,12 +91,10 @@ void SearchTileDelegate::paint(
     painter->restore();
 }
 
-void SearchTileDelegate::paintSnippet(
-    QPainter& painter, const QRectF& box, const QString& stored, const QString& query) const
+namespace {
+
+QList<QTextLayout::FormatRange> snippetMarks(const QString& snippet, const QString& query)
 {
-    const QString snippet = SearchTileRules::snippetText(stored);
-    const QFont base = Theme::ui(11, Theme::Weight::regular);
-    QTextLayout layout(snippet, base);
     QList<QTextLayout::FormatRange> formats;
     for (const TextFolding::Range& range : SearchTileRules::highlights(snippet, query)) {
         QTextLayout::FormatRange format;
@@ -109,22 +107,49 @@ void SearchTileDelegate::paintSnippet(
         format.format.setFont(Theme::ui(11, Theme::Weight::semibold));
         formats.append(format);
     }
-    layout.setFormats(formats);
+    return formats;
+}
+
+// Lays the snippet out in at most `lines` lines of the given width; the characters they hold.
+qsizetype layOut(QTextLayout& layout, double width, int lines)
+{
     QTextOption textOption;
     textOption.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(textOption);
     layout.beginLayout();
     double y = 0;
-    int lines = 0;
-    while (lines < 2) {
+    qsizetype held = 0;
+    for (int count = 0; count < lines; ++count) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(box.width());
+        line.setLineWidth(width);
         line.setPosition(QPointF(0, y));
         y += line.height();
-        ++lines;
+        held = line.textStart() + line.textLength();
     }
+    return held;
+}
+
+} // namespace
+
+void SearchTileDelegate::paintSnippet(
+    QPainter& painter, const QRectF& box, const QString& stored, const QString& query) const
+{
+    constexpr int lines = 2;
+    const QFont base = Theme::ui(11, Theme::Weight::regular);
+    // A snippet longer than the tile's lines would lose its end without a sign, and with it the
+    // matched words when they come late in the excerpt.
+    const QString snippet = SearchTileRules::fittedSnippet(stored, query, [&](const QString& text) {
+        QTextLayout trial(text, base);
+        trial.setFormats(snippetMarks(text, query));
+        const qsizetype held = layOut(trial, box.width(), lines);
+        trial.endLayout();
+        return held;
+    });
+    QTextLayout layout(snippet, base);
+    layout.setFormats(snippetMarks(snippet, query));
+    layOut(layout, box.width(), lines);
     layout.endLayout();
     painter.save();
     painter.setClipRect(box);

@@ -62,6 +62,53 @@ QString snippetText(const QString& snippet)
     return flowing;
 }
 
+namespace {
+
+bool startsWord(const QString& text, qsizetype at)
+{
+    return !text.at(at).isSpace() && (at == 0 || text.at(at - 1).isSpace());
+}
+
+} // namespace
+
+QString fittedSnippet(
+    const QString& snippet, const QString& query, const std::function<qsizetype(const QString&)>& held)
+{
+    const QString text = snippetText(snippet);
+    if (held(text) >= text.size())
+        return text;
+    const QChar ellipsis(0x2026);
+    QString shown = text;
+    const QList<TextFolding::Range> marks = highlights(text, query);
+    if (!marks.isEmpty()) {
+        const qsizetype firstStart = marks.first().start;
+        const qsizetype lastEnd = marks.last().start + marks.last().length;
+        // The excerpt is centred on the matches; cut short at its end they would not show at all.
+        if (held(text) < lastEnd) {
+            for (qsizetype cut = 1; cut <= firstStart; ++cut) {
+                if (!startsWord(text, cut))
+                    continue;
+                shown = ellipsis + text.mid(cut);
+                if (held(shown) >= lastEnd - cut + 1)
+                    break;
+            }
+        }
+    }
+    if (held(shown) >= shown.size())
+        return shown;
+    // Cut after the last word that still leaves room for the ellipsis.
+    qsizetype end = std::min(held(shown), shown.size());
+    while (end > 0) {
+        while (end > 0 && !shown.at(end - 1).isSpace() && end < shown.size() && !shown.at(end).isSpace())
+            --end;
+        const QString candidate = shown.left(end).trimmed() + ellipsis;
+        if (end > 0 && held(candidate) >= candidate.size())
+            return candidate;
+        --end;
+    }
+    return shown.left(std::max<qsizetype>(held(shown) - 1, 0)) + ellipsis;
+}
+
 QString metaLine(const HistoryEntry& entry, const QString& dateText)
 {
     QStringList parts;

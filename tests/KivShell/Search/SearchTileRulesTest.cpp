@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using Item = SearchTileRules::MenuItem;
@@ -81,6 +84,67 @@ TEST(SearchTileRules, HighlightsMarkTheWordsTheQueryMatched)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(highlightedParts(c.snippet, c.query), c.expected);
+    }
+}
+
+// Two lines of `width` characters that wrap at spaces, as the tile's layout wraps its words; a word
+// longer than a line is broken. What the two lines hold, from the start of the text.
+std::function<qsizetype(const QString&)> twoLinesOf(qsizetype width)
+{
+    return [width](const QString& text) {
+        qsizetype at = 0;
+        for (int line = 0; line < 2 && at < text.size(); ++line) {
+            qsizetype end = std::min(at + width, text.size());
+            if (end < text.size() && !text.at(end).isSpace()) {
+                const qsizetype space = text.lastIndexOf(QLatin1Char(' '), end - 1);
+                if (space >= at)
+                    end = space;
+            }
+            while (end < text.size() && text.at(end).isSpace())
+                ++end;
+            at = end;
+        }
+        return at;
+    };
+}
+
+TEST(SearchTileRules, AFittedSnippetShowsItsMatchesAndSaysWhereItIsCut)
+{
+    struct Case {
+        const char* name;
+        QString snippet;
+        QString query;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "fits as it is", QStringLiteral("…missing certificate."), QStringLiteral("certificate"),
+            QStringLiteral("…missing certificate.") },
+        { "line breaks become spaces", QStringLiteral("one\ntwo"), QStringLiteral("two"),
+            QStringLiteral("one two") },
+        { "cut after a word, the match early",
+            QStringLiteral("Quarterly report: revenue grew in the northern region."),
+            QStringLiteral("quarterly"), QStringLiteral("Quarterly report: revenue grew in the…") },
+        // The match in a third line: words go from the start until it shows.
+        { "a late match is brought into view",
+            QStringLiteral("…The deployment pipeline failed because of a missing certificate."),
+            QStringLiteral("\"missing certificate\""),
+            QStringLiteral("…failed because of a missing certificate.") },
+        { "words without accents match the accented text",
+            QStringLiteral("…Lorem ipsum dolor sit amet consectetur tăng trưởng ở miền Bắc."),
+            QStringLiteral("tang truong"), QStringLiteral("…amet consectetur tăng trưởng ở miền…") },
+        { "both ends cut",
+            QStringLiteral("alpha beta gamma delta epsilon zebrafish eta theta iota kappa lambda"),
+            QStringLiteral("zebrafish"), QStringLiteral("…beta gamma delta epsilon zebrafish…") },
+        { "no match shown cuts the end only", QStringLiteral("alpha beta gamma delta epsilon zeta eta theta"),
+            QStringLiteral("omega"), QStringLiteral("alpha beta gamma delta epsilon zeta…") },
+        { "a word longer than the lines", QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis"),
+            QStringLiteral("x"), QStringLiteral("Pneumonoultramicroscopicsilicovolcanoco…") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fitted = SearchTileRules::fittedSnippet(c.snippet, c.query, twoLinesOf(20));
+        EXPECT_EQ(fitted, c.expected);
+        EXPECT_GE(twoLinesOf(20)(fitted), fitted.size());
     }
 }
 
