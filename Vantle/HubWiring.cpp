@@ -21,6 +21,7 @@
 #include "KivShell/Onboarding/WelcomeWindowController.h"
 #include "KivShell/Saving/ShotFiles.h"
 #include "KivShell/Search/SearchWindowController.h"
+#include "KivShell/Settings/SettingsForm.h"
 #include "KivShell/Settings/SettingsWindowController.h"
 #include "KivShell/Uploads/S3Config.h"
 #include "KivShell/Uploads/Uploader.h"
@@ -206,10 +207,10 @@ void reportDamagedSettings(const ShellServices& services, const std::optional<QS
         return;
     services.toastCenter().show(
         Lang::pick(QStringLiteral("The settings file was damaged"), QStringLiteral("Tệp cài đặt bị hỏng")),
-        Lang::pick(
-            QStringLiteral("Unreadable settings are back to their defaults. The old file is kept at %1"),
-            QStringLiteral("Các cài đặt không đọc được đã về mặc định. Tệp cũ được giữ ở %1"))
-            .arg(*damagedCopy),
+        // The toast shows three lines: the copy's place must fit in them whole.
+        Lang::pick(QStringLiteral("Unreadable settings are back to their defaults. Old file: %1"),
+            QStringLiteral("Cài đặt không đọc được đã về mặc định. Tệp cũ: %1"))
+            .arg(SettingsForm::homeAbbreviated(*damagedCopy)),
         KivMood::error, 5.0);
 }
 

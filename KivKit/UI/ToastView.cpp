@@ -109,6 +109,12 @@ ToastView::ToastView(Content content, Handlers handlers, KitClock& clock, QWidge
     placeChildren();
 }
 
+bool ToastView::subtitleIsCut() const
+{
+    const Layout layout = computeLayout();
+    return layout.subtitle && layout.subtitle->isTruncated();
+}
+
 ToastView::Layout ToastView::computeLayout() const
 {
     Layout layout;

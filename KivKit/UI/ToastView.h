@@ -48,6 +48,8 @@ public:
     KivButton* primaryButton() const { return primary; }
     KivButton* secondaryButton() const { return secondary; }
     QAbstractButton* closeButton() const { return close; }
+    // True when the subtitle is longer than its three lines and ends in an ellipsis.
+    bool subtitleIsCut() const;
     // True when the single primary button sits in the top row.
     bool primaryInTopRow() const { return primary && !secondary; }
 

@@ -2,8 +2,10 @@
 
 #include "KivFloat/PinWindow/PinManager.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
+#include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/KivButton.h"
+#include "KivKit/UI/ToastView.h"
 #include "Platform/Numbers.h"
 #include "TestSupport.h"
 #include "Vantle/AppDelegate.h"
@@ -419,4 +421,38 @@ TEST_F(WiredHub, ThumbnailRecordsTheShotThenShowsItsCardAndPinsOpenAPin)
     PinManager::shared().closeAll();
     EXPECT_TRUE(TestSupport::waitUntil([] { return PinManager::shared().windows().isEmpty(); }));
     EXPECT_TRUE(TestSupport::waitUntil([] { return ThumbnailStack::shared().items().isEmpty(); }));
+}
+
+TEST_F(WiredHub, TheDamagedSettingsNoticeNamesTheKeptFileInFull)
+{
+    struct Row {
+        const char* name;
+        AppLanguage language;
+        QString copy;
+        QString shown;
+    };
+    const QString home = QDir::homePath();
+    const Row rows[] = {
+        { "English, a second copy", AppLanguage::en,
+            home + QStringLiteral("/.config/Vantle/defaults.json.2.damaged"),
+            QStringLiteral("~/.config/Vantle/defaults.json.2.damaged") },
+        { "Vietnamese, a second copy", AppLanguage::vi,
+            home + QStringLiteral("/.config/Vantle/defaults.json.2.damaged"),
+            QStringLiteral("~/.config/Vantle/defaults.json.2.damaged") },
+        { "outside the home folder", AppLanguage::en, QStringLiteral("/etc/xdg/Vantle/defaults.json.damaged"),
+            QStringLiteral("/etc/xdg/Vantle/defaults.json.damaged") },
+    };
+    wire();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Lang::shared().setCurrent(row.language);
+        HubWiring::reportDamagedSettings(services, row.copy);
+        ToastView* card = VantleTest::currentToastView();
+        ASSERT_TRUE(card && card->content().subtitle);
+        EXPECT_TRUE(card->content().subtitle->endsWith(row.shown)) << card->content().subtitle->toStdString();
+        // Cut at three lines, the place of the old file is what goes.
+        EXPECT_FALSE(card->subtitleIsCut()) << card->content().subtitle->toStdString();
+        VantleTest::dismissToast();
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
 }
