@@ -286,8 +286,10 @@ void SearchView::applyResults()
 
 QString SearchView::countText() const
 {
-    return QString::number(model.results().size())
-        + Lang::pick(QStringLiteral(" shots · "), QStringLiteral(" ảnh · "))
+    const qsizetype found = model.results().size();
+    return QString::number(found)
+        + Lang::pick(
+            found == 1 ? QStringLiteral(" shot · ") : QStringLiteral(" shots · "), QStringLiteral(" ảnh · "))
         + QString::number(model.elapsedMs()) + QStringLiteral(" ms");
 }
 

@@ -114,6 +114,11 @@ TEST_F(SearchViewGuiTest, ListsNewestFirstAndNarrowsAsTheUserTypes)
     ASSERT_TRUE(waitUntil([&] { return shown().size() == 2; }));
     EXPECT_EQ(shown(), (QStringList { "C", "A" }));
 
+    model->setQuery(QStringLiteral("terminal"));
+    clock.advance(0.12);
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 1; }));
+    EXPECT_TRUE(view->countText().startsWith(QStringLiteral("1 shot · "))) << view->countText().toStdString();
+
     model->setQuery(QStringLiteral("zebra"));
     clock.advance(0.12);
     ASSERT_TRUE(waitUntil([&] { return view->showsEmptyState(); }));
