@@ -27,6 +27,7 @@ namespace {
 constexpr std::chrono::milliseconds titleTimeLimit { 500 };
 
 struct FrontApplication {
+    quint64 window = 0;
     std::optional<qint64> pid;
     std::optional<QString> name;
     std::optional<QString> identifier;
@@ -40,6 +41,7 @@ std::optional<FrontApplication> frontApplication()
     if (!window)
         return std::nullopt;
     FrontApplication app;
+    app.window = *window;
     app.pid = X11Windows::processID(*window);
     if (app.pid)
         app.location = X11Windows::executablePath(*app.pid);
@@ -168,6 +170,13 @@ ShotContext ShotContext::current()
                 versionCache().fetch(*app->location);
             else if (!version->isEmpty())
                 context.appVersion = version;
+        }
+        // A window that does not say which process it is (many older X programs) is never found
+        // by the later lookup of the process's window: its title is read now, from the window.
+        if (!app->pid && ScreenPermission::isAccessibilityTrusted()) {
+            if (const std::optional<QString> title = X11Windows::title(app->window);
+                title && !title->isEmpty())
+                context.windowTitle = title;
         }
     }
     context.osVersion = MachineInfo::osVersion();

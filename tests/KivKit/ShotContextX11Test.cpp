@@ -157,6 +157,30 @@ TEST(ShotContextX11Test, OwnWindowInFrontStartsNoPackageLookup)
     EXPECT_FALSE(seen.contains(QStringLiteral("dpkg-query"))) << seen.join(u' ').toStdString();
 }
 
+TEST(ShotContextX11Test, AWindowThatNamesNoProcessStillGivesItsTitle)
+{
+    // xmessage, like many older X programs, sets no _NET_WM_PID on its window.
+    const QString title = QStringLiteral("vantle-no-pid invoice 4471");
+    RunningProcess xmessage(QStringLiteral("xmessage"), { "-title", title, "hello" });
+    std::optional<quint64> window;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            for (quint64 id : X11Windows::stackingOrder()) {
+                if (X11Windows::title(id) == title)
+                    window = id;
+            }
+            return window.has_value();
+        },
+        5s));
+    ASSERT_FALSE(X11Windows::processID(*window));
+    ASSERT_TRUE(X11Windows::activate(*window));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return X11Windows::activeWindow() == window; }, 5s));
+
+    const ShotContext context = ShotContext::current();
+    EXPECT_EQ(context.appName, QStringLiteral("Xmessage"));
+    EXPECT_EQ(context.windowTitle, title);
+}
+
 TEST(ShotContextX11Test, VersionOfAnInstalledProgramComesFromItsPackage)
 {
     QProcess query;
