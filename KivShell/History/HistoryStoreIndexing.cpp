@@ -10,6 +10,7 @@
 #include "KivKit/ForegroundWork.h"
 #include "KivKit/ImageCodec.h"
 #include "KivKit/MemoryTrim.h"
+#include "KivKit/PngBandReader.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivOCR/TextEngine.h"
 
@@ -162,9 +163,14 @@ void HistoryStore::indexRowStep()
     // An editable document package holds no single image.
     if (const std::optional<QString> file = resolvedFile(entry);
         file && !file->toLower().endsWith(QLatin1String(".vantle"))) {
-        image = ImageCodec::decodeFile(*file);
-        if (image)
-            image = indexPixels(*image);
+        // A PNG shot is read a band at a time straight to grey: its whole colour picture (33 MB
+        // at 4K) never sits beside the grey copy, the burst's frames and a recogniser.
+        image = PngBandReader::readGrey(*file, &HistoryStore::indexPixels);
+        if (!image) {
+            image = ImageCodec::decodeFile(*file);
+            if (image)
+                image = indexPixels(*image);
+        }
     }
     if (image) {
         onMain([this, id = *id, image = *image] {
