@@ -11,6 +11,7 @@
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 #include "Platform/Log.h"
+#include "Platform/MemoryRelief.h"
 
 #include <QElapsedTimer>
 #include <QPainter>
@@ -223,6 +224,11 @@ std::optional<QList<TextObservation>> readBand(
     if (background) {
         for (qsizetype i = 0; i < parts.size(); ++i) {
             ForegroundWork::waitUntilFree(foregroundWaitLimit);
+            // The engine's page analysis of a strip takes some 60 MB for a moment. The memory kept
+            // warm for the next capture (a screen, the PNG writer's rows) goes back before it
+            // rather than sit beneath it: a capture now costs a few milliseconds of fresh pages,
+            // and the two never add up to the burst's peak.
+            MemoryRelief::releaseAll();
             results[i] = readStrip(band, parts.at(i), runs, fast, languages, tile);
         }
     } else {

@@ -6,6 +6,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,8 @@ namespace ImageMemoryLocal {
 struct Mapping {
     void* address = nullptr;
     std::size_t length = 0;
+    // Made ahead for the next image and not taken yet.
+    bool spare = false;
 };
 
 constexpr std::size_t hugePage = std::size_t(2) << 20;
@@ -71,11 +74,31 @@ Mapping map(std::size_t length)
 }
 
 std::atomic<bool> sparePending { false };
+// The size of the last image a spare was asked for: the one made is for it.
+std::atomic<std::size_t> spareSize { 0 };
 
-// A spare of `length` bytes, its pages faulted in now, kept for the next image.
-void makeSpare(std::size_t length)
+// Under the mutex: whether kept memory would take an image of `size` bytes.
+bool keptFits(std::size_t size)
 {
+    return std::any_of(
+        kept().begin(), kept().end(), [&](const Mapping& mapping) { return fits(mapping, size); });
+}
+
+// A spare, its pages faulted in now, kept for the next image of the size last asked for; none
+// when memory for it came back in the meantime (a shot saved and gone within the moment).
+void makeSpare()
+{
+    const std::size_t size = spareSize.load();
+    const std::size_t length = roundedLength(size);
+    {
+        std::lock_guard lock(mutex);
+        if (keptFits(size)) {
+            sparePending = false;
+            return;
+        }
+    }
     Mapping spare = map(length);
+    spare.spare = true;
     if (spare.address) {
 #ifdef MADV_POPULATE_WRITE
         const bool populated = ::madvise(spare.address, length, MADV_POPULATE_WRITE) == 0;
@@ -87,7 +110,7 @@ void makeSpare(std::size_t length)
                 static_cast<volatile char*>(spare.address)[at] = 0;
         }
         std::lock_guard lock(mutex);
-        if (roomFor(length)) {
+        if (roomFor(length) && !keptFits(size)) {
             kept().push_back(spare);
             spare = {};
         }
@@ -105,17 +128,16 @@ void planSpare(std::size_t size)
         return;
     {
         std::lock_guard lock(mutex);
-        for (const Mapping& mapping : kept()) {
-            if (fits(mapping, size))
-                return;
-        }
+        if (keptFits(size))
+            return;
     }
     // Without an event loop nothing would ever make it.
-    if (!QCoreApplication::instance() || sparePending.exchange(true))
+    if (!QCoreApplication::instance())
         return;
-    const std::size_t length = roundedLength(size);
-    MainQueue::after(
-        std::chrono::milliseconds(300), [length] { GlobalQueue::async([length] { makeSpare(length); }); });
+    spareSize = size;
+    if (sparePending.exchange(true))
+        return;
+    MainQueue::after(std::chrono::milliseconds(300), [] { GlobalQueue::async([] { makeSpare(); }); });
 }
 
 // A kept mapping large enough, yet not more than twice the size (a small image does not take a
@@ -132,7 +154,8 @@ Mapping take(std::size_t size)
                 best = it;
         }
         if (best != mappings.end()) {
-            const Mapping found = *best;
+            Mapping found = *best;
+            found.spare = false;
             mappings.erase(best);
             return found;
         }
@@ -143,15 +166,28 @@ Mapping take(std::size_t size)
 void giveBack(void* handle)
 {
     auto* mapping = static_cast<Mapping*>(handle);
+    Mapping unneeded;
+    bool keptBack = false;
     {
         std::lock_guard lock(mutex);
+        // A spare made because this memory was still in use is not needed now that it is back: a
+        // burst of captures saved one by one holds one screen's worth, not two.
+        std::vector<Mapping>& mappings = kept();
+        const auto spare = std::find_if(mappings.begin(), mappings.end(),
+            [&](const Mapping& other) { return other.spare && other.length == mapping->length; });
+        if (spare != mappings.end()) {
+            unneeded = *spare;
+            mappings.erase(spare);
+        }
         if (roomFor(mapping->length)) {
-            kept().push_back(*mapping);
-            delete mapping;
-            return;
+            mappings.push_back(*mapping);
+            keptBack = true;
         }
     }
-    ::munmap(mapping->address, mapping->length);
+    if (unneeded.address)
+        ::munmap(unneeded.address, unneeded.length);
+    if (!keptBack)
+        ::munmap(mapping->address, mapping->length);
     delete mapping;
 }
 
@@ -283,6 +319,18 @@ void release(std::chrono::steady_clock::time_point now)
             kept().push_back(*largest);
             mappings.erase(largest);
         }
+    }
+    for (const Mapping& mapping : mappings)
+        ::munmap(mapping.address, mapping.length);
+}
+
+void releaseAll()
+{
+    using namespace ImageMemoryLocal;
+    std::vector<Mapping> mappings;
+    {
+        std::lock_guard lock(mutex);
+        mappings.swap(kept());
     }
     for (const Mapping& mapping : mappings)
         ::munmap(mapping.address, mapping.length);

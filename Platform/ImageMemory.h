@@ -69,6 +69,9 @@ constexpr std::chrono::seconds warmFor { 30 };
 void release();
 // The same, as if called at `now` (a point of std::chrono::steady_clock).
 void release(std::chrono::steady_clock::time_point now);
+// Gives back every kept page, however recent the last image: for work that needs the room more
+// than the next grab needs warm pages, which a fresh screen of huge pages costs a few milliseconds.
+void releaseAll();
 
 // Bytes kept for later images now (for tests).
 std::size_t keptBytes();

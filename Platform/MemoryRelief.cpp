@@ -12,6 +12,12 @@ void release()
     ::malloc_trim(0);
 }
 
+void releaseAll()
+{
+    ImageMemory::releaseAll();
+    ::malloc_trim(0);
+}
+
 void configure()
 {
     // A fixed threshold also stops glibc from raising it after the first large free, which would

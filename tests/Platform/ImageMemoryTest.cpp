@@ -131,6 +131,53 @@ TEST(ImageMemoryTest, ASpareFollowsTheImageThatTookTheLastKeptMemory)
     EXPECT_EQ(next.pixelColor(5, 5), QColor(Qt::green).toRgb());
 }
 
+// A spare is made for an image whose memory is still out a moment later, not for one saved and
+// gone by then; and one made while a shot was out goes when that shot's memory comes back. A
+// burst of captures saved one by one keeps one screen's worth between them, not two.
+TEST(ImageMemoryTest, NoSpareStaysBesideTheMemoryItWasMadeFor)
+{
+    ImageMemory::releaseAll();
+    {
+        QImage first = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+    }
+    const auto oneScreen = [] {
+        return ImageMemory::keptBytes() >= screenBytes && ImageMemory::keptBytes() < 2 * screenBytes;
+    };
+    {
+        SCOPED_TRACE("a shot gone at once");
+        {
+            QImage shot = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+        }
+        // Long past the moment a spare would follow.
+        EXPECT_FALSE(TestSupport::waitUntil(
+            [] { return ImageMemory::keptBytes() >= 2 * screenBytes; }, std::chrono::milliseconds(1000)));
+        EXPECT_TRUE(oneScreen());
+    }
+    {
+        SCOPED_TRACE("a shot held past the moment");
+        {
+            QImage shot = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+            EXPECT_TRUE(TestSupport::waitUntil([] { return ImageMemory::keptBytes() >= screenBytes; }));
+        }
+        EXPECT_TRUE(oneScreen());
+    }
+    {
+        SCOPED_TRACE("a shot held while another is made");
+        QImage held = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+        EXPECT_TRUE(TestSupport::waitUntil([] { return ImageMemory::keptBytes() >= screenBytes; }));
+        // The spare taken is no spare any more: both screens come back and stay.
+        {
+            QImage next = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+            next.fill(Qt::green);
+        }
+        held = QImage();
+        EXPECT_GE(ImageMemory::keptBytes(), 2 * screenBytes);
+    }
+    // Work that needs the room more takes even the warm screen back.
+    ImageMemory::releaseAll();
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+}
+
 // A block grows and shrinks keeping its contents, and an image made of it gives the memory back
 // to the kept pool, unless it is larger than all that may be kept.
 TEST(ImageMemoryTest, BlocksGrowKeepTheirBytesAndBecomeImages)
