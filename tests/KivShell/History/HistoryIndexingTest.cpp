@@ -9,6 +9,7 @@
 #include "KivKit/Shot.h"
 #include "TestSupport.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -350,6 +351,34 @@ TEST_F(HistoryIndexingTest, RowsThatNeedNoRecognitionDoNotWaitForTheNextInterval
     EXPECT_EQ(recognizer.requests[1].image.width(), 12);
     EXPECT_EQ(
         scalar(*inspect(), QStringLiteral("SELECT COUNT(*) FROM shots WHERE indexed=1")).asInteger(), 4);
+}
+
+// A 4K shot that waited on disk is read from its file a band at a time: known by the very grey
+// levels its twin was read with in memory, it takes that text and is not read again.
+TEST_F(HistoryIndexingTest, AShotReadFromItsFileIsKnownByThePixelsReadInMemory)
+{
+    store->setIndexText(recognizer.function());
+    QImage screen = sampleImage(3840, 2160, true);
+    screen.setColorSpace(QColorSpace::SRgb);
+    store->record(HistoryTestSupport::unsavedRecord(QStringLiteral("S1"), screen, now() - 30), true);
+    HistoryTestSupport::settle(*store);
+    ASSERT_EQ(recognizer.requests.size(), 1);
+    // Its twin and then another screen while the first is read: the memory budget holds one 4K
+    // shot, so the twin waits on disk.
+    store->record(HistoryTestSupport::unsavedRecord(QStringLiteral("S2"), screen.copy(), now() - 20), true);
+    store->record(
+        HistoryTestSupport::unsavedRecord(QStringLiteral("S3"), sampleImage(3840, 2160), now() - 10), true);
+    HistoryTestSupport::settle(*store);
+    EXPECT_EQ(store->pendingIds(), QStringList { "S3" });
+    answer(0, QStringLiteral("quarterly figures"));
+    tick();
+    ASSERT_EQ(recognizer.requests.size(), 2);
+    answer(1, QStringLiteral("other words"));
+    tick();
+    tick();
+    EXPECT_EQ(recognizer.requests.size(), 2);
+    EXPECT_EQ(indexed(2), 1);
+    EXPECT_EQ(store->search(QStringLiteral("quarterly"), 10).size(), 2);
 }
 
 // While the user captures or grabs text nothing new is read; the first tick after it does.
