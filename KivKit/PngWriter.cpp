@@ -262,6 +262,10 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     if (!work)
         return std::nullopt;
     uint8_t* chunkRoom = work + filteredTotal;
+    // Each band's chunk starts a bound's length after the one before and fills little of it (a
+    // screen of text deflates to a hundredth): in huge pages the whole room would be resident.
+    if (large)
+        ImageMemory::adviseSmallPages(chunkRoom, workTotal - filteredTotal);
     for (Band& band : bands) {
         band.filtered = work + size_t(band.firstRow) * (rowLength + 1);
         band.chunk = chunkRoom;

@@ -140,10 +140,20 @@ void planSpare(std::size_t size)
     MainQueue::after(std::chrono::milliseconds(300), [] { GlobalQueue::async([] { makeSpare(); }); });
 }
 
+// Advice for the whole huge pages inside the `size` bytes at `data`.
+void advise(void* data, std::size_t size, int advice)
+{
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) / hugePage * hugePage;
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) / hugePage * hugePage;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, advice);
+}
+
 // A kept mapping large enough, yet not more than twice the size (a small image does not take a
 // screen's memory); else a new one.
 Mapping take(std::size_t size)
 {
+    Mapping found;
     {
         std::lock_guard lock(mutex);
         lastTaken = std::chrono::steady_clock::now();
@@ -154,13 +164,16 @@ Mapping take(std::size_t size)
                 best = it;
         }
         if (best != mappings.end()) {
-            Mapping found = *best;
+            found = *best;
             found.spare = false;
             mappings.erase(best);
-            return found;
         }
     }
-    return map(roundedLength(size));
+    if (!found.address)
+        return map(roundedLength(size));
+    // Its last user may have asked for small pages in part of it (see adviseSmallPages).
+    ::madvise(found.address, found.length, MADV_HUGEPAGE);
+    return found;
 }
 
 void giveBack(void* handle)
@@ -291,11 +304,12 @@ QImage Block::toImage(int width, int height, qsizetype bytesPerLine, QImage::For
 
 void adviseHugePages(void* data, std::size_t size)
 {
-    using ImageMemoryLocal::hugePage;
-    const auto from = (reinterpret_cast<std::uintptr_t>(data) + hugePage - 1) / hugePage * hugePage;
-    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) / hugePage * hugePage;
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    ImageMemoryLocal::advise(data, size, MADV_HUGEPAGE);
+}
+
+void adviseSmallPages(void* data, std::size_t size)
+{
+    ImageMemoryLocal::advise(data, size, MADV_NOHUGEPAGE);
 }
 
 void release()

@@ -58,6 +58,12 @@ private:
 // the system does not take it.
 void adviseHugePages(void* data, std::size_t size);
 
+// Asks for small pages under the whole huge pages inside the `size` bytes at `data`, memory taken
+// from here that is written only here and there (the PNG writer's room for each band's compressed
+// chunk, a few kilobytes at the start of every quarter megabyte): a huge page would make 2 MiB
+// resident for each. Memory taken again asks for huge pages anew.
+void adviseSmallPages(void* data, std::size_t size);
+
 // How long after the last image was made the largest image's worth stays kept through a release.
 constexpr std::chrono::seconds warmFor { 30 };
 
