@@ -6,10 +6,9 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
-#include "Vantle/AppDelegate.h"
+#include "Vantle/QuietMoment.h"
 #include "Vantle/ServiceClient.h"
 
-#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -64,11 +63,7 @@ Growth::Services Growth::Services::standard()
     s.sandboxed = &Distribution::isSandboxed;
     s.version = &ServiceClient::clientVersion;
     s.ask = &GrowthLocal::askConsentAlert;
-    s.canAsk = [] {
-        const AppDelegate* delegate = AppDelegate::current();
-        return !(delegate && (delegate->busy || delegate->countdown)) && !QApplication::activePopupWidget()
-            && !QApplication::activeModalWidget();
-    };
+    s.canAsk = &QuietMoment::now;
     return s;
 }
 

@@ -33,7 +33,8 @@ public:
         std::function<QString()> version;
         // The consent alert, run modally: true for "Send anonymous counts".
         std::function<bool()> ask;
-        // Whether a modal question may come up now (no capture under way); else it waits.
+        // Whether a modal question may come up now (the user is not in the middle of a capture or
+        // another flow on the screen); else it waits and looks again.
         std::function<bool()> canAsk;
 
         // The program's own: the settings, the service client, the alert.

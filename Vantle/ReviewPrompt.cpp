@@ -6,10 +6,9 @@
 #include "KivKit/Lang.h"
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/UserDefaults.h"
-#include "Vantle/AppDelegate.h"
 #include "Vantle/Growth.h"
+#include "Vantle/QuietMoment.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -83,11 +82,7 @@ ReviewPrompt::Services ReviewPrompt::Services::standard()
     s.homePage = [] { return ProductLinks::current().homePage(); };
     s.supportPage = [] { return ProductLinks::current().supportPage(); };
     s.reviewPage = [] { return ProductLinks::current().reviewPage(); };
-    s.canAsk = [] {
-        const AppDelegate* delegate = AppDelegate::current();
-        return !(delegate && (delegate->busy || delegate->countdown)) && !QApplication::activePopupWidget()
-            && !QApplication::activeModalWidget();
-    };
+    s.canAsk = &QuietMoment::now;
     return s;
 }
 

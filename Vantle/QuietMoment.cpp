@@ -1,0 +1,33 @@
+#include "Vantle/QuietMoment.h"
+
+#include "KivCapture/CaptureController.h"
+#include "KivKit/ForegroundWork.h"
+#include "KivKit/HotkeyCenter.h"
+#include "KivOCR/TextGrab/OCRController.h"
+#include "KivPlus/PlusTools.h"
+#include "Vantle/AppDelegate.h"
+
+#include <QApplication>
+
+bool QuietMoment::now()
+{
+    const AppDelegate* delegate = AppDelegate::current();
+    if (delegate && (delegate->busy || delegate->countdown))
+        return false;
+    // The selection overlay is no popup or modal window of ours: a question that came up over it
+    // would take the keyboard in the middle of a selection.
+    if (CaptureController::shared().isBusy() || OCRController::shared().isRunning())
+        return false;
+    // The overlay, the screen inspector and a text grab's result hold Escape while they are up.
+    if (HotkeyCenter::shared().escapeOwnerCount() > 0)
+        return false;
+    // Marked from a capture's start until a little after its delivery, and while a text grab is
+    // read or an editor renders.
+    if (ForegroundWork::busy())
+        return false;
+    // Every capture of a recording becomes a step: the user is going through a flow of captures.
+    const PlusTools& tools = PlusTools::shared();
+    if (tools.stepsRecording && tools.stepsRecording())
+        return false;
+    return !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
+}
