@@ -16,22 +16,32 @@ struct Trims {
     bool offMainThread = true;
 };
 
-TEST(MemoryTrimTest, CallsWithinTheDelayTrimOnceOneDelayAfterTheLast)
-{
-    auto trims = std::make_shared<Trims>();
-    QElapsedTimer clock;
-    clock.start();
-    QThread* mainThread = QCoreApplication::instance()->thread();
-    MemoryTrim::setTrimmer([trims, &clock, mainThread] {
-        QMutexLocker lock(&trims->mutex);
-        trims->at.append(clock.elapsed());
-        trims->offMainThread = trims->offMainThread && QThread::currentThread() != mainThread;
-    });
-    const auto count = [&] {
+// Records when each trim runs, on the test's clock, and whether it ran off the main thread.
+class MemoryTrimTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clock.start();
+        QThread* mainThread = QCoreApplication::instance()->thread();
+        MemoryTrim::setTrimmer([trims = trims, clock = &clock, mainThread] {
+            QMutexLocker lock(&trims->mutex);
+            trims->at.append(clock->elapsed());
+            trims->offMainThread = trims->offMainThread && QThread::currentThread() != mainThread;
+        });
+    }
+
+    qsizetype count() const
+    {
         QMutexLocker lock(&trims->mutex);
         return trims->at.size();
-    };
+    }
 
+    std::shared_ptr<Trims> trims = std::make_shared<Trims>();
+    QElapsedTimer clock;
+};
+
+TEST_F(MemoryTrimTest, CallsWithinTheDelayTrimOnceOneDelayAfterTheLast)
+{
     // Scaled down from "3 s delay, called three times 1 s apart".
     constexpr qint64 delay = 300;
     constexpr qint64 gap = 100;
@@ -54,19 +64,8 @@ TEST(MemoryTrimTest, CallsWithinTheDelayTrimOnceOneDelayAfterTheLast)
 
 // After the trim, a second one gives back what was kept warm for the next capture; a new request
 // in between puts both off, so a run of captures never loses its warm memory halfway.
-TEST(MemoryTrimTest, ALateTrimFollowsOnceTheWarmMemoryHasCooled)
+TEST_F(MemoryTrimTest, ALateTrimFollowsOnceTheWarmMemoryHasCooled)
 {
-    auto trims = std::make_shared<Trims>();
-    QElapsedTimer clock;
-    clock.start();
-    MemoryTrim::setTrimmer([trims, &clock] {
-        QMutexLocker lock(&trims->mutex);
-        trims->at.append(clock.elapsed());
-    });
-    const auto count = [&] {
-        QMutexLocker lock(&trims->mutex);
-        return trims->at.size();
-    };
     // Scaled down from "a few seconds after the capture, then once the warm time is over".
     constexpr qint64 delay = 100;
     constexpr qint64 late = 500;
@@ -86,19 +85,8 @@ TEST(MemoryTrimTest, ALateTrimFollowsOnceTheWarmMemoryHasCooled)
 
 // The index's trims after a burst give back its own scraps but neither cancel nor put off the
 // late trim that gives back the capture memory kept warm.
-TEST(MemoryTrimTest, BackgroundTrimsLeaveTheLateTrimWhereItIs)
+TEST_F(MemoryTrimTest, BackgroundTrimsLeaveTheLateTrimWhereItIs)
 {
-    auto trims = std::make_shared<Trims>();
-    QElapsedTimer clock;
-    clock.start();
-    MemoryTrim::setTrimmer([trims, &clock] {
-        QMutexLocker lock(&trims->mutex);
-        trims->at.append(clock.elapsed());
-    });
-    const auto count = [&] {
-        QMutexLocker lock(&trims->mutex);
-        return trims->at.size();
-    };
     constexpr qint64 delay = 100;
     constexpr qint64 late = 1500;
     MemoryTrim::setLateTrimDelay(late / 1000.0);
