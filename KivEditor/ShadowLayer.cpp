@@ -1,5 +1,7 @@
 #include "ShadowLayer.h"
 
+#include "KivEditor/DevicePixels.h"
+
 #include <QPaintDevice>
 
 #include <algorithm>
@@ -251,7 +253,7 @@ void composite(QPainter& target, const MaskShadow& m, const QRect& area)
 
     const QImage image(reinterpret_cast<const uchar*>(s.shadow.data()), width, height, width * 4,
         QImage::Format_ARGB32_Premultiplied);
-    const double ratio = target.device()->devicePixelRatioF();
+    const double ratio = DevicePixels::ratio(target);
     target.save();
     target.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     target.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -271,11 +273,12 @@ void composite(QPainter& target, const MaskShadow& m, const QRect& area)
     }
 }
 
-QSize devicePixelSize(const QPaintDevice* device)
+QSize devicePixelSize(const QPainter& painter)
 {
+    const QPaintDevice* device = painter.device();
     if (device->devType() == QInternal::Image)
         return static_cast<const QImage*>(device)->size();
-    const double ratio = device->devicePixelRatioF();
+    const double ratio = DevicePixels::ratio(painter);
     return QSize(int(std::ceil(device->width() * ratio)), int(std::ceil(device->height() * ratio)));
 }
 
@@ -291,7 +294,7 @@ void ShadowLayer::draw(QPainter& target, const QRectF& bounds, const ShadowStyle
     const std::function<void(QPainter&)>& paint)
 {
     using namespace ShadowLayerLocal;
-    const QTransform toDevice = target.deviceTransform();
+    const QTransform toDevice = DevicePixels::transform(target);
     const double sigma = std::max(0.0, style.blur / 2);
     // A blur hides detail finer than its deviation: the mask is made that coarse.
     const int step = std::clamp(int(sigma), 1, 8);
@@ -310,7 +313,7 @@ void ShadowLayer::draw(QPainter& target, const QRectF& bounds, const ShadowStyle
     };
 
     // Content beyond the visible area (device, then clip) still casts a shadow into it.
-    QRect visible(QPoint(0, 0), devicePixelSize(target.device()));
+    QRect visible(QPoint(0, 0), devicePixelSize(target));
     if (target.hasClipping())
         visible &= toDevice.mapRect(target.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
     // Content is cut well beyond the blur's reach: shapes crossing the mask's edge rasterise a

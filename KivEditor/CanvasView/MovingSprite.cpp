@@ -1,6 +1,7 @@
 #include "KivEditor/CanvasView/MovingSprite.h"
 
 #include "KivEditor/AnnotationRenderer.h"
+#include "KivEditor/DevicePixels.h"
 
 #include <QPaintDevice>
 #include <QPainter>
@@ -28,7 +29,7 @@ void MovingSprite::draw(QPainter& painter, const Annotation& original, const QPo
         moved.move(delta.x(), delta.y());
         AnnotationRenderer::draw(moved, painter, options, source);
     };
-    const QTransform device = painter.deviceTransform();
+    const QTransform device = DevicePixels::transform(painter);
     // Only a scale and a shift keep the picture's pixels whole; a magnifier shows what lies under it.
     if (original.kind == AnnotationKind::magnifier || device.type() > QTransform::TxScale) {
         direct();
@@ -57,7 +58,7 @@ void MovingSprite::draw(QPainter& painter, const Annotation& original, const QPo
         }
         picture = Picture { original, device, options, area.topLeft(), image };
     }
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double ratio = DevicePixels::ratio(painter);
     painter.save();
     painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
     painter.drawImage(picture->origin + shift, picture->image);

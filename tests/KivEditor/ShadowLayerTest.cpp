@@ -22,15 +22,18 @@ TEST(ShadowLayer, ContentOverItsShiftedShadowInDevicePixels)
     struct Row {
         const char* name;
         double scale; // the painter's transform: the canvas at 200 % draws this way
+        double ratio; // the device's: a window on a screen scaled by 2
         QRect deviceSquare;
     };
     const Row rows[] = {
-        { "image pixels", 1, QRect(10, 10, 20, 20) },
-        { "a zoomed painter keeps the offset in device pixels", 2, QRect(20, 20, 40, 40) },
+        { "image pixels", 1, 1, QRect(10, 10, 20, 20) },
+        { "a zoomed painter keeps the offset in device pixels", 2, 1, QRect(20, 20, 40, 40) },
+        { "a doubled device is counted once", 1, 2, QRect(20, 20, 40, 40) },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QImage image = white(100, 100);
+        image.setDevicePixelRatio(row.ratio);
         QPainter painter(&image);
         painter.scale(row.scale, row.scale);
         ShadowLayer::draw(painter, QRectF(10, 10, 20, 20), ShadowStyle { 4, 0, 0.28 },

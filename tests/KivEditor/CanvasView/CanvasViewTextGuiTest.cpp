@@ -170,3 +170,121 @@ TEST_F(CanvasViewTextTest, AHugeWordPastedIsCheapOnTheInterfaceThread)
     EXPECT_GT(made.rect.height(), made.fontSize * double(blob.size()) / 80);
     EXPECT_LT(spent, 800) << "ms of the interface thread's CPU";
 }
+
+namespace {
+
+// The canvas below a bar of its window, as in the editor: a widget painted into its window's
+// buffer is shifted there by its place in the window, and a drawing that used that shifted
+// position as its own drew a copy of the box's shadow that far below it.
+class CanvasBelowABarTest : public ::testing::Test {
+protected:
+    static constexpr int bar = 110;
+    static inline const QColor shotColor { 0x4A, 0x90, 0x70 };
+    CanvasHarness h { RenderFixtures::filled(1200, 800, shotColor), QSize(800, 600) };
+
+    void SetUp() override
+    {
+        h.window->resize(800, 600 + bar);
+        h.canvas->move(0, bar);
+        QApplication::processEvents();
+    }
+    void type(const QString& text)
+    {
+        for (const QChar c : text) {
+            QKeyEvent event(QEvent::KeyPress, 0, {}, QString(c));
+            QApplication::sendEvent(h.canvas->textEditor(), &event);
+            QApplication::processEvents();
+        }
+    }
+    // The pixels of the window within `area` (view points) that are not the shot's colour: the
+    // window's buffer as the screen shows it.
+    int foreignPixels(const QRectF& area)
+    {
+        const QImage shown = h.window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRectF inside
+            = area.intersected(h.canvas->imageRectInView().adjusted(2, 2, -2, -2)).translated(0, bar);
+        int foreign = 0;
+        for (int y = int(inside.top()); y < int(inside.bottom()); ++y) {
+            for (int x = int(inside.left()); x < int(inside.right()); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                if (std::abs(c.red() - shotColor.red()) > 2 || std::abs(c.green() - shotColor.green()) > 2
+                    || std::abs(c.blue() - shotColor.blue()) > 2)
+                    ++foreign;
+            }
+        }
+        return foreign;
+    }
+    QRectF boxInView() const
+    {
+        const QRectF r = h.document->annotations().first().rect.normalized();
+        return QRectF(h.view(r.topLeft()), h.view(r.bottomRight()));
+    }
+};
+
+} // namespace
+
+TEST_F(CanvasBelowABarTest, TypingDrawsNothingBelowTheBox)
+{
+    struct Row {
+        const char* name;
+        double zoom;
+        bool bubble;
+    };
+    const Row rows[] = {
+        { "callout at 70 %", 0.7, true },
+        { "callout at 50 %", 0.5, true },
+        { "callout at 100 %", 1.0, true },
+        // A plain text's shadow comes from its letters, which the field draws while it is typed:
+        // nothing of it may show below either.
+        { "plain text at 200 %", 2.0, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        h.document->setAnnotationsLive({});
+        h.model->setSelection({});
+        h.model->setTool(EditorTool::text);
+        h.model->setStyleFlag(
+            StyleField::fill, row.bubble, [](ToolStyle& s, bool on) { s.fill = on ? 1 : 0; });
+        h.zoomTo(row.zoom);
+        h.click(h.view(QPointF(500, 400 - 100 / row.zoom)));
+        ASSERT_NE(h.canvas->textEditor(), nullptr);
+        type("Ghost check");
+        const QRectF box = boxInView();
+        // Past the reach of the box's own shadow, as far down as a window's bars are tall.
+        EXPECT_EQ(
+            foreignPixels(QRectF(box.left() - 10, box.bottom() + 20 * row.zoom + 4, box.width() + 20, 220)),
+            0);
+        if (row.bubble) { // and that shadow is where it belongs, just under the box
+            EXPECT_GT(foreignPixels(QRectF(box.left() + 10, box.bottom() + 1, box.width() - 20, 2)), 0);
+        }
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, {});
+        QApplication::sendEvent(h.canvas->textEditor(), &escape);
+    }
+}
+
+// A moved annotation is drawn from a picture of it laid down pixel for pixel: the same shift
+// would have put that picture, shadow and all, a bar's height below the pointer.
+TEST_F(CanvasBelowABarTest, AMovedCalloutIsDrawnWhereItIs)
+{
+    h.zoomTo(0.7);
+    h.model->setTool(EditorTool::text);
+    h.click(h.view(QPointF(500, 250)));
+    type("Moved");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, {});
+    QApplication::sendEvent(h.canvas->textEditor(), &enter);
+    ASSERT_EQ(h.canvas->textEditor(), nullptr);
+    h.model->setTool(EditorTool::select);
+    QApplication::processEvents();
+
+    const QPointF from = boxInView().center();
+    h.press(from);
+    for (int i = 1; i <= 6; ++i) {
+        h.move(from + QPointF(12 * i, 4 * i));
+        QApplication::processEvents();
+    }
+    const QRectF box = boxInView();
+    ASSERT_GT(box.center().x(), from.x() + 60);
+    EXPECT_EQ(foreignPixels(QRectF(box.left() - 10, box.bottom() + 18, box.width() + 20, 220)), 0);
+    EXPECT_GT(foreignPixels(box.adjusted(box.width() / 3, 2, -box.width() / 3, -2)), 0);
+    h.release(box.center());
+}
