@@ -1,5 +1,6 @@
 #include "BuildInfo.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/UI/KivStyle.h"
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PrivateTemp.h"
@@ -44,6 +45,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantle"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildInfo::version));
+    // Before any window or palette: the desktop's style, with check marks that stay visible on the
+    // dark palettes.
+    QApplication::setStyle(new KivStyle);
     // The product's pages and feed this build names.
     ProductLinks::setCurrent({
         QString::fromUtf8(BuildInfo::websiteURL),
