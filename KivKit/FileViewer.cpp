@@ -1,5 +1,8 @@
 #include "FileViewer.h"
 
+#include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -41,6 +44,43 @@ bool reveal(const QString& path)
     if (!hasFolderHandler())
         return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+bool openFolder(const QString& folder)
+{
+    // As for reveal: xdg-open would start and fail unseen.
+    if (!hasFolderHandler())
+        return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+namespace {
+
+void sayNoFileManager(const QString& title, const QString& path)
+{
+    const auto toast = Kiv::shared().toast;
+    if (toast)
+        toast(title, QFileInfo(path).absoluteFilePath(), KivMood::error);
+}
+
+} // namespace
+
+void showFolder(const QString& folder)
+{
+    if (openFolder(folder))
+        return;
+    sayNoFileManager(Lang::pick(QStringLiteral("No file manager to open the folder"),
+                         QStringLiteral("Không có trình quản lý tệp để mở thư mục")),
+        folder);
+}
+
+void showFile(const QString& file)
+{
+    if (reveal(file))
+        return;
+    sayNoFileManager(Lang::pick(QStringLiteral("No file manager to show the file"),
+                         QStringLiteral("Không có trình quản lý tệp để hiện tệp")),
+        file);
 }
 
 } // namespace FileViewer

@@ -70,7 +70,7 @@ bool HistoryStore::reveal(const HistoryEntry& entry) const
     const std::optional<QString> file = resolvedFile(entry);
     if (!file)
         return false;
-    FileViewer::reveal(*file);
+    FileViewer::showFile(*file);
     return true;
 }
 

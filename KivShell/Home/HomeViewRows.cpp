@@ -1,5 +1,6 @@
 #include "HomeView.h"
 
+#include "KivKit/FileViewer.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
@@ -11,11 +12,9 @@
 #include "KivShell/Home/HomeParts.h"
 #include "KivShell/Support/LaunchAtLogin.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace HomeViewRowsLocal {
@@ -124,7 +123,7 @@ QWidget* HomeView::buildStatus()
     for (QWidget* button : { static_cast<QWidget*>(openFolder), static_cast<QWidget*>(change) })
         button->setFocusPolicy(Qt::NoFocus);
     connect(openFolder, &QAbstractButton::clicked, this,
-        [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(settings.saveFolderURL())); });
+        [this] { FileViewer::showFolder(settings.saveFolderURL()); });
     connect(change, &QAbstractButton::clicked, this, [] { showSettings(QStringLiteral("general")); });
     const QString saveKeys = QKeySequence(Qt::CTRL | Qt::Key_S).toString(QKeySequence::PortableText);
     column->addWidget(

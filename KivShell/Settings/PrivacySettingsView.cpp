@@ -1,6 +1,7 @@
 #include "KivShell/Settings/PrivacySettingsView.h"
 
 #include "KivKit/Distribution.h"
+#include "KivKit/FileViewer.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
@@ -16,14 +17,12 @@
 #include "KivShell/Support/AppInfo.h"
 #include "KivShell/Updates/UpdateChecker.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace PrivacySettingsLocal {
@@ -158,7 +157,7 @@ PrivacySettingsView::PrivacySettingsView(
     connect(dataFolder, &QAbstractButton::clicked, this, [] {
         const std::optional<QString> folder = AppSettings::appSupportDirectory();
         if (folder)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+            FileViewer::showFolder(*folder);
     });
     folders->addWidget(dataFolder);
     auto* tour = new SettingsButton(pick("Show welcome again", "Xem lại màn chào"));

@@ -2,6 +2,7 @@
 
 #include "KivKit/Distribution.h"
 #include "KivKit/FileNamer.h"
+#include "KivKit/FileViewer.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/ShotContext.h"
@@ -14,14 +15,12 @@
 #include "KivShell/Settings/SettingsSegments.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -198,7 +197,7 @@ SaveSettingsView::SaveSettingsView(AppSettings* settings, QWidget* parent)
     auto* reveal = new SettingsButton(pick("Show in file manager", "Mở trong trình quản lý tệp"));
     connect(reveal, &QAbstractButton::clicked, this, [this] {
         QDir().mkpath(s.saveFolderURL());
-        QDesktopServices::openUrl(QUrl::fromLocalFile(s.saveFolderURL()));
+        FileViewer::showFolder(s.saveFolderURL());
     });
     first->addWidget(SettingsForm::row(pick("Save folder", "Thư mục lưu"), reveal));
     addExtra(first);

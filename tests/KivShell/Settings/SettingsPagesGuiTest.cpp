@@ -1,3 +1,4 @@
+#include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/KivButton.h"
@@ -18,12 +19,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -357,6 +362,72 @@ TEST_F(SettingsPagesGuiTest, AutomationCopiesVantleLinksOnly)
     page.linkRow(QStringLiteral("vantle://search"))->click();
     EXPECT_EQ(page.copied(), QStringLiteral("vantle://search"));
     EXPECT_EQ(AutomationSettingsView::featuredLinks().size(), 5);
+}
+
+TEST_F(SettingsPagesGuiTest, FolderButtonsSayWhereTheFolderIsWhenNothingOpensFolders)
+{
+    // A desktop without a file manager (a bare window manager): the buttons did nothing at all.
+    // No handler can be found in empty system folders, whatever this machine has installed.
+    QTemporaryDir system;
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray configDirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(system.path()));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(system.path()));
+    struct Toast {
+        QString title;
+        QString subtitle;
+    };
+    QList<Toast> toasts;
+    const auto before = Kiv::shared().toast;
+    Kiv::shared().toast = [&toasts](const QString& title, std::optional<QString> subtitle, KivMood) {
+        toasts.append({ title, subtitle.value_or(QString()) });
+    };
+    settings.setSaveFolderPath(dir.filePath(QStringLiteral("Shots")));
+
+    struct Row {
+        const char* name;
+        AppLanguage language;
+        bool privacyPage;
+        QString button;
+        QString title;
+        QString folder;
+    };
+    const QString dataFolder = AppSettings::appSupportDirectory().value_or(QString());
+    const Row rows[] = {
+        { "data folder, English", AppLanguage::en, true, QStringLiteral("Data folder"),
+            QStringLiteral("No file manager to open the folder"), dataFolder },
+        { "data folder, Vietnamese", AppLanguage::vi, true, QStringLiteral("Thư mục dữ liệu"),
+            QStringLiteral("Không có trình quản lý tệp để mở thư mục"), dataFolder },
+        { "save folder, English", AppLanguage::en, false, QStringLiteral("Show in file manager"),
+            QStringLiteral("No file manager to open the folder"), dir.filePath(QStringLiteral("Shots")) },
+        { "save folder, Vietnamese", AppLanguage::vi, false, QStringLiteral("Mở trong trình quản lý tệp"),
+            QStringLiteral("Không có trình quản lý tệp để mở thư mục"),
+            dir.filePath(QStringLiteral("Shots")) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Lang::shared().setCurrent(row.language);
+        toasts.clear();
+        std::unique_ptr<QWidget> page;
+        if (row.privacyPage)
+            page = std::make_unique<PrivacySettingsView>(SettingsWindowController::Environment {}, &settings);
+        else
+            page = std::make_unique<SaveSettingsView>(&settings);
+        QAbstractButton* pressed = nullptr;
+        for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+            if (button->text() == row.button)
+                pressed = button;
+        }
+        ASSERT_TRUE(pressed);
+        pressed->click();
+        ASSERT_EQ(toasts.size(), 1);
+        EXPECT_EQ(toasts[0].title, row.title);
+        EXPECT_EQ(toasts[0].subtitle, QFileInfo(row.folder).absoluteFilePath());
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
+    Kiv::shared().toast = before;
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    qputenv("XDG_CONFIG_DIRS", configDirs);
 }
 
 } // namespace
