@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
+
 namespace StatusGlyph {
 
 namespace {
@@ -61,7 +63,13 @@ void draw(QPainter& painter, const QRectF& target, bool active, std::optional<in
 
 QIcon icon(bool active, std::optional<int> countdown, std::optional<QColor> trayColor)
 {
-    QIcon result = PaintedIcon::make([active, countdown, trayColor](QPainter& painter, const QRect& rect) {
+    QIcon result = PaintedIcon::make([active, countdown, trayColor](QPainter& painter, const QRect& area) {
+        // The glyph is square; a tray slot need not be. Qt's tray window keeps a minimum width of
+        // 22 points, so on a 2x screen with a tray 22 pixels high its slot is twice as wide as high,
+        // and a glyph sized by the width lost its lower half.
+        const int side = std::min(area.width(), area.height());
+        const QRect rect(
+            area.x() + (area.width() - side) / 2, area.y() + (area.height() - side) / 2, side, side);
         if (trayColor) {
             // A light icon colour means a dark tray.
             draw(painter, rect, active, countdown, trayColor->lightnessF() > 0.5, *trayColor);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QPainter>
 
 namespace {
@@ -261,6 +263,44 @@ TEST(MascotGuiTest, TheTrayGlyphFollowsTheTrayNotTheAppearance)
         }
     }
     Appearance::shared().applyDesktopPreference(0);
+}
+
+TEST(MascotGuiTest, TheTrayGlyphStaysWholeInASlotThatIsNotSquare)
+{
+    // Qt's tray window keeps a minimum width of 22 points: on a 2x screen whose tray is 22 pixels
+    // high, the slot is 22 x 11 points, and a glyph sized by the width lost its lower half.
+    struct Row {
+        const char* name;
+        QSize slot;
+    };
+    const Row rows[] = {
+        { "square slot", QSize(22, 22) },
+        { "2x screen, low tray", QSize(22, 11) },
+        { "tall slot", QSize(24, 40) },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage image(row.slot, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            Mascot::menuBarImage(false, std::nullopt, QColor(Qt::black)).paint(&painter, image.rect());
+        }
+        QRect drawn;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(image.pixel(x, y)) > 60)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        }
+        const int side = std::min(row.slot.width(), row.slot.height());
+        ASSERT_FALSE(drawn.isEmpty());
+        // All four brackets: a square of most of the short side, in the middle of the slot.
+        EXPECT_NEAR(drawn.width(), drawn.height(), 1);
+        EXPECT_GE(drawn.height(), side * 2 / 3);
+        EXPECT_NEAR(drawn.center().x(), image.rect().center().x(), 1);
+        EXPECT_NEAR(drawn.center().y(), image.rect().center().y(), 1);
+    }
 }
 
 TEST(MascotGuiTest, CountdownReplacesTheTriangleCentred)
