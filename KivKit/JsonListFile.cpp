@@ -14,22 +14,28 @@ JsonListFile::JsonListFile(QString path, const QLoggingCategory& category)
     , log(category)
 { }
 
+QString JsonListFile::skippedContentFile() const
+{
+    return QFileInfo::exists(backupPath()) && !unreadContent ? backupPath() : filePath;
+}
+
 void JsonListFile::load(const std::function<bool(const QJsonValue&)>& decode)
 {
     unreadContent = false;
+    skippedAtLoad = false;
     QFile file(filePath);
     if (!file.exists())
         return;
     const QString name = QFileInfo(filePath).fileName();
     if (!file.open(QIODevice::ReadOnly)) {
-        unreadContent = true;
+        unreadContent = skippedAtLoad = true;
         qCWarning(log).noquote() << name << "could not be opened:" << file.errorString();
         return;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
-        unreadContent = true;
+        unreadContent = skippedAtLoad = true;
         qCWarning(log).noquote() << name << "is not a JSON list; it is kept as"
                                  << QFileInfo(backupPath()).fileName() << "at the next save";
         return;
@@ -40,7 +46,7 @@ void JsonListFile::load(const std::function<bool(const QJsonValue&)>& decode)
             ++skipped;
     }
     if (skipped > 0) {
-        unreadContent = true;
+        unreadContent = skippedAtLoad = true;
         qCWarning(log).noquote() << name << ": skipped" << skipped << "entries that could not be read";
     }
 }

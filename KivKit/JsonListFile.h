@@ -24,6 +24,10 @@ public:
 
     // Whether the last load met a file or elements it could not read (kept until a save backs it up).
     bool hasUnreadContent() const { return unreadContent; }
+    // Whether the last load met such content, also after the save that backed it up; and where
+    // that content is now: the backup once made, else the file itself.
+    bool lastLoadSkipped() const { return skippedAtLoad; }
+    QString skippedContentFile() const;
 
     // Writes the array compactly, owner-only, replacing the file in one step; false when the
     // backup or the file could not be written (the old file then stays as it was).
@@ -33,4 +37,5 @@ private:
     QString filePath;
     const QLoggingCategory& log;
     bool unreadContent = false;
+    bool skippedAtLoad = false;
 };

@@ -42,6 +42,16 @@ void ShareStore::remove(const QString& id)
     save();
 }
 
+std::optional<QString> ShareStore::unreadNotice() const
+{
+    if (!store.lastLoadSkipped())
+        return std::nullopt;
+    return Lang::pick(QStringLiteral("Some earlier links could not be read. The old list is kept in %1."),
+        QStringLiteral(
+            "Không đọc được một số liên kết đã chia sẻ trước đây. Danh sách cũ vẫn được giữ ở %1."))
+        .arg(QDir::toNativeSeparators(store.skippedContentFile()));
+}
+
 bool ShareStore::save()
 {
     QJsonArray array;

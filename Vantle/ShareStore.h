@@ -6,6 +6,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 // The links the user created on the share service, newest first, kept in "shared-links.json" in
 // the data folder (owner-only: it holds the delete tokens). Main thread.
 class ShareStore : public QObject {
@@ -17,6 +19,9 @@ public:
 
     const QList<SharedLink>& links() const { return list; }
     QString file() const { return store.path(); }
+    // What to tell the user when the list read at start had links that could not be read, and
+    // where they are kept; none when it read whole.
+    std::optional<QString> unreadNotice() const;
 
     // Puts the link first, then saves.
     void add(const SharedLink& link);

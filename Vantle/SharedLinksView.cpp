@@ -64,6 +64,7 @@ SharedLinksView::SharedLinksView(ShareStore& store, ShareService& service, QWidg
     , store(store)
     , service(service)
     , expiryDays(service.expiryDays())
+    , errorText(store.unreadNotice())
 {
     setMinimumSize(480, 300);
     auto* layout = new QVBoxLayout(this);

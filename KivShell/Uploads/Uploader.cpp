@@ -106,6 +106,15 @@ void Uploader::load()
     });
 }
 
+std::optional<QString> Uploader::unreadNotice() const
+{
+    if (!store.lastLoadSkipped())
+        return std::nullopt;
+    return Lang::pick(QStringLiteral("Some earlier uploads could not be read. The old list is kept in %1."),
+        QStringLiteral("Không đọc được một số ảnh đã tải lên trước đây. Danh sách cũ vẫn được giữ ở %1."))
+        .arg(QDir::toNativeSeparators(store.skippedContentFile()));
+}
+
 void Uploader::save()
 {
     QJsonArray array;

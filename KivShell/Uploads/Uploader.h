@@ -46,6 +46,9 @@ public:
 
     // Newest first. Main thread.
     const QList<UploadRecord>& records() const { return list; }
+    // What to tell the user when the list read at start had uploads that could not be read, and
+    // where they are kept; none when it read whole.
+    std::optional<QString> unreadNotice() const;
     // Whether the settings describe a store; the secret is only known once the keyring answered.
     bool isConfigured() const;
 

@@ -10,6 +10,7 @@ UploadsModel::UploadsModel(Uploader& uploader, QObject* parent)
     : QAbstractListModel(parent)
     , source(uploader)
     , list(uploader.records())
+    , lastError(uploader.unreadNotice())
 {
     NotificationCenter::defaultCenter().observe(
         KivShellUploadsDidChange, this, [this](const QVariant&) { refresh(); });

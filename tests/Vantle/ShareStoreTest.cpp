@@ -1,6 +1,7 @@
 // The shared-links list on disk: what it writes, what it reads back, and that nothing it could
 // not read is lost.
 #include "Vantle/ShareStore.h"
+#include "KivKit/Lang.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -90,6 +91,44 @@ TEST(ShareStoreTest, UnreadableEntriesAreSkippedAndKeptAsBackup)
     store.remove(QStringLiteral("a"));
     EXPECT_EQ(TestSupport::readFile(file + QStringLiteral(".bak")), original);
     EXPECT_EQ(QJsonDocument::fromJson(TestSupport::readFile(file)).array().size(), 0);
+}
+
+TEST(ShareStoreTest, AListReadOnlyInPartIsToldWithWhereTheOldOneIsKept)
+{
+    // A list cut short by a crash read as no links at all, and the window said only "no links yet".
+    QTemporaryDir folder;
+    const QByteArray whole
+        = QJsonDocument(QJsonArray { link(QStringLiteral("a"), std::nullopt).toJson() }).toJson();
+    struct Row {
+        const char* name;
+        QByteArray content;
+        bool told;
+    };
+    const Row rows[] = {
+        { "whole list", whole, false },
+        { "cut short", whole.left(whole.size() / 2), true },
+        { "not a list", QByteArrayLiteral("{\"links\": []}"), true },
+    };
+    Lang::shared().setCurrent(AppLanguage::vi);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString file = folder.filePath(QString::fromLatin1(row.name) + QStringLiteral(".json"));
+        TestSupport::writeFile(file, row.content);
+        ShareStore store(file);
+        const std::optional<QString> notice = store.unreadNotice();
+        ASSERT_EQ(notice.has_value(), row.told);
+        if (!row.told)
+            continue;
+        EXPECT_TRUE(notice->startsWith(QStringLiteral("Không đọc được một số liên kết")))
+            << notice->toStdString();
+        EXPECT_TRUE(notice->endsWith(file + QStringLiteral("."))) << notice->toStdString();
+        // Once a new link is saved the old list is the backup, and the notice says so.
+        store.add(link(QStringLiteral("new"), std::nullopt));
+        EXPECT_EQ(TestSupport::readFile(file + QStringLiteral(".bak")), row.content);
+        const QString after = store.unreadNotice().value_or(QString());
+        EXPECT_TRUE(after.endsWith(file + QStringLiteral(".bak."))) << after.toStdString();
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
 }
 
 } // namespace ShareStoreTestLocal

@@ -192,4 +192,24 @@ TEST_F(UploadsWindowGuiTest, CopyButtonAnnouncesAndTheMenuCopiesSilently)
     EXPECT_EQ(UploadRowDelegate::help(UploadRowDelegate::Button::open), QStringLiteral("Open in browser"));
 }
 
+TEST_F(UploadsWindowGuiTest, AListReadOnlyInPartIsToldAboveTheRows)
+{
+    // A list cut short by a crash showed "No uploads yet", as if nothing had ever been uploaded.
+    const QByteArray whole = QJsonDocument(QJsonArray { record(QStringLiteral("a.png"), 5).toJson(),
+                                               record(QStringLiteral("b.png"), 1).toJson() })
+                                 .toJson();
+    const QString file = QDir(data.path()).filePath(QStringLiteral("uploads.json"));
+    TestSupport::writeFile(file, whole.left(whole.size() - 40));
+    Lang::shared().setCurrent(AppLanguage::vi);
+    uploader = std::make_unique<Uploader>(data.path(), [this] { return config; });
+    controller = std::make_unique<UploadsWindowController>(*uploader);
+    controller->show();
+    Lang::shared().setCurrent(AppLanguage::en);
+    EXPECT_TRUE(view().banner()->isVisible());
+    EXPECT_EQ(view().banner()->text(),
+        QStringLiteral("Không đọc được một số ảnh đã tải lên trước đây. Danh sách cũ vẫn được giữ ở ") + file
+            + QStringLiteral("."));
+    EXPECT_EQ(TestSupport::readFile(file), whole.left(whole.size() - 40)) << "nothing written over it yet";
+}
+
 } // namespace UploadsWindowGuiTestLocal
