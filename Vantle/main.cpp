@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QSessionManager>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <csignal>
@@ -45,9 +46,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantle"));
     QApplication::setApplicationVersion(QString::fromLatin1(BuildInfo::version));
-    // Before any window or palette: the desktop's style, with check marks that stay visible on the
-    // dark palettes.
-    QApplication::setStyle(new KivStyle);
+    // Before any window or palette: the style the desktop or the user chose (QT_STYLE_OVERRIDE),
+    // with check marks that stay visible on the dark palettes.
+    QApplication::setStyle(new KivStyle(QStyleFactory::create(QApplication::style()->name())));
     // The product's pages and feed this build names.
     ProductLinks::setCurrent({
         QString::fromUtf8(BuildInfo::websiteURL),

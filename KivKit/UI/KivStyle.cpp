@@ -19,8 +19,8 @@ QPalette indicatorPalette(const QPalette& palette)
 
 } // namespace KivStyleLocal
 
-KivStyle::KivStyle()
-    : QProxyStyle(nullptr)
+KivStyle::KivStyle(QStyle* base)
+    : QProxyStyle(base)
 { }
 
 void KivStyle::drawPrimitive(

@@ -7,8 +7,8 @@
 // a dark window is darker still and leaves an unticked box without an edge to be seen by.
 class KivStyle : public QProxyStyle {
 public:
-    // Wraps the application's default style.
-    KivStyle();
+    // Wraps `base` (owned from then on); none: the desktop's default style.
+    explicit KivStyle(QStyle* base = nullptr);
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
