@@ -141,13 +141,14 @@ bool isOnScreen(const X11WindowList::DesktopWindow& window)
 }
 
 // This application's top-level windows that must not show in a grab of `areas` (root pixels):
-// the visible ones marked as never captured, unless kept, that overlap an area. Main thread.
-bool ownWindowsInTheWay(const QList<QRect>& areas, const QSet<WId>& keep)
+// the visible ones marked as never captured (every visible one when `allOwn`), unless kept, that
+// overlap an area. Main thread.
+bool ownWindowsInTheWay(const QList<QRect>& areas, const QSet<WId>& keep, bool allOwn)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (!window->isVisible() || !X11OwnWindows::isExcludedFromCapture(window)
+        if (!window->isVisible() || (!allOwn && !X11OwnWindows::isExcludedFromCapture(window))
             || keep.contains(window->winId()))
             continue;
         const QRect pixels = DesktopScreenSource::pixelsFromPoints(window->frameGeometry());
@@ -303,11 +304,17 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
     QList<QRect> touched;
     QSet<WId> keep;
     bool throwAwayOnly = true;
+    // A window shot holds that window alone. The root shows whatever lies over it: an editor of ours
+    // over the chosen window would otherwise be the picture. So every window of ours but the chosen
+    // one leaves the screen for the moment.
+    bool allOwn = false;
     for (size_t i = 0; i < requests.size(); ++i) {
         const CaptureRequest& request = requests[i];
         throwAwayOnly = throwAwayOnly && request.throwAway;
         if (request.filter.kind == CaptureFilter::Kind::window) {
             areas[i] = X11WindowList::frameOf(request.filter.windowID);
+            allOwn = true;
+            keep.insert(static_cast<WId>(request.filter.windowID));
         } else if (request.throwAway) {
             // A warm-up: the first grab of a size is slow (shared memory is set up for it), and later
             // grabs reuse memory as large as theirs, so the largest screen primes them all.
@@ -355,8 +362,8 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
         const bool ready = MainQueue::sync([&] {
             // Panels that would appear from now until the grab is done wait for its end.
             X11OwnWindows::beginGrab();
-            if (ownWindowsInTheWay(touched, keep)) {
-                X11OwnWindows::hide(false, keep);
+            if (ownWindowsInTheWay(touched, keep, allOwn)) {
+                X11OwnWindows::hide(allOwn, keep);
                 hid = true;
             }
         });

@@ -142,6 +142,38 @@ TEST_F(CaptureEngineX11Test, WindowGrabHasTheWindowWithItsDecoration)
     EXPECT_EQ(gone.failure, std::optional<CaptureFailure>(CaptureFailure::noWindow));
 }
 
+// The window list never offers our own windows, so the user who points at another program's
+// window through an editor of ours chose that program's window: the shot holds it, not the editor
+// that covers it (an ordinary window of ours, which a freeze keeps).
+TEST_F(CaptureEngineX11Test, WindowGrabLeavesOutOurWindowsLyingOverTheChosenOne)
+{
+    TestDesktop::PeerWindow peer(QStringLiteral("Peer under an editor"), QRect(250, 200, 560, 360));
+    ASSERT_TRUE(peer.ready());
+    const quint32 id = static_cast<quint32>(peer.id());
+    const WindowGrabResult alone = engine->grabWindowNow(id, false, kColorSpaceSRGB, 1);
+    ASSERT_TRUE(alone.grab.has_value());
+
+    OwnWindow editor(QRect(360, 300, 300, 180), QColor(200, 30, 160));
+    ASSERT_TRUE(editor.exposed());
+    pause(300ms);
+    const QList<ScreenTarget> targets = ScreenTarget::all();
+    ASSERT_FALSE(targets.isEmpty());
+    const std::optional<QImage> screen = engine->grabDisplayNow(targets[0], false);
+    ASSERT_TRUE(screen.has_value());
+    ASSERT_EQ(screen->pixelColor(editor.geometry().center()), QColor(200, 30, 160)) << "the editor is on top";
+
+    const WindowGrabResult covered = engine->grabWindowNow(id, false, kColorSpaceSRGB, 1);
+    ASSERT_TRUE(covered.grab.has_value());
+    ASSERT_EQ(covered.grab->image.size(), alone.grab->image.size());
+    // Under the editor's inside (the peer's own title bar may change colour with the focus).
+    const QRect under
+        = editor.geometry().adjusted(10, 10, -10, -10).translated(-covered.grab->frame.topLeft().toPoint());
+    EXPECT_EQ(firstDifference(covered.grab->image.copy(under), alone.grab->image.copy(under)), "");
+    // The editor comes back.
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return X11OwnWindows::hiddenCount() == 0 && editor.isVisible(); }));
+}
+
 TEST_F(CaptureEngineX11Test, WindowsThatMustNeverBeCapturedAreHiddenForTheMomentOfTheFreeze)
 {
     OwnWindow hidden(QRect(200, 150, 400, 300), Qt::red);
