@@ -343,6 +343,7 @@ QPointF CanvasInput::finishDraft()
     const double m = viewport.pointsToPixels(3);
     const QRectF r = a.rect.normalized();
     const bool bigEnough = r.width() > m && r.height() > m;
+    bool alongText = false;
     switch (a.kind) {
     case AnnotationKind::arrow:
     case AnnotationKind::line:
@@ -358,7 +359,7 @@ QPointF CanvasInput::finishDraft()
             a.points.append(a.points.first() + QPointF(0.5, 0.5));
         if (a.kind == AnnotationKind::highlighter) {
             if (const auto lines = m_model.recognizeText())
-                CanvasSnapping::snapHighlighterToText(a, *lines);
+                alongText = CanvasSnapping::snapHighlighterToText(a, *lines);
         }
         break;
     case AnnotationKind::textMask:
@@ -376,7 +377,11 @@ QPointF CanvasInput::finishDraft()
         break;
     }
     bool grow = false;
-    if (!isEffect(a.kind) && a.kind != AnnotationKind::spotlight && a.kind != AnnotationKind::magnifier) {
+    // A band along a recognised line lies on the image, and its square ends add nothing past the
+    // line's ends; its bounds, padded as for a round-capped stroke as wide as the line is tall,
+    // would reach past a line that starts at an edge and add a white strip beside the shot.
+    if (!isEffect(a.kind) && a.kind != AnnotationKind::spotlight && a.kind != AnnotationKind::magnifier
+        && !alongText) {
         const QRectF image = QRectF(QPointF(0, 0), imageSize()).adjusted(-4, -4, 4, 4);
         grow = !image.contains(a.bounds());
     }

@@ -58,13 +58,13 @@ MoveSnap snapMove(const QList<Annotation>& moving, QPointF delta, const QList<An
     return result;
 }
 
-void snapHighlighterToText(Annotation& h, const QList<RecognizedLine>& lines)
+bool snapHighlighterToText(Annotation& h, const QList<RecognizedLine>& lines)
 {
     if (h.points.size() < 2)
-        return;
+        return false;
     const QRectF f = h.frame();
     if (!(f.width() > 2 * f.height()))
-        return;
+        return false;
     const double midY = f.center().y();
     for (const RecognizedLine& line : lines) {
         const QRectF L = line.rect;
@@ -72,12 +72,13 @@ void snapHighlighterToText(Annotation& h, const QList<RecognizedLine>& lines)
             continue;
         const double x0 = std::max(L.left(), f.left());
         const double x1 = std::min(L.right(), f.right());
-        if (x0 < x1) {
-            h.points = { QPointF(x0, L.center().y()), QPointF(x1, L.center().y()) };
-            h.width = L.height() * 1.15;
-        }
-        return;
+        if (!(x0 < x1))
+            return false;
+        h.points = { QPointF(x0, L.center().y()), QPointF(x1, L.center().y()) };
+        h.width = L.height() * 1.15;
+        return true;
     }
+    return false;
 }
 
 } // namespace CanvasSnapping

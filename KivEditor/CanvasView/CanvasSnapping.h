@@ -32,6 +32,7 @@ MoveSnap snapMove(const QList<Annotation>& moving, QPointF delta, const QList<An
     const QSizeF& imageSize, double threshold);
 
 // A roughly horizontal highlighter over a recognised line becomes a straight band along it.
-void snapHighlighterToText(Annotation& highlighter, const QList<RecognizedLine>& lines);
+// Whether it did.
+bool snapHighlighterToText(Annotation& highlighter, const QList<RecognizedLine>& lines);
 
 } // namespace CanvasSnapping

@@ -138,3 +138,50 @@ TEST_F(CanvasInputActionsTest, TextMasksWhenRecognitionFails)
     EXPECT_EQ(h.document->undoStack().size(), 1);
     EXPECT_TRUE(toasts.isEmpty());
 }
+
+// A highlighter laid along a recognised line stays on the image: highlighting the first word of a
+// tight crop must not add a white strip beside it. A stroke that really runs off the image still
+// grows the canvas.
+TEST_F(CanvasInputActionsTest, HighlighterGrowsTheCanvasOnlyWhenItLeavesTheImage)
+{
+    RecognizedLine edge;
+    edge.text = "Item";
+    edge.rect = QRectF(3, 100, 60, 20);
+    // Tall enough that its band's bounds pass the bottom edge by more than the 4-pixel leeway.
+    RecognizedLine bottom;
+    bottom.text = "Total";
+    bottom.rect = QRectF(200, 260, 120, 40);
+    Kiv::shared().recognizeText = [&](const QImage&, std::function<void(QList<RecognizedLine>)> done) {
+        done({ edge, bottom });
+    };
+    h.model->setTool(EditorTool::highlighter);
+
+    struct Row {
+        const char* name;
+        QPointF from, to;
+        bool grows;
+    };
+    const Row rows[] = {
+        { "along a line that starts at the left edge", { 8, 110 }, { 120, 110 }, false },
+        { "along a line at the bottom edge", { 190, 280 }, { 330, 280 }, false },
+        // Nothing to snap to: a free stroke 40 pixels past the side.
+        { "off the right side over no text", { 300, 200 }, { 440, 200 }, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        h.document->setAnnotationsLive({});
+        // The lines of this base image (an undone growth is a new one) are known before the stroke.
+        h.model->recognizeText();
+        TestSupport::drainMainQueue();
+        h.drag(h.view(row.from), h.view(row.to), {}, 8);
+        ASSERT_EQ(h.document->annotations().size(), 1);
+        const QSize size = h.document->base().size();
+        EXPECT_EQ(size.height(), 300);
+        if (row.grows)
+            EXPECT_GT(size.width(), 440);
+        else
+            EXPECT_EQ(size.width(), 400);
+        h.document->undo();
+        ASSERT_EQ(h.document->base().size(), QSize(400, 300));
+    }
+}

@@ -58,7 +58,7 @@ TEST(CanvasSnapping, HighlighterBecomesABandAlongTheLine)
     line.rect = QRectF(50, 100, 300, 20);
     Annotation h(AnnotationKind::highlighter);
     h.points = { { 20, 107 }, { 120, 113 }, { 250, 109 } };
-    CanvasSnapping::snapHighlighterToText(h, { line });
+    EXPECT_TRUE(CanvasSnapping::snapHighlighterToText(h, { line }));
     ASSERT_EQ(h.points.size(), 2);
     EXPECT_EQ(h.points[0], QPointF(50, 110));
     EXPECT_EQ(h.points[1], QPointF(250, 110));
@@ -67,6 +67,6 @@ TEST(CanvasSnapping, HighlighterBecomesABandAlongTheLine)
     Annotation steep(AnnotationKind::highlighter);
     steep.points = { { 60, 100 }, { 70, 160 } };
     const auto before = steep.points;
-    CanvasSnapping::snapHighlighterToText(steep, { line });
+    EXPECT_FALSE(CanvasSnapping::snapHighlighterToText(steep, { line }));
     EXPECT_EQ(steep.points, before);
 }
