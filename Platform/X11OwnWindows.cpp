@@ -209,6 +209,15 @@ bool hide(bool allOwnWindows, const QSet<WId>& keep)
     return true;
 }
 
+void forget(const QWidget* widget)
+{
+    if (!widget)
+        return;
+    const auto isIt = [widget](const Hidden& entry) { return entry.widget == widget; };
+    std::erase_if(hidden, isIt);
+    std::erase_if(held, isIt);
+}
+
 void takeOffOverlay(const QList<WId>& windows, const std::function<void()>& takeOff)
 {
     QRegion covered;

@@ -24,6 +24,10 @@ bool isExcludedFromCapture(const QWindow* window);
 bool hide(bool allOwnWindows, const QSet<WId>& keep = {});
 void restore();
 
+// Someone else decides from now on when `widget` shows (the overlay takes a pooled window that a
+// grab hid as its ghost): a restore() or the end of a hold leaves it as it is.
+void forget(const QWidget* widget);
+
 // Takes the overlay's windows off the screen with `takeOff` (they cover every other window, outside
 // the window manager's list): a grab soon after waits in waitForRepaint() until the windows they
 // covered have drawn that area again.

@@ -25,6 +25,9 @@ std::array<double, 4> DesktopOverlaySurface::show(OverlaySession& session)
         const ScreenTarget& target = session.targets[i];
         auto* view = new OverlayView(session, i);
         OverlayWindow* window = OverlayWindowPool::pooledWindow(target);
+        // The session shows this window and hides it at its close. A freeze may have hidden it
+        // (as the ghost) under the capture's hold, which would show it again after the close.
+        X11OwnWindows::forget(window);
         if (window->isGhost) {
             window->isGhost = false;
             window->setAttribute(Qt::WA_TransparentForMouseEvents, false);
