@@ -45,4 +45,9 @@ namespace EditorKeyTable {
 std::optional<EditorKeyCommand> command(
     int key, const QString& keyText, Qt::KeyboardModifiers modifiers, bool textActive);
 
+// Whether the command runs again for each repeat of a held key: a step that one goes on with
+// (undo, zoom, stacking, a quarter turn). Every other command runs once per press: holding Ctrl+S
+// must not save a copy for every repeat.
+bool repeatsWhileHeld(EditorKeyCommand command);
+
 } // namespace EditorKeyTable

@@ -54,7 +54,9 @@ protected:
             return true;
         }
         if (type == QEvent::KeyPress && command) {
-            controller->perform(*command);
+            // A repeat of a held key is still the table's, so that it never reaches the canvas.
+            if (!key->isAutoRepeat() || EditorKeyTable::repeatsWhileHeld(*command))
+                controller->perform(*command);
             return true;
         }
         // Tool letters typed after a click on a button of the window still reach the canvas.

@@ -15,7 +15,8 @@ bool EditorWindowController::handleKeyEquivalent(QKeyEvent* event)
         event->key(), EditorWindow::keyText(event), event->modifiers(), isTextActive());
     if (!command)
         return false;
-    perform(*command);
+    if (!event->isAutoRepeat() || EditorKeyTable::repeatsWhileHeld(*command))
+        perform(*command);
     return true;
 }
 

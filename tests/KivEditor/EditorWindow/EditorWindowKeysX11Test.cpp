@@ -8,6 +8,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/SyntheticInput.h"
+#include "TestDesktop.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
 
@@ -122,4 +123,45 @@ TEST_F(EditorWindowKeysX11Test, CanvasKeysAndTableKeysEachActOnce)
     EditorWindowController::exportQueue().flush();
     TestSupport::drainMainQueue();
     EXPECT_EQ(copies, 1);
+}
+
+// A key held down repeats. A step (zoom, undo) goes on while it is held; a command that hands the
+// shot out runs once per press: holding Ctrl+S saved two dozen copies of one shot.
+TEST_F(EditorWindowKeysX11Test, AHeldKeyRepeatsStepsButHandsTheShotOutOnce)
+{
+    using namespace std::chrono_literals;
+    using namespace EditorWindowKeysX11TestLocal;
+    AppSettings::shared().setCloseAfterExport(false);
+    int saves = 0;
+    Kiv::shared().saveAsync = [&saves](const ShotPtr&, Kiv::FileCompletion done) {
+        ++saves;
+        done(std::nullopt);
+    };
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(400, 300));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return focused(editor); }));
+
+    struct Row {
+        const char* name;
+        QStringList keys;
+        const int* count;
+    };
+    const Row once[] = {
+        { "Ctrl+S", { "ctrl", "s" }, &saves },
+        { "Ctrl+Shift+C", { "ctrl", "shift", "c" }, &copies },
+    };
+    for (const Row& row : once) {
+        SCOPED_TRACE(row.name);
+        const int before = *row.count;
+        // Past the server's repeat delay (660 ms), so that the key repeats a dozen times.
+        ASSERT_TRUE(TestDesktop::holdKeys(row.keys, 1200ms));
+        EditorWindowController::exportQueue().flush();
+        TestSupport::drainMainQueue();
+        EXPECT_EQ(*row.count, before + 1);
+    }
+
+    const double zoom = editor->model().zoom();
+    ASSERT_TRUE(TestDesktop::holdKeys({ "ctrl", "shift", "equal" }, 1200ms));
+    TestSupport::drainMainQueue();
+    EXPECT_GT(editor->model().zoom(), zoom * 1.25 * 1.25) << "zooming goes on while the key is held";
+    Kiv::shared().saveAsync = {};
 }
