@@ -53,9 +53,11 @@ protected:
             key->accept();
             return true;
         }
+        if (type == QEvent::KeyRelease && !key->isAutoRepeat())
+            lastRelease = { key->key(), key->nativeScanCode(), key->timestamp() };
         if (type == QEvent::KeyPress && command) {
             // A repeat of a held key is still the table's, so that it never reaches the canvas.
-            if (!key->isAutoRepeat() || EditorKeyTable::repeatsWhileHeld(*command))
+            if (!isRepeat(key) || EditorKeyTable::repeatsWhileHeld(*command))
                 controller->perform(*command);
             return true;
         }
@@ -70,6 +72,24 @@ protected:
         }
         return false;
     }
+
+private:
+    // The server repeats a held key as a release and a press with one timestamp. Qt tells them
+    // apart by looking for the press when it reads the release; when the press has not been read
+    // yet, both come as real ones, so the timestamps are compared here as well.
+    bool isRepeat(const QKeyEvent* press) const
+    {
+        return press->isAutoRepeat()
+            || (press->key() == lastRelease.key && press->nativeScanCode() == lastRelease.scanCode
+                && press->timestamp() == lastRelease.timestamp && lastRelease.timestamp != 0);
+    }
+
+    struct Release {
+        int key = 0;
+        quint32 scanCode = 0;
+        quint64 timestamp = 0;
+    };
+    Release lastRelease;
 };
 
 } // namespace EditorWindowLocal

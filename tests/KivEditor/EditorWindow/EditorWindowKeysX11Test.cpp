@@ -13,6 +13,7 @@
 #include "tests/KivEditor/support/EditorFixtures.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,31 @@ TEST_F(EditorWindowKeysX11Test, AHeldKeyRepeatsStepsButHandsTheShotOutOnce)
         TestSupport::drainMainQueue();
         EXPECT_EQ(*row.count, before + 1);
     }
+
+    // A busy program may read a repeat's release before its press: Qt then gives both as real.
+    // They still share the server's timestamp; a second press of a person's does not.
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    const auto send = [focus](QEvent::Type type, quint64 time) {
+        QKeyEvent event(type, Qt::Key_S, Qt::ControlModifier, QStringLiteral("s"));
+        event.setTimestamp(time);
+        QApplication::sendEvent(focus, &event);
+    };
+    const int before = saves;
+    send(QEvent::KeyPress, 1000);
+    send(QEvent::KeyRelease, 1660);
+    send(QEvent::KeyPress, 1660);
+    send(QEvent::KeyRelease, 1700);
+    send(QEvent::KeyPress, 1700);
+    send(QEvent::KeyRelease, 1800);
+    EditorWindowController::exportQueue().flush();
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(saves, before + 1) << "a repeat read as a release and a press";
+    send(QEvent::KeyPress, 2100);
+    send(QEvent::KeyRelease, 2180);
+    EditorWindowController::exportQueue().flush();
+    TestSupport::drainMainQueue();
+    EXPECT_EQ(saves, before + 2) << "pressed again";
 
     const double zoom = editor->model().zoom();
     ASSERT_TRUE(TestDesktop::holdKeys({ "ctrl", "shift", "equal" }, 1200ms));
