@@ -124,8 +124,12 @@ void OverlayView::keyPressEvent(QKeyEvent* event)
         owner.flagsChanged(modifierFlags(event->modifiers()));
         return;
     }
-    if (const auto key = OverlayViewLocal::keyPosition(event))
-        owner.keyDown(*key, modifierFlags(event->modifiers()), event->isAutoRepeat());
+    const auto key = OverlayViewLocal::keyPosition(event);
+    if (!key)
+        return;
+    const auto code = static_cast<uint8_t>(event->nativeScanCode());
+    const bool fresh = presses.press(code, static_cast<uint32_t>(event->timestamp()));
+    owner.keyDown(*key, modifierFlags(event->modifiers()), event->isAutoRepeat() || !fresh);
 }
 
 void OverlayView::keyReleaseEvent(QKeyEvent* event)
@@ -145,8 +149,11 @@ void OverlayView::keyReleaseEvent(QKeyEvent* event)
     }
     if (event->isAutoRepeat())
         return;
-    if (const auto key = OverlayViewLocal::keyPosition(event))
+    if (const auto key = OverlayViewLocal::keyPosition(event)) {
+        presses.release(
+            static_cast<uint8_t>(event->nativeScanCode()), static_cast<uint32_t>(event->timestamp()));
         owner.keyUp(*key);
+    }
 }
 
 bool OverlayView::event(QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/KeyPressTracker.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -53,4 +55,8 @@ private:
     OverlaySession& owner;
     const int screenIndex;
     std::optional<bool> lastDimOn;
+    // A held key repeats as a release and a press with one timestamp; Qt marks the pair as a repeat
+    // only when it has read the press by the time it reads the release. The tracker tells the rest,
+    // so that a held L or Space does not toggle the loupe or window mode on and off.
+    KeyPressTracker presses;
 };
