@@ -170,6 +170,27 @@ QList<Run> strips(const QList<Run>& runs, int height, int count)
     return result;
 }
 
+Run inkedPart(const Run& strip, const QList<Run>& runs)
+{
+    QList<Run> own;
+    for (const Run& run : runs) {
+        if (run.top >= strip.top && run.top < strip.bottom)
+            own.append(run);
+    }
+    if (own.isEmpty())
+        return strip;
+    // More than lies between two lines of ordinary text: a strip cut between lines keeps what it
+    // had, and only wide blank stretches are left out.
+    const int margin = std::max(8, static_cast<int>(std::ceil(2.0 * medianHeight(own))));
+    int top = own.first().top;
+    int bottom = own.first().bottom;
+    for (const Run& run : own) {
+        top = std::min(top, run.top);
+        bottom = std::max(bottom, run.bottom);
+    }
+    return { std::max(strip.top, top - margin), std::min(strip.bottom, bottom + margin) };
+}
+
 double medianHeight(const QList<Run>& runs)
 {
     if (runs.isEmpty())

@@ -26,6 +26,10 @@ QList<Run> withMarks(QList<Run> rows);
 // Cuts between runs so that each of `count` strips holds a similar share of ink rows; the strips
 // cover the image's `height` without gaps.
 QList<Run> strips(const QList<Run>& runs, int height, int count);
+// The rows of `strip` worth reading: from the first to the last of the runs that begin in it, with
+// a margin of two line heights (at least 8 rows) where the strip has that many. The first and last
+// strips reach the image's edges, and below the last line of a screen a third of it may be blank.
+Run inkedPart(const Run& strip, const QList<Run>& runs);
 // The median height of the runs (the upper middle one; 0 for none).
 double medianHeight(const QList<Run>& runs);
 

@@ -132,16 +132,19 @@ void dropTallMarks(QList<TextObservation>& lines)
 }
 
 // Reads one strip of a band; none when no engine could run.
-std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& strip, const QList<Run>& runs,
+std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& cut, const QList<Run>& runs,
     bool fast, const QString& languages, const QRectF& tile)
 {
     QList<Run> own;
     for (const Run& run : runs) {
-        if (run.top >= strip.top && run.top < strip.bottom)
+        if (run.top >= cut.top && run.top < cut.bottom)
             own.append(run);
     }
     if (own.isEmpty())
         return QList<TextObservation> {};
+    // Blank rows beyond the strip's lines and their margin are not worth the engine's page
+    // analysis, which holds some 8 bytes for every enlarged pixel, ink or not.
+    const Run strip = InkRows::inkedPart(cut, own);
     QImage image = band.copy(0, strip.top, band.width(), strip.bottom - strip.top);
     double scale = 1.0;
     if (!fast) {

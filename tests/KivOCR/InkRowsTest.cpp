@@ -57,6 +57,40 @@ TEST(InkRows, RunsAndStripsFollowTheInk)
     EXPECT_EQ(strips.last().bottom, image.height());
 }
 
+// The engine is given a strip's lines with a margin, not the blank rows beyond: the last strip of
+// a screen reaches its bottom, and a third of a 4K screen's height left blank below the text, enlarged
+// and analysed as a page, took 150 MB. Between lines of ordinary text a strip keeps what it had.
+TEST(InkRows, AStripIsReadFromItsFirstLineToItsLast)
+{
+    using InkRows::Run;
+    // Lines 16 rows high, 24 apart, from row 30 to row 262, then blank down to row 2160.
+    QList<Run> lines;
+    for (int top = 30; top < 250; top += 24)
+        lines.append({ top, top + 16 });
+    struct Row {
+        const char* name;
+        Run strip;
+        Run read;
+    };
+    const Row rows[] = {
+        { "the last strip stops two lines below its last", { 142, 2160 }, { 142, 294 } },
+        { "the first strip keeps the rows above its first line", { 0, 142 }, { 0, 142 } },
+        { "a strip cut between lines keeps its rows", { 94, 142 }, { 94, 142 } },
+        { "a strip without lines stays as it is", { 300, 2160 }, { 300, 2160 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(InkRows::inkedPart(row.strip, lines), row.read);
+    }
+    // Far down a page, the blank rows above the first line go as those below the last.
+    QList<Run> low;
+    for (const Run& line : lines)
+        low.append({ line.top + 1000, line.bottom + 1000 });
+    EXPECT_EQ(InkRows::inkedPart({ 0, 2160 }, low), (Run { 998, 1294 }));
+    // Small lines keep a margin of 8 rows at least.
+    EXPECT_EQ(InkRows::inkedPart({ 0, 500 }, { { 100, 103 }, { 106, 109 } }), (Run { 92, 117 }));
+}
+
 // The dots under ệ and ạ and the marks over capitals stand apart from their letters by a blank row
 // or two: they belong to their line, so that no strip is ever cut between them.
 TEST(InkRows, MarksJoinTheirLine)
