@@ -397,8 +397,8 @@ TEST(TextRecognitionWarmUp, TheIndexsWornEngineIsStartedAfreshWhenItsRunEnds)
 }
 
 // A burst of captures leaves several screens' worth of memory kept for the next capture; the
-// index reads once the captures are over, and gives all of it but one screen's worth back first,
-// so that its page analysis does not come on top of it.
+// index reads once the captures are over, and gives it back first, the last screen's worth too
+// before the page analysis, so that the analysis never comes on top of it.
 TEST(TextRecognitionBackground, TheIndexGivesBackTheMemoryKeptForCapturesBeforeItReads)
 {
     {
@@ -415,7 +415,7 @@ TEST(TextRecognitionBackground, TheIndexGivesBackTheMemoryKeptForCapturesBeforeI
     std::atomic<bool> done { false };
     TextEngine::recognizeInBackground(region, both, [&](TextEngine::Lines) { done = true; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
-    EXPECT_LT(ImageMemory::keptBytes(), 2 * screen);
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
 }
 
 } // namespace
