@@ -375,6 +375,8 @@ void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
         if (!db || !writable)
             return;
         const HistoryRecorder::Outcome outcome = HistoryRecorder::write(*db, fullText, dir, values);
+        // The row's pixels may have changed: what was known of the old ones no longer holds.
+        forgetPixelsOfRow(values.id);
         const Summary summary = readSummary();
         const QImage indexImage = backgroundOCR && outcome.written && outcome.body.isEmpty()
             ? indexPixels(values.indexImage.isNull() ? values.image : values.indexImage)

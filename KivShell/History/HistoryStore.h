@@ -187,6 +187,11 @@ private:
     void startRecognition(const QString& id, const QImage& image);
     // Main thread: a shot was dealt with without a recognition; the next one need not wait.
     void finishedWithoutRecognition();
+    // Remembers the digest of a shot's pixels that now wait on disk; queue only.
+    void rememberPixelsOfRow(const QString& id, const QImage& image);
+    void forgetPixelsOfRow(const QString& id);
+    // The text of the row's pixels when they were read before (and forgets them); queue only.
+    std::optional<QString> knownTextOfRow(const QString& id);
     void recognize(const QString& id, const QImage& image, const QByteArray& digest);
     void finishRecognition(const QString& id, const QByteArray& digest, const std::optional<QString>& text);
     void recordWritten(const HistoryRecord& record, bool backgroundOCR,
@@ -225,6 +230,11 @@ private:
     // recorded again, are not read twice. Queue only.
     QHash<QByteArray, QString> textByPixels;
     QList<QByteArray> pixelsRead;
+    // The digest of shots that left the waiting queue for the memory budget, by row: a burst of
+    // one screen leaves dozens of them, which are then known without decoding their files again.
+    // Queue only.
+    QHash<QString, QByteArray> pixelsOfRow;
+    QList<QString> rowsWithPixels;
 
     // Declared last: destroyed first, after their work has run.
     HistoryReadLanes readers { QStringLiteral("app.olvenna.vantle.history.read") };

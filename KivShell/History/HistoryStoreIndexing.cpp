@@ -22,6 +22,8 @@ namespace {
 
 // Digests of this many images are remembered with their text.
 constexpr qsizetype pixelsRemembered = 64;
+// Digests of this many shots that wait on disk are remembered (more than a long burst).
+constexpr qsizetype rowPixelsRemembered = 256;
 // The heap is trimmed this long after the last shot of a run: the engine's work memory and the
 // decoded images are free by then.
 constexpr double trimAfterIndexRun = 2.0;
@@ -62,8 +64,13 @@ void HistoryStore::enqueueForIndexing(const QString& id, const QImage& image)
     TextEngine::releaseSpareEngines();
     pending.removeIf([&](const auto& pair) { return pair.first == id; });
     pending.append({ id, image });
+    // A shot that leaves for the budget is read from its file later; its digest, taken now from
+    // the pixels at hand, spares that decoding when the same pixels have been read by then.
+    const auto wait = [this] {
+        queue.async([this, shot = pending.takeFirst()] { rememberPixelsOfRow(shot.first, shot.second); });
+    };
     while (pending.size() > pendingLimit)
-        pending.removeFirst();
+        wait();
     // Counted as the colour images the budget was set for, though the queue keeps grey levels.
     const auto bytes = [](const QImage& picture) { return qint64(picture.width()) * picture.height() * 4; };
     qint64 total = 0;
@@ -71,7 +78,7 @@ void HistoryStore::enqueueForIndexing(const QString& id, const QImage& image)
         total += bytes(pair.second);
     while (total > pendingMemoryBudget && !pending.isEmpty()) {
         total -= bytes(pending.first().second);
-        pending.removeFirst();
+        wait();
     }
     startIndexTimer();
 }
@@ -155,6 +162,12 @@ void HistoryStore::indexRowStep()
         nothingLeft();
         return;
     }
+    // A shot of pixels read before (a burst of one screen) needs no decoding of its file.
+    if (const std::optional<QString> known = knownTextOfRow(*id)) {
+        HistoryDatabase::storeText(*db, fullText, *id, *known);
+        onMain([this] { finishedWithoutRecognition(); });
+        return;
+    }
     HistoryEntry entry;
     entry.id = *id;
     entry.fileURL = rows.first().value(QStringLiteral("path")).asText();
@@ -193,6 +206,34 @@ void HistoryStore::finishedWithoutRecognition()
     // few seconds kept the index, and a decoded shot, alive for minutes after the burst.
     if (indexTimer.isActive() && ForegroundWork::quietFor(std::chrono::milliseconds(indexFollowUpQuietMs)))
         QTimer::singleShot(indexFollowUpMs, this, &HistoryStore::indexTick);
+}
+
+void HistoryStore::rememberPixelsOfRow(const QString& id, const QImage& image)
+{
+    forgetPixelsOfRow(id);
+    pixelsOfRow.insert(id, pixelDigest(image));
+    rowsWithPixels.append(id);
+    while (rowsWithPixels.size() > rowPixelsRemembered)
+        pixelsOfRow.remove(rowsWithPixels.takeFirst());
+}
+
+void HistoryStore::forgetPixelsOfRow(const QString& id)
+{
+    if (pixelsOfRow.remove(id))
+        rowsWithPixels.removeOne(id);
+}
+
+std::optional<QString> HistoryStore::knownTextOfRow(const QString& id)
+{
+    const auto digest = pixelsOfRow.constFind(id);
+    if (digest == pixelsOfRow.cend())
+        return std::nullopt;
+    const auto known = textByPixels.constFind(*digest);
+    if (known == textByPixels.cend())
+        return std::nullopt;
+    const QString text = *known;
+    forgetPixelsOfRow(id);
+    return text;
 }
 
 void HistoryStore::startRecognition(const QString& id, const QImage& image)
