@@ -24,6 +24,9 @@ namespace {
 constexpr qsizetype pixelsRemembered = 64;
 // Digests of this many shots that wait on disk are remembered (more than a long burst).
 constexpr qsizetype rowPixelsRemembered = 256;
+// At most this many such rows are written in one step, so that a capture's own row does not wait
+// long behind them on the write queue.
+constexpr int knownRowsPerStep = 32;
 // The heap is trimmed this long after the last shot of a run: the engine's work memory and the
 // decoded images are free by then.
 constexpr double trimAfterIndexRun = 2.0;
@@ -154,18 +157,25 @@ void HistoryStore::indexRowStep()
         nothingLeft();
         return;
     }
-    const SQLiteDB::Rows rows = db->query(
-        QStringLiteral("SELECT id, path, bookmark FROM shots WHERE indexed=0 ORDER BY date DESC LIMIT 1"));
-    const std::optional<QString> id
-        = rows.isEmpty() ? std::nullopt : rows.first().value(QStringLiteral("id")).asText();
+    // Rows of pixels read before (a burst of one screen) take that text here, one after the
+    // other: no decoding of their files and no follow-up tick apiece.
+    SQLiteDB::Rows rows;
+    std::optional<QString> id;
+    for (int known = 0;; ++known) {
+        if (known == knownRowsPerStep) {
+            onMain([this] { finishedWithoutRecognition(); });
+            return;
+        }
+        rows = db->query(QStringLiteral(
+            "SELECT id, path, bookmark FROM shots WHERE indexed=0 ORDER BY date DESC LIMIT 1"));
+        id = rows.isEmpty() ? std::nullopt : rows.first().value(QStringLiteral("id")).asText();
+        const std::optional<QString> text = id ? knownTextOfRow(*id) : std::nullopt;
+        if (!text)
+            break;
+        HistoryDatabase::storeText(*db, fullText, *id, *text);
+    }
     if (!id) {
         nothingLeft();
-        return;
-    }
-    // A shot of pixels read before (a burst of one screen) needs no decoding of its file.
-    if (const std::optional<QString> known = knownTextOfRow(*id)) {
-        HistoryDatabase::storeText(*db, fullText, *id, *known);
-        onMain([this] { finishedWithoutRecognition(); });
         return;
     }
     HistoryEntry entry;

@@ -383,7 +383,8 @@ TEST_F(HistoryIndexingTest, AShotReadFromItsFileIsKnownByThePixelsReadInMemory)
 
 // A burst of one screen: the shots that left the waiting queue for the memory budget are known by
 // the pixels they were captured with, so their files are not decoded again (here the file of one
-// is gone, and it still gets the text); a shot recorded anew with other pixels is read again.
+// is gone, and it still gets the text) and one step takes them all; a shot recorded anew with
+// other pixels is read again.
 TEST_F(HistoryIndexingTest, ShotsThatWaitOnDiskAreKnownByTheirCapturedPixels)
 {
     store->setIndexText(recognizer.function());
@@ -392,31 +393,31 @@ TEST_F(HistoryIndexingTest, ShotsThatWaitOnDiskAreKnownByTheirCapturedPixels)
     store->record(HistoryTestSupport::unsavedRecord(QStringLiteral("S1"), screen, now() - 40), true);
     HistoryTestSupport::settle(*store);
     ASSERT_EQ(recognizer.requests.size(), 1);
-    for (int n = 2; n <= 4; ++n)
+    for (int n = 2; n <= 5; ++n)
         store->record(
             HistoryTestSupport::unsavedRecord(QStringLiteral("S%1").arg(n), screen.copy(), now() - 40 + n),
             true);
     HistoryTestSupport::settle(*store);
-    EXPECT_EQ(store->pendingIds(), QStringList { "S4" });
-    // S3 is recorded again with other pixels while it waits: what was known of it goes.
+    EXPECT_EQ(store->pendingIds(), QStringList { "S5" });
+    // S4 is recorded again with other pixels while it waits: what was known of it goes.
     store->record(
-        HistoryTestSupport::unsavedRecord(QStringLiteral("S3"), sampleImage(64, 48), now() - 37), false);
+        HistoryTestSupport::unsavedRecord(QStringLiteral("S4"), sampleImage(64, 48), now() - 36), false);
     HistoryTestSupport::settle(*store);
     const QString path = scalar(*inspect(), QStringLiteral("SELECT path FROM shots WHERE id='S2'"))
                              .asText()
                              .value_or(QString());
     ASSERT_TRUE(QFile::remove(path));
     answer(0, QStringLiteral("quarterly figures"));
-    tick(); // S4, in memory
-    tick(); // S3, the newest row
-    ASSERT_EQ(recognizer.requests.size(), 2) << "S3 is read from its file";
+    tick(); // S5, in memory
+    tick(); // S4, the newest row
+    ASSERT_EQ(recognizer.requests.size(), 2) << "S4 is read from its file";
     EXPECT_EQ(recognizer.requests[1].image.size(), QSize(64, 48));
     answer(1, QStringLiteral("other words"));
-    tick(); // S2
+    tick(); // S3 and S2 at once
     EXPECT_EQ(recognizer.requests.size(), 2);
+    EXPECT_EQ(indexed(3), 1);
     EXPECT_EQ(indexed(2), 1);
-    EXPECT_EQ(indexed(4), 1);
-    EXPECT_EQ(store->search(QStringLiteral("quarterly"), 10).size(), 3) << "S1, S2 and S4";
+    EXPECT_EQ(store->search(QStringLiteral("quarterly"), 10).size(), 4) << "S1, S2, S3 and S5";
 }
 
 // While the user captures or grabs text nothing new is read; the first tick after it does.
