@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdlib>
 #include <mutex>
 
 struct HistoryStore::Summary {
@@ -73,6 +74,10 @@ HistoryStore& HistoryStore::shared()
         // The store lives as long as the process, but its queued work must not outlive the
         // application object: finish it while the application goes away.
         qAddPostRoutine(&HistoryStore::finishSharedWork);
+        // The connections close only when the process ends (quit, a termination signal, the end of
+        // the session all return from main): a shot finished while the application went away
+        // still reaches an open database.
+        std::atexit(&HistoryStore::closeSharedConnections);
     });
     return *sharedInstance;
 }
@@ -136,10 +141,24 @@ HistoryStore::~HistoryStore()
     }
     indexTimer.stop();
     maintenanceTimer.stop();
+    closeConnections();
+}
+
+void HistoryStore::closeConnections()
+{
     queue.flush();
     readers.flush();
-    queue.sync([this] { db.reset(); });
+    // The writer goes last: only the last connection to close folds the journal back into the
+    // database and removes it, and a read-only one cannot, which left a "-wal" file (holding every
+    // change since the last checkpoint) beside the history after every run.
     readers.open({});
+    queue.sync([this] { db.reset(); });
+}
+
+void HistoryStore::closeSharedConnections()
+{
+    if (sharedInstance)
+        sharedInstance->closeConnections();
 }
 
 void HistoryStore::openDatabase()

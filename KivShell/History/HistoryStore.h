@@ -172,6 +172,9 @@ private:
     struct Summary;
 
     static void finishSharedWork();
+    static void closeSharedConnections();
+    // Finishes the queued work and closes every connection, the writing one last.
+    void closeConnections();
     void openDatabase();
     void historyUnavailable(const QString& why);
     // The one toast about the state of the history; later calls are dropped.
