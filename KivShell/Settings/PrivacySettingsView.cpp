@@ -39,7 +39,9 @@ bool askToClear(const QString& message, const QString& informative, QWidget* win
     box.setInformativeText(informative);
     QPushButton* clear = box.addButton(pick("Clear", "Xoá"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(pick("Cancel", "Huỷ"), QMessageBox::RejectRole);
-    PromptKeys::assign(box, clear, cancel);
+    // Return and Space take the safe answer: what a clear removes (the unsaved copies) is gone for
+    // good, so it runs only when "Clear" itself is chosen.
+    PromptKeys::assign(box, cancel, cancel);
     return PromptKeys::exec(box) == clear;
 }
 

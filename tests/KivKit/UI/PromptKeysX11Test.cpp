@@ -59,7 +59,8 @@ const Shape shapes[] = {
     // A link that would send the screen away: Return cancels.
     { "capture from a link",
         { { "Capture && Upload", QMessageBox::AcceptRole }, { "Cancel", QMessageBox::RejectRole } }, 1, 1 },
-    { "clear", { { "Clear", QMessageBox::DestructiveRole }, { "Cancel", QMessageBox::RejectRole } }, 0, 1 },
+    // A clear that cannot be undone: Return keeps everything.
+    { "clear", { { "Clear", QMessageBox::DestructiveRole }, { "Cancel", QMessageBox::RejectRole } }, 1, 1 },
     { "three answers",
         { { "Open Settings", QMessageBox::AcceptRole }, { "Scroll by hand", QMessageBox::ActionRole },
             { "Cancel", QMessageBox::RejectRole } },
