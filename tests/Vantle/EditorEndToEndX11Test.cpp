@@ -1,10 +1,12 @@
 // The editor in the running program on a real X server with a window manager, driven as a user
 // would with xdotool: a full-screen capture opened in the editor leaves by Ctrl+C with exactly the
 // screen's pixels; a file link opens one window per file however often it comes; Ctrl+W on an
-// edited package asks, Cancel keeps the window and Save writes the package before it closes.
+// edited package asks, Cancel keeps the window and Save writes the package before it closes; every
+// capture taken while editors are open opens one more, in front with the focus.
 #include "KivEditor/EditorDocument.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/X11ScreenSource.h"
+#include "TestDesktop.h"
 #include "TestSupport.h"
 #include "tests/Vantle/support/AppUnderTest.h"
 
@@ -21,6 +23,10 @@
 #include <QUrlQuery>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
 
 namespace EditorEndToEndX11TestLocal {
 
@@ -52,6 +58,29 @@ protected:
     {
         TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
         return VantleTest::editorWindows().size() == count;
+    }
+
+    // The editors of shots (another large window of the program, Home say, is no editor).
+    static QList<VantleTest::ProgramWindow> shotEditors()
+    {
+        QList<VantleTest::ProgramWindow> editors = VantleTest::editorWindows();
+        editors.removeIf([](const VantleTest::ProgramWindow& window) {
+            return !VantleTest::windowName(window.id).startsWith(QStringLiteral("Shot "));
+        });
+        return editors;
+    }
+    static bool waitForShotEditors(qsizetype count)
+    {
+        return TestSupport::waitUntil(
+            [count] { return shotEditors().size() == count; }, std::chrono::milliseconds(15000));
+    }
+    // Their titles, for failure messages.
+    static std::string shotEditorNames()
+    {
+        QStringList names;
+        for (const VantleTest::ProgramWindow& window : shotEditors())
+            names << VantleTest::windowName(window.id);
+        return names.join(QStringLiteral(", ")).toStdString();
     }
 
     VantleTest::AppUnderTest vantle;
@@ -149,4 +178,70 @@ TEST_F(EditorEndToEndX11Test, CtrlWOnAnEditedPackageAsksCancelKeepsAndSaveWrites
     const QList<Annotation> annotations = std::get<EditorDocumentPtr>(reread)->annotations();
     ASSERT_EQ(annotations.size(), 1);
     EXPECT_EQ(annotations.first().kind, AnnotationKind::rect);
+}
+
+TEST_F(EditorEndToEndX11Test, EveryCaptureWhileEditorsAreOpenOpensOneMoreInFront)
+{
+    // Editors of full-screen shots are all centred at the same size, so a new one covers the last
+    // exactly: a shot seems lost unless the new window is the one in front with the focus.
+    ASSERT_TRUE(vantle.start({}));
+    TestDesktop::KeyGrabber probe;
+    const quint8 five = 14;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            if (!probe.grab(five, XCB_MOD_MASK_4))
+                return true;
+            probe.ungrab(five, XCB_MOD_MASK_4);
+            return false;
+        },
+        std::chrono::milliseconds(20000)))
+        << "the program holds Super+5";
+    QList<quint64> seen;
+    // The editor that came since the last look; it must be the active window.
+    const auto expectNewEditorInFront = [&](qsizetype count) {
+        ASSERT_TRUE(waitForShotEditors(count)) << shotEditorNames();
+        quint64 fresh = 0;
+        for (const VantleTest::ProgramWindow& window : shotEditors()) {
+            if (!seen.contains(window.id)) {
+                fresh = window.id;
+                seen << window.id;
+            }
+        }
+        ASSERT_NE(fresh, 0u);
+        const auto active = [] { return VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow") }); };
+        TestSupport::waitUntil(
+            [&] { return active() == QString::number(fresh); }, std::chrono::milliseconds(5000));
+        // And keeps it once everything has settled.
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(800));
+        EXPECT_EQ(active().toStdString(), QString::number(fresh).toStdString())
+            << "the new editor has the focus";
+    };
+    // Held as a hand holds it, while the last editor has the keyboard.
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        ASSERT_TRUE(TestDesktop::holdKeys({ QStringLiteral("super"), QStringLiteral("5") }));
+        expectNewEditorInFront(press);
+    }
+    // Three presses in quick succession: three more editors, none merged or dropped.
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_TRUE(TestDesktop::holdKeys({ QStringLiteral("super"), QStringLiteral("5") }));
+        TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(waitForShotEditors(5)) << shotEditorNames();
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+    EXPECT_EQ(shotEditors().size(), 5) << shotEditorNames();
+    quint64 newest = 0;
+    for (const VantleTest::ProgramWindow& window : shotEditors()) {
+        seen << window.id;
+        newest = std::max(newest, window.id); // a client's window ids only grow
+    }
+    EXPECT_EQ(VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow") }).toStdString(),
+        QString::number(newest).toStdString())
+        << "the last of them has the focus";
+    // An area capture over the open editors.
+    const QRect root(QPoint(0, 0), X11ScreenSource::rootSize());
+    ASSERT_TRUE(VantleTest::pressHotkeyForOverlay(
+        QStringLiteral("super+4"), [&](const VantleTest::ProgramWindow& w) { return w.frame == root; }));
+    VantleTest::dragPointer(QPoint(200, 150), QPoint(500, 400), QPoint(900, 700));
+    expectNewEditorInFront(6);
 }
