@@ -10,6 +10,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/WindowBufferWarmup.h"
 #include "Platform/X11WindowAbove.h"
 
 #include <QApplication>
@@ -229,7 +230,15 @@ EditorWindowController* EditorWindowController::present(
     }
     editorList().append(controller);
     rememberShot(doc->shot());
-    controller->bringToFront();
+    // A large window shows once its memory has been written on a worker: its first paint then
+    // no longer takes a fault for every page on the main thread.
+    controller->bufferWarmup = std::make_unique<WindowBufferWarmup>(controller->editorWindow.get());
+    const QPointer<EditorWindowController> shown(controller);
+    if (!controller->bufferWarmup->start([shown] {
+            if (shown)
+                shown->bringToFront();
+        }))
+        controller->bringToFront();
     EditorDrafts& drafts = EditorDrafts::shared();
     drafts.start();
     drafts.autosaveSoon(controller);

@@ -31,6 +31,7 @@ class QPageSize;
 class QPrinter;
 class QTimer;
 class SerialQueue;
+class WindowBufferWarmup;
 
 // The controller of one editor window: one window per document, built around the document's
 // model and canvas; also the editor's front door (open a shot or a file, append a capture, quit)
@@ -220,6 +221,8 @@ private:
     std::shared_ptr<LastRender> lastRender = std::make_shared<LastRender>();
     QTimer* idleRender = nullptr;
     std::unique_ptr<EditorWindow> editorWindow;
+    // Declared after the window, whose memory its worker writes: it goes (and waits) first.
+    std::unique_ptr<WindowBufferWarmup> bufferWarmup;
     // Declared after the window: it goes first, while the window that shows the canvas still exists.
     std::unique_ptr<EditorCanvasAccess> canvasAccess;
     std::optional<int> delivered;

@@ -1,0 +1,111 @@
+#include "Platform/WindowBufferWarmup.h"
+
+#include "Platform/MainQueue.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+struct WindowBufferWarmup::Job {
+    std::atomic<bool> stopped { false };
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+
+    void write(uchar* bytes, qint64 size)
+    {
+        constexpr qint64 page = 4096;
+        // A block between looks at `stopped`: a stop waits for at most one block.
+        constexpr qint64 block = 64 * page;
+        for (qint64 start = 0; start < size && !stopped.load(std::memory_order_relaxed); start += block) {
+            const qint64 end = std::min(size, start + block);
+            // One byte a page maps and backs it; the window has not been painted, so what the
+            // buffer holds is nobody's yet.
+            for (qint64 at = start; at < end; at += page)
+                *static_cast<volatile uchar*>(bytes + at) = 0;
+        }
+        const std::lock_guard hold(lock);
+        done = true;
+        finished.notify_all();
+    }
+
+    void waitUntilDone()
+    {
+        std::unique_lock hold(lock);
+        finished.wait(hold, [this] { return done; });
+    }
+};
+
+WindowBufferWarmup::WindowBufferWarmup(QWidget* window)
+    : window(window)
+{
+    window->installEventFilter(this);
+}
+
+WindowBufferWarmup::~WindowBufferWarmup()
+{
+    stop();
+}
+
+bool WindowBufferWarmup::start(std::function<void()> ready)
+{
+    stop();
+    if (!window->isWindow() || window->isVisible())
+        return false;
+    const QSize size = window->size();
+    if (qint64(size.width()) * size.height() * 4 < worthBytes)
+        return false;
+    // The platform window and its buffer come into being here rather than at the first paint.
+    (void)window->winId();
+    QBackingStore* store = window->backingStore();
+    if (!store)
+        return false;
+    store->resize(size);
+    auto* buffer = dynamic_cast<QImage*>(store->paintDevice());
+    if (!buffer || buffer->isNull() || buffer->sizeInBytes() < worthBytes)
+        return false;
+    // constBits: bits() could detach the image from the window's memory.
+    auto* bytes = const_cast<uchar*>(buffer->constBits());
+    const qint64 length = buffer->sizeInBytes();
+    auto started = std::make_shared<Job>();
+    job = started;
+    GlobalQueue::async([started, bytes, length, ready = std::move(ready)]() mutable {
+        started->write(bytes, length);
+        MainQueue::async([started, ready = std::move(ready)] {
+            // A stop came from the owner's end or from the window showing on its own way; only
+            // an owner still there is told.
+            if (!started->stopped.load() && ready)
+                ready();
+        });
+    });
+    return true;
+}
+
+bool WindowBufferWarmup::isRunning() const
+{
+    if (!job)
+        return false;
+    const std::lock_guard hold(job->lock);
+    return !job->done;
+}
+
+void WindowBufferWarmup::stop()
+{
+    if (!job)
+        return;
+    job->stopped.store(true);
+    job->waitUntilDone();
+    job.reset();
+}
+
+bool WindowBufferWarmup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window && job && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
+        stop();
+    return QObject::eventFilter(watched, event);
+}
