@@ -1,14 +1,17 @@
 #include "Platform/WindowBufferWarmup.h"
 
 #include "Platform/MainQueue.h"
+#include "Platform/X11SharedSegments.h"
 
 #include <QBackingStore>
 #include <QEvent>
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <iterator>
 #include <mutex>
 
 struct WindowBufferWarmup::Job {
@@ -61,11 +64,18 @@ bool WindowBufferWarmup::start(std::function<void()> ready)
     if (qint64(size.width()) * size.height() * 4 < worthBytes)
         return false;
     // The platform window and its buffer come into being here rather than at the first paint.
-    (void)window->winId();
+    const auto ownResource = uint32_t(window->winId());
     QBackingStore* store = window->backingStore();
     if (!store)
         return false;
+    // On X11 the buffer is a segment the server maps as well: the one that is new after the
+    // resize is the window's.
+    const std::vector<uint32_t> before = X11SharedSegments::owned(ownResource);
     store->resize(size);
+    const std::vector<uint32_t> after = X11SharedSegments::owned(ownResource);
+    std::vector<uint32_t> made;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(made));
+    const uint32_t segment = made.size() == 1 ? made.front() : 0;
     auto* buffer = dynamic_cast<QImage*>(store->paintDevice());
     if (!buffer || buffer->isNull() || buffer->sizeInBytes() < worthBytes)
         return false;
@@ -74,7 +84,11 @@ bool WindowBufferWarmup::start(std::function<void()> ready)
     const qint64 length = buffer->sizeInBytes();
     auto started = std::make_shared<Job>();
     job = started;
-    GlobalQueue::async([started, bytes, length, ready = std::move(ready)]() mutable {
+    GlobalQueue::async([started, segment, bytes, length, ready = std::move(ready)]() mutable {
+        // The server's own first touch of each page, which the first image put would take
+        // while the GUI waits for it; before ours, so that nothing of the server lands after.
+        if (segment && !started->stopped.load())
+            X11SharedSegments::writeThroughServer(segment, length);
         started->write(bytes, length);
         MainQueue::async([started, ready = std::move(ready)] {
             // A stop came from the owner's end or from the window showing on its own way; only

@@ -328,7 +328,12 @@ void EditorWindowController::applyWindowSettings()
     if (!editorWindow)
         return;
     const AppSettings& settings = AppSettings::shared();
-    X11WindowAbove::set(editorWindow.get(), settings.editorAlwaysOnTop());
+    // Sent only when it changes: every settings change comes here, and for a window not yet shown
+    // the state is read back from the server, a wait of the main thread for a busy server.
+    if (appliedAbove != settings.editorAlwaysOnTop()) {
+        appliedAbove = settings.editorAlwaysOnTop();
+        X11WindowAbove::set(editorWindow.get(), *appliedAbove);
+    }
     switch (settings.editorAppearance()) {
     case EditorAppearance::dark:
         Appearance::setScheme(editorWindow.get(), Appearance::Scheme::dark);

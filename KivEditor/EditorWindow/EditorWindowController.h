@@ -226,6 +226,8 @@ private:
     // Declared after the window: it goes first, while the window that shows the canvas still exists.
     std::unique_ptr<EditorCanvasAccess> canvasAccess;
     std::optional<int> delivered;
+    // The keep-above state last given to the window.
+    std::optional<bool> appliedAbove;
     bool closing = false;
     bool closed = false;
     // Package writes of this editor run one at a time; a request during a write waits for one more.

@@ -5,8 +5,10 @@
 #include "TestSupport.h"
 
 #include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -76,6 +78,31 @@ TEST(WindowBufferWarmup, theFirstPaintLandsInTheBufferThatWasWritten)
     EXPECT_EQ(bufferOf(window)->constBits(), written);
     const QImage painted = *bufferOf(window);
     EXPECT_EQ(painted.pixel(painted.width() - 1, painted.height() - 1), qRgb(255, 255, 255));
+}
+
+// A coloured window at the screen's corner shows through the server's write into the buffer: had
+// the new segment not been found, the buffer would hold only our own zero bytes.
+TEST(WindowBufferWarmup, theServerWritesTheWindowsSegmentThroughItsOwnMapping)
+{
+    class Solid : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0x20, 0xa0, 0x60)); }
+    } marker;
+    marker.setWindowFlags(Qt::X11BypassWindowManagerHint);
+    marker.setGeometry(0, 0, 200, 200);
+    marker.show();
+    ASSERT_TRUE(exposed(marker));
+    settle(200ms);
+
+    // As wide as the screen, so that the server's rows fall where the window's are.
+    WhiteWindow window(QSize(QGuiApplication::primaryScreen()->size().width(), 1100));
+    WindowBufferWarmup warmup(&window);
+    bool ready = false;
+    ASSERT_TRUE(warmup.start([&] { ready = true; }));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return ready; }, 5s));
+    const QImage* buffer = bufferOf(window);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->pixel(100, 100) & 0xffffff, 0x20a060u);
 }
 
 TEST(WindowBufferWarmup, aWindowShownEarlyIsNotWrittenOverAndItsOwnerNotToldLater)
