@@ -11,7 +11,9 @@ class QWidget;
 // worker before the window first shows. The first write to each page of a fresh buffer is what
 // costs: a page fault, and in a virtual machine a fault of the host on top. For a window of most
 // of a 4K screen that is some 8,000 pages, which the first paint would otherwise take on the main
-// thread (100 ms and more there).
+// thread (100 ms and more there). On X11 the X server, which maps the same memory, first writes
+// it through its own mapping too: its first read of each page in the first image put would
+// otherwise hold every window of ours that paints meanwhile.
 class WindowBufferWarmup : public QObject {
 public:
     // Buffers smaller than this (a window of most of a 1080p screen) are left to the first paint.
