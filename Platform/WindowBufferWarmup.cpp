@@ -1,6 +1,7 @@
 #include "Platform/WindowBufferWarmup.h"
 
 #include "Platform/MainQueue.h"
+#include "Platform/ParallelFor.h"
 #include "Platform/X11SharedSegments.h"
 
 #include <QBackingStore>
@@ -20,18 +21,22 @@ struct WindowBufferWarmup::Job {
     std::condition_variable finished;
     bool done = false;
 
-    void write(uchar* bytes, qint64 size)
+    void write(uchar* bytes, qint64 from, qint64 to)
     {
         constexpr qint64 page = 4096;
-        // A block between looks at `stopped`: a stop waits for at most one block.
+        // A block between looks at `stopped`: a stop waits for at most one block of each piece.
         constexpr qint64 block = 64 * page;
-        for (qint64 start = 0; start < size && !stopped.load(std::memory_order_relaxed); start += block) {
-            const qint64 end = std::min(size, start + block);
+        for (qint64 start = from; start < to && !stopped.load(std::memory_order_relaxed); start += block) {
+            const qint64 end = std::min(to, start + block);
             // One byte a page maps and backs it; the window has not been painted, so what the
             // buffer holds is nobody's yet.
             for (qint64 at = start; at < end; at += page)
                 *static_cast<volatile uchar*>(bytes + at) = 0;
         }
+    }
+
+    void finish()
+    {
         const std::lock_guard hold(lock);
         done = true;
         finished.notify_all();
@@ -85,11 +90,21 @@ bool WindowBufferWarmup::start(std::function<void()> ready)
     auto started = std::make_shared<Job>();
     job = started;
     GlobalQueue::async([started, segment, bytes, length, ready = std::move(ready)]() mutable {
-        // The server's own first touch of each page, which the first image put would take
-        // while the GUI waits for it; before ours, so that nothing of the server lands after.
-        if (segment && !started->stopped.load())
-            X11SharedSegments::writeThroughServer(segment, length);
-        started->write(bytes, length);
+        // Pieces side by side: the faults of different pages do not wait for each other, and
+        // the server's own first touch of each page (which the first image put would take while
+        // the GUI waits for it) runs in the server meanwhile. Both only write what nobody has
+        // painted yet; the window shows after all of them.
+        constexpr int pieces = 4;
+        const qint64 piece = (length / pieces + 4095) / 4096 * 4096;
+        ParallelFor::run(GlobalQueue::pool(), pieces + 1, [&](int index) {
+            if (index == 0) {
+                if (segment && !started->stopped.load())
+                    X11SharedSegments::writeThroughServer(segment, length);
+                return;
+            }
+            started->write(bytes, std::min(length, (index - 1) * piece), std::min(length, index * piece));
+        });
+        started->finish();
         MainQueue::async([started, ready = std::move(ready)] {
             // A stop came from the owner's end or from the window showing on its own way; only
             // an owner still there is told.

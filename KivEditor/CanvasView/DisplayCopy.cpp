@@ -74,13 +74,17 @@ bool DisplayCopy::Key::operator==(const Key& other) const
         && std::abs(scale - other.scale) <= 1e-9 * std::max(1.0, scale);
 }
 
+bool DisplayCopy::isLarge(const QImage& image)
+{
+    constexpr qint64 largeImage = 16'000'000;
+    return !image.isNull() && qint64(image.width()) * image.height() >= largeImage;
+}
+
 bool DisplayCopy::worthCopying(const QImage& image, double scale)
 {
     // Below some 16 megapixels (a 4K screenshot included) a resampled paint is quick enough, and
     // the copy would only add a frame of another quality. Near full size the copy saves little.
-    constexpr qint64 largeImage = 16'000'000;
-    return !image.isNull() && qint64(image.width()) * image.height() >= largeImage && scale > 0
-        && scale < 0.9;
+    return isLarge(image) && scale > 0 && scale < 0.9;
 }
 
 QImage DisplayCopy::make(const QImage& image, double scale, double deviceRatio)

@@ -21,6 +21,9 @@ public:
     // Whether `image` drawn at `scale` device pixels per image pixel is large and small enough
     // for a copy to pay.
     static bool worthCopying(const QImage& image, double scale);
+    // Whether `image` has the pixels (some 16 million, more than a 4K screenshot) for which a copy
+    // pays at a scale small enough.
+    static bool isLarge(const QImage& image);
     // `image` at `scale`, each pixel the average of the area it covers, to be drawn on a device
     // of `deviceRatio` pixels per point; on any thread.
     static QImage make(const QImage& image, double scale, double deviceRatio);

@@ -1,5 +1,6 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 
+#include "KivEditor/CanvasView/DisplayCopy.h"
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
@@ -230,14 +231,20 @@ EditorWindowController* EditorWindowController::present(
     }
     editorList().append(controller);
     rememberShot(doc->shot());
-    // A large window shows once its memory has been written on a worker: its first paint then
-    // no longer takes a fault for every page on the main thread.
-    controller->bufferWarmup = std::make_unique<WindowBufferWarmup>(controller->editorWindow.get());
+    // The window over a huge image (a photo or a picture from a link, not a screenshot) shows
+    // once its memory has been written on workers: its first paint then no longer takes a fault
+    // for every page on the main thread, which may be serving links meanwhile. A screenshot's
+    // editor shows at once: it is what the user waits for, and it is on screen sooner that way.
     const QPointer<EditorWindowController> shown(controller);
-    if (!controller->bufferWarmup->start([shown] {
+    bool warming = false;
+    if (DisplayCopy::isLarge(doc->base())) {
+        controller->bufferWarmup = std::make_unique<WindowBufferWarmup>(controller->editorWindow.get());
+        warming = controller->bufferWarmup->start([shown] {
             if (shown)
                 shown->bringToFront();
-        }))
+        });
+    }
+    if (!warming)
         controller->bringToFront();
     EditorDrafts& drafts = EditorDrafts::shared();
     drafts.start();
