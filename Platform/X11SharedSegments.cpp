@@ -54,11 +54,20 @@ bool writeThroughServer(uint32_t segment, int64_t bytes)
     const int rows = int(std::min<int64_t>(screen->height, bytes / row));
     if (rows <= 0)
         return false;
-    const Reply<xcb_shm_get_image_reply_t> image(xcb_shm_get_image_reply(c,
-        xcb_shm_get_image(
-            c, root, 0, 0, screen->width, uint16_t(rows), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0),
-        nullptr));
-    return image != nullptr;
+    // In bands of about 2 MB, each asked for once the last is done: the server handles one
+    // request at a time, and a request of the GUI thread that comes meanwhile then waits for one
+    // band, not for the whole buffer.
+    const int band = int(std::max<int64_t>(1, (int64_t(2) << 20) / row));
+    for (int top = 0; top < rows; top += band) {
+        const int height = std::min(band, rows - top);
+        const Reply<xcb_shm_get_image_reply_t> image(xcb_shm_get_image_reply(c,
+            xcb_shm_get_image(c, root, 0, int16_t(top), screen->width, uint16_t(height), ~0u,
+                XCB_IMAGE_FORMAT_Z_PIXMAP, segment, uint32_t(top * row)),
+            nullptr));
+        if (!image)
+            return false;
+    }
+    return true;
 }
 
 } // namespace X11SharedSegments
