@@ -170,6 +170,54 @@ QList<Run> strips(const QList<Run>& runs, int height, int count)
     return result;
 }
 
+QList<Run> cutTall(const Run& strip, const QList<Run>& rows, int most)
+{
+    most = std::max(most, 1);
+    QList<Run> gaps;
+    int inkedTo = -1;
+    for (const Run& row : rows) {
+        if (row.bottom <= strip.top || row.top >= strip.bottom)
+            continue;
+        if (inkedTo >= 0 && row.top > inkedTo)
+            gaps.append({ inkedTo, row.top });
+        inkedTo = std::max(inkedTo, row.bottom);
+    }
+    QList<Run> pieces;
+    int top = strip.top;
+    while (strip.bottom - top > most) {
+        // The widest gap wins: the blank between two lines is wider than the one between a
+        // letter and its dot or accent. The lower half first, so that pieces stay near `most`.
+        const Run* best = nullptr;
+        const auto better = [&](const Run& gap, bool lower) {
+            if (!best)
+                return true;
+            const bool bestLower = (best->top + best->bottom) / 2 > top + most / 2;
+            if (lower != bestLower)
+                return lower;
+            return gap.bottom - gap.top >= best->bottom - best->top;
+        };
+        for (const Run& gap : gaps) {
+            const int middle = (gap.top + gap.bottom) / 2;
+            if (middle <= top || middle > top + most)
+                continue;
+            if (better(gap, middle > top + most / 2))
+                best = &gap;
+        }
+        if (!best) {
+            const auto after = std::find_if(
+                gaps.begin(), gaps.end(), [&](const Run& gap) { return (gap.top + gap.bottom) / 2 > top; });
+            if (after == gaps.end())
+                break;
+            best = &*after;
+        }
+        const int cut = (best->top + best->bottom) / 2;
+        pieces.append({ top, cut });
+        top = cut;
+    }
+    pieces.append({ top, strip.bottom });
+    return pieces;
+}
+
 Run inkedPart(const Run& strip, const QList<Run>& runs)
 {
     QList<Run> own;

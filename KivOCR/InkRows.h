@@ -26,6 +26,11 @@ QList<Run> withMarks(QList<Run> rows);
 // Cuts between runs so that each of `count` strips holds a similar share of ink rows; the strips
 // cover the image's `height` without gaps.
 QList<Run> strips(const QList<Run>& runs, int height, int count);
+// Cuts `strip` into pieces of at most `most` rows at blank rows between `rows` (rows holding
+// ink, as inkedRows gives them): in each piece at the widest blank gap of its lower half, or of
+// all of it. A piece grows beyond `most` rather than cut through ink. The pieces cover the strip
+// without gaps.
+QList<Run> cutTall(const Run& strip, const QList<Run>& rows, int most);
 // The rows of `strip` worth reading: from the first to the last of the runs that begin in it, with
 // a margin of two line heights (at least 8 rows) where the strip has that many. The first and last
 // strips reach the image's edges, and below the last line of a screen a third of it may be blank.

@@ -37,6 +37,9 @@ constexpr float wordConfidenceFloor = 50;
 // Strips enlarged beyond about this many pixels are cut again: the engine's page analysis holds
 // some 8 bytes a pixel at a time (a 4K screen of small text read in two strips took 440 MB).
 constexpr double stripPixelLimit = 8'000'000;
+// The index cuts a strip again inside its runs when it is larger than this enlarged (the strips of
+// a page of text come near the limit above and are left as a grab reads them).
+constexpr double tallStripPixels = 1.25 * stripPixelLimit;
 // Strips of a band are read on this many engines at most.
 int parallelStrips()
 {
@@ -131,30 +134,43 @@ void dropTallMarks(QList<TextObservation>& lines)
     });
 }
 
-// Reads one strip of a band; none when no engine could run.
-std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& cut, const QList<Run>& runs,
-    bool fast, const QString& languages, const QRectF& tile)
+QList<Run> runsIn(const Run& cut, const QList<Run>& runs)
 {
     QList<Run> own;
     for (const Run& run : runs) {
         if (run.top >= cut.top && run.top < cut.bottom)
             own.append(run);
     }
+    return own;
+}
+
+// How much a strip of `width` × `height` pixels whose lines are `own` is enlarged, at most so far
+// that it holds `pixelLimit` pixels.
+double stripScale(const QList<Run>& own, int width, int height, bool fast, double pixelLimit)
+{
+    if (fast)
+        return 1.0;
+    const double lineHeight = std::max(InkRows::medianHeight(own), 1.0);
+    const double scale = std::clamp(accurateLineHeight / lineHeight, 1.0, maxScale);
+    const double area = static_cast<double>(width) * height;
+    return std::round(std::min(scale, std::max(1.0, std::sqrt(pixelLimit / std::max(area, 1.0)))) * 4.0)
+        / 4.0;
+}
+
+// Reads one strip of a band at `scale` (else as its lines ask); none when no engine could run.
+std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& cut, const QList<Run>& runs,
+    bool fast, const QString& languages, const QRectF& tile, std::optional<double> scaleAt = std::nullopt)
+{
+    const QList<Run> own = runsIn(cut, runs);
     if (own.isEmpty())
         return QList<TextObservation> {};
     // Blank rows beyond the strip's lines and their margin are not worth the engine's page
     // analysis, which holds some 8 bytes for every enlarged pixel, ink or not.
     const Run strip = InkRows::inkedPart(cut, own);
     QImage image = band.copy(0, strip.top, band.width(), strip.bottom - strip.top);
-    double scale = 1.0;
-    if (!fast) {
-        const double lineHeight = std::max(InkRows::medianHeight(own), 1.0);
-        scale = std::clamp(accurateLineHeight / lineHeight, 1.0, maxScale);
-        // Keep the enlarged strip within what the engine reads comfortably.
-        const double area = static_cast<double>(image.width()) * image.height();
-        scale = std::min(scale, std::max(1.0, std::sqrt(40'000'000.0 / std::max(area, 1.0))));
-        scale = std::round(scale * 4.0) / 4.0;
-    }
+    // Keep the enlarged strip within what the engine reads comfortably.
+    const double scale
+        = scaleAt ? *scaleAt : stripScale(own, image.width(), image.height(), fast, 40'000'000.0);
     if (scale > 1.0)
         image = image.scaled(qRound(image.width() * scale), qRound(image.height() * scale),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -208,7 +224,8 @@ constexpr auto foregroundWaitLimit = std::chrono::seconds(30);
 std::optional<QList<TextObservation>> readBand(
     const QImage& band, bool fast, bool background, const QString& languages, const QRectF& tile)
 {
-    const QList<Run> runs = InkRows::runs(band);
+    const QList<Run> rows = InkRows::inkedRows(band);
+    const QList<Run> runs = InkRows::withMarks(rows);
     if (runs.isEmpty())
         return QList<TextObservation> {};
     // As many strips as engines read at once, and more where an enlarged strip would be larger
@@ -225,14 +242,43 @@ std::optional<QList<TextObservation>> readBand(
     const QList<Run> parts = InkRows::strips(runs, band.height(), wanted);
     QList<std::optional<QList<TextObservation>>> results(parts.size());
     if (background) {
-        for (qsizetype i = 0; i < parts.size(); ++i) {
+        results.clear();
+        const auto read = [&](const Run& cut, const QList<Run>& lines, std::optional<double> scale) {
             ForegroundWork::waitUntilFree(foregroundWaitLimit);
             // The engine's page analysis of a strip takes some 60 MB for a moment. The memory kept
             // warm for the next capture (a screen, the PNG writer's rows) goes back before it
             // rather than sit beneath it: a capture now costs a few milliseconds of fresh pages,
             // and the two never add up to the burst's peak.
             MemoryRelief::releaseAll();
-            results[i] = readStrip(band, parts.at(i), runs, fast, languages, tile);
+            results.append(readStrip(band, cut, lines, fast, languages, tile, scale));
+        };
+        for (const Run& part : parts) {
+            const QList<Run> own = runsIn(part, runs);
+            const Run strip = InkRows::inkedPart(part, own);
+            const double scale = stripScale(own, band.width(), strip.bottom - strip.top, fast, 40'000'000.0);
+            const double rowPixels = band.width() * scale * scale;
+            // A screen whose lines run into each other across its columns (a side bar's items
+            // between a page's lines) is one run that no cut between runs divides: read whole, it
+            // took 320 MB at 4K. Its blank rows still part its lines, and its pieces are read at
+            // the strip's scale, as a grab reads them.
+            if (own.isEmpty() || (strip.bottom - strip.top) * rowPixels <= tallStripPixels) {
+                read(part, runs, std::nullopt);
+                continue;
+            }
+            for (const Run& piece :
+                InkRows::cutTall(strip, rows, static_cast<int>(stripPixelLimit / rowPixels))) {
+                const QList<Run> lines = InkRows::withMarks(runsIn(piece, rows));
+                const Run kept = InkRows::inkedPart(piece, lines);
+                // Where no blank row parts the ink, the piece is read smaller rather than
+                // hold the memory of a whole screen.
+                read(piece, lines,
+                    std::max(1.0,
+                        std::min(scale,
+                            std::floor(4.0
+                                * std::sqrt(
+                                    tallStripPixels / (band.width() * double(kept.bottom - kept.top))))
+                                / 4.0)));
+            }
         }
     } else {
         QSemaphore done;

@@ -129,6 +129,74 @@ TEST(InkRows, BordersDoNotJoinTheLines)
     EXPECT_EQ(runs.at(1), (InkRows::Run { 60, 76 }));
 }
 
+// A strip too large for the engine is cut again inside its runs, at blank rows only: between two
+// lines, never between a letter and its dot, and never through ink when no blank row is found.
+TEST(InkRows, TallStripsAreCutBetweenTheirLines)
+{
+    using InkRows::Run;
+    // Lines 20 rows high, 30 apart, from row 10 to row 300.
+    QList<Run> lines;
+    for (int top = 10; top < 300; top += 30)
+        lines.append({ top, top + 20 });
+    QList<Run> dotted = lines;
+    dotted.insert(3, { 91, 93 }); // the dots under the line at rows 70-90
+    struct Row {
+        const char* name;
+        QList<Run> rows;
+        Run strip;
+        int most;
+        QList<Run> pieces;
+    };
+    const Row rows[] = {
+        { "a block of lines is cut between lines near the limit", lines, { 0, 310 }, 100,
+            { { 0, 95 }, { 95, 185 }, { 185, 275 }, { 275, 310 } } },
+        { "the widest gap wins over the one above a line's dots", dotted, { 0, 310 }, 100,
+            { { 0, 65 }, { 65, 155 }, { 155, 245 }, { 245, 310 } } },
+        { "a strip within the limit stays whole", lines, { 0, 310 }, 400, { { 0, 310 } } },
+        { "ink without a blank row is not cut", { { 0, 300 } }, { 0, 300 }, 100, { { 0, 300 } } },
+        { "a piece grows to the first blank row", { { 0, 150 }, { 160, 200 } }, { 0, 200 }, 100,
+            { { 0, 155 }, { 155, 200 } } },
+        { "rows outside the strip are no place to cut", lines, { 100, 200 }, 50,
+            { { 100, 125 }, { 125, 155 }, { 155, 200 } } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(InkRows::cutTall(row.strip, row.rows, row.most), row.pieces);
+    }
+}
+
+// An application's screen: a side bar's items 36 rows apart beside a page's lines 30 rows apart
+// (the rows holding ink of a 1920 × 1080 one, as drawn by the recognition tests). Their lines
+// overlap in turn, and with their marks they become one run from row 257 down; its blank rows
+// still part it into pieces of a few lines, and no ink is cut.
+TEST(InkRows, ASideBarScreenIsCutAtItsBlankRows)
+{
+    using InkRows::Run;
+    const QList<Run> rows { { 47, 63 }, { 78, 96 }, { 108, 132 }, { 137, 153 }, { 156, 183 }, { 192, 213 },
+        { 227, 243 }, { 257, 279 }, { 288, 333 }, { 337, 363 }, { 372, 393 }, { 408, 423 }, { 438, 459 },
+        { 468, 483 }, { 497, 513 }, { 528, 543 }, { 558, 573 }, { 587, 603 }, { 618, 633 }, { 647, 663 },
+        { 677, 693 }, { 708, 723 }, { 737, 753 }, { 767, 783 }, { 798, 813 }, { 828, 843 }, { 857, 873 },
+        { 887, 903 }, { 918, 933 }, { 947, 963 }, { 977, 993 }, { 1008, 1023 } };
+    ASSERT_EQ(InkRows::withMarks(rows).last(), (Run { 257, 1023 })); // the run no strip divides
+    const Run whole { 243, 1080 };
+    const QList<Run> pieces = InkRows::cutTall(whole, rows, 200);
+    ASSERT_GE(pieces.size(), 5);
+    EXPECT_EQ(pieces.first().top, whole.top);
+    EXPECT_EQ(pieces.last().bottom, whole.bottom);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(pieces.at(i).bottom - pieces.at(i).top, 200);
+        EXPECT_GT(pieces.at(i).bottom - pieces.at(i).top, 100); // near the limit, not a line each
+        if (i > 0) {
+            EXPECT_EQ(pieces.at(i).top, pieces.at(i - 1).bottom);
+        }
+        for (const Run& row : rows) {
+            EXPECT_FALSE(row.top < pieces.at(i).top && row.bottom > pieces.at(i).top)
+                << "cut through the ink of rows " << row.top << "-" << row.bottom;
+        }
+    }
+}
+
 TEST(InkRows, UnreadInkIsFoundWhereTextWasLeftOut)
 {
     struct Row {

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -257,6 +258,35 @@ TEST(TextRecognitionBackground, AFullFourKPageOfTextReadsAsAGrabReadsIt)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(300000)));
     ASSERT_TRUE(read);
     EXPECT_EQ(TextLayout::text(*read, false, false), expected);
+}
+
+// An application's 4K screen (a side bar beside two columns of small text) is one run of ink from
+// the side bar's last items down: the index cuts it at its blank rows rather than read it whole,
+// and still finds every word a grab finds, and nearly all that the screen shows.
+TEST(TextRecognitionBackground, AnApplicationsFourKScreenKeepsItsWordsInTheIndex)
+{
+    QString shown;
+    const QImage screen = RenderedText::screen(QSize(3840, 2160), &shown);
+    const QString grab = readText(screen, both);
+    std::atomic<bool> done { false };
+    TextEngine::Lines read;
+    TextEngine::recognizeInBackground(screen, both, [&](TextEngine::Lines found) {
+        read = std::move(found);
+        done = true;
+    });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(300000)));
+    ASSERT_TRUE(read);
+    const QString indexed = TextLayout::text(*read, false, false);
+    EXPECT_LT(RenderedText::characterErrorRate(indexed, shown), 0.04);
+    const QRegularExpression space(QStringLiteral("\\s+"));
+    const QStringList words = indexed.split(space, Qt::SkipEmptyParts);
+    QStringList lost;
+    for (const QString& word : grab.split(space, Qt::SkipEmptyParts)) {
+        if (!words.contains(word))
+            lost << word;
+    }
+    EXPECT_TRUE(lost.isEmpty()) << "words lost: " << lost.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(indexed, grab);
 }
 
 // Once a burst of grabs is over, one engine stays warm: the one the next grab or the index reads
