@@ -37,6 +37,8 @@ constexpr float wordConfidenceFloor = 50;
 // Strips enlarged beyond about this many pixels are cut again: the engine's page analysis holds
 // some 8 bytes a pixel at a time (a 4K screen of small text read in two strips took 440 MB).
 constexpr double stripPixelLimit = 8'000'000;
+// A strip as a grab reads it is enlarged at most to this many pixels.
+constexpr double wholeStripPixels = 40'000'000;
 // The index cuts a strip again inside its runs when it is larger than this enlarged (the strips of
 // a page of text come near the limit above and are left as a grab reads them).
 constexpr double tallStripPixels = 1.25 * stripPixelLimit;
@@ -170,7 +172,7 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
     QImage image = band.copy(0, strip.top, band.width(), strip.bottom - strip.top);
     // Keep the enlarged strip within what the engine reads comfortably.
     const double scale
-        = scaleAt ? *scaleAt : stripScale(own, image.width(), image.height(), fast, 40'000'000.0);
+        = scaleAt ? *scaleAt : stripScale(own, image.width(), image.height(), fast, wholeStripPixels);
     if (scale > 1.0)
         image = image.scaled(qRound(image.width() * scale), qRound(image.height() * scale),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -255,7 +257,8 @@ std::optional<QList<TextObservation>> readBand(
         for (const Run& part : parts) {
             const QList<Run> own = runsIn(part, runs);
             const Run strip = InkRows::inkedPart(part, own);
-            const double scale = stripScale(own, band.width(), strip.bottom - strip.top, fast, 40'000'000.0);
+            const double scale
+                = stripScale(own, band.width(), strip.bottom - strip.top, fast, wholeStripPixels);
             const double rowPixels = band.width() * scale * scale;
             // A screen whose lines run into each other across its columns (a side bar's items
             // between a page's lines) is one run that no cut between runs divides: read whole, it
@@ -269,15 +272,11 @@ std::optional<QList<TextObservation>> readBand(
                 InkRows::cutTall(strip, rows, static_cast<int>(stripPixelLimit / rowPixels))) {
                 const QList<Run> lines = InkRows::withMarks(runsIn(piece, rows));
                 const Run kept = InkRows::inkedPart(piece, lines);
-                // Where no blank row parts the ink, the piece is read smaller rather than
-                // hold the memory of a whole screen.
-                read(piece, lines,
-                    std::max(1.0,
-                        std::min(scale,
-                            std::floor(4.0
-                                * std::sqrt(
-                                    tallStripPixels / (band.width() * double(kept.bottom - kept.top))))
-                                / 4.0)));
+                // Where no blank row parts the ink, the piece is read smaller rather than hold
+                // the memory of a whole screen.
+                const double keptPixels = band.width() * std::max(1.0, double(kept.bottom - kept.top));
+                const double within = std::floor(4.0 * std::sqrt(tallStripPixels / keptPixels)) / 4.0;
+                read(piece, lines, std::max(1.0, std::min(scale, within)));
             }
         }
     } else {
