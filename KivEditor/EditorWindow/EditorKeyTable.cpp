@@ -48,22 +48,6 @@ const std::array<KeyRow, 28> keyRows { {
     { "w", ctrl, EditorKeyCommand::close },
 } };
 
-bool repeatsWhileHeld(EditorKeyCommand command)
-{
-    switch (command) {
-    case EditorKeyCommand::undo:
-    case EditorKeyCommand::redo:
-    case EditorKeyCommand::zoomIn:
-    case EditorKeyCommand::zoomOut:
-    case EditorKeyCommand::bringForward:
-    case EditorKeyCommand::sendBackward:
-    case EditorKeyCommand::rotate:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace EditorKeyTableLocal
 
 namespace EditorKeyTable {
