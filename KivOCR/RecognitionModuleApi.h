@@ -53,11 +53,14 @@ struct VantleRecognitionModule {
     // The dominant language of a UTF-8 text as the detector names it ("en", "zh", "zh-Hant"),
     // written null-terminated into `code`; false when no language stands out.
     bool (*dominantLanguage)(const char* utf8, int length, char* code, size_t codeSize);
+    // Lets go of what the engines share and keep beyond their own end (dictionaries); for when no
+    // engine is left.
+    void (*releaseSharedData)();
 };
 
 // The module's one exported symbol, named by vantleRecognitionEntryName.
 using VantleRecognitionEntry = const VantleRecognitionModule* (*)();
 }
 
-inline constexpr int vantleRecognitionModuleVersion = 1;
+inline constexpr int vantleRecognitionModuleVersion = 2;
 inline constexpr const char* vantleRecognitionEntryName = "vantleRecognitionModule";

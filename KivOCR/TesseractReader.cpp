@@ -15,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,11 +26,11 @@ namespace TesseractReaderLocal {
 
 using Clock = std::chrono::steady_clock;
 
-// Engines kept started between bursts: the one the next text grab (or the index) reads with first.
-// Further ones, started for the strips of a grab or by a warm-up, are released after this idle
-// time, which outlasts the pause between two warm-ups, so a grab soon after another still finds
-// them all.
-constexpr int warmEngines = 1;
+// Work that reads on one engine at a time (the index) keeps this many when it starts; every idle
+// engine, this one too, goes after the idle time, which outlasts the pause between two grabs, so a
+// grab soon after another still finds them all. A text grab starts its engines again as it begins,
+// while the user is still selecting.
+constexpr int spareKeep = 1;
 std::atomic<std::chrono::milliseconds::rep> idleReleaseMs { 20000 };
 
 Clock::duration idleRelease()
@@ -48,18 +47,13 @@ struct EngineEnd {
 };
 using EngineHandle = std::unique_ptr<void, EngineEnd>;
 
-// An engine's working memory grows to the widest image it has read and stays so (some 10 MB
-// after the index's reading of a screen of small text): one the index has read images wider than
-// this on is started afresh once it has been idle for the idle time, rather than kept warm with
-// that memory through the quiet hours after a burst.
-constexpr int wornWidth = 1024;
-
 struct Engine {
     EngineHandle api;
     QString languages;
     QString folder;
     Clock::time_point lastUse;
-    int widest = 0;
+    // Read on by the index: its working memory has grown by whole screens.
+    bool readForIndex = false;
 };
 
 struct Pool {
@@ -69,8 +63,6 @@ struct Pool {
     bool folderChosen = false;
     std::optional<QStringList> installed;
     bool trimScheduled = false;
-    // What a warm-up read first, for an engine started afresh in place of a worn one.
-    QImage sample;
     // Engines handed out per data folder and languages.
     QHash<QString, int> busy;
     // Engines a warm-up is starting; a reader waits for one of them rather than start its own.
@@ -131,25 +123,25 @@ void scheduleTrim()
     Pool& p = pool();
     {
         std::lock_guard lock(p.mutex);
-        const bool worn
-            = std::any_of(p.idle.begin(), p.idle.end(), [](const Engine& e) { return e.widest > wornWidth; });
-        // Without a warm-up's sample nothing is started afresh, and nothing need be checked.
-        if (p.trimScheduled
-            || (static_cast<int>(p.idle.size()) <= warmEngines && (!worn || p.sample.isNull())))
+        if (p.trimScheduled || p.idle.empty())
             return;
         p.trimScheduled = true;
     }
     MainQueue::after(
         std::chrono::duration_cast<std::chrono::milliseconds>(idleRelease()) + std::chrono::milliseconds(100),
         [] {
-            {
-                std::lock_guard lock(pool().mutex);
-                pool().trimScheduled = false;
-            }
-            trimIdleEngines(warmEngines);
-            // Engines used since the trim was scheduled are idle for less than the idle time:
-            // the next check looks at them.
-            scheduleTrim();
+            // Taking engines apart and trimming the heap take tens of milliseconds: not on the
+            // main thread, where the timer ends.
+            GlobalQueue::async([] {
+                {
+                    std::lock_guard lock(pool().mutex);
+                    pool().trimScheduled = false;
+                }
+                trimIdleEngines(0);
+                // Engines used since the trim was scheduled are idle for less than the idle time:
+                // the next check looks at them.
+                scheduleTrim();
+            });
         });
 }
 
@@ -262,53 +254,48 @@ QList<Line> recognizeOn(void* api, const QImage& image, Layout layout)
     return lines;
 }
 
-void startReady(const QString& folder, const QString& languages, const QImage& sample);
+// No engine is idle, in use or starting: the dictionaries the engines shared can go too.
+bool noEngineLeft()
+{
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    const auto none = [](const QHash<QString, int>& counts) {
+        return std::all_of(counts.begin(), counts.end(), [](int count) { return count <= 0; });
+    };
+    return p.idle.empty() && none(p.busy) && none(p.starting);
+}
 
-// Releases the idle engines beyond `keep` that were idle for `after` at least; with `renewAfter`,
-// a worn one that stays and was idle that long is started afresh too (counted as starting until it
-// is ready).
-void releaseIdle(int keep, Clock::duration after, std::optional<Clock::duration> renewAfter)
+// Releases the idle engines beyond `keep` that were idle for `after` at least, or with
+// `indexOnly` every idle engine the index has read on.
+void releaseIdle(int keep, Clock::duration after, bool indexOnly = false)
 {
     std::vector<Engine> released;
-    std::vector<std::pair<QString, QString>> restarts;
-    QImage sample;
     {
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
-        // The idle list is in the order engines were put back; the most recently used stay.
-        const auto now = Clock::now();
-        const auto surplus = std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(p.idle.size()) - keep);
-        const auto end = std::find_if(p.idle.begin(), p.idle.begin() + surplus,
-            [&](const Engine& e) { return now - e.lastUse < after; });
-        std::move(p.idle.begin(), end, std::back_inserter(released));
-        p.idle.erase(p.idle.begin(), end);
-        sample = p.sample;
-        const auto worn = [&](const Engine& e) {
-            return renewAfter && !sample.isNull() && e.widest > wornWidth && now - e.lastUse >= *renewAfter;
-        };
-        for (auto it = p.idle.begin(); it != p.idle.end();) {
-            if (!worn(*it)) {
-                ++it;
-                continue;
-            }
-            restarts.emplace_back(it->folder, it->languages);
-            ++p.starting[engineKey(it->folder, it->languages)];
-            released.push_back(std::move(*it));
-            it = p.idle.erase(it);
+        if (indexOnly) {
+            const auto kept = std::stable_partition(
+                p.idle.begin(), p.idle.end(), [](const Engine& e) { return !e.readForIndex; });
+            std::move(kept, p.idle.end(), std::back_inserter(released));
+            p.idle.erase(kept, p.idle.end());
+        } else {
+            // The idle list is in the order engines were put back; the most recently used stay.
+            const auto now = Clock::now();
+            const auto surplus
+                = std::max<std::ptrdiff_t>(0, static_cast<std::ptrdiff_t>(p.idle.size()) - keep);
+            const auto end = std::find_if(p.idle.begin(), p.idle.begin() + surplus,
+                [&](const Engine& e) { return now - e.lastUse < after; });
+            std::move(p.idle.begin(), end, std::back_inserter(released));
+            p.idle.erase(p.idle.begin(), end);
         }
     }
-    if (!released.empty()) {
-        released.clear();
-        MemoryRelief::release();
-    }
-    for (const auto& [folder, languages] : restarts) {
-        GlobalQueue::async([folder, languages, sample] {
-            startReady(folder, languages, sample);
-            // The start's loading and first reading leave freed pages behind, which no later trim
-            // would give back while the program stays idle.
-            MemoryRelief::release();
-        });
-    }
+    if (released.empty())
+        return;
+    released.clear();
+    const VantleRecognitionModule* module = RecognitionLibrary::module();
+    if (module && noEngineLeft())
+        module->releaseSharedData();
+    MemoryRelief::release();
 }
 
 // Starts an engine, reads the sample on it (the first reading loads what the start left for
@@ -401,18 +388,18 @@ void setIdleRelease(std::chrono::milliseconds after)
 
 void trimIdleEngines(int keep)
 {
-    releaseIdle(keep, idleRelease(), idleRelease());
+    releaseIdle(keep, idleRelease());
 }
 
 void releaseSpareEngines()
 {
-    releaseIdle(warmEngines, Clock::duration::zero(), std::nullopt);
+    releaseIdle(spareKeep, Clock::duration::zero());
 }
 
-void renewWornEngines()
+void releaseIndexEngines()
 {
-    // The spares a launch warm-up started for the first grab keep their idle time.
-    releaseIdle(std::numeric_limits<int>::max(), Clock::duration::zero(), Clock::duration::zero());
+    // The engines a text grab or a warm-up started keep their idle time.
+    releaseIdle(0, Clock::duration::zero(), true);
 }
 
 std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout)
@@ -426,7 +413,7 @@ std::optional<QList<Line>> read(const QImage& grey, const QString& languages, La
         return std::nullopt;
     QList<Line> lines = recognizeOn(engine->api.get(), image, layout);
     if (ThreadPolicy::isBackground())
-        engine->widest = std::max(engine->widest, image.width());
+        engine->readForIndex = true;
     checkIn(std::move(*engine));
     return lines;
 }
@@ -444,7 +431,6 @@ void prestart(const QString& languages, int count, const QImage& sample)
         Pool& p = pool();
         std::lock_guard lock(p.mutex);
         folder = dataFolderLocked(p);
-        p.sample = image;
         const QString key = engineKey(folder, languages);
         int ready = p.busy.value(key) + p.starting.value(key);
         for (const Engine& engine : p.idle)

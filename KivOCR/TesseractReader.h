@@ -9,9 +9,9 @@
 #include <chrono>
 #include <optional>
 
-// The one place that talks to Tesseract. Engines are expensive to start (models, dictionaries),
-// so one is kept warm and handed to one worker at a time; extra engines made for a burst of
-// parallel work are released again after a short idle time.
+// The one place that talks to Tesseract. Engines are expensive to start (models, dictionaries,
+// some 25 MB each for Vietnamese and English) and handed to one worker at a time; every engine is
+// released again after a short idle time, so that nothing of them stays through the quiet hours.
 namespace TesseractReader {
 
 struct Glyph {
@@ -54,23 +54,22 @@ int idleEngineCount();
 int startedEngineCount();
 // Engines a warm-up is starting right now.
 int startingEngineCount();
-// Releases engines idle for the idle time beyond the ones kept warm, and starts afresh a kept one
-// whose working memory the index's wide images have grown (after a warm-up, with its sample).
+// Releases the engines idle for the idle time beyond the `keep` most recently used.
 void trimIdleEngines(int keep);
-// Releases at once every idle engine beyond the one kept warm, however recently used: work that
+// Releases at once every idle engine but the one used last, however recently used: work that
 // reads on one engine at a time (the index) starts, and a warm-up's or a grab's extra engines
 // would otherwise sit beside it until their idle time is over.
 void releaseSpareEngines();
-// Starts afresh at once the engines the index's wide images have grown, for work that has nothing
-// left to read (the index after a run), rather than let them hold their grown working memory
-// through the idle time; other engines keep theirs.
-void renewWornEngines();
-// How long an engine beyond the one kept warm may stay idle (20 s; tests shorten it).
+// Releases at once the idle engines the index has read on, for when it has nothing left to read:
+// their working memory, grown by whole screens, would otherwise stay through the idle time. The
+// engines a text grab or a warm-up started keep theirs.
+void releaseIndexEngines();
+// How long an engine may stay idle (20 s; tests shorten it).
 void setIdleRelease(std::chrono::milliseconds after);
 // Starts engines for the languages until `count` of them are idle and ready, each after one
 // reading of `sample` (the first reading of an engine loads what its start left for later).
-// Blocking; the engines start side by side. Like every engine beyond the one kept warm, they are
-// released after an idle time.
+// Blocking; the engines start side by side. Like every engine, they are released after an idle
+// time.
 void prestart(const QString& languages, int count, const QImage& sample);
 
 } // namespace TesseractReader

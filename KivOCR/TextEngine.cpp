@@ -310,7 +310,7 @@ void releaseSpareEngines()
 
 void backgroundReadingDone()
 {
-    GlobalQueue::async([] { TesseractReader::renewWornEngines(); });
+    GlobalQueue::async([] { TesseractReader::releaseIndexEngines(); });
 }
 
 void prewarm(const QStringList& languages)
@@ -322,8 +322,21 @@ void prewarm(const QStringList& languages)
     if (sample.isNull())
         return;
     lastWarmup = now;
-    MainQueue::after(std::chrono::milliseconds(400),
-        [sample, languages] { ocrQueue().start([sample, languages] { warmUp(languages, sample); }); });
+    MainQueue::after(std::chrono::milliseconds(400), [sample, languages] {
+        ocrQueue().start([sample, languages] { warmUp(languages, sample, WarmFor::launch); });
+    });
+}
+
+void prepareForGrab(const QStringList& languages)
+{
+    const QImage sample = sampleImage();
+    if (sample.isNull())
+        return;
+    // Once the overlay has drawn its first frame: the engines start while the user selects, on
+    // the cores the overlay no longer needs.
+    MainQueue::after(std::chrono::milliseconds(100), [sample, languages] {
+        ocrQueue().start([sample, languages] { warmUp(languages, sample, WarmFor::grab); });
+    });
 }
 
 } // namespace TextEngine

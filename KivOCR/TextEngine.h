@@ -71,17 +71,26 @@ QString tesseractLanguages(const QStringList& recognitionCodes);
 std::optional<QList<RecognizedLine>> words(const TextObservation& observation);
 // The box of characters [lo, hi) of the observation's text (user-perceived characters).
 QRectF rangeBox(const TextObservation& observation, int lo, int hi);
-// Schedules a warm-up of the recogniser unless one was scheduled in the last 20 s.
+// Schedules the launch's warm-up of the recogniser unless one was scheduled in the last 20 s.
 void prewarm(const QStringList& languages);
-// Blocking: starts every engine a recognition with these languages reads on, each after one
-// reading of the sample, and the key-symbol templates; the engines the text grab and the
-// background index use are then ready. Never on the main thread.
-void warmUp(const QStringList& languages, const QImage& sample);
-// Lets go at once of the engines beyond the one kept warm, off the calling thread: shots wait for
+// A text grab begins: schedules the start of the engines its reading will use, so that they are
+// ready when the user has selected.
+void prepareForGrab(const QStringList& languages);
+enum class WarmFor {
+    // One engine: the recogniser's code and data are loaded.
+    launch,
+    // Every engine a grab reads its strips on.
+    grab,
+};
+// Blocking: starts the engines a recognition with these languages reads on, each after one
+// reading of the sample, and the key-symbol templates. Never on the main thread. Like every
+// engine, they go after an idle time.
+void warmUp(const QStringList& languages, const QImage& sample, WarmFor purpose = WarmFor::grab);
+// Lets go at once of the engines but the one used last, off the calling thread: shots wait for
 // the index, which reads them on one engine at a time.
 void releaseSpareEngines();
-// The background reading has nothing left (the index's queue is empty): the engine it read on,
-// its working memory grown by whole screens, is started afresh off the calling thread.
+// The background reading has nothing left (the index's queue is empty): the engines it read on,
+// their working memory grown by whole screens, go at once, off the calling thread.
 void backgroundReadingDone();
 
 // Barcode and QR payloads in reading order, without repeats.

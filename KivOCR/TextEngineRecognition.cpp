@@ -379,7 +379,7 @@ Observations performBackgroundObservations(const QImage& image, const QStringLis
     return observe(image, languages, false, true);
 }
 
-void warmUp(const QStringList& languages, const QImage& sample)
+void warmUp(const QStringList& languages, const QImage& sample, WarmFor purpose)
 {
     const QString codes = tesseractLanguages(recognitionLanguages(languages, false));
     const QStringList installed = TesseractReader::installedLanguages();
@@ -387,9 +387,10 @@ void warmUp(const QStringList& languages, const QImage& sample)
         if (!installed.contains(code))
             return;
     }
-    // A grab reads its strips on this many engines at once: all of them start now, each with one
-    // reading behind it, so that the first grab finds every one of them ready.
-    TesseractReader::prestart(codes, parallelStrips(), flattenedGrey(sample));
+    // A grab reads its strips on this many engines at once: all of them start as it begins, each
+    // with one reading behind it, so that its reading finds every one of them ready. At launch one
+    // is enough to bring the recogniser's code and data in: the idle program keeps no more.
+    TesseractReader::prestart(codes, purpose == WarmFor::grab ? parallelStrips() : 1, flattenedGrey(sample));
     KeySymbolFix::templates();
 }
 

@@ -63,9 +63,8 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     hub.copy = &ShotFiles::copy;
     hub.showSearch = [] { SearchWindowController::shared().show(std::nullopt); };
     hub.startCapture = [](CaptureMode mode, std::optional<ThenAction> then) {
-        // An image capture, not a text grab: the spare recognition engines a launch warm-up left
-        // for the first grab go now rather than sit beside the capture's frames (the index reads
-        // the shots on one engine).
+        // An image capture, not a text grab: the spare recognition engines a text grab left go now
+        // rather than sit beside the capture's frames (the index reads the shots on one engine).
         TextEngine::releaseSpareEngines();
         CaptureController::shared().start(mode, then);
     };

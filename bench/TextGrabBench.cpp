@@ -26,6 +26,8 @@
 #include "BenchTimes.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -232,37 +234,50 @@ void textOnClipboardAfterSelection(benchmark::State& state)
 }
 BENCHMARK(textOnClipboardAfterSelection)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// The first recognition after start, with every engine stopped before it: cold (arg 0), and after
-// the warm-up the program runs soon after launch (arg 1), against a warm one (arg 2); and after the
-// warm-up once a capture has let the spare engines go, one engine left warm (arg 3). The region is
-// 1000 × 300 px of interface text, read in strips on several engines.
+// The first recognition after start, with every engine stopped before it: cold (arg 0), after the
+// warm-up the program runs soon after launch, one engine (arg 1), against a warm one (arg 2); after
+// the warm-up a text grab runs as it begins, every strip's engine (arg 3); and on an idle program
+// whose engines have all gone, the grab's warm-up begun as the grab began and a selection of
+// 400 ms (arg 4), timed from the selection's end. The region is 1000 × 300 px of interface text,
+// read in strips on several engines.
 void firstRecognitionAfterStart(benchmark::State& state)
 {
     const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
     const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
     const QStringList languages = OCRController::accurateLanguages();
-    const char* labels[] = { "cold", "after the launch warm-up", "warm", "one engine warm after a capture" };
+    const char* labels[] = { "cold", "after the launch warm-up", "warm", "after a grab's warm-up",
+        "idle, a 400 ms selection" };
     state.SetLabel(labels[state.range(0)]);
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         if (state.range(0) != 2)
             TesseractReader::setDataFolder(TesseractReader::dataFolder()); // stops every engine
-        if (state.range(0) == 1 || state.range(0) == 3)
-            TextEngine::warmUp(languages, sample);
-        if (state.range(0) == 2)
+        if (state.range(0) == 1)
+            TextEngine::warmUp(languages, sample, TextEngine::WarmFor::launch);
+        else if (state.range(0) == 2)
             TextEngine::recognizeNow(region, languages, false);
         else if (state.range(0) == 3)
-            TesseractReader::releaseSpareEngines();
+            TextEngine::warmUp(languages, sample);
+        std::thread grabWarmUp;
+        if (state.range(0) == 4) {
+            grabWarmUp = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                TextEngine::warmUp(languages, sample);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         benchmark::DoNotOptimize(TextEngine::recognizeNow(region, languages, false));
         times.push_back(timer.nsecsElapsed() / 1e9);
+        if (grabWarmUp.joinable())
+            grabWarmUp.join();
     }
     BenchTimes::report(state, times);
 }
-BENCHMARK(firstRecognitionAfterStart)->DenseRange(0, 3)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(firstRecognitionAfterStart)->DenseRange(0, 4)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // What looking for unread ink costs a recognition that found every line: the check over a
 // 1000 × 300 region and a 1920 × 1080 screen whose text was all read.

@@ -154,6 +154,12 @@ bool dominantLanguage(const char* utf8, int length, char* code, size_t codeSize)
     return true;
 }
 
+void releaseSharedData()
+{
+    // The dictionaries are cached for the whole process, for the next engine of the languages.
+    tesseract::TessBaseAPI::ClearPersistentCache();
+}
+
 constexpr VantleRecognitionModule table {
     vantleRecognitionModuleVersion,
     &startEngine,
@@ -161,6 +167,7 @@ constexpr VantleRecognitionModule table {
     &recognize,
     &readBarcodes,
     &dominantLanguage,
+    &releaseSharedData,
 };
 
 } // namespace

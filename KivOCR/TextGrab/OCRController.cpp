@@ -32,7 +32,7 @@ OCRController::Services OCRController::Services::standard()
     s.extractInfo = &InfoExtractor::extract;
     s.translationTarget = [](const QString& text) { return TranslationRules::translationTarget(text); };
     s.background = [](std::function<void()> work) { TextEngine::ocrQueue().start(std::move(work)); };
-    s.prewarm = &TextEngine::prewarm;
+    s.prewarm = &TextEngine::prepareForGrab;
     s.now = [] { return KitClock::system().now(); };
     s.showScanIndicator = [](const QRectF& rect) { ScanIndicator::shared().show(rect); };
     s.hideScanIndicator = [] { ScanIndicator::shared().hide(); };

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <malloc.h>
 #include <thread>
 
 #define ZX_USE_UTF8 1
@@ -289,9 +290,9 @@ TEST(TextRecognitionBackground, AnApplicationsFourKScreenKeepsItsWordsInTheIndex
     EXPECT_EQ(indexed, grab);
 }
 
-// Once a burst of grabs is over, one engine stays warm: the one the next grab or the index reads
-// with first. The others go after the idle time, and the next reading starts none.
-TEST(TextRecognitionWarmUp, OneEngineStaysWarmAfterIdle)
+// Once a burst of grabs is over, every engine goes after the idle time: an idle program keeps
+// none of their memory. The next reading starts one again.
+TEST(TextRecognitionWarmUp, EveryEngineGoesAfterIdle)
 {
     const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
     const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
@@ -302,14 +303,61 @@ TEST(TextRecognitionWarmUp, OneEngineStaysWarmAfterIdle)
     EXPECT_GT(TesseractReader::idleEngineCount(), 1) << "a grab reads its strips on several engines";
 
     EXPECT_TRUE(TestSupport::waitUntil(
-        [] { return TesseractReader::idleEngineCount() == 1; }, std::chrono::milliseconds(10000)));
+        [] { return TesseractReader::idleEngineCount() == 0; }, std::chrono::milliseconds(10000)));
     const int started = TesseractReader::startedEngineCount();
-    std::atomic<bool> done { false };
-    TextEngine::recognizeInBackground(region, both, [&](TextEngine::Lines) { done = true; });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
-    EXPECT_EQ(TesseractReader::startedEngineCount(), started) << "the index reads on the warm engine";
-    EXPECT_EQ(TesseractReader::idleEngineCount(), 1);
+    ASSERT_TRUE(TextEngine::recognizeNow(sample, both, false));
+    EXPECT_GT(TesseractReader::startedEngineCount(), started);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [] { return TesseractReader::idleEngineCount() == 0; }, std::chrono::milliseconds(10000)));
     TesseractReader::setIdleRelease(std::chrono::seconds(20));
+}
+
+// The dictionaries the engines share are kept by the library beyond the engines' end, some 4 MB
+// for Vietnamese and English: once the last engine has gone they go too, and the heap holds what
+// it held before any engine started.
+TEST(TextRecognitionWarmUp, TheLastEngineTakesTheDictionariesWithIt)
+{
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    const QImage grey = TextEngine::flattenedGrey(sample);
+    const QString codes = TextEngine::tesseractLanguages(TextEngine::recognitionLanguages(both, false));
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    TesseractReader::setIdleRelease(std::chrono::milliseconds(200));
+    ASSERT_FALSE(TesseractReader::installedLanguages().isEmpty()); // the library is in
+    // Engines an earlier test let go may still be being taken apart on a worker.
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    const auto inUse = [] { return static_cast<double>(mallinfo2().uordblks) / (1024 * 1024); };
+    const double before = inUse();
+    ASSERT_TRUE(TesseractReader::read(grey, codes, TesseractReader::Layout::singleLine));
+    const double withEngine = inUse();
+    EXPECT_GT(withEngine - before, 10.0) << "an engine's tables, dictionaries included";
+    // The engines go on a worker thread, the dictionaries after them.
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return inUse() - before < 1.5; }, std::chrono::milliseconds(10000)))
+        << inUse() - before << " MB left of " << withEngine - before;
+    EXPECT_EQ(TesseractReader::idleEngineCount(), 0);
+    TesseractReader::setIdleRelease(std::chrono::seconds(20));
+}
+
+// The launch brings the recogniser in with one engine; a text grab, as it begins, starts the
+// others its strips are read on, and its reading starts none.
+TEST(TextRecognitionWarmUp, TheLaunchStartsOneEngineAndAGrabTheRest)
+{
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    int before = TesseractReader::startedEngineCount();
+    TextEngine::warmUp(both, sample, TextEngine::WarmFor::launch);
+    EXPECT_EQ(TesseractReader::startedEngineCount() - before, 1);
+    EXPECT_EQ(TesseractReader::idleEngineCount(), 1);
+
+    TextEngine::prepareForGrab(both);
+    ASSERT_TRUE(TestSupport::waitUntil([] {
+        return TesseractReader::startingEngineCount() == 0 && TesseractReader::idleEngineCount() > 1;
+    })) << "idle "
+        << TesseractReader::idleEngineCount();
+    before = TesseractReader::startedEngineCount();
+    ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
+    EXPECT_EQ(TesseractReader::startedEngineCount(), before) << "the grab reads on the engines started";
 }
 
 // An engine is handed out again in the order it was put back, most recent first: readings one
@@ -360,40 +408,10 @@ TEST(TextRecognitionWarmUp, TheIndexLetsTheWarmUpsSpareEnginesGo)
     EXPECT_EQ(TextLayout::text(*read, false, false), readText(region, both)) << "and reads as a grab";
 }
 
-// The index's readings of whole screens grow the warm engine's working memory by some 10 MB,
-// which it would hold through the quiet hours after a burst: once idle, it is started afresh
-// (reading the warm-up's sample), and the next reading finds it ready.
-TEST(TextRecognitionWarmUp, TheIndexsWornEngineIsStartedAfreshOnceIdle)
-{
-    const QImage screen = RenderedText::region(RenderedText::englishLines(), QSize(1600, 300));
-    const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
-    TesseractReader::setDataFolder(TesseractReader::dataFolder());
-    TesseractReader::setIdleRelease(std::chrono::milliseconds(300));
-    TextEngine::warmUp(both, sample);
-    std::atomic<bool> done { false };
-    TextEngine::recognizeInBackground(screen, both, [&](TextEngine::Lines) { done = true; });
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
-    const int started = TesseractReader::startedEngineCount();
-
-    EXPECT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return TesseractReader::startedEngineCount() == started + 1
-                && TesseractReader::startingEngineCount() == 0 && TesseractReader::idleEngineCount() == 1;
-        },
-        std::chrono::milliseconds(15000)))
-        << "started " << TesseractReader::startedEngineCount() - started << ", idle "
-        << TesseractReader::idleEngineCount();
-    ASSERT_TRUE(TextEngine::recognizeNow(sample, both, false));
-    EXPECT_EQ(TesseractReader::startedEngineCount(), started + 1) << "the fresh engine reads";
-    EXPECT_TRUE(TestSupport::waitUntil([] { return TesseractReader::idleEngineCount() == 1; }));
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000)); // trims come and go
-    EXPECT_EQ(TesseractReader::startedEngineCount(), started + 1) << "a fresh engine is not started again";
-    TesseractReader::setIdleRelease(std::chrono::seconds(20));
-}
-
-// Once the index has nothing left to read, its worn engine is started afresh at once rather than
-// after the idle time, and only once; the spares a warm-up started for the first grab stay.
-TEST(TextRecognitionWarmUp, TheIndexsWornEngineIsStartedAfreshWhenItsRunEnds)
+// Once the index has nothing left to read, the engine it read on goes at once rather than after
+// the idle time: its working memory, grown by whole screens, is not kept through the quiet after a
+// burst. The engines a grab's warm-up started stay for the grab.
+TEST(TextRecognitionWarmUp, TheIndexsEngineGoesWhenItsRunEnds)
 {
     const QImage screen = RenderedText::region(RenderedText::englishLines(), QSize(1600, 300));
     const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
@@ -402,26 +420,19 @@ TEST(TextRecognitionWarmUp, TheIndexsWornEngineIsStartedAfreshWhenItsRunEnds)
     std::atomic<bool> done { false };
     TextEngine::recognizeInBackground(screen, both, [&](TextEngine::Lines) { done = true; });
     ASSERT_TRUE(TestSupport::waitUntil([&] { return done.load(); }, std::chrono::milliseconds(60000)));
-    const int started = TesseractReader::startedEngineCount();
+    ASSERT_EQ(TesseractReader::idleEngineCount(), 1);
 
     TextEngine::backgroundReadingDone();
-    // Well within the idle time (20 s) after which a worn engine would be renewed anyway.
+    // Well within the idle time (20 s) after which it would go anyway.
     EXPECT_TRUE(TestSupport::waitUntil(
-        [&] {
-            return TesseractReader::startedEngineCount() == started + 1
-                && TesseractReader::startingEngineCount() == 0 && TesseractReader::idleEngineCount() == 1;
-        },
-        std::chrono::milliseconds(8000)))
-        << "started " << TesseractReader::startedEngineCount() - started << ", idle "
-        << TesseractReader::idleEngineCount();
+        [] { return TesseractReader::idleEngineCount() == 0; }, std::chrono::milliseconds(8000)));
 
     TextEngine::warmUp(both, sample);
     const int warm = TesseractReader::idleEngineCount();
     const int warmedUp = TesseractReader::startedEngineCount();
     TextEngine::backgroundReadingDone();
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
-    EXPECT_EQ(TesseractReader::startedEngineCount(), warmedUp) << "a fresh engine is not started again";
-    EXPECT_EQ(TesseractReader::idleEngineCount(), warm) << "the warm-up's engines stay for the first grab";
+    EXPECT_EQ(TesseractReader::idleEngineCount(), warm) << "the warm-up's engines stay for the grab";
     ASSERT_TRUE(TextEngine::recognizeNow(sample, both, false));
     EXPECT_EQ(TesseractReader::startedEngineCount(), warmedUp) << "the kept engines read";
 }
