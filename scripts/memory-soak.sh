@@ -108,7 +108,7 @@ capture_flameshot() { flameshot full -p "$XDG_PICTURES_DIR"; }
 burst() {
   local name="$1" before after
   # Saved to files, no onboarding, no sounds: the capture path and the background index alone.
-  fresh_home '{ "general.afterCapture": "save", "onboarding.done": true, "welcome.shown": true, "sound.enabled": false }'
+  fresh_home '{ "general.afterCapture": "save", "shell.welcomeDone": true, "general.showHome": false, "general.shutterSound": false }'
   "launch_$name"
   sleep 10
   printf '  %-9s idle       %s  launch peak RSS %s\n' "$name" "$(memory "$app")" "$(peak "$app")"

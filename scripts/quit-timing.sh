@@ -31,7 +31,7 @@ export HOME=$root/home XDG_CONFIG_HOME=$root/config XDG_DATA_HOME=$root/data \
   XDG_CACHE_HOME=$root/cache XDG_RUNTIME_DIR=$root/runtime
 export QT_LOGGING_RULES=${QT_LOGGING_RULES:-"app.vantle.editor.info=true"}
 mkdir -p "$root/config/Vantle"
-echo '{"shell.welcomeDone": true, "privacy.analytics": false, "home.show": false}' \
+echo '{"shell.welcomeDone": true, "privacy.analytics": false, "general.showHome": false}' \
   >"$root/config/Vantle/defaults.json"
 
 if [ -n "$picture" ]; then

@@ -78,8 +78,8 @@ for screen in $screens; do
   image="$(screen_image "$kind" "$width" "$height")"
   start_display "$width" "$height"
   show_screen "$image"
-  fresh_home '{ "general.afterCapture": "save", "save.format": "png", "onboarding.done": true, "welcome.shown": true,
-  "sound.enabled": false, "privacy.analytics": false }'
+  fresh_home '{ "general.afterCapture": "save", "save.format": "png", "shell.welcomeDone": true,
+  "general.showHome": false, "general.shutterSound": false, "privacy.analytics": false }'
   log="$work/vantle-$screen.log"
   QT_LOGGING_RULES="app.vantle*.info=true" "${pin[@]}" "$program" >"$log" 2>&1 &
   app=$!
