@@ -121,6 +121,33 @@ QList<Run> inkedRows(const QImage& grey)
     return found;
 }
 
+std::pair<int, int> inkedColumns(const QImage& grey, const Run& strip)
+{
+    const int w = grey.width();
+    int left = w;
+    int right = 0;
+    for (int y = std::max(0, strip.top); y < std::min(grey.height(), strip.bottom); ++y) {
+        std::array<int, 256> counts {};
+        const uchar* row = grey.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            ++counts[row[x]];
+        const int ground = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        for (int x = 0; x < left; ++x) {
+            if (std::abs(row[x] - ground) > inkContrast) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = w - 1; x >= std::max(left, right); --x) {
+            if (std::abs(row[x] - ground) > inkContrast) {
+                right = x + 1;
+                break;
+            }
+        }
+    }
+    return left < right ? std::pair { left, right } : std::pair { 0, 0 };
+}
+
 QList<Run> withMarks(QList<Run> rows)
 {
     const auto height = [](const Run& run) { return run.bottom - run.top; };

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QRectF>
 
+#include <utility>
+
 // Where the ink of an 8-bit grey image lies, row by row: the runs of rows that hold ink (lines of
 // text, rules, pictures), the strips a page is read in, and the ink a reading left without words.
 namespace InkRows {
@@ -35,6 +37,9 @@ QList<Run> cutTall(const Run& strip, const QList<Run>& rows, int most);
 // a margin of two line heights (at least 8 rows) where the strip has that many. The first and last
 // strips reach the image's edges, and below the last line of a screen a third of it may be blank.
 Run inkedPart(const Run& strip, const QList<Run>& runs);
+// The columns [left, right) of the rows of `strip` that hold ink, by each row's own ground as
+// inkedRows tells it; an empty range for none.
+std::pair<int, int> inkedColumns(const QImage& grey, const Run& strip);
 // The median height of the runs (the upper middle one; 0 for none).
 double medianHeight(const QList<Run>& runs);
 

@@ -161,7 +161,8 @@ double stripScale(const QList<Run>& own, int width, int height, bool fast, doubl
 
 // Reads one strip of a band at `scale` (else as its lines ask); none when no engine could run.
 std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& cut, const QList<Run>& runs,
-    bool fast, const QString& languages, const QRectF& tile, std::optional<double> scaleAt = std::nullopt)
+    bool fast, const QString& languages, const QRectF& tile, std::optional<double> scaleAt = std::nullopt,
+    bool blankSidesOff = false)
 {
     const QList<Run> own = runsIn(cut, runs);
     if (own.isEmpty())
@@ -169,10 +170,25 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
     // Blank rows beyond the strip's lines and their margin are not worth the engine's page
     // analysis, which holds some 8 bytes for every enlarged pixel, ink or not.
     const Run strip = InkRows::inkedPart(cut, own);
-    QImage image = band.copy(0, strip.top, band.width(), strip.bottom - strip.top);
     // Keep the enlarged strip within what the engine reads comfortably.
-    const double scale
-        = scaleAt ? *scaleAt : stripScale(own, image.width(), image.height(), fast, wholeStripPixels);
+    const double scale = scaleAt
+        ? *scaleAt
+        : stripScale(own, band.width(), strip.bottom - strip.top, fast, wholeStripPixels);
+    QRect stripArea(0, strip.top, band.width(), strip.bottom - strip.top);
+    if (blankSidesOff) {
+        // A picture painted out beside the text leaves the strip's side blank, and the engine's
+        // thresholding and page analysis cost as much for blank pixels as for text: cut away,
+        // with a margin of two line heights, when that saves a quarter of the strip. Only then:
+        // on a page of text alone the engine's reading of its lines changes with the strip's
+        // width, and the index reads such a page as a grab does.
+        const auto [left, right] = InkRows::inkedColumns(band, strip);
+        const int margin = std::max(16, qRound(2 * InkRows::medianHeight(own)));
+        const int from = std::max(0, left - margin);
+        const int to = std::min(band.width(), right + margin);
+        if (left < right && to - from < 0.75 * band.width())
+            stripArea.setCoords(from, strip.top, to - 1, strip.bottom - 1);
+    }
+    QImage image = band.copy(stripArea);
     if (scale > 1.0)
         image = image.scaled(qRound(image.width() * scale), qRound(image.height() * scale),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -182,18 +198,17 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
         return std::nullopt;
     QList<TextObservation> out;
     for (const TesseractReader::Line& line : *lines)
-        addLine(line, scale, QPointF(tile.x(), tile.y() + strip.top), tile, out);
+        addLine(line, scale, QPointF(tile.x() + stripArea.x(), tile.y() + strip.top), tile, out);
     // Ink the page analysis left without words (the rows of a wide table, often all of them, or
     // some of its columns) is read again as a block; no text is dropped without a second look.
     QList<QRectF> read;
     for (const TextObservation& observation : out)
         read.append(observation.rect.translated(-tile.x(), -tile.y()));
-    const QRect stripArea(0, strip.top, band.width(), strip.bottom - strip.top);
     for (const QRect& missed : InkRows::unread(band, own, read)) {
         const QRect area = missed.intersected(stripArea);
         if (area.isEmpty())
             continue;
-        const QRect scaled(qRound(area.x() * scale), qRound((area.y() - strip.top) * scale),
+        const QRect scaled(qRound((area.x() - stripArea.x()) * scale), qRound((area.y() - strip.top) * scale),
             qRound(area.width() * scale), qRound(area.height() * scale));
         const QImage part = image.copy(scaled.intersected(image.rect()));
         const QPointF origin(tile.x() + area.x(), tile.y() + area.y());
@@ -222,9 +237,10 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
 constexpr auto foregroundWaitLimit = std::chrono::seconds(30);
 
 // Reads one band in strips on several engines at once, or one after the other on the calling
-// thread in the background; strips come back in order.
-std::optional<QList<TextObservation>> readBand(
-    const QImage& band, bool fast, bool background, const QString& languages, const QRectF& tile)
+// thread in the background; strips come back in order. `picturesOut`: pictures were painted out of
+// the band, and strips beside them are read without their blank sides.
+std::optional<QList<TextObservation>> readBand(const QImage& band, bool fast, bool background,
+    const QString& languages, const QRectF& tile, bool picturesOut = false)
 {
     const QList<Run> rows = InkRows::inkedRows(band);
     const QList<Run> runs = InkRows::withMarks(rows);
@@ -252,7 +268,7 @@ std::optional<QList<TextObservation>> readBand(
             // rather than sit beneath it: a capture now costs a few milliseconds of fresh pages,
             // and the two never add up to the burst's peak.
             MemoryRelief::releaseAll();
-            results.append(readStrip(band, cut, lines, fast, languages, tile, scale));
+            results.append(readStrip(band, cut, lines, fast, languages, tile, scale, picturesOut));
         };
         for (const Run& part : parts) {
             const QList<Run> own = runsIn(part, runs);
@@ -328,7 +344,7 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
         if (bandImage.isNull())
             continue;
         const std::optional<QList<TextObservation>> read
-            = readBand(bandImage, fast, background, codes, QRectF(band));
+            = readBand(bandImage, fast, background, codes, QRectF(band), painted > 0);
         if (!read)
             return std::nullopt;
         const std::optional<double> lower = b > 0 ? std::optional<double>(band.y() + 80.0) : std::nullopt;

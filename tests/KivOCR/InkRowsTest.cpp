@@ -93,6 +93,31 @@ TEST(InkRows, AStripIsReadFromItsFirstLineToItsLast)
 
 // The dots under ệ and ạ and the marks over capitals stand apart from their letters by a blank row
 // or two: they belong to their line, so that no strip is ever cut between them.
+// The columns a strip's ink spans, by each row's own ground: ink outside the strip's rows does not
+// count, and a row on a dark ground is read against that ground.
+TEST(InkRows, TheInkedColumnsOfAStrip)
+{
+    QImage image = page({ cell(0, 0), cell(1, 1), cell(2, 0), cell(2, 2) });
+    const int darkRow = cell(1, 0).top() + 4;
+    for (int x = 0; x < image.width(); ++x)
+        image.scanLine(darkRow)[x] = x >= 300 && x < 320 ? 0xF0 : 0x20;
+    const struct {
+        InkRows::Run strip;
+        std::pair<int, int> columns;
+    } cases[] = {
+        { { 0, 40 }, { 20, 100 } }, // the first row: one word at the left
+        { { 56, 80 }, { 220, 320 } }, // the middle word, and a dark row's light mark beside it
+        { { 0, 80 }, { 20, 320 } }, // two rows
+        { { 0, 200 }, { 20, 500 } }, // the whole page
+        { { 36, 60 }, { 0, 0 } }, // blank rows between lines
+        { { 120, 200 }, { 0, 0 } }, // and below the last
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(testing::Message() << row.strip.top << "-" << row.strip.bottom);
+        EXPECT_EQ(InkRows::inkedColumns(image, row.strip), row.columns);
+    }
+}
+
 TEST(InkRows, MarksJoinTheirLine)
 {
     using InkRows::Run;
