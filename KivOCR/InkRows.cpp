@@ -62,6 +62,15 @@ struct Group {
     qsizetype lastRun = 0;
 };
 
+// A row's ground: its commonest grey level; a pixel far from it is ink.
+int groundOf(const uchar* row, int width)
+{
+    std::array<int, 256> counts {};
+    for (int x = 0; x < width; ++x)
+        ++counts[row[x]];
+    return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+}
+
 } // namespace InkRowsLocal
 
 using namespace InkRowsLocal;
@@ -75,16 +84,9 @@ QList<Run> inkedRows(const QImage& grey)
 {
     const int w = grey.width();
     const int h = grey.height();
-    // Each row's ground is its commonest grey level; a pixel far from it is ink.
     std::vector<int> ground(static_cast<size_t>(h));
-    for (int y = 0; y < h; ++y) {
-        std::array<int, 256> counts {};
-        const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < w; ++x)
-            ++counts[row[x]];
-        ground[static_cast<size_t>(y)]
-            = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-    }
+    for (int y = 0; y < h; ++y)
+        ground[static_cast<size_t>(y)] = groundOf(grey.constScanLine(y), w);
     // A column inked almost all the way down is a window's border, a side bar's edge or a scroll
     // bar, not text: it would join every line into one run (and the text, read as one tall line,
     // would not be enlarged). Only a page taller than a few lines can tell such a column.
@@ -127,11 +129,8 @@ std::pair<int, int> inkedColumns(const QImage& grey, const Run& strip)
     int left = w;
     int right = 0;
     for (int y = std::max(0, strip.top); y < std::min(grey.height(), strip.bottom); ++y) {
-        std::array<int, 256> counts {};
         const uchar* row = grey.constScanLine(y);
-        for (int x = 0; x < w; ++x)
-            ++counts[row[x]];
-        const int ground = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+        const int ground = groundOf(row, w);
         for (int x = 0; x < left; ++x) {
             if (std::abs(row[x] - ground) > inkContrast) {
                 left = x;

@@ -118,6 +118,8 @@ EngineHandle startEngine(const QString& folder, const QString& languages)
     return api;
 }
 
+void releaseIdle(int keep, Clock::duration after, bool indexOnly = false);
+
 void scheduleTrim()
 {
     Pool& p = pool();
@@ -137,7 +139,7 @@ void scheduleTrim()
                     std::lock_guard lock(pool().mutex);
                     pool().trimScheduled = false;
                 }
-                trimIdleEngines(0);
+                releaseIdle(0, idleRelease());
                 // Engines used since the trim was scheduled are idle for less than the idle time:
                 // the next check looks at them.
                 scheduleTrim();
@@ -267,7 +269,7 @@ bool noEngineLeft()
 
 // Releases the idle engines beyond `keep` that were idle for `after` at least, or with
 // `indexOnly` every idle engine the index has read on.
-void releaseIdle(int keep, Clock::duration after, bool indexOnly = false)
+void releaseIdle(int keep, Clock::duration after, bool indexOnly)
 {
     std::vector<Engine> released;
     {
@@ -384,11 +386,6 @@ void setIdleRelease(std::chrono::milliseconds after)
     // A trim already waiting counts the old time: the next engine put back schedules one anew.
     std::lock_guard lock(pool().mutex);
     pool().trimScheduled = false;
-}
-
-void trimIdleEngines(int keep)
-{
-    releaseIdle(keep, idleRelease());
 }
 
 void releaseSpareEngines()

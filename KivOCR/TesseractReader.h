@@ -54,8 +54,6 @@ int idleEngineCount();
 int startedEngineCount();
 // Engines a warm-up is starting right now.
 int startingEngineCount();
-// Releases the engines idle for the idle time beyond the `keep` most recently used.
-void trimIdleEngines(int keep);
 // Releases at once every idle engine but the one used last, however recently used: work that
 // reads on one engine at a time (the index) starts, and a warm-up's or a grab's extra engines
 // would otherwise sit beside it until their idle time is over.

@@ -62,6 +62,17 @@ QImage sampleImage()
     return sample;
 }
 
+// A warm-up on the recognition pool after `delay`, reading the sample image.
+void scheduleWarmUp(std::chrono::milliseconds delay, const QStringList& languages, WarmFor purpose)
+{
+    const QImage sample = sampleImage();
+    if (sample.isNull())
+        return;
+    MainQueue::after(delay, [sample, languages, purpose] {
+        ocrQueue().start([sample, languages, purpose] { warmUp(languages, sample, purpose); });
+    });
+}
+
 } // namespace TextEngineLocal
 
 using namespace TextEngineLocal;
@@ -318,25 +329,15 @@ void prewarm(const QStringList& languages)
     const double now = SystemUptime::seconds();
     if (now <= lastWarmup.load() + 20.0)
         return;
-    const QImage sample = sampleImage();
-    if (sample.isNull())
-        return;
     lastWarmup = now;
-    MainQueue::after(std::chrono::milliseconds(400), [sample, languages] {
-        ocrQueue().start([sample, languages] { warmUp(languages, sample, WarmFor::launch); });
-    });
+    scheduleWarmUp(std::chrono::milliseconds(400), languages, WarmFor::launch);
 }
 
 void prepareForGrab(const QStringList& languages)
 {
-    const QImage sample = sampleImage();
-    if (sample.isNull())
-        return;
     // Once the overlay has drawn its first frame: the engines start while the user selects, on
     // the cores the overlay no longer needs.
-    MainQueue::after(std::chrono::milliseconds(100), [sample, languages] {
-        ocrQueue().start([sample, languages] { warmUp(languages, sample, WarmFor::grab); });
-    });
+    scheduleWarmUp(std::chrono::milliseconds(100), languages, WarmFor::grab);
 }
 
 } // namespace TextEngine
