@@ -133,8 +133,11 @@ QString failureText(Status status)
         return {};
     case Status::locked:
         return Lang::pick(
-            QStringLiteral("The keyring is locked. Unlock it (or create a “login” keyring), then try again."),
-            QStringLiteral("Kho khoá đang bị khoá. Hãy mở khoá (hoặc tạo kho khoá “login”) rồi thử lại."));
+            QStringLiteral("The keyring was not unlocked, or its prompt was cancelled. Unlock it "
+                           "(or create a “login” keyring), then try again."),
+            QStringLiteral(
+                "Kho khoá chưa được mở khoá, hoặc hộp thoại của nó đã bị huỷ. Hãy mở khoá (hoặc tạo "
+                "kho khoá “login”) rồi thử lại."));
     case Status::unavailable:
         return Lang::pick(QStringLiteral("No keyring answered (is a Secret Service running?)."),
             QStringLiteral("Không có kho khoá nào trả lời (Secret Service đã chạy chưa?)."));

@@ -1,5 +1,6 @@
 // The keyring module: libsecret (and GIO, which it brings) behind the table of
 // Platform/KeyringModuleApi.h. Loaded by the program on the first keyring call.
+#include "Platform/KeyringFailure.h"
 #include "Platform/KeyringModuleApi.h"
 #include "Platform/Log.h"
 
@@ -87,28 +88,25 @@ private:
     std::thread watchdog;
 };
 
-bool isRemoteError(const GError* error, const char* name)
-{
-    if (!error || !g_dbus_error_is_remote_error(error))
-        return false;
-    gchar* remote = g_dbus_error_get_remote_error(error);
-    const bool same = remote && g_strcmp0(remote, name) == 0;
-    g_free(remote);
-    return same;
-}
-
 // What a failed call means for the user. A call cancelled by anyone but the deadline is a
 // dismissed unlock prompt.
 SecretStore::Result classify(const GError* error, const Deadline& deadline)
 {
-    if (deadline.hasExpired() || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)
-        || isRemoteError(error, "org.freedesktop.DBus.Error.NoReply"))
-        return SecretStore::Result::timedOut;
-    if (g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED)
-        || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)
-        || isRemoteError(error, "org.freedesktop.Secret.Error.IsLocked"))
-        return SecretStore::Result::locked;
-    return SecretStore::Result::unavailable;
+    KeyringFailure failure;
+    failure.timedOut = deadline.hasExpired() || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    failure.cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    failure.locked = g_error_matches(error, SECRET_ERROR, SECRET_ERROR_IS_LOCKED);
+    failure.noSuchObject = g_error_matches(error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT);
+    // GDBus turns the bus's own errors (org.freedesktop.DBus.Error.*) into its error domain and
+    // keeps the name of other services' errors: encoding gives the D-Bus name back for both.
+    const std::unique_ptr<gchar, decltype(&g_free)> remote(
+        error && (error->domain == G_DBUS_ERROR || g_dbus_error_is_remote_error(error))
+            ? g_dbus_error_encode_gerror(error)
+            : nullptr,
+        &g_free);
+    if (remote)
+        failure.remoteError = remote.get();
+    return failure.result();
 }
 
 void logFailure(const char* what, SecretStore::Result result, const GError* error)

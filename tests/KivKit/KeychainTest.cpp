@@ -1,4 +1,5 @@
 #include "KivKit/Keychain.h"
+#include "KivKit/Lang.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -112,6 +113,38 @@ TEST(KeychainUnreachableTest, GetAnswersNoneAndSetReportsFailure)
             std::exit((getNone ? 0 : 1) | (setFails ? 0 : 2) | (deleteFails ? 0 : 4));
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// What the Upload page says after a keyring call, in both languages: a keyring that answered "no"
+// says so, and only a keyring that is not there is called missing.
+TEST(KeychainTextTest, EachStatusSaysWhatHappened)
+{
+    struct Row {
+        Keychain::Status status;
+        AppLanguage language;
+        const char* starts;
+    };
+    const Row rows[] = {
+        { Keychain::Status::ok, AppLanguage::en, "" },
+        { Keychain::Status::locked, AppLanguage::en,
+            "The keyring was not unlocked, or its prompt was cancelled." },
+        { Keychain::Status::locked, AppLanguage::vi,
+            "Kho khoá chưa được mở khoá, hoặc hộp thoại của nó đã bị huỷ." },
+        { Keychain::Status::unavailable, AppLanguage::en, "No keyring answered" },
+        { Keychain::Status::unavailable, AppLanguage::vi, "Không có kho khoá nào trả lời" },
+        { Keychain::Status::noAnswer, AppLanguage::en, "The keyring did not answer in time." },
+        { Keychain::Status::noAnswer, AppLanguage::vi, "Kho khoá không trả lời kịp." },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.starts));
+        Lang::shared().setCurrent(row.language);
+        const QString text = Keychain::failureText(row.status);
+        EXPECT_EQ(text.isEmpty(), row.status == Keychain::Status::ok);
+        if (!text.isEmpty()) {
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(row.starts))) << text.toStdString();
+        }
+    }
+    Lang::shared().setCurrent(AppLanguage::en);
 }
 
 } // namespace

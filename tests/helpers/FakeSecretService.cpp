@@ -5,6 +5,8 @@
 //   FakeSecretService silent   takes every call and never answers one (a keyring that hangs)
 //   FakeSecretService locked   its one collection is locked, and every prompt to unlock it is
 //                              dismissed (the user closed the keyring's password dialog)
+//   FakeSecretService empty    it has no keyring yet, and the prompt to make the first one is
+//                              cancelled (the user closed the "new keyring" dialog)
 //
 // Prints "ready" once it owns the name, and the name of every method called, one per line, on
 // standard error. Runs until it is killed.
@@ -45,8 +47,9 @@ QVariant paths(const QStringList& texts)
 
 class Keyring : public QDBusVirtualObject {
 public:
-    explicit Keyring(bool silent)
+    Keyring(bool silent, bool empty)
         : silent(silent)
+        , empty(empty)
     { }
 
     QString introspect(const QString&) const override { return {}; }
@@ -73,10 +76,17 @@ public:
                 bus.send(message.createErrorReply(
                     QStringLiteral("org.freedesktop.DBus.Error.NotSupported"), QStringLiteral("plain only")));
         } else if (member == QLatin1String("ReadAlias")) {
+            // GNOME Keyring names its "login" keyring as the default even before there is one.
             bus.send(message.createReply(path(collection)));
+        } else if (empty && member == QLatin1String("CreateItem")) {
+            // What GNOME Keyring answers once the user cancelled its "new keyring" prompt.
+            bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"),
+                QStringLiteral("Object does not exist at path “%1”").arg(collection)));
         } else if (member == QLatin1String("SearchItems")) {
             // Found, but behind the lock.
-            if (message.path() == root)
+            if (empty)
+                bus.send(message.createReply({ paths({}), paths({}) }));
+            else if (message.path() == root)
                 bus.send(message.createReply({ paths({}), paths({ item }) }));
             else
                 bus.send(message.createReply(paths({ item })));
@@ -108,10 +118,13 @@ public:
     }
 
 private:
-    static QVariantMap properties(const QString& at)
+    QVariantMap properties(const QString& at) const
     {
         if (at == root)
-            return { { QStringLiteral("Collections"), paths({ collection }) } };
+            return { { QStringLiteral("Collections"),
+                paths(empty ? QStringList() : QStringList { collection }) } };
+        if (empty)
+            return {};
         if (at == collection || at.startsWith(root + QStringLiteral("/aliases/")))
             return { { QStringLiteral("Items"), paths({ item }) },
                 { QStringLiteral("Label"), QStringLiteral("Login") }, { QStringLiteral("Locked"), true },
@@ -129,6 +142,7 @@ private:
     }
 
     bool silent;
+    bool empty;
     QVariant promptResult = QString();
 };
 
@@ -137,13 +151,15 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2 || (std::strcmp(argv[1], "silent") != 0 && std::strcmp(argv[1], "locked") != 0)) {
-        std::fprintf(stderr, "usage: FakeSecretService silent|locked\n");
+    if (argc < 2
+        || (std::strcmp(argv[1], "silent") != 0 && std::strcmp(argv[1], "locked") != 0
+            && std::strcmp(argv[1], "empty") != 0)) {
+        std::fprintf(stderr, "usage: FakeSecretService silent|locked|empty\n");
         return 2;
     }
     qDBusRegisterMetaType<QMap<QString, QString>>();
     QDBusConnection bus = QDBusConnection::sessionBus();
-    Keyring keyring(std::strcmp(argv[1], "silent") == 0);
+    Keyring keyring(std::strcmp(argv[1], "silent") == 0, std::strcmp(argv[1], "empty") == 0);
     if (!bus.isConnected() || !bus.registerVirtualObject(root, &keyring, QDBusConnection::SubPath)
         || !bus.registerService(QStringLiteral("org.freedesktop.secrets"))) {
         std::fprintf(stderr, "could not take the name\n");

@@ -184,14 +184,16 @@ TEST_F(SettingsPagesGuiTest, TheSecretGoesToTheKeyringOnceConfirmedAndAFailedWri
     pressKey(page.secretField(), Qt::Key_Return);
     EXPECT_EQ(writes, QStringList { QStringLiteral("oldX") });
     EXPECT_FALSE(page.secretNote()->isHidden());
-    EXPECT_TRUE(page.secretNote()->text().startsWith(QStringLiteral("The keyring is locked.")))
+    EXPECT_TRUE(page.secretNote()->text().startsWith(
+        QStringLiteral("The keyring was not unlocked, or its prompt was cancelled.")))
         << page.secretNote()->text().toStdString();
     EXPECT_EQ(page.secretField()->text(), QStringLiteral("oldX")); // kept for the next try
 
     // A test with a secret the keyring did not take says so and tests nothing.
     page.testConnection();
     EXPECT_TRUE(pending.isEmpty());
-    EXPECT_TRUE(page.resultLine()->text().startsWith(QStringLiteral("The keyring is locked.")));
+    EXPECT_TRUE(page.resultLine()->text().startsWith(
+        QStringLiteral("The keyring was not unlocked, or its prompt was cancelled.")));
     EXPECT_TRUE(page.testButton()->isEnabled());
 
     keyring = Keychain::Status::ok;

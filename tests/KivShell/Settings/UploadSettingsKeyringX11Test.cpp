@@ -101,6 +101,7 @@ private:
 struct Keyring {
     const char* mode;
     const char* says;
+    bool readFails = true;
 };
 
 void PrintTo(const Keyring& keyring, std::ostream* out)
@@ -138,11 +139,22 @@ TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysW
     page.show();
     ASSERT_TRUE(
         TestSupport::waitUntil([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }));
-    // The read when the page opened answers too, without a stall.
-    ASSERT_TRUE(
-        TestSupport::waitUntil([&] { return page.secretNote()->isVisible(); }, std::chrono::seconds(8)));
-    EXPECT_TRUE(page.secretNote()->text().startsWith(QString::fromUtf8(GetParam().says)))
-        << page.secretNote()->text().toStdString();
+    // The read when the page opened answers too, without a stall; a keyring with nothing in it
+    // has nothing to say then.
+    if (GetParam().readFails) {
+        ASSERT_TRUE(
+            TestSupport::waitUntil([&] { return page.secretNote()->isVisible(); }, std::chrono::seconds(8)));
+        EXPECT_TRUE(page.secretNote()->text().startsWith(QString::fromUtf8(GetParam().says)))
+            << page.secretNote()->text().toStdString();
+    } else {
+        QByteArray calls;
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] {
+                calls += keyring.readAllStandardError();
+                return calls.contains("SearchItems");
+            },
+            std::chrono::seconds(8)));
+    }
 
     page.secretNote()->clear();
     const QString window = QString::number(page.winId());
@@ -174,7 +186,9 @@ TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysW
 INSTANTIATE_TEST_SUITE_P(Keyrings, UploadSettingsKeyringX11Test,
     ::testing::Values(
         UploadSettingsKeyringX11TestLocal::Keyring { "silent", "The keyring did not answer in time." },
-        UploadSettingsKeyringX11TestLocal::Keyring { "locked", "The keyring is locked." }),
+        UploadSettingsKeyringX11TestLocal::Keyring { "locked", "The keyring was not unlocked" },
+        // A keyring answered: it said no by the user's hand, it did not fail to answer.
+        UploadSettingsKeyringX11TestLocal::Keyring { "empty", "The keyring was not unlocked", false }),
     [](const ::testing::TestParamInfo<UploadSettingsKeyringX11TestLocal::Keyring>& info) {
         return std::string(info.param.mode);
     });
