@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QMutex>
 #include <QStringList>
 
 #include <optional>
@@ -21,12 +22,34 @@ QByteArray readSmallFile(const QString& path)
     return file.read(64 * 1024);
 }
 
+struct OsReleaseCache {
+    QMutex mutex;
+    // Empty: the system's own files.
+    QString path;
+    std::optional<QByteArray> text;
+};
+
+OsReleaseCache& osReleaseCache()
+{
+    static OsReleaseCache cache;
+    return cache;
+}
+
+// Read once per path: the facts of a capture are asked for on every shot.
 QByteArray osReleaseText()
 {
-    QByteArray text = readSmallFile(QStringLiteral("/etc/os-release"));
-    if (text.isEmpty())
-        text = readSmallFile(QStringLiteral("/usr/lib/os-release"));
-    return text;
+    OsReleaseCache& cache = osReleaseCache();
+    const QMutexLocker lock(&cache.mutex);
+    if (!cache.text) {
+        if (!cache.path.isEmpty()) {
+            cache.text = readSmallFile(cache.path);
+        } else {
+            cache.text = readSmallFile(QStringLiteral("/etc/os-release"));
+            if (cache.text->isEmpty())
+                cache.text = readSmallFile(QStringLiteral("/usr/lib/os-release"));
+        }
+    }
+    return *cache.text;
 }
 
 // The value of one KEY=value line, its quotes removed; none when the key is absent.
@@ -56,10 +79,17 @@ QString nameFromOsRelease(const QByteArray& osRelease)
     return name.isEmpty() ? QStringLiteral("Linux") : name;
 }
 
+void setOsReleasePath(const QString& path)
+{
+    OsReleaseCache& cache = osReleaseCache();
+    const QMutexLocker lock(&cache.mutex);
+    cache.path = path;
+    cache.text.reset();
+}
+
 QString systemName()
 {
-    static const QString name = nameFromOsRelease(osReleaseText());
-    return name;
+    return nameFromOsRelease(osReleaseText());
 }
 
 QString prettyNameFromOsRelease(const QByteArray& osRelease)
@@ -76,8 +106,7 @@ QString prettyNameFromOsRelease(const QByteArray& osRelease)
 
 QString systemVersion()
 {
-    static const QString pretty = prettyNameFromOsRelease(osReleaseText());
-    return pretty;
+    return prettyNameFromOsRelease(osReleaseText());
 }
 
 QString fullNameFromAccount(const QByteArray& gecos, const QByteArray& login)
@@ -120,8 +149,7 @@ QString versionFromOsRelease(const QByteArray& osRelease)
 
 QString osVersion()
 {
-    static const QString version = versionFromOsRelease(osReleaseText());
-    return version;
+    return versionFromOsRelease(osReleaseText());
 }
 
 QString machineModel()

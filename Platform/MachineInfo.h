@@ -6,6 +6,10 @@
 // Facts about the machine for the context of a capture. Each is read once per process.
 namespace MachineInfo {
 
+// Reads the system's facts from this os-release file from now on (empty: /etc/os-release, else
+// /usr/lib/os-release).
+void setOsReleasePath(const QString& path);
+
 // The operating system's version as three numbers joined by "." ("12.0.0"), from VERSION_ID of
 // os-release; "0.0.0" when the system names none.
 QString osVersion();

@@ -98,8 +98,11 @@ ShotContext BugReportModel::context() const
     out.bundleID = source.bundleID;
     out.windowTitle = source.windowTitle;
     out.url = browserURL ? browserURL : source.url;
-    out.osVersion
-        = source.osVersion ? source.osVersion : std::optional<QString>(MachineInfo::systemVersion());
+    // A shot of this machine carries the bare three numbers ("12.0.0"); a report names the system
+    // the way people know it. A shot from another system keeps what it says.
+    out.osVersion = source.osVersion && *source.osVersion != MachineInfo::osVersion()
+        ? source.osVersion
+        : std::optional<QString>(MachineInfo::systemVersion());
     if (source.machineModel) {
         out.machineModel = source.machineModel;
     } else if (const QString model = MachineInfo::machineModel(); !model.isEmpty()) {
