@@ -20,7 +20,7 @@ if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 130); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { display=":$n"; break; }
   done
-  Xvfb "$display" -screen 0 1920x1080x24 +extension RANDR -nolisten tcp >"$state/xvfb.log" 2>&1 &
+  Xvfb "$display" -screen 0 1920x1080x24 +extension RANDR +extension DPMS -nolisten tcp >"$state/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
   export DISPLAY=$display

@@ -8,11 +8,9 @@
 #include "KivCapture/OverlayView/OverlayRoot.h"
 #include "KivCapture/OverlayView/OverlayView.h"
 #include "KivCapture/OverlayView/OverlayWindow.h"
-#include "KivCapture/WindowInfo.h"
 #include "Platform/Log.h"
 #include "Platform/SystemUptime.h"
 #include "Platform/X11Pointer.h"
-#include "Platform/X11Windows.h"
 
 #include <QHash>
 #include <QPointer>
@@ -66,6 +64,12 @@ void endGhost(const QList<QPointer<OverlayWindow>>& windows, long long drawn, do
     qCDebug(lcCapture, "overlay ghost shown on %lld display(s): drawn %lld ms, total %lld ms",
         static_cast<long long>(windows.size()), drawn,
         static_cast<long long>((SystemUptime::seconds() - start) * 1000));
+}
+
+GhostFacts& ghostFacts()
+{
+    static GhostFacts facts = GhostFacts::standard();
+    return facts;
 }
 
 } // namespace OverlayWindowPoolLocal
@@ -128,24 +132,14 @@ int size()
     return static_cast<int>(pool().size());
 }
 
+void setGhostFacts(GhostFacts facts)
+{
+    ghostFacts() = std::move(facts);
+}
+
 std::optional<QString> ghostSkipReason()
 {
-    if (!X11Pointer::compositorRunning())
-        return QStringLiteral("no compositor");
-    if (const auto state = X11Pointer::state(); state && state->anyButton)
-        return QStringLiteral("mouse down");
-    if (const std::optional<quint64> active = X11Windows::activeWindow()) {
-        const QList<ScreenTarget> targets = ScreenTarget::all();
-        for (const WindowInfo& window : listOnScreenWindows()) {
-            if (window.id != *active)
-                continue;
-            for (const ScreenTarget& target : targets) {
-                if (window.frame.contains(target.cgFrame))
-                    return QStringLiteral("full-screen app");
-            }
-        }
-    }
-    return std::nullopt;
+    return ghostFacts().skipReason();
 }
 
 void showGhost(double minAge)

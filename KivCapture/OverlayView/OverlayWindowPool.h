@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KivCapture/OverlayView/GhostFacts.h"
 #include "KivCapture/ScreenTarget.h"
 
 #include <QImage>
@@ -30,7 +31,9 @@ int size();
 // Shows an invisible overlay on every screen whose window is idle, and removes it 0.05 s later,
 // unless one was shown within `minAge` seconds or a skip reason holds.
 void showGhost(double minAge);
-// Why a ghost pre-show would be skipped now: "no compositor", "mouse down", "full-screen app".
+// Why a ghost pre-show would be skipped now (GhostFacts::skipReason over the pool's facts).
 std::optional<QString> ghostSkipReason();
+// The facts the skip reason is drawn from from now on (GhostFacts::standard() until set).
+void setGhostFacts(GhostFacts facts);
 
 } // namespace OverlayWindowPool
