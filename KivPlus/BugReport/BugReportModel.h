@@ -10,8 +10,10 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class EditorWindowController;
@@ -76,6 +78,13 @@ public:
 
     void copyMarkdown() const;
     void copyWithImage();
+    // Reads the front browser window's address on a worker; it becomes url(), or a toast says none
+    // was found.
+    void readBrowserURL();
+    // What reads a browser's address (browsers whose names are given first); blocking, called on a
+    // worker. The desktop's accessibility bus until set, and again when set to none.
+    using BrowserReader = std::function<std::optional<QString>(const QStringList& preferred)>;
+    static void setBrowserReader(BrowserReader read);
     // The clipboard's HTML form: the title, the rows as a table, the image as a data address.
     static QString clipboardHtml(const QString& title, const QList<Row>& rows, const QByteArray& png);
 

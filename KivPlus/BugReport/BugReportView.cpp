@@ -1,5 +1,6 @@
 #include "KivPlus/BugReport/BugReportView.h"
 
+#include "KivKit/Distribution.h"
 #include "KivKit/FileViewer.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
@@ -189,10 +190,21 @@ BugReportView::BugReportView(BugReportModel* model, QWidget* parent)
     cardColumn->addLayout(copies);
     panel->addWidget(card);
 
-    // The browser's address cannot be read here: the row says only that the capture has none.
-    urlRow = new PlusLabel(pick("No browser URL in this capture.", "Lần chụp này chưa có URL trình duyệt."),
-        Theme::nsUIFont(12, Theme::Weight::regular), Ed::textMuted(), side);
-    static_cast<QLabel*>(urlRow)->setWordWrap(true);
+    urlRow = new QWidget(side);
+    auto* urlLine = new QHBoxLayout(urlRow);
+    urlLine->setContentsMargins(0, 0, 0, 0);
+    urlLine->setSpacing(8);
+    auto* noURL
+        = new PlusLabel(pick("No browser URL in this capture.", "Lần chụp này chưa có URL trình duyệt."),
+            Theme::nsUIFont(12, Theme::Weight::regular), Ed::textMuted(), urlRow);
+    noURL->setWordWrap(true);
+    urlLine->addWidget(noURL, 1);
+    urlLine->addSpacing(4);
+    if (!Distribution::isSandboxed()) {
+        readURL = new PlusButton(pick("Read URL", "Lấy URL"), PlusChipStyle { false, 24 }, urlRow);
+        connect(readURL, &QAbstractButton::clicked, model, &BugReportModel::readBrowserURL);
+        urlLine->addWidget(readURL, 0, Qt::AlignVCenter);
+    }
     panel->addWidget(urlRow);
     panel->addStretch(1);
     scroller->setWidget(side);

@@ -13,6 +13,7 @@ class PlusHeader;
 class PlusLabel;
 class PlusSegment;
 class PlusTextArea;
+class QAbstractButton;
 class QVBoxLayout;
 
 // The bug report window's content: the report's image on the left; the template, the note, the
@@ -43,6 +44,8 @@ public:
     PlusTextArea* actualField() const { return actual; }
     QString shownSubtitle() const;
     bool showsURLRow() const;
+    // "Read URL", none in a sandboxed build.
+    QAbstractButton* readURLButton() const { return readURL; }
 
 signals:
     void saveFinished(std::optional<QString> folder);
@@ -63,5 +66,6 @@ private:
     PlusTextArea* actual;
     PlusLabel* rows;
     QWidget* urlRow;
+    QAbstractButton* readURL = nullptr;
     bool saving = false;
 };

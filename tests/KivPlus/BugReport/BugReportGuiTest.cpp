@@ -8,6 +8,7 @@
 #include "KivKit/UI/Appearance.h"
 #include "KivPlus/Kit/PlusSegment.h"
 #include "KivPlus/Kit/PlusTextArea.h"
+#include "Platform/MachineInfo.h"
 #include "TestSupport.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
 
@@ -17,6 +18,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -257,4 +262,108 @@ TEST_F(BugReports, ContextKeysAreReadableAndFollowTheAppearance)
         const QRect key(origin, QSize(24, 16));
         EXPECT_GE(PlusFixtures::strongestContrast(image, key, card), 4.5);
     }
+}
+
+// The system row names the distribution as people know it: a shot of this machine carries only
+// the bare numbers of VERSION_ID, which said "12.0.0" on Debian 12.
+TEST_F(BugReports, SystemRowNamesTheDistribution)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString osRelease = folder.filePath(QStringLiteral("os-release"));
+    QFile file(osRelease);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+               "VERSION_ID=\"12\"\nVERSION=\"12 (bookworm)\"\n");
+    file.close();
+    MachineInfo::setOsReleasePath(osRelease);
+    struct Row {
+        const char* name;
+        std::optional<QString> shotVersion;
+        QString system;
+    } rows[] = {
+        { "this machine's numbers", QStringLiteral("12.0.0"),
+            QStringLiteral("Debian GNU/Linux 12 (bookworm)") },
+        { "no version in the shot", std::nullopt, QStringLiteral("Debian GNU/Linux 12 (bookworm)") },
+        // A shot opened from another system says where it was taken.
+        { "another system", QStringLiteral("Fedora Linux 40"), QStringLiteral("Fedora Linux 40") },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ShotPtr shot = reportShot();
+        shot->context.osVersion = row.shotVersion;
+        const BugReportModel model(shot);
+        EXPECT_EQ(model.context().osVersion, row.system);
+        const QList<BugReportModel::Row> reportRows = model.rows();
+        const auto system = std::find_if(reportRows.begin(), reportRows.end(),
+            [](const BugReportModel::Row& r) { return r.first == QStringLiteral("system"); });
+        ASSERT_NE(system, reportRows.end());
+        EXPECT_EQ(system->second, row.system + QStringLiteral(" · ThinkPad X1 · 3840×2160"));
+    }
+    MachineInfo::setOsReleasePath({});
+}
+
+// "Read URL" asks the browser the shot came from first, off the GUI thread; an address becomes the
+// report's "url" row and the URL row goes; none leaves the report as it was and says so.
+TEST_F(BugReports, ReadURLPutsTheBrowsersAddressIntoTheReport)
+{
+    // The reader runs on a worker: what it shares with the test is behind a lock.
+    std::mutex lock;
+    QList<QStringList> asked;
+    std::optional<QString> answer;
+    std::atomic<bool> onWorker { false };
+    const Qt::HANDLE gui = QThread::currentThreadId();
+    BugReportModel::setBrowserReader([&](const QStringList& preferred) {
+        onWorker = QThread::currentThreadId() != gui;
+        const std::lock_guard held(lock);
+        asked << preferred;
+        return answer;
+    });
+    const auto setAnswer = [&](std::optional<QString> value) {
+        const std::lock_guard held(lock);
+        answer = std::move(value);
+    };
+    const auto askedCount = [&] {
+        const std::lock_guard held(lock);
+        return asked.size();
+    };
+    QList<QPair<QString, QString>> toasts;
+    Kiv::shared().toast = [&](const QString& title, std::optional<QString> subtitle, KivMood) {
+        toasts << qMakePair(title, subtitle.value_or(QString()));
+    };
+    BugReportView view(new BugReportModel(reportShot()));
+    ASSERT_TRUE(view.readURLButton());
+    EXPECT_EQ(view.readURLButton()->text(), QStringLiteral("Read URL"));
+
+    view.readURLButton()->click();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !toasts.isEmpty(); }));
+    EXPECT_EQ(toasts.last().first, QStringLiteral("No browser URL found"));
+    EXPECT_FALSE(toasts.last().second.isEmpty());
+    EXPECT_TRUE(view.showsURLRow());
+    EXPECT_EQ(view.model().url(), std::nullopt);
+    ASSERT_EQ(askedCount(), 1);
+    EXPECT_EQ(asked.value(0), QStringList { QStringLiteral("Firefox") });
+    EXPECT_TRUE(onWorker) << "the buses are never waited for on the GUI thread";
+
+    const QString address = QStringLiteral("https://shop.example/checkout?step=2");
+    setAnswer(address);
+    view.readURLButton()->click();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !view.showsURLRow(); }));
+    EXPECT_EQ(view.model().url(), address);
+    EXPECT_EQ(view.model().rows().value(1), qMakePair(QStringLiteral("url"), address));
+    EXPECT_TRUE(view.contextText().contains(QStringLiteral("url: https://shop.example/checkout?step=2")));
+    EXPECT_EQ(toasts.size(), 1) << "a found address needs no toast";
+
+    // A window closed before the answer: the address has nowhere to go, and nothing breaks.
+    auto* closing = new BugReportModel(reportShot());
+    closing->readBrowserURL();
+    delete closing;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return askedCount() == 3; }));
+    Lang::shared().setCurrent(AppLanguage::vi);
+    setAnswer(std::nullopt);
+    BugReportModel vietnamese(reportShot());
+    vietnamese.readBrowserURL();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return toasts.size() == 2; }));
+    EXPECT_EQ(toasts.last().first, QStringLiteral("Không lấy được URL trình duyệt"));
+    BugReportModel::setBrowserReader({});
 }
