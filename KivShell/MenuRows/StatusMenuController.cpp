@@ -4,6 +4,7 @@
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/Lang.h"
 #include "KivKit/ScreenPermission.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/HUDPanel.h"
@@ -25,11 +26,13 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidgetAction>
 
 #include <QMouseEvent>
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -213,12 +216,34 @@ void StatusMenuController::install()
             openMenu();
     });
     trayIcon->show();
+    // Without a tray host the icon has nowhere to go, and the program would run saying nothing. A
+    // panel that starts with the session may come a moment after us.
+    QTimer::singleShot(std::chrono::seconds(5), this, [] {
+        static bool told = false;
+        if (told || QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        told = true;
+        std::fprintf(stderr, "%s\n", noTrayText().toLocal8Bit().constData());
+        std::fflush(stderr);
+    });
     if (services.installOnboardingHooks)
         services.installOnboardingHooks();
     if (services.checkUpdatesIfDue)
         services.checkUpdatesIfDue(updateCheckInterval);
     if (services.syncLaunchAtLogin)
         services.syncLaunchAtLogin();
+}
+
+QString StatusMenuController::noTrayText()
+{
+    return Lang::pick(
+        QStringLiteral("Vantle is running, but this desktop has no system tray to show its icon "
+                       "and menu. Start a tray (a panel's notification area, or trayer or "
+                       "stalonetray); the shortcuts work meanwhile."),
+        QStringLiteral(
+            "Vantle đang chạy, nhưng màn hình nền này không có khay hệ thống để hiện biểu tượng và "
+            "menu. Hãy bật một khay (vùng thông báo trên thanh panel, hoặc trayer hay stalonetray); "
+            "trong lúc đó các phím tắt vẫn dùng được."));
 }
 
 void StatusMenuController::setState(bool isActive, std::optional<int> seconds)

@@ -132,6 +132,8 @@ public:
     // --- The icon ---
     // Shows the icon with the idle glyph; once.
     void install();
+    // What standard error says once when no tray host shows the icon, in the interface language.
+    static QString noTrayText();
     QSystemTrayIcon* item() const;
     // The capture state: busy or counting down, and the seconds left. Redraws the glyph only.
     void setState(bool active, std::optional<int> countdown);

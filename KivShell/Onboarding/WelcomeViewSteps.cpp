@@ -236,9 +236,12 @@ void WelcomeView::buildFinishStep(QBoxLayout* column, QWidget* parent)
     column->addWidget(surface, 0, Qt::AlignHCenter);
 
     column->addWidget(
-        label(Lang::pick(QStringLiteral("Vantle lives in the tray. Change shortcuts any time in Settings."),
-                  QStringLiteral("Vantle nằm trong khay hệ thống. Đổi phím tắt bất cứ lúc nào trong "
-                                 "Cài đặt.")),
+        label(Lang::pick(QStringLiteral("Vantle lives in the tray: your desktop needs a system tray (a "
+                                        "panel's notification area) to show its icon. Change shortcuts "
+                                        "any time in Settings."),
+                  QStringLiteral("Vantle nằm trong khay hệ thống: màn hình nền cần có khay hệ thống (vùng "
+                                 "thông báo trên thanh panel) để hiện biểu tượng. Đổi phím tắt bất cứ lúc "
+                                 "nào trong Cài đặt.")),
             Theme::nsUIFont(13, Theme::Weight::regular), Ed::textMuted().resolve(this), true, Qt::AlignCenter,
             420, parent),
         0, Qt::AlignHCenter);

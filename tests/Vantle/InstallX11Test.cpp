@@ -41,6 +41,24 @@ TEST(InstallX11Test, AnInstalledProgramStartsAndTakesASecondLaunch)
     EXPECT_EQ(QImageReader(root + QStringLiteral("/share/icons/hicolor/48x48/apps/vantle.png")).size(),
         QSize(48, 48));
 
+    // Other programs (a browser, xdg-open) hand vantle:// links to the handler GIO names: the entry
+    // with the prefix's bin/ on PATH and the folder's MIME cache written by the install.
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/gio"))) {
+        QProcess gio;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PATH"),
+            root + QStringLiteral("/bin:") + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("XDG_DATA_DIRS"), root + QStringLiteral("/share:/usr/share"));
+        gio.setProcessEnvironment(environment);
+        gio.start(QStringLiteral("/usr/bin/gio"),
+            { QStringLiteral("mime"), QStringLiteral("x-scheme-handler/vantle") });
+        ASSERT_TRUE(gio.waitForFinished(20000));
+        // The first line names the default handler ("Default application for “…”: vantle.desktop").
+        const QByteArray first = gio.readAllStandardOutput().split('\n').value(0);
+        EXPECT_TRUE(first.startsWith("Default application") && first.endsWith(": vantle.desktop"))
+            << "no program would hand vantle:// links to the installed Vantle";
+    }
+
     VantleTest::AppUnderTest vantle;
     vantle.setProgram(root + QStringLiteral("/bin/vantle"));
     ASSERT_TRUE(vantle.start({}));
