@@ -47,10 +47,15 @@ public:
         return true;
     }
 
-    // Changes a value and says so, as the services do.
+    // Changes a value and says so, as the services do: a reader that subscribed late still reads
+    // the new value.
     void change(QDBusConnection bus, const QString& path, const QString& interface, const QString& name,
         const QVariant& value)
     {
+        if (path == profilePath)
+            profile = value.toString();
+        else if (path == sessionPath)
+            locked = value.toBool();
         QDBusMessage signal = QDBusMessage::createSignal(
             path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
         signal << interface << QVariantMap { { name, value } } << QStringList();
