@@ -242,7 +242,7 @@ QString StatusMenuController::noTrayText()
                        "stalonetray); the shortcuts work meanwhile."),
         QStringLiteral(
             "Vantle đang chạy, nhưng màn hình nền này không có khay hệ thống để hiện biểu tượng và "
-            "menu. Hãy bật một khay (vùng thông báo trên thanh panel, hoặc trayer hay stalonetray); "
+            "menu. Hãy bật một khay (vùng thông báo trên thanh tác vụ, hoặc trayer hay stalonetray); "
             "trong lúc đó các phím tắt vẫn dùng được."));
 }
 

@@ -240,7 +240,7 @@ void WelcomeView::buildFinishStep(QBoxLayout* column, QWidget* parent)
                                         "panel's notification area) to show its icon. Change shortcuts "
                                         "any time in Settings."),
                   QStringLiteral("Vantle nằm trong khay hệ thống: màn hình nền cần có khay hệ thống (vùng "
-                                 "thông báo trên thanh panel) để hiện biểu tượng. Đổi phím tắt bất cứ lúc "
+                                 "thông báo trên thanh tác vụ) để hiện biểu tượng. Đổi phím tắt bất cứ lúc "
                                  "nào trong Cài đặt.")),
             Theme::nsUIFont(13, Theme::Weight::regular), Ed::textMuted().resolve(this), true, Qt::AlignCenter,
             420, parent),
