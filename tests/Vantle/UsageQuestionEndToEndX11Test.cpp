@@ -86,9 +86,11 @@ TEST_F(UsageQuestionEndToEndX11Test, AFreshProfilesFirstCaptureKeepsTheEditorInF
     std::optional<ProgramWindow> welcome;
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] {
+            // The program's own: other test programs may show windows of the same class.
             for (const ProgramWindow& window : VantleTest::visibleProgramWindows()) {
-                if (VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow") })
-                    == QString::number(window.id))
+                if (X11Windows::processID(window.id) == vantle.process().processId()
+                    && VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow") })
+                        == QString::number(window.id))
                     welcome = window;
             }
             return welcome.has_value();
