@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
@@ -264,6 +265,34 @@ QString waitForRepaint()
 
 namespace {
 
+// The window manager may take the request to restack a window shown again before it has taken the
+// window back, and then drops it (the window stays where a new window goes, on top): the request
+// goes again once the window is on the screen.
+class RestackOnExpose : public QObject {
+public:
+    RestackOnExpose(QWindow* window, quint64 id, std::optional<quint64> sibling)
+        : QObject(window)
+        , id(id)
+        , sibling(sibling)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && window && window->isExposed()) {
+            X11Windows::restackBelow(id, sibling);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    quint64 id;
+    std::optional<quint64> sibling;
+};
+
 // Puts the windows shown again back where they were among the other programs' windows (a window
 // mapped anew lands on top), and gives the focus back to the window of ours that had it. The
 // window manager handles each request after the map before it, in order.
@@ -273,12 +302,25 @@ void restoreDesktop(const std::vector<Hidden>& shown)
     if (!old)
         return;
     QSet<quint64> ours;
+    QHash<quint64, QWindow*> windows;
     for (const Hidden& entry : shown) {
-        if (entry.window && entry.window->isVisible())
+        if (entry.window && entry.window->isVisible()) {
             ours.insert(entry.window->winId());
+            windows.insert(entry.window->winId(), entry.window.data());
+        }
     }
     const QList<quint64> now = X11Windows::stackingOrder();
     const QSet<quint64> present(now.begin(), now.end());
+    const QSet<quint64> known(old->stacking.begin(), old->stacking.end());
+    // A window that came up while ours were away (the editor the capture opened) is what the user
+    // works in now: ours never come back above it.
+    std::optional<quint64> lowestNew;
+    for (const quint64 window : now) {
+        if (!known.contains(window)) {
+            lowestNew = window;
+            break;
+        }
+    }
     // From the top down, each goes just below the nearest window that was above it and still is.
     for (qsizetype i = old->stacking.size() - 1; i >= 0; --i) {
         const quint64 window = old->stacking[i];
@@ -292,12 +334,20 @@ void restoreDesktop(const std::vector<Hidden>& shown)
                 break;
             }
         }
-        X11Windows::restackBelow(window, above);
+        const std::optional<quint64> sibling = above ? above : lowestNew;
+        X11Windows::restackBelow(window, sibling);
+        if (QWindow* handle = windows.value(window); handle && !handle->isExposed())
+            new RestackOnExpose(handle, window, sibling);
     }
 
-    // Another program's focus is left alone: the windows came back without taking it.
-    if (old->active && ours.contains(*old->active))
-        X11Windows::activate(*old->active);
+    // Another program's focus is left alone: the windows came back without taking it. The focus
+    // goes back to the window of ours that had it only from where the window manager put it when
+    // ours went away, never from a window that came up meanwhile.
+    if (old->active && ours.contains(*old->active)) {
+        const std::optional<quint64> activeNow = X11Windows::activeWindow();
+        if (!activeNow || known.contains(*activeNow))
+            X11Windows::activate(*old->active);
+    }
 }
 
 void showAgain(const std::vector<Hidden>& toShow)

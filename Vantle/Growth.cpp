@@ -4,26 +4,36 @@
 #include "KivKit/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivShell/Support/ProductLinks.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
+#include "Platform/X11OwnWindows.h"
 #include "Vantle/QuietMoment.h"
 #include "Vantle/ServiceClient.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QUuid>
 
+#include <memory>
+#include <utility>
+
 namespace GrowthLocal {
 
-bool askConsentAlert()
+void askConsentAlert(std::function<void(bool)> answer)
 {
-    QMessageBox alert;
-    alert.setObjectName(QStringLiteral("KivUsageConsent"));
-    alert.setIcon(QMessageBox::Question);
-    alert.setWindowTitle(QStringLiteral("Vantle"));
-    alert.setText(Lang::pick(QStringLiteral("Help improve Vantle?"), QStringLiteral("Giúp Vantle tốt hơn?")));
-    alert.setInformativeText(Lang::pick(
+    // Not modal and not in front of the user's work: an editor opened meanwhile takes its drawing,
+    // and the question waits on top until it is answered.
+    auto* alert = new QMessageBox;
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setObjectName(QStringLiteral("KivUsageConsent"));
+    alert->setIcon(QMessageBox::Question);
+    alert->setWindowTitle(QStringLiteral("Vantle"));
+    alert->setText(
+        Lang::pick(QStringLiteral("Help improve Vantle?"), QStringLiteral("Giúp Vantle tốt hơn?")));
+    alert->setInformativeText(Lang::pick(
         QStringLiteral(
             "Send anonymous usage counts, such as \"a capture was made\" or \"a link was shared\". "
             "Never images, text, file names or anything about you. You can turn it off anytime in "
@@ -32,21 +42,29 @@ bool askConsentAlert()
             "Gửi số đếm ẩn danh, ví dụ \"đã chụp 1 ảnh\" hay \"đã chia sẻ 1 link\". Không bao giờ "
             "gửi ảnh, chữ, tên file hay thông tin về bạn. Có thể tắt bất cứ lúc nào trong menu Trợ "
             "giúp.")));
-    QPushButton* send = alert.addButton(
+    QPushButton* send = alert->addButton(
         Lang::pick(QStringLiteral("Send anonymous counts"), QStringLiteral("Gửi số đếm ẩn danh")),
         QMessageBox::AcceptRole);
-    QPushButton* decline = alert.addButton(
+    QPushButton* decline = alert->addButton(
         Lang::pick(QStringLiteral("No thanks"), QStringLiteral("Không, cảm ơn")), QMessageBox::RejectRole);
     send->setObjectName(QStringLiteral("send"));
     decline->setObjectName(QStringLiteral("decline"));
-    alert.setDefaultButton(send);
-    alert.setEscapeButton(decline);
-    alert.setWindowFlag(Qt::WindowStaysOnTopHint);
-    alert.show();
-    alert.raise();
-    alert.activateWindow();
-    alert.exec();
-    return alert.clickedButton() == send;
+    alert->setDefaultButton(send);
+    alert->setEscapeButton(decline);
+    alert->setWindowModality(Qt::NonModal);
+    alert->setWindowFlag(Qt::WindowStaysOnTopHint);
+    // It comes up without the focus while another program has it; a click takes it there.
+    alert->setAttribute(Qt::WA_ShowWithoutActivating, QApplication::activeWindow() == nullptr);
+    // Never in a capture, as none of our windows that nobody asked for.
+    alert->winId();
+    X11OwnWindows::setExcludedFromCapture(alert->windowHandle(), true);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(alert, &QMessageBox::finished, alert, [alert, send, answered, answer] {
+        if (std::exchange(*answered, true))
+            return;
+        answer(alert->clickedButton() == send);
+    });
+    alert->show();
 }
 
 } // namespace GrowthLocal
@@ -56,9 +74,13 @@ Growth::Services Growth::Services::standard()
     Services s;
     s.defaults = &AppSettings::shared().store();
     s.storeConsent = [](bool granted) { AppSettings::shared().setAnalyticsEnabled(granted); };
+    s.service = [] { return ProductLinks::current().usageCounts(); };
     s.post = [](const QJsonObject& body) {
-        ServiceClient::sendServiceRequest(QStringLiteral("POST"), QStringLiteral("/api/event"), body,
-            [](int, std::optional<QJsonObject>) {});
+        const std::optional<QUrl> service = ProductLinks::current().usageCounts();
+        if (!service)
+            return;
+        ServiceClient::sendServiceRequest(*service, QStringLiteral("POST"), QStringLiteral("/api/event"),
+            body, [](int, std::optional<QJsonObject>) {});
     };
     s.sandboxed = &Distribution::isSandboxed;
     s.version = &ServiceClient::clientVersion;
@@ -178,7 +200,7 @@ void Growth::noteCapture(const QString& mode)
     if (n != 0)
         return;
     track(QStringLiteral("first_capture"), { { QStringLiteral("mode"), mode } });
-    if (consent() != UsageConsent::undecided)
+    if (consent() != UsageConsent::undecided || !canSend())
         return;
     QPointer<Growth> self(this);
     clock().after(consentDelaySeconds, [self] {
@@ -203,11 +225,26 @@ void Growth::askWhenFree()
     askConsent();
 }
 
+bool Growth::canSend() const
+{
+    return s.service && s.service().has_value();
+}
+
 void Growth::askConsent()
 {
-    if (consent() != UsageConsent::undecided || !s.ask)
+    if (consent() != UsageConsent::undecided || !s.ask || !canSend() || asking)
         return;
-    const bool granted = s.ask();
+    asking = true;
+    QPointer<Growth> self(this);
+    s.ask([self](bool granted) {
+        if (self)
+            self->recordAnswer(granted);
+    });
+}
+
+void Growth::recordAnswer(bool granted)
+{
+    asking = false;
     if (s.storeConsent)
         s.storeConsent(granted);
     else

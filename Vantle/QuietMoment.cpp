@@ -5,9 +5,11 @@
 #include "KivKit/HotkeyCenter.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivPlus/PlusTools.h"
+#include "Platform/X11OwnWindows.h"
 #include "Vantle/AppDelegate.h"
 
 #include <QApplication>
+#include <QWidget>
 
 bool QuietMoment::now()
 {
@@ -29,5 +31,28 @@ bool QuietMoment::now()
     const PlusTools& tools = PlusTools::shared();
     if (tools.stepsRecording && tools.stepsRecording())
         return false;
-    return !QApplication::activePopupWidget() && !QApplication::activeModalWidget();
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget())
+        return false;
+    // An editor or a tool window on the screen is work under way: a question that came up over it
+    // would take the next click or drag.
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (isWorkWindow(window))
+            return false;
+    }
+    return true;
+}
+
+bool QuietMoment::isWorkWindow(const QWidget* window)
+{
+    if (!window || !window->isVisible() || window->isMinimized())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    if (type != Qt::Window && type != Qt::Dialog)
+        return false;
+    // Home and the welcome window wait for the user, and are no work of theirs; nor is the
+    // question itself.
+    if (X11OwnWindows::isExcludedFromCapture(window->windowHandle()))
+        return false;
+    const QString name = window->objectName();
+    return name != QLatin1String("KivWelcomeWindow") && name != QLatin1String("KivUsageConsent");
 }

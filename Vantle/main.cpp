@@ -57,6 +57,7 @@ int main(int argc, char** argv)
         QString::fromUtf8(BuildInfo::contactMail),
         QString::fromUtf8(BuildInfo::reviewURL),
         QString::fromUtf8(BuildInfo::updateURL),
+        QString::fromUtf8(BuildInfo::usageServiceURL),
     });
     // Closing the last window leaves Vantle running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -23,6 +23,8 @@ struct ThumbnailActions {
     std::function<void()> pin;
     std::function<void()> close;
     std::function<std::optional<ThumbnailDragItem>()> dragItem;
+    // The drag is under way (the pointer has left the card, and the card must stay until the drop).
+    std::function<void()> dragStarted;
     // Whether the drop was accepted.
     std::function<void(bool)> dragEnded;
 };

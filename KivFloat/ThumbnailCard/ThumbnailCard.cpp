@@ -237,6 +237,8 @@ void ThumbnailCard::startDrag(const QPoint& at)
     // The card never has the keyboard focus, so Escape would reach whatever window has it; held
     // for the drag, it reaches the drag and cancels it.
     grabKeyboard();
+    if (actions.dragStarted)
+        actions.dragStarted();
     const Qt::DropAction result = drag->exec(Qt::CopyAction, Qt::CopyAction);
     // Dropped nowhere: nobody will ask for the bytes. A receiver asks after the drop otherwise.
     if (result == Qt::IgnoreAction)

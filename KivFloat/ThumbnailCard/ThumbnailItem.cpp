@@ -65,7 +65,7 @@ void ThumbnailItem::moveTo(const QPoint& origin)
 
 void ThumbnailItem::startTimer()
 {
-    if (timer.isPending() || paused || closed)
+    if (timer.isPending() || paused || closed || dragHeld)
         return;
     QPointer<ThumbnailItem> self(this);
     timer = env.clock->after(ThumbnailCountdown::tickSeconds, [self] {
@@ -83,9 +83,18 @@ void ThumbnailItem::stopTimer()
     timer = {};
 }
 
+void ThumbnailItem::holdForDrag(bool dragging)
+{
+    dragHeld = dragging;
+    if (dragging)
+        stopTimer();
+    else
+        startTimer();
+}
+
 void ThumbnailItem::tick()
 {
-    if (paused || closed) {
+    if (paused || closed || dragHeld) {
         stopTimer();
         return;
     }

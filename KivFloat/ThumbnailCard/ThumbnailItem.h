@@ -58,6 +58,11 @@ public:
     void prepareDrag();
     bool isDragPrepared() const { return prepared.has_value(); }
     void saveFinished(const std::optional<QString>& file);
+    // A drag out of the card holds the count: the pointer is away over the other program for as
+    // long as the user takes to find the place to drop, and the card (the drag's source) must
+    // still be there when the drop asks for the data.
+    void holdForDrag(bool dragging);
+    bool isHeldForDrag() const { return dragHeld; }
 
     bool isPaused() const { return paused; }
     bool isClosed() const { return closed; }
@@ -83,4 +88,5 @@ private:
     QPoint target;
     bool paused = false;
     bool closed = false;
+    bool dragHeld = false;
 };

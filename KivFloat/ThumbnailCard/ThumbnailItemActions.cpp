@@ -58,8 +58,15 @@ ThumbnailActions ThumbnailItem::actions()
             return std::nullopt;
         return self->makeDragItem();
     };
+    a.dragStarted = [self] {
+        if (self)
+            self->holdForDrag(true);
+    };
     a.dragEnded = [self](bool accepted) {
-        if (self && accepted)
+        if (!self)
+            return;
+        self->holdForDrag(false);
+        if (accepted)
             self->close();
     };
     return a;

@@ -22,7 +22,9 @@ Qt::WindowFlags panelFlags(int level, bool allowsKey)
     Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
     if (!allowsKey)
         flags |= Qt::WindowDoesNotAcceptFocus;
-    if (level >= HUDPanel::captureLevel)
+    // A window manager keeps a focused full-screen window above every window it manages, its
+    // always-on-top ones too; a panel that takes no keys stays outside its stacking, above them.
+    if (level >= HUDPanel::captureLevel || (level >= HUDPanel::statusBarLevel && !allowsKey))
         flags |= Qt::X11BypassWindowManagerHint;
     return flags;
 }

@@ -14,7 +14,8 @@ class HUDPanel : public QWidget {
     Q_OBJECT
 public:
     // Common levels: status bar 25, floating 3, capture HUDs 1000, tips 101. Level 1000 and above
-    // also stays above full-screen overlays.
+    // also stays above full-screen overlays; from the status bar's level up, a panel that takes no
+    // keys (the thumbnail card, toasts) also stays above other programs' full-screen windows.
     static constexpr int floatingLevel = 3;
     static constexpr int statusBarLevel = 25;
     static constexpr int popUpMenuLevel = 101;

@@ -15,6 +15,7 @@
 #include "KivShell/Settings/SettingsPalette.h"
 #include "KivShell/Settings/SettingsSegments.h"
 #include "KivShell/Support/AppInfo.h"
+#include "KivShell/Support/ProductLinks.h"
 #include "KivShell/Updates/UpdateChecker.h"
 
 #include <QDir>
@@ -56,6 +57,17 @@ QString failureText(HistoryStore::ClearResult result)
 
 } // namespace PrivacySettingsLocal
 
+QLabel* PrivacySettingsView::unavailableReason(const QString& name, const QString& text, bool dark)
+{
+    QLabel* reason = SettingsForm::statusLine();
+    reason->setObjectName(name);
+    reason->setText(text);
+    reason->setStyleSheet(
+        QStringLiteral("QLabel { color: %1; }").arg(SettingsPalette::fogSlate(dark).name()));
+    reason->show();
+    return reason;
+}
+
 PrivacySettingsView::PrivacySettingsView(
     SettingsWindowController::Environment environment, AppSettings* settings, QWidget* parent)
     : SettingsPage(Lang::pick(QStringLiteral("Privacy"), QStringLiteral("Quyền riêng tư")), true, parent)
@@ -69,10 +81,21 @@ PrivacySettingsView::PrivacySettingsView(
     const bool dark = Appearance::isDark(parent ? parent : this);
     auto* rows = new QVBoxLayout;
     rows->setSpacing(12);
-    rows->addWidget(SettingsForm::toggleRow(pick("Send anonymous usage data", "Gửi dữ liệu sử dụng ẩn danh"),
+    // A build without a usage-count service sends nothing: the switch shows off, and the stored
+    // choice stays for a build that has one.
+    const bool counts = env.links.value_or(ProductLinks::current()).usageCounts().has_value();
+    QWidget* usage = SettingsForm::toggleRow(pick("Send anonymous usage data", "Gửi dữ liệu sử dụng ẩn danh"),
         pick("Only counts of features used, never images or text; sent only while this is on.",
             "Chỉ đếm số lần dùng tính năng, không bao giờ gửi ảnh hay chữ; chỉ gửi khi bật mục này."),
-        s.analyticsEnabled(), [this](bool on) { s.setAnalyticsEnabled(on); }));
+        counts && s.analyticsEnabled(), [this](bool on) { s.setAnalyticsEnabled(on); });
+    usage->setObjectName(QStringLiteral("usageCounts"));
+    rows->addWidget(usage);
+    if (!counts) {
+        SettingsForm::setAvailable(usage, false);
+        rows->addWidget(unavailableReason(QStringLiteral("usageCountsReason"),
+            pick("Usage counts are not set up in this build.", "Bản này chưa bật gửi số đếm sử dụng."),
+            dark));
+    }
     if (!Distribution::isSandboxed()) {
         const UpdateChecker& updates = env.updates ? *env.updates : UpdateChecker::shared();
         // A build that never checks shows the switch off; the stored choice stays for a build that does.
@@ -88,14 +111,9 @@ PrivacySettingsView::PrivacySettingsView(
         if (!updates.canCheck()) {
             // A switch that does nothing in this build must not look as if it did something.
             SettingsForm::setAvailable(checks, false);
-            QLabel* reason = SettingsForm::statusLine();
-            reason->setObjectName(QStringLiteral("checkUpdatesReason"));
-            reason->setText(
-                pick("Update checks are not set up in this build.", "Bản này chưa bật kiểm tra cập nhật."));
-            reason->setStyleSheet(
-                QStringLiteral("QLabel { color: %1; }").arg(SettingsPalette::fogSlate(dark).name()));
-            reason->show();
-            rows->addWidget(reason);
+            rows->addWidget(unavailableReason(QStringLiteral("checkUpdatesReason"),
+                pick("Update checks are not set up in this build.", "Bản này chưa bật kiểm tra cập nhật."),
+                dark));
         }
     }
     rows->addWidget(

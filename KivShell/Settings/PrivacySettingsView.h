@@ -30,6 +30,8 @@ public:
     static QString statement(const QString& version, const QString& dataFolder);
 
 private:
+    // The line under a switch that does nothing in this build, saying why.
+    static QLabel* unavailableReason(const QString& name, const QString& text, bool dark);
     // Shows `done`, or why the clear failed, beside the buttons once the history reports.
     HistoryStore::ClearDone reportClear(const QString& done);
 

@@ -60,7 +60,17 @@ std::optional<QUrl> ProductLinks::contactLink() const
 
 std::optional<QUrl> ProductLinks::feed() const
 {
-    const std::optional<QUrl> url = openable(updateFeed);
+    return webAddress(updateFeed);
+}
+
+std::optional<QUrl> ProductLinks::usageCounts() const
+{
+    return webAddress(usageService);
+}
+
+std::optional<QUrl> ProductLinks::webAddress(const QString& address)
+{
+    const std::optional<QUrl> url = openable(address);
     if (!url)
         return std::nullopt;
     const QString scheme = url->scheme().toLower();

@@ -6,7 +6,8 @@
 #include <optional>
 
 // The product's addresses that a build names (CMake cache settings): its web site's home, support
-// and privacy pages, the maker's mail address, the review page and the update feed. The program
+// and privacy pages, the maker's mail address, the review page, the update feed and the usage-count
+// service. The program
 // sets them once at start; an empty one is a page this build does not have, and whatever would
 // open it says so instead of doing nothing.
 struct ProductLinks {
@@ -16,6 +17,7 @@ struct ProductLinks {
     QString contactMail;
     QString review;
     QString updateFeed;
+    QString usageService;
 
     // The addresses of this process (all empty until the program sets them).
     static const ProductLinks& current();
@@ -35,8 +37,14 @@ struct ProductLinks {
     std::optional<QUrl> contactLink() const;
     // The feed: an http or https address with a host; none otherwise.
     std::optional<QUrl> feed() const;
+    // The usage-count service's base address: http or https with a host; none otherwise (a build
+    // without one never sends usage counts, so it never asks for them either).
+    std::optional<QUrl> usageCounts() const;
     // The web site's host name ("vantle.app"); empty without a home page.
     QString websiteHost() const;
+
+    // An http or https address with a host; none otherwise.
+    static std::optional<QUrl> webAddress(const QString& address);
 
     // Opens a link with the desktop's browser or mail program when it is allowed; whether it did.
     static bool open(const QUrl& url);

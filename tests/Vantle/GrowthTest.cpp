@@ -32,9 +32,14 @@ protected:
         };
         s.sandboxed = [this] { return sandboxed; };
         s.version = [] { return QStringLiteral("1.4.0"); };
-        s.ask = [this] {
+        s.service = [this]() -> std::optional<QUrl> {
+            if (!withService)
+                return std::nullopt;
+            return QUrl(server.baseURL());
+        };
+        s.ask = [this](const std::function<void(bool)>& reply) {
             ++asked;
-            return answer;
+            reply(answer);
         };
         s.canAsk = [this] { return canAsk; };
         return s;
@@ -87,6 +92,7 @@ protected:
     QList<QJsonObject> posted;
     bool sandboxed = false;
     bool answer = true;
+    bool withService = true;
     bool canAsk = true;
     int asked = 0;
 };
@@ -268,6 +274,20 @@ TEST_F(GrowthTest, TheQuestionWaitsForTheCaptureAndSkipsADecidedUser)
     growth.noteCapture(QStringLiteral("editor"));
     clock.advance(Growth::consentDelaySeconds);
     EXPECT_EQ(asked, 1);
+}
+
+// A build that names no usage-count service can never send anything: nobody is asked, whatever
+// the captures, and the Help menu's word still decides.
+TEST_F(GrowthTest, ABuildWithoutAServiceNeverAsks)
+{
+    setConsent(std::nullopt);
+    withService = false;
+    Growth growth(services());
+    growth.noteCapture(QStringLiteral("editor"));
+    clock.advance(Growth::consentDelaySeconds + 60);
+    growth.askConsent();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(growth.consent(), UsageConsent::undecided);
 }
 
 TEST_F(GrowthTest, AWrongTypedCounterStartsAgain)

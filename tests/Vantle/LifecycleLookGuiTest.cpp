@@ -42,6 +42,24 @@ struct Seen {
     QString checkBox;
 };
 
+void readAndAnswer(QMessageBox* box, const QString& name, const QString& answer, Seen& seen)
+{
+    seen.text = box->text();
+    seen.informative = box->informativeText();
+    for (QAbstractButton* button : box->buttons())
+        seen.buttons << button->text();
+    if (box->checkBox())
+        seen.checkBox = box->checkBox()->text();
+    keep(box, name);
+    QAbstractButton* press = box->buttons().value(0);
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->objectName() == answer)
+            press = button;
+        }
+        if (press)
+            press->click();
+}
+
 Seen runPrompt(const std::function<void()>& prompt, const QString& name, const QString& answer = {})
 {
     Seen seen;
@@ -52,23 +70,28 @@ Seen runPrompt(const std::function<void()>& prompt, const QString& name, const Q
         if (!box || !box->isVisible())
             return;
         poll.stop();
-        seen.text = box->text();
-        seen.informative = box->informativeText();
-        for (QAbstractButton* button : box->buttons())
-            seen.buttons << button->text();
-        if (box->checkBox())
-            seen.checkBox = box->checkBox()->text();
-        keep(box, name);
-        QAbstractButton* press = box->buttons().value(0);
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->objectName() == answer)
-                press = button;
-        }
-        if (press)
-            press->click();
+        readAndAnswer(box, name, answer, seen);
     });
     poll.start();
     prompt();
+    return seen;
+}
+
+// The same for a prompt that blocks nothing: found by its name once it is on the screen.
+Seen answerOpenPrompt(const QString& objectName, const QString& name, const QString& answer)
+{
+    Seen seen;
+    QMessageBox* box = nullptr;
+    TestSupport::waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == objectName && widget->isVisible())
+                box = qobject_cast<QMessageBox*>(widget);
+        }
+        return box != nullptr;
+    });
+    EXPECT_TRUE(box) << objectName.toStdString();
+    if (box)
+        readAndAnswer(box, name, answer, seen);
     return seen;
 }
 
@@ -98,11 +121,13 @@ TEST(LifecycleLookGuiTest, PromptsSpeakTheInterfaceLanguage)
         Lang::shared().setCurrent(row.language);
         const QString suffix = QLatin1String(row.name);
 
-        bool granted = true;
-        const Seen consent = runPrompt([&] { granted = Growth::Services::standard().ask(); },
+        std::optional<bool> granted;
+        Growth::Services::standard().ask([&](bool answer) { granted = answer; });
+        const Seen consent = answerOpenPrompt(QStringLiteral("KivUsageConsent"),
             QStringLiteral("consent-") + suffix, QStringLiteral("decline"));
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return granted.has_value(); }));
         EXPECT_EQ(consent.text, row.consent);
-        EXPECT_FALSE(granted);
+        EXPECT_EQ(granted, std::optional<bool>(false));
         EXPECT_EQ(consent.buttons.size(), 2);
         EXPECT_TRUE(consent.informative.contains(QStringLiteral("\""))) << "the quoted examples";
 

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QObject>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -58,6 +59,14 @@ TEST(QuietMoment, EachFlowOnTheScreenKeepsAQuestionBackUntilItEnds)
                 dialog->setModal(true);
                 dialog->show();
                 return [dialog] { delete dialog; };
+            } },
+        // A question that came up over an editor took the drag the user began in it.
+        { "an editor or tool window on the screen",
+            [] {
+                auto* editor = new QWidget;
+                editor->setWindowTitle(QStringLiteral("Shot"));
+                editor->show();
+                return [editor] { delete editor; };
             } },
     };
     for (const Row& row : rows) {

@@ -1,10 +1,8 @@
-// The usage-count question in the real program on an X server with a window manager: it falls due
-// 4 s after the first capture; when the user is then selecting on the overlay of the next capture
-// it stays away until that capture is done and delivered, then comes up exactly once, and the
-// answer is kept.
+// The first capture of a fresh profile in the real program on an X server with a window manager:
+// neither the welcome window nor a question takes the editor's keyboard.
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"
-#include "Platform/X11ScreenSource.h"
+#include "Platform/X11Windows.h"
 #include "TestDesktop.h"
 #include "TestSupport.h"
 #include "tests/Vantle/support/AppUnderTest.h"
@@ -15,8 +13,6 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 namespace UsageQuestionEndToEndX11TestLocal {
 
 using VantleTest::ProgramWindow;
@@ -24,21 +20,6 @@ using VantleTest::ProgramWindow;
 const QString welcomeDoneKey = QStringLiteral("shell.welcomeDone");
 const QString usageCountsKey = QStringLiteral("privacy.analytics");
 const QString capturesKey = QStringLiteral("growth.captures");
-
-// The overlay: a window of the program that covers a whole monitor.
-bool coversAMonitor(const QRect& frame)
-{
-    const QList<ScreenMonitor> monitors = X11ScreenSource::monitors();
-    return std::any_of(monitors.begin(), monitors.end(),
-        [&](const ScreenMonitor& monitor) { return monitor.geometry == frame; });
-}
-
-bool overlayShown()
-{
-    const QList<ProgramWindow> windows = VantleTest::visibleProgramWindows();
-    return std::any_of(
-        windows.begin(), windows.end(), [](const ProgramWindow& w) { return coversAMonitor(w.frame); });
-}
 
 // The question: a dialog of the program titled as the program (a toast carries the title too, but
 // is no dialog).
@@ -93,58 +74,55 @@ protected:
     VantleTest::AppUnderTest vantle;
 };
 
-// The first capture makes the question due 4 s later; the user is on the overlay of the second
-// capture by then. The question must not come up over the selection, and must not be lost either.
-TEST_F(UsageQuestionEndToEndX11Test, DueDuringASelectionItWaitsForTheCaptureThenAsksOnce)
+// The first minutes of a fresh profile: the welcome window up and in front, the first capture goes
+// into the editor. The welcome window, hidden for the grab, came back over the editor, and the
+// usage question came up over it a few seconds later: either took the keyboard, and the user's
+// Ctrl+C copied nothing. This build names no usage-count service, so nobody is asked at all.
+TEST_F(UsageQuestionEndToEndX11Test, AFreshProfilesFirstCaptureKeepsTheEditorInFrontAndAsksNothing)
 {
-    ASSERT_TRUE(vantle.start({ QStringLiteral("vantle://grab/fullscreen?then=copy") }));
-    ASSERT_TRUE(VantleTest::clipboardImage(std::chrono::milliseconds(20000))) << "the first capture";
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
+    UserDefaults& store = UserDefaults::standard();
+    store.remove(welcomeDoneKey);
+    ASSERT_TRUE(vantle.start({}));
+    std::optional<ProgramWindow> welcome;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            // The program's own: other test programs may show windows of the same class.
+            for (const ProgramWindow& window : VantleTest::visibleProgramWindows()) {
+                if (X11Windows::processID(window.id) == vantle.process().processId()
+                    && VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow") })
+                        == QString::number(window.id))
+                    welcome = window;
+            }
+            return welcome.has_value();
+        },
+        std::chrono::milliseconds(20000)))
+        << "the welcome window never came up in front";
 
-    QGuiApplication::clipboard()->clear();
-    ASSERT_TRUE(VantleTest::pressHotkeyForOverlay(
-        QStringLiteral("super+4"), [](const ProgramWindow& w) { return coversAMonitor(w.frame); }));
-    ASSERT_LT(sinceFirst.elapsed(), 3500)
-        << "the overlay came up too late to be there when the question falls due";
+    ASSERT_TRUE(vantle.handOver({ QStringLiteral("vantle://grab/fullscreen?then=editor") }));
+    const std::optional<ProgramWindow> editor = VantleTest::onlyEditorWindow();
+    ASSERT_TRUE(editor) << "the capture opened no editor";
+    const auto activeWindow = [] { return VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow") }); };
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return activeWindow() == QString::number(editor->id); }));
 
-    // Past the moment it falls due, and a few of its later looks.
-    while (sinceFirst.elapsed() < 8000) {
-        ASSERT_TRUE(overlayShown());
+    // Past the moment the question would fall due, and a few of its later looks.
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 7000) {
+        ASSERT_EQ(activeWindow().toStdString(), QString::number(editor->id).toStdString())
+            << "the editor lost the keyboard after " << watch.elapsed() << " ms";
+        const QList<quint64> stacking = X11Windows::stackingOrder();
+        ASSERT_GT(stacking.indexOf(editor->id), stacking.indexOf(welcome->id))
+            << "the welcome window came back over the editor after " << watch.elapsed() << " ms";
         ASSERT_FALSE(usageQuestion())
-            << "the question came up over the overlay after " << sinceFirst.elapsed() << " ms";
+            << "asked after " << watch.elapsed() << " ms in a build that cannot send";
         pause(std::chrono::milliseconds(200));
     }
+    EXPECT_FALSE(store.contains(usageCountsKey)) << "nobody answered, so nothing is decided";
 
-    // The user finishes the selection; the shot is delivered.
-    VantleTest::dragPointer(QPoint(120, 100), QPoint(250, 180), QPoint(420, 300));
-    ASSERT_TRUE(VantleTest::clipboardImage(std::chrono::milliseconds(10000))) << "the second capture";
-    std::optional<ProgramWindow> question;
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            question = usageQuestion();
-            return question.has_value();
-        },
-        std::chrono::milliseconds(10000)))
-        << "the question never came after the capture";
-    EXPECT_FALSE(overlayShown());
-
-    VantleTest::holdKeysTo(question->id, QStringLiteral("Escape"));
-    ASSERT_TRUE(TestSupport::waitUntil([] { return !usageQuestion(); }, std::chrono::milliseconds(5000)));
-    UserDefaults& store = UserDefaults::standard();
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            store.reload();
-            return store.contains(usageCountsKey);
-        },
-        std::chrono::milliseconds(5000)));
-    EXPECT_EQ(store.boolValue(usageCountsKey), std::optional<bool>(false)) << "\"No thanks\" is kept";
-
-    // Asked once: nothing brings it back.
-    for (int look = 0; look < 10; ++look) {
-        pause(std::chrono::milliseconds(300));
-        EXPECT_FALSE(usageQuestion()) << "look " << look;
-    }
+    // The user's first copy lands.
+    QGuiApplication::clipboard()->clear();
+    VantleTest::holdKeysTo(editor->id, QStringLiteral("ctrl+c"));
+    EXPECT_TRUE(VantleTest::clipboardImage(std::chrono::milliseconds(10000))) << "Ctrl+C copied nothing";
 }
 
 } // namespace UsageQuestionEndToEndX11TestLocal

@@ -1,4 +1,5 @@
 #include "KivFloat/ThumbnailCard/ThumbnailCard.h"
+#include "KivFloat/ThumbnailCard/ThumbnailCountdown.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/HUDPanel.h"
@@ -85,6 +86,8 @@ struct DragOut : ::testing::Test {
 
     // Set once the target has seen the drag come in; the hand waits for it before it lets go.
     std::shared_ptr<std::atomic<bool>> entered = std::make_shared<std::atomic<bool>>(false);
+    // Runs on the main thread (inside the drag) when the target has seen the drag come in.
+    std::function<void()> onEnter;
 
     void startTarget(const QString& mode)
     {
@@ -92,8 +95,11 @@ struct DragOut : ::testing::Test {
         target.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&target, &QProcess::readyReadStandardOutput, [this] {
             output += target.readAllStandardOutput();
-            if (output.contains("enter\n"))
+            if (output.contains("enter\n") && !*entered) {
                 *entered = true;
+                if (onEnter)
+                    onEnter();
+            }
         });
         target.start(QStringLiteral(DROP_TARGET), { mode });
         ASSERT_TRUE(target.waitForStarted());
@@ -232,22 +238,21 @@ TEST_F(DragOut, RefusedOrCancelledDragsLeaveTheCardCounting)
     }
 }
 
-// A full 4K screen: its PNG is far larger than one X request may carry, so it must travel in
-// pieces (it once arrived as 0 bytes while a small shot arrived whole).
-QImage screenLike4K()
+// A full screen with a photo in a window: detail that compresses badly, as real screens have.
+QImage screenLike(int width, int height)
 {
-    QImage image(3840, 2160, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     QPainter painter(&image);
-    QLinearGradient sky(0, 0, 3840, 2160);
+    QLinearGradient sky(0, 0, width, height);
     sky.setColorAt(0, QColor(20, 60, 120));
     sky.setColorAt(1, QColor(230, 200, 120));
     painter.fillRect(image.rect(), sky);
     painter.end();
     // A photo in a window: detail that compresses badly, as real screens have.
     quint32 noise = 12345;
-    for (int y = 80; y < 2080; ++y) {
+    for (int y = 80; y < height - 80; ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 200; x < 3640; ++x) {
+        for (int x = 200; x < width - 200; ++x) {
             noise = noise * 1664525u + 1013904223u;
             line[x] = qRgb(int(noise >> 24), int((noise >> 16) & 0xff), int((noise >> 8) & 0xff));
         }
@@ -255,10 +260,12 @@ QImage screenLike4K()
     return image;
 }
 
+// A full 4K screen: its PNG is far larger than one X request may carry, so it must travel in
+// pieces (it once arrived as 0 bytes while a small shot arrived whole).
 TEST_F(DragOut, AFull4KShotArrivesWholeAsPngBytes)
 {
     startTarget(QStringLiteral("accept"));
-    ThumbnailItem* card = showCard(ImageFormatChoice::png, screenLike4K());
+    ThumbnailItem* card = showCard(ImageFormatChoice::png, screenLike(3840, 2160));
     QPointer<ThumbnailItem> alive(card);
     drag(card, false, [&] { return output.contains("drop\n") && (!alive || alive->isClosed()); });
     target.waitForFinished(15000);
@@ -274,6 +281,39 @@ TEST_F(DragOut, AFull4KShotArrivesWholeAsPngBytes)
     }
     const QByteArray file = TestSupport::readFile(QUrl(url).toLocalFile());
     ASSERT_GT(file.size(), 16 * 1024 * 1024) << "the shot's PNG is larger than one X request";
+    ASSERT_FALSE(pngLine.isEmpty()) << output.constData();
+    const QList<QByteArray> parts = pngLine.split(' ');
+    EXPECT_EQ(parts.value(2).toLongLong(), file.size()) << "the drop received the whole image";
+    EXPECT_EQ(QString::fromLatin1(parts.value(3)), md5(file)) << "the bytes are the shot's PNG";
+    stack.reset();
+}
+
+// A person takes longer over the other program than the card's count lasts: the pointer left the
+// card when the drag began, the count ran out meanwhile, and the card (the drag's source) went
+// away, taking the drag with it: the target saw the drag come in but never the drop.
+TEST_F(DragOut, ADragThatOutlastsTheCountStillDropsTheWholeShot)
+{
+    startTarget(QStringLiteral("accept"));
+    onEnter = [this] { clock.advance(ThumbnailCountdown::duration * 2); };
+    ThumbnailItem* card = showCard(ImageFormatChoice::png, screenLike(1920, 1080));
+    QPointer<ThumbnailItem> alive(card);
+    drag(card, false, [&] { return output.contains("drop\n") && (!alive || alive->isClosed()); });
+    ASSERT_TRUE(output.contains("enter\n")) << output.constData();
+    if (output.contains("drop\n"))
+        target.waitForFinished(15000);
+    output += target.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("drop\n")) << output.constData();
+    EXPECT_TRUE(!alive || alive->isClosed()) << "an accepted drop closes the card";
+    QString url;
+    QByteArray pngLine;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.startsWith("url "))
+            url = QString::fromUtf8(line.mid(4));
+        if (line.startsWith("type image/png "))
+            pngLine = line;
+    }
+    const QByteArray file = TestSupport::readFile(QUrl(url).toLocalFile());
+    EXPECT_EQ(QImage::fromData(file).size(), QSize(1920, 1080)) << "the link names the shot's PNG";
     ASSERT_FALSE(pngLine.isEmpty()) << output.constData();
     const QList<QByteArray> parts = pngLine.split(' ');
     EXPECT_EQ(parts.value(2).toLongLong(), file.size()) << "the drop received the whole image";
