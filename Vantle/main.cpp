@@ -57,7 +57,8 @@ int main(int argc, char** argv)
         QString::fromUtf8(BuildInfo::contactMail),
         QString::fromUtf8(BuildInfo::reviewURL),
         QString::fromUtf8(BuildInfo::updateURL),
-        QString::fromUtf8(BuildInfo::usageServiceURL),
+        // Usage counts go to the share service's "/api/event".
+        QString::fromUtf8(BuildInfo::shareServiceURL),
     });
     // Closing the last window leaves Vantle running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);

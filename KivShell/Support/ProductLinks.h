@@ -37,8 +37,8 @@ struct ProductLinks {
     std::optional<QUrl> contactLink() const;
     // The feed: an http or https address with a host; none otherwise.
     std::optional<QUrl> feed() const;
-    // The usage-count service's base address: http or https with a host; none otherwise (a build
-    // without one never sends usage counts, so it never asks for them either).
+    // Where usage counts go: the share service's base address, http or https with a host; none
+    // otherwise (a build without one never sends usage counts, so it never asks for them either).
     std::optional<QUrl> usageCounts() const;
     // The web site's host name ("vantle.app"); empty without a home page.
     QString websiteHost() const;
