@@ -4,8 +4,10 @@
 #include "KivOCR/TextEngine.h"
 
 #include "KivKit/ForegroundWork.h"
+#include "KivOCR/BulletMarks.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"
+#include "KivOCR/MonospaceLetters.h"
 #include "KivOCR/OCRText.h"
 #include "KivOCR/PictureCells.h"
 #include "KivOCR/TesseractReader.h"
@@ -363,8 +365,11 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
         }
     }
     dropTallMarks(all);
-    if (!fast)
+    if (!fast) {
         KeySymbolFix::apply(all, grey);
+        BulletMarks::apply(all, grey);
+        MonospaceLetters::apply(all);
+    }
     qCInfo(lcOCR) << "KivOCR: recognised" << image.width() << "x" << image.height()
                   << (fast ? "fast" : "accurate") << (background ? "in the background" : "") << "in"
                   << timer.elapsed() << "ms," << all.size() << "lines," << qRound(painted * 100)
