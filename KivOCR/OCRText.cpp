@@ -1,5 +1,7 @@
 #include "KivOCR/OCRText.h"
 
+#include <QRegularExpression>
+
 #include <QList>
 #include <QTextBoundaryFinder>
 
@@ -116,6 +118,22 @@ int digitCount(const QString& text)
             ++count;
     }
     return count;
+}
+
+QString codeDigits(const QString& text)
+{
+    // Two capitals or more, then an O the digits follow: in such a code the O stands for a zero. A
+    // word of letters alone, an O before a letter and a formula ("CO2") stay as they are.
+    static const QRegularExpression code(
+        QStringLiteral("(?<![\\p{L}\\p{N}])(\\p{Lu}{2,4}-?)(O+)(\\d+)(?![\\p{L}])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QString out = text;
+    QRegularExpressionMatchIterator it = code.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        out.replace(match.capturedStart(2), match.capturedLength(2), QString(match.capturedLength(2), u'0'));
+    }
+    return out;
 }
 
 } // namespace OCRText

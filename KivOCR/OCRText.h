@@ -30,5 +30,8 @@ bool isNumeric(char32_t codePoint);
 QRectF unite(const std::optional<QRectF>& a, const QRectF& b);
 // The number of characters of a text that are decimal digits.
 int digitCount(const QString& text);
+// Codes of two capitals or more and digits ("SP01", "INV-2025-0412") with the digit zero read as the letter O
+// among their digits put right: "SPO1" → "SP01".
+QString codeDigits(const QString& text);
 
 } // namespace OCRText

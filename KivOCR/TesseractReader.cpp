@@ -325,6 +325,14 @@ void startReady(const QString& folder, const QString& languages, const QImage& s
 
 using namespace TesseractReaderLocal;
 
+bool hasLetterOrDigit(const Word& word)
+{
+    return std::any_of(word.glyphs.begin(), word.glyphs.end(), [](const Glyph& glyph) {
+        return std::any_of(
+            glyph.text.begin(), glyph.text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    });
+}
+
 QStringList installedLanguages()
 {
     Pool& p = pool();

@@ -27,6 +27,8 @@ struct Line {
     QRect box;
     QList<Word> words;
 };
+// Whether a word holds a letter or a digit (and so is text, not a sign).
+bool hasLetterOrDigit(const Word& word);
 
 enum class Layout {
     // Columns, blocks and lines found by the engine's page layout analysis.

@@ -190,6 +190,14 @@ QString tesseractLanguages(const QStringList& recognitionCodes)
 
 std::optional<QList<RecognizedLine>> words(const TextObservation& observation)
 {
+    std::optional<QList<RecognizedLine>> all = wordBoxes(observation);
+    if (!all || all->size() < 2 || all->size() > 16)
+        return std::nullopt;
+    return all;
+}
+
+std::optional<QList<RecognizedLine>> wordBoxes(const TextObservation& observation)
+{
     if (observation.candidate.text != observation.text)
         return std::nullopt;
     const QString& text = observation.text;
@@ -204,10 +212,8 @@ std::optional<QList<RecognizedLine>> words(const TextObservation& observation)
         while (i < text.size() && !text.at(i).isSpace())
             ++i;
         ranges.append({ start, i });
-        if (ranges.size() > 16)
-            return std::nullopt;
     }
-    if (ranges.size() < 2)
+    if (ranges.isEmpty())
         return std::nullopt;
     QList<RecognizedLine> result;
     for (const auto& [start, end] : ranges) {

@@ -69,6 +69,8 @@ QStringList recognitionLanguages(const QStringList& codes, bool fast);
 QString tesseractLanguages(const QStringList& recognitionCodes);
 // Word boxes of one line: 2 to 16 words, all or none, none after a rewrite.
 std::optional<QList<RecognizedLine>> words(const TextObservation& observation);
+// Word boxes of one line however many words it has, or none after a rewrite.
+std::optional<QList<RecognizedLine>> wordBoxes(const TextObservation& observation);
 // The box of characters [lo, hi) of the observation's text (user-perceived characters).
 QRectF rangeBox(const TextObservation& observation, int lo, int hi);
 // Schedules the launch's warm-up of the recogniser unless one was scheduled in the last 20 s.

@@ -38,7 +38,7 @@ QString readCellImage(const QImage& image, const QStringList& languages)
     QList<std::pair<int, QString>> pieces;
     for (const TesseractReader::Line& line : *lines) {
         for (const TesseractReader::Word& word : line.words) {
-            if (word.confidence < 50)
+            if (word.confidence < 50 && !TesseractReader::hasLetterOrDigit(word))
                 continue;
             QString text;
             for (const TesseractReader::Glyph& glyph : word.glyphs)
@@ -132,13 +132,20 @@ QList<RecognizedLine> withoutCodes(const QList<RecognizedLine>& lines, const QLi
     QList<RecognizedLine> kept;
     for (const RecognizedLine& line : lines) {
         const double area = line.rect.width() * line.rect.height();
-        const bool onCode = std::any_of(codes.begin(), codes.end(), [&](const Barcode& code) {
-            // The quiet zone around a code belongs to it too.
+        // The share of the piece that lies on codes, one or several side by side (with the quiet
+        // zone around each, which belongs to its code too).
+        double covered = 0;
+        bool centred = false;
+        for (const Barcode& code : codes) {
             const double margin = 0.08 * std::max(code.box.width(), code.box.height());
             const QRectF shared = code.box.adjusted(-margin, -margin, margin, margin).intersected(line.rect);
-            return area <= 0 ? code.box.contains(line.rect.center())
-                             : shared.width() * shared.height() > 0.5 * area;
-        });
+            if (shared.isValid())
+                covered += shared.width() * shared.height();
+            centred = centred || code.box.contains(line.rect.center());
+        }
+        // A piece read unsure that touches a code is its modules too.
+        const bool onCode
+            = area <= 0 ? centred : covered > 0.5 * area || (covered > 0 && line.confidence < 0.5f);
         if (!onCode)
             kept.append(line);
     }

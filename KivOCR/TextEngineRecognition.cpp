@@ -4,8 +4,10 @@
 #include "KivOCR/TextEngine.h"
 
 #include "KivKit/ForegroundWork.h"
+#include "KivOCR/BulletMarks.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"
+#include "KivOCR/MonospaceLetters.h"
 #include "KivOCR/OCRText.h"
 #include "KivOCR/PictureCells.h"
 #include "KivOCR/TesseractReader.h"
@@ -31,8 +33,11 @@ constexpr qint64 maxPixels = 200'000'000;
 // Text is read best with lines about this tall; smaller text is enlarged at the accurate level.
 constexpr double accurateLineHeight = 40.0;
 constexpr double maxScale = 3.0;
-// Words read with less confidence than this (of 100) are shapes taken for letters: the modules of
-// a QR code, icons, the grain of a photo. Real words, Vietnamese ones included, read far above it.
+// Words read with less confidence than this (of 100) may be shapes taken for letters: the modules
+// of a QR code, icons, the grain of a photo, where every word of the line reads that low. In a
+// line of text, one with a word read above it, a word with a letter or a digit is kept however
+// unsure its reading: a file name at a wide gap or a line's first word reads low, and leaving it
+// out loses text the user sees.
 constexpr float wordConfidenceFloor = 50;
 // Strips enlarged beyond about this many pixels are cut again: the engine's page analysis holds
 // some 8 bytes a pixel at a time (a 4K screen of small text read in two strips took 440 MB).
@@ -70,8 +75,10 @@ void addLine(const TesseractReader::Line& read, double scale, const QPointF& ori
             box.height() / scale);
     };
     QList<const TesseractReader::Word*> words;
+    const bool textLine = std::any_of(read.words.begin(), read.words.end(),
+        [](const TesseractReader::Word& word) { return word.confidence >= wordConfidenceFloor; });
     for (const TesseractReader::Word& word : read.words) {
-        if (word.confidence >= wordConfidenceFloor)
+        if (word.confidence >= wordConfidenceFloor || (textLine && TesseractReader::hasLetterOrDigit(word)))
             words.append(&word);
     }
     QList<double> gaps;
@@ -358,8 +365,11 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
         }
     }
     dropTallMarks(all);
-    if (!fast)
+    if (!fast) {
         KeySymbolFix::apply(all, grey);
+        BulletMarks::apply(all, grey);
+        MonospaceLetters::apply(all);
+    }
     qCInfo(lcOCR) << "KivOCR: recognised" << image.width() << "x" << image.height()
                   << (fast ? "fast" : "accurate") << (background ? "in the background" : "") << "in"
                   << timer.elapsed() << "ms," << all.size() << "lines," << qRound(painted * 100)

@@ -415,18 +415,15 @@ std::function<void(const QImage&, IndexCompletion)> backgroundIndexText(
         // same warm engines).
         const QStringList languages = OCRController::accurateLanguages();
         GlobalQueue::async([recognize, image, languages, completion] {
-            recognize(image, languages, false, [completion](std::optional<QList<RecognizedLine>> lines) {
-                // Not read is not "no text": the row stays unindexed.
-                if (!lines) {
-                    completion(std::nullopt);
-                    return;
-                }
-                QStringList texts;
-                texts.reserve(lines->size());
-                for (const RecognizedLine& line : *lines)
-                    texts << line.text;
-                completion(texts.join(QLatin1Char('\n')));
-            });
+            recognize(
+                image, languages, false, [completion, languages](std::optional<QList<RecognizedLine>> lines) {
+                    // Not read is not "no text": the row stays unindexed.
+                    if (!lines) {
+                        completion(std::nullopt);
+                        return;
+                    }
+                    completion(OCRSession::indexText(*lines, languages));
+                });
         });
     };
 }

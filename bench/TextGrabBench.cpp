@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -208,6 +210,10 @@ void textOnClipboardAfterSelection(benchmark::State& state)
     if (state.range(0) == 0) {
         state.SetLabel("interface text");
         region.images = { RenderedText::region(RenderedText::englishLines(), QSize(1000, 300)) };
+    } else if (state.range(0) == 2 || state.range(0) == 3) {
+        state.SetLabel(state.range(0) == 2 ? "English 16 px DejaVu Sans block, 1000 x 300"
+                                           : "Vietnamese 16 px DejaVu Sans block, 1000 x 300");
+        region.images = { RenderedText::interfaceBlock(state.range(0) == 3).image };
     } else {
         state.SetLabel("3 x 3 table, no lines found by page analysis");
         region.images = { PageFixtures::table(PageFixtures::fruitTable(), QStringLiteral("Inter"), 28, 220) };
@@ -232,7 +238,43 @@ void textOnClipboardAfterSelection(benchmark::State& state)
     BenchTimes::report(state, toClipboard);
     BenchTimes::report(state, toResult, "result_");
 }
-BENCHMARK(textOnClipboardAfterSelection)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(textOnClipboardAfterSelection)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The peer on the same blocks, in the same run: the tesseract command line with one thread, the
+// whole process (start, model load, reading), "-l vie+eng" as the grab reads.
+void commandLineOnTheSameBlock(benchmark::State& state)
+{
+    const bool vietnamese = state.range(0) == 1;
+    state.SetLabel(vietnamese ? "tesseract CLI, Vietnamese block" : "tesseract CLI, English block");
+    if (QStandardPaths::findExecutable(QStringLiteral("tesseract")).isEmpty()) {
+        state.SkipWithError("no tesseract command line");
+        return;
+    }
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("block.png"));
+    RenderedText::interfaceBlock(vietnamese).image.save(file);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    std::vector<double> times;
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        QElapsedTimer timer;
+        timer.start();
+        process.start(QStringLiteral("tesseract"),
+            { file, QStringLiteral("-"), QStringLiteral("-l"), QStringLiteral("vie+eng") });
+        process.waitForFinished(-1);
+        times.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    BenchTimes::report(state, times);
+}
+BENCHMARK(commandLineOnTheSameBlock)->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The first recognition after start, with every engine stopped before it: cold (arg 0), after the
 // warm-up the program runs soon after launch, one engine (arg 1), against a warm one (arg 2); after

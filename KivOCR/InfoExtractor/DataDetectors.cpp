@@ -170,6 +170,16 @@ QList<Match> dates(const QString& text)
     return found;
 }
 
+// A word naming a document, just before its number.
+const QRegularExpression& documentWord()
+{
+    static const QRegularExpression pattern
+        = compiled(QStringLiteral("(?<![\\p{L}])(?:invoice|inv|receipt|order|ref|no|nr|số|hóa đơn|hoá "
+                                  "đơn|đơn hàng|biên lai)\\.?\\s*[:#]?\\s*$"),
+            true);
+    return pattern;
+}
+
 QList<Match> phones(const QString& text)
 {
     static const QRegularExpression pattern
@@ -185,6 +195,11 @@ QList<Match> phones(const QString& text)
             digits += c.isDigit() ? 1 : 0;
         // Amounts with thousands groups and short numbers are no telephone numbers.
         if (digits < 7 || digits > 15 || numberLike.match(candidate).hasMatch())
+            continue;
+        // A number of two parts after the word that names a document ("INVOICE 2025-0611",
+        // "Hóa đơn số 2025-0611", "No. 48-21397") is that document's number.
+        if (candidate.count(u'-') == 1 && !candidate.contains(u' ') && !candidate.startsWith(u'+')
+            && documentWord().match(text.left(m.capturedStart())).hasMatch())
             continue;
         found.append({ m.capturedStart(), candidate.size(), std::nullopt, std::nullopt, candidate });
     }

@@ -321,15 +321,10 @@ QList<SensitiveHit> hits(const QList<RecognizedLine>& lines)
             before << lines.at(j).text;
         const RecognizedLine& line = lines.at(i);
         const std::vector<int> bounds = OCRText::characterBoundaries(line.text);
-        const int count = static_cast<int>(bounds.size()) - 1;
-        const double n = count < 2 ? 1.0 : count;
         for (const SensitiveMatch& match : matches(line.text, before.join(QLatin1Char(' ')))) {
-            const QRectF& r = line.rect;
-            const QRectF box(r.left() + r.width() * match.start / n, r.top(),
-                (match.end - match.start) * r.width() / n, r.height());
             found.append(
                 { match.kind, line.text.mid(bounds[match.start], bounds[match.end] - bounds[match.start]),
-                    box.adjusted(-2, -2, 2, 2) });
+                    coverOf(matchBox(line, bounds[match.start], bounds[match.end]), line.rect.height()) });
         }
     }
     return found;

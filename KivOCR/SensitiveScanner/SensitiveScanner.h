@@ -26,8 +26,16 @@ struct SensitiveMatch {
 // The matches of one line, with up to two lines before it as `context` for the keyword tests;
 // sorted by position and never overlapping.
 QList<SensitiveMatch> matches(const QString& line, const QString& context);
-// Hits in lines recognised earlier; each rectangle is the proportional share of its line, grown by 2.
+// Hits in lines recognised earlier; each rectangle covers the words of the match as the line's
+// word boxes place them (a proportional share of the line without them), grown as coverOf grows it.
 QList<SensitiveHit> hits(const QList<RecognizedLine>& lines);
+// The box of the line's text [from, to) (UTF-16 offsets): the words it touches by their own boxes,
+// a word it takes part of by the part's share of that word; a share of the line when the line has
+// no word boxes that spell its text.
+QRectF matchBox(const RecognizedLine& line, int from, int to);
+// A match's box grown so that no ink of its letters stays outside: a fifth of the line's height,
+// at least 2 px.
+QRectF coverOf(const QRectF& box, double lineHeight);
 // Every finding replaced by "••••".
 QString redact(const QString& text);
 

@@ -27,12 +27,17 @@ ScanResult scanImage(const QImage& image)
             before << observations->at(j).text;
         const std::vector<int> bounds = OCRText::characterBoundaries(observation.text);
         for (const SensitiveMatch& match : matches(observation.text, before.join(QLatin1Char(' ')))) {
-            const QRectF box
-                = TextEngine::rangeBox(observation, match.start, match.end).adjusted(-2, -2, 2, 2);
+            const QRectF box = coverOf(
+                TextEngine::rangeBox(observation, match.start, match.end), observation.rect.height());
             result.hits.append({ match.kind,
                 observation.text.mid(bounds[match.start], bounds[match.end] - bounds[match.start]), box });
         }
-        result.lines.append(TextEngine::line(observation));
+        // A later check in the same editor finds its matches in these lines: they keep every word's
+        // box, so that its cover lies where this one's does.
+        RecognizedLine line = TextEngine::line(observation);
+        if (!line.words)
+            line.words = TextEngine::wordBoxes(observation);
+        result.lines.append(std::move(line));
     }
     return result;
 }

@@ -175,7 +175,7 @@ void OCRSession::rebuild()
 OCRTable OCRSession::displayTable() const
 {
     if (!shownTable)
-        shownTable = displayTable(detectedTable, regions);
+        shownTable = repairedTable(displayTable(detectedTable, regions), languages, fixVietnamese);
     return *shownTable;
 }
 

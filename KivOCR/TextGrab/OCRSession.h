@@ -108,9 +108,14 @@ public:
     static Composed composeText(const Regions& regions, const std::optional<OCRTable>& table,
         const QStringList& languages, bool joinLines, bool keepLayout, bool fixVietnamese);
     static std::optional<OCRTable> tableForRegions(const Regions& regions);
+    // The cells with the repairs of the text: codes keep their digits, Vietnamese its letters.
+    static OCRTable repairedTable(OCRTable table, const QStringList& languages, bool fixVietnamese);
     static OCRTable displayTable(const std::optional<OCRTable>& detected, const Regions& regions);
     // The region texts joined as the result text joins them (blank line with joinLines).
     static QString joinedText(const Regions& regions, bool joinLines, bool keepLayout);
+    // The text the history index stores for a shot read whole: its rows in reading order, one a
+    // line, repaired as a grab's text is.
+    static QString indexText(const QList<RecognizedLine>& lines, const QStringList& languages);
 
     TextGrabServices& services() const;
 

@@ -40,7 +40,7 @@ QString OCRSession::joinedText(const Regions& regions, bool joinLines, bool keep
 OCRSession::Composed OCRSession::composeText(const Regions& regions, const std::optional<OCRTable>& table,
     const QStringList& languages, bool joinLines, bool keepLayout, bool fixVietnamese)
 {
-    QString full = joinedText(regions, joinLines, keepLayout);
+    QString full = OCRText::codeDigits(joinedText(regions, joinLines, keepLayout));
     bool repaired = false;
     if (fixVietnamese
         && (VietnameseFix::isVietnamese(languages)
@@ -68,6 +68,30 @@ OCRSession::Composed OCRSession::composeText(const Regions& regions, const std::
         composed.preview = { main, summary };
     }
     return composed;
+}
+
+QString OCRSession::indexText(const QList<RecognizedLine>& lines, const QStringList& languages)
+{
+    return composeText({ lines }, std::nullopt, languages, false, false, true).text;
+}
+
+OCRTable OCRSession::repairedTable(OCRTable table, const QStringList& languages, bool fixVietnamese)
+{
+    // A cell is read without the words around it: it gets the repair the text gets, and more
+    // often needs it.
+    bool vietnamese = fixVietnamese && VietnameseFix::isVietnamese(languages);
+    for (const QStringList& row : table.rows)
+        for (const QString& cell : row)
+            vietnamese = vietnamese
+                || (fixVietnamese && OCRSessionAssemblyLocal::vietnameseOnlyLetter().match(cell).hasMatch());
+    for (QStringList& row : table.rows) {
+        for (QString& cell : row) {
+            cell = OCRText::codeDigits(cell);
+            if (vietnamese)
+                cell = VietnameseFix::fix(cell);
+        }
+    }
+    return table;
 }
 
 std::optional<OCRTable> OCRSession::tableForRegions(const Regions& regions)

@@ -202,6 +202,32 @@ std::vector<std::vector<Letter>> candidates(const std::vector<Letter>& word)
     return out;
 }
 
+// The recogniser reads the stroke of "đ" away where no Vietnamese word around it tells the
+// letter: alone after an amount ("150.000 d"), and in "đơn", which without its marks spells an
+// ordinary syllable ("Don giá", "Hóa don"). Both are put back where the context leaves no doubt.
+QString withDong(QString text)
+{
+    static const QRegularExpression amount(QStringLiteral("(\\d(?:[.,]\\d{3})+ ?|\\d )d(?![\\p{L}\\p{N}])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression orderWord(
+        QStringLiteral("(?<![\\p{L}\\p{N}])([Dd])on(?= (?:giá|hàng|vị|thuốc|từ)(?![\\p{L}]))"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression invoiceWord(
+        QStringLiteral("(?<![\\p{L}\\p{N}])([Hh](?:óa|oá) )don(?![\\p{L}\\p{N}])"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    text.replace(amount, QStringLiteral("\\1\u0111"));
+    QRegularExpressionMatch match;
+    qsizetype from = 0;
+    while ((match = orderWord.match(text, from)).hasMatch()) {
+        const bool upper = match.captured(1) == QLatin1String("D");
+        text.replace(match.capturedStart(), 3,
+            upper ? QStringLiteral("\u0110\u01A1n") : QStringLiteral("\u0111\u01A1n"));
+        from = match.capturedStart() + 3;
+    }
+    text.replace(invoiceWord, QStringLiteral("\\1\u0111\u01A1n"));
+    return text;
+}
+
 } // namespace VietnameseFixLocal
 
 using namespace VietnameseFixLocal;
@@ -356,6 +382,7 @@ QString fix(const QString& text)
     s = s.normalized(QString::NormalizationForm_C);
     for (const Replacement& replacement : lookAlikes)
         s.replace(QString::fromUtf16(replacement.from), QString::fromUtf16(replacement.to));
+    s = withDong(s);
 
     QString out;
     out.reserve(s.size());

@@ -193,6 +193,25 @@ TEST(InfoExtractorContacts, PhonesLinksMailsAndAddresses)
         (QList<Seen> { { ItemKind::phone, "1900 6035", "1900 6035" } }));
     // Twelve digits without a plus sign are no telephone number.
     EXPECT_TRUE(InfoExtractor::extract(QStringLiteral("ref 1234 5678 9012")).isEmpty());
+    // A number of two parts after the word naming a document is its number; after other words
+    // it is still a telephone number.
+    const struct {
+        const char* text;
+        bool phone;
+    } numbered[] = {
+        { "INVOICE 2025-0611", false },
+        { "Hóa đơn số 2025-0611", false },
+        { "Order no. 48-21397", false },
+        { "Phone 0912-345678", true },
+        { "Pianono 0912-345678", true },
+    };
+    for (const auto& row : numbered) {
+        SCOPED_TRACE(row.text);
+        const QList<InfoItem> items = InfoExtractor::extract(QString::fromUtf8(row.text));
+        EXPECT_EQ(std::any_of(items.begin(), items.end(),
+                      [](const InfoItem& item) { return item.kind == ItemKind::phone; }),
+            row.phone);
+    }
 
     const QList<InfoItem> mail = InfoExtractor::extract(QStringLiteral("Mail hello@vantle.app please"));
     ASSERT_EQ(mail.size(), 1);

@@ -27,7 +27,7 @@ QList<Found> found(const QStringList& lines)
         recognised << OCRTestSupport::line(lines.at(i), 0, 30 * i, 400, 20);
     QList<Found> out;
     for (const SensitiveHit& hit : SensitiveScanner::hits(recognised)) {
-        if (hit.rect.top() >= 30 * (lines.size() - 1) - 2)
+        if (hit.rect.center().y() >= 30 * (lines.size() - 1))
             out.append({ hit.kind, hit.text });
     }
     return out;
@@ -97,8 +97,9 @@ TEST(SensitiveScannerMatches, RangesCountUserPerceivedCharacters)
     EXPECT_EQ(matches.first(), (SensitiveScanner::SensitiveMatch { HitKind::email, 5, 11 }));
     const QList<SensitiveHit> hits = SensitiveScanner::hits({ OCRTestSupport::line(line, 100, 10, 110, 20) });
     ASSERT_EQ(hits.size(), 1);
-    // Eleven characters over 110 px: characters 5…11 span 50…110, grown by 2.
-    EXPECT_EQ(hits.first().rect, QRectF(148, 8, 64, 24));
+    // Eleven characters over 110 px: characters 5…11 span 50…110, grown by a fifth of the
+    // line's 20 px.
+    EXPECT_EQ(hits.first().rect, QRectF(146, 6, 68, 28));
 }
 
 TEST(SensitiveScannerRedact, MasksEveryFindingLineByLine)

@@ -1,6 +1,7 @@
 #include "tests/KivOCR/support/RenderedText.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -119,6 +120,73 @@ HalfPhoto halfPhotoScreen()
     QPainter plain(&made.textOnly);
     plain.fillRect(picture, QColor(0xF4, 0xF5, 0xF7));
     return made;
+}
+
+namespace RenderedTextBlocks {
+
+// Rows of pieces, each piece at its own x, on a white region of `size`.
+Block placed(const QList<QList<std::pair<int, QString>>>& rows, const QString& family, int pixelSize,
+    const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.setPen(QColor(0x1D, 0x23, 0x33));
+    const double ascent = QFontMetricsF(font).ascent();
+    const double pitch = pixelSize * 2 + 2;
+    QStringList text;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QStringList pieces;
+        for (const auto& [x, piece] : rows.at(r)) {
+            painter.drawText(QPointF(x, 10 + ascent + r * pitch), piece);
+            pieces << piece;
+        }
+        text << pieces.join(u' ');
+    }
+    return { image, text.join(u'\n') };
+}
+
+Block englishBlock()
+{
+    return placed(
+        {
+            { { 20, "Name" }, { 520, "Size" }, { 700, "Kind" } },
+            { { 20, "report_final_v2.pdf" }, { 520, "2.4 MB" }, { 700, "PDF document" } },
+            { { 20, "budget_2025.xlsx" }, { 520, "86 KB" }, { 700, "xlsx" } },
+            { { 20, "holiday_photos.zip" }, { 520, "1.2 GB" }, { 700, "Archive" } },
+            { { 20, "Local Disk (C:)" }, { 520, "148 GB free of 512 GB" } },
+            { { 20, "Total: $11,918.04 in 14 invoices" } },
+            { { 20, "Sort by name, size or date modified" } },
+            { { 20, "Shared with Anna and 3 others" }, { 700, "Open" } },
+        },
+        QStringLiteral("DejaVu Sans"), 16, QSize(1000, 300));
+}
+
+Block vietnameseBlock()
+{
+    return placed(
+        {
+            { { 20, "Tệp" }, { 90, "Chỉnh sửa" }, { 210, "Xem" }, { 280, "Lịch sử" }, { 390, "Dấu trang" },
+                { 520, "Công cụ" }, { 630, "Trợ giúp" } },
+            { { 20, "Tên" }, { 520, "Kích thước" }, { 700, "Loại" } },
+            { { 20, "bao_cao_thang_6.pdf" }, { 520, "2,4 MB" }, { 700, "Tài liệu PDF" } },
+            { { 20, "bang_tinh_2025.xlsx" }, { 520, "86 KB" }, { 700, "xlsx" } },
+            { { 20, "Ổ đĩa cục bộ (C:)" }, { 520, "còn trống 148 GB" } },
+            { { 20, "Tổng cộng: 11.918.040 đ" } },
+            { { 20, "Sắp xếp theo tên, kích thước hoặc ngày sửa" } },
+            { { 20, "Đã chia sẻ với Lan và 3 người khác" }, { 700, "Mở" } },
+        },
+        QStringLiteral("DejaVu Sans"), 16, QSize(1000, 300));
+}
+
+} // namespace RenderedTextBlocks
+
+Block interfaceBlock(bool vietnamese)
+{
+    return vietnamese ? RenderedTextBlocks::vietnameseBlock() : RenderedTextBlocks::englishBlock();
 }
 
 double characterErrorRate(const QString& recognised, const QString& expected)

@@ -13,6 +13,14 @@ QStringList englishLines();
 QStringList vietnameseLines();
 // The lines drawn top-down in a UI font on a white region.
 QImage region(const QStringList& lines, const QSize& size, int pixelSize = 16);
+// A 1000 × 300 block of interface text in DejaVu Sans 16 px, English or Vietnamese: file names
+// and sizes in columns, a disk's free space, a total, a menu row (Vietnamese); with the text a grab
+// copies (rows top-down, the pieces of a row joined by one space).
+struct Block {
+    QImage image;
+    QString text;
+};
+Block interfaceBlock(bool vietnamese);
 // A full screen of interface text: a side bar, a toolbar and paragraphs; `text` receives what it shows.
 QImage screen(const QSize& size, QString* text);
 // A photo-like picture: soft colour waves under fine grain, as a photograph or a wallpaper shows.
