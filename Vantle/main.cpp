@@ -1,5 +1,4 @@
 #include "BuildInfo.h"
-#include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/UI/KivStyle.h"
 #include "KivShell/Support/ProductLinks.h"
@@ -21,14 +20,18 @@
 #include <QTimer>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <pthread.h>
 
-namespace {
-
-int runApplication(int argc, char** argv, const sigset_t& termination)
+int main(int argc, char** argv)
 {
+    // A request to end can come as soon as the socket exists, long before its handler is in place:
+    // it waits (blocked, pending) until then instead of killing the process half started.
+    sigset_t termination;
+    sigemptyset(&termination);
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP })
+        sigaddset(&termination, signal);
+    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
+
     // Before any Qt object: a later launch hands its links and files to the running instance and
     // ends, and a launch without an X server says so and ends.
     SingleInstance instance;
@@ -100,29 +103,4 @@ int runApplication(int argc, char** argv, const sigset_t& termination)
         });
     });
     return app.exec();
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    // A request to end can come as soon as the socket exists, long before its handler is in place:
-    // it waits (blocked, pending) until then instead of killing the process half started.
-    sigset_t termination;
-    sigemptyset(&termination);
-    for (const int signal : { SIGTERM, SIGINT, SIGHUP })
-        sigaddset(&termination, signal);
-    pthread_sigmask(SIG_BLOCK, &termination, nullptr);
-
-    // The application object has gone by the end of this: the user's work is written (its post
-    // routines finished the history, the saves and every write on the workers) and the socket is
-    // removed.
-    const int status = runApplication(argc, argv, termination);
-    // A file being exported is the last work to finish.
-    EditorWindowController::finishExports();
-    // The rest of the teardown (the windows and caches held for the life of the process, the
-    // libraries' own) only gives back memory that the system takes back at once; it added a tenth
-    // of a second or more to every quit on a busy machine.
-    std::fflush(nullptr);
-    std::_Exit(status);
 }

@@ -155,8 +155,6 @@ public:
     void copyShareLink();
     std::optional<std::pair<QString, ShotPtr>> dragFileURL(ExportPurpose purpose);
     static SerialQueue& exportQueue();
-    // Waits for the exports under way, if any was ever started.
-    static void finishExports();
     void saveAs();
     // What Save As does with the chosen file: format 0 PNG, 1 JPEG, 2 the editable package;
     // size index 0…3 (anything else original).

@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <atomic>
-
 namespace EditorExportLocal {
 
 // One Save: the package write (for an opened package) and the image save, which end in either
@@ -62,21 +60,11 @@ void SaveRound::settle()
         subtitle.trimmed(), KivMood::error);
 }
 
-// Set once the export queue exists.
-std::atomic<bool> exportQueueMade { false };
-
 } // namespace EditorExportLocal
-
-void EditorWindowController::finishExports()
-{
-    if (EditorExportLocal::exportQueueMade.load())
-        exportQueue().flush();
-}
 
 SerialQueue& EditorWindowController::exportQueue()
 {
     static SerialQueue queue(QStringLiteral("app.olvenna.vantle.export"));
-    EditorExportLocal::exportQueueMade.store(true);
     // Exports are started from the GUI thread and render for tens of milliseconds: as batch work
     // the queue's thread never takes the GUI thread's core when it is handed a job.
     static const bool batch = [] {
