@@ -20,6 +20,8 @@ X11KeyGrabber::X11KeyGrabber()
     if (auto* app = QCoreApplication::instance())
         app->installNativeEventFilter(this);
     tracker.setDetectableRepeat(X11Keyboard::detectableAutoRepeat());
+    if (const std::optional<X11Keyboard::RepeatTiming> timing = X11Keyboard::repeatTiming())
+        tracker.setRepeatTiming(timing->delayMs, timing->intervalMs);
 }
 
 X11KeyGrabber::~X11KeyGrabber()

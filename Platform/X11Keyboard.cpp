@@ -102,18 +102,39 @@ std::optional<std::array<uint8_t, 32>> keysDown()
     return keymap;
 }
 
-bool detectableAutoRepeat()
+namespace {
+
+// The extension must be announced on the connection before its requests; once is enough.
+bool xkbUsable(xcb_connection_t* c)
 {
-    xcb_connection_t* c = X11Connection::connection();
     if (!c || !X11Connection::hasExtension("XKEYBOARD"))
         return false;
-    // The extension must be announced on the connection before its requests; once is enough.
     static const bool usable = [c] {
         const X11Connection::Reply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(
             c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
         return use && use->supported;
     }();
-    if (!usable)
+    return usable;
+}
+
+} // namespace
+
+std::optional<RepeatTiming> repeatTiming()
+{
+    xcb_connection_t* c = X11Connection::connection();
+    if (!xkbUsable(c))
+        return std::nullopt;
+    const X11Connection::Reply<xcb_xkb_get_controls_reply_t> reply(
+        xcb_xkb_get_controls_reply(c, xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (!reply)
+        return std::nullopt;
+    return RepeatTiming { reply->repeatDelay, reply->repeatInterval };
+}
+
+bool detectableAutoRepeat()
+{
+    xcb_connection_t* c = X11Connection::connection();
+    if (!xkbUsable(c))
         return false;
     const X11Connection::Reply<xcb_xkb_per_client_flags_reply_t> reply(xcb_xkb_per_client_flags_reply(
         c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0), nullptr));

@@ -29,4 +29,12 @@ std::optional<std::array<uint8_t, 32>> keysDown();
 // connection is Qt's, which tells repeats by the pairs: it is read, never changed.
 bool detectableAutoRepeat();
 
+struct RepeatTiming {
+    uint32_t delayMs = 0;
+    uint32_t intervalMs = 0;
+};
+// How the server repeats a held key: after how long first, then how often (one round trip); none
+// without XKB.
+std::optional<RepeatTiming> repeatTiming();
+
 } // namespace X11Keyboard

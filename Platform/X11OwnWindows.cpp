@@ -30,6 +30,10 @@ constexpr char excludedProperty[] = "vantleExcludedFromCapture";
 // nothing more must be drawn there once every part has been drawn.
 constexpr std::chrono::milliseconds settleTime { 100 };
 constexpr std::chrono::milliseconds quietTime { 3 };
+// How long a program that draws takes to begin answering its exposures, at most (a slow one
+// takes some 40 ms): a window whose program has drawn nothing by then (hung, busy) is not waited
+// for any longer.
+constexpr std::chrono::milliseconds answerTime { 60 };
 
 // The wait that the windows taken off the screen left for the next grab (taken by
 // waitForRepaint(), any thread): the overlay's and those of a hide() after it share one watch.
@@ -81,7 +85,9 @@ QRegion toBeDrawn(const QList<X11WindowList::DesktopWindow>& frontToBack, const 
         if (leaving.contains(window.window)) {
             pending += frame - covering;
         } else if (const QRegion part = pending & frame; !part.isEmpty()) {
-            if (const QRegion own = part & window.client; !own.isEmpty()) {
+            // A window that no program draws gets its background from the server at once.
+            const QRegion own = part & window.client;
+            if (!own.isEmpty() && (composited || X11RepaintWatch::answersExposures(window.window))) {
                 expected += own;
                 drawing.insert(window.window);
             }
@@ -260,7 +266,7 @@ QString waitForRepaint()
                   .arg(std::max<qint64>(0, left.count()))
                   .arg(settleTime.count());
     }
-    return scope + QStringLiteral(": ") + watch->wait(settleTime, quietTime).describe();
+    return scope + QStringLiteral(": ") + watch->wait(settleTime, quietTime, answerTime).describe();
 }
 
 namespace {

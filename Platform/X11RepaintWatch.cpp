@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -112,6 +113,8 @@ struct X11RepaintWatch::State {
     int framesShown = 0;
     std::chrono::steady_clock::time_point uncoveredAt;
     std::chrono::steady_clock::time_point lastDrawn;
+    // When the server last sent exposures for an area not drawn yet (the programs were asked).
+    std::optional<std::chrono::steady_clock::time_point> askedAt;
 
     // Counts a drawing that reaches the expected area, or a frame that left.
     void take(const xcb_generic_event_t* event)
@@ -152,6 +155,8 @@ struct X11RepaintWatch::State {
         expected += area;
         missing += area;
         lastDrawn = std::chrono::steady_clock::now();
+        if (!area.isEmpty())
+            askedAt = lastDrawn;
     }
 
     void framesLeft() { startCounting(std::exchange(afterFrames, QRegion())); }
@@ -235,7 +240,8 @@ void X11RepaintWatch::uncovered(const QRegion& expected, bool composited, const 
         state->startCounting(expected);
 }
 
-X11RepaintWatch::Outcome X11RepaintWatch::wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet)
+X11RepaintWatch::Outcome X11RepaintWatch::wait(
+    std::chrono::milliseconds cap, std::chrono::milliseconds quiet, std::chrono::milliseconds answer)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begun = Clock::now();
@@ -243,12 +249,25 @@ X11RepaintWatch::Outcome X11RepaintWatch::wait(std::chrono::milliseconds cap, st
     const Clock::time_point deadline = state->uncoveredAt + cap;
     const auto drawn = [&] { return state->missing.isEmpty() && state->frames.isEmpty(); };
     const auto settled = [&] { return drawn() && Clock::now() - state->lastDrawn >= quiet; };
+    // A program that draws answers its exposures at once; one that has not begun by then (hung,
+    // busy, or one that leaves its window to the background the server painted) is not waited for.
+    const auto unanswered = [&] {
+        return state->drawings == 0 && state->frames.isEmpty() && state->askedAt
+            && Clock::now() - *state->askedAt >= answer;
+    };
+    bool silent = false;
     while (!settled() && Clock::now() < deadline) {
+        if (unanswered()) {
+            silent = true;
+            break;
+        }
         xcb_generic_event_t* event = xcb_poll_for_event(c);
         if (!event) {
             if (xcb_connection_has_error(c))
                 break;
-            const Clock::time_point until = drawn() ? std::min(deadline, state->lastDrawn + quiet) : deadline;
+            Clock::time_point until = drawn() ? std::min(deadline, state->lastDrawn + quiet) : deadline;
+            if (state->drawings == 0 && state->askedAt)
+                until = std::min(until, *state->askedAt + answer);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
             pollfd descriptor { xcb_get_file_descriptor(c), POLLIN, 0 };
             ::poll(&descriptor, 1, static_cast<int>(std::max<qint64>(1, left.count())));
@@ -262,11 +281,44 @@ X11RepaintWatch::Outcome X11RepaintWatch::wait(std::chrono::milliseconds cap, st
     };
     Outcome outcome;
     outcome.complete = drawn();
+    outcome.unanswered = silent;
     outcome.drawings = state->drawings;
     outcome.frames = state->framesShown;
     outcome.waitedMs = millisecondsSince(begun);
     outcome.sinceUncoveredMs = millisecondsSince(state->uncoveredAt);
     return outcome;
+}
+
+bool X11RepaintWatch::answersExposures(quint64 window)
+{
+    xcb_connection_t* c = X11Connection::connection();
+    if (!c)
+        return true;
+    // The window and its descendants, breadth first: any of them may be the one that draws. A
+    // program's tree is shallow; past the limit it is taken to draw.
+    constexpr int limit = 64;
+    QList<xcb_window_t> pending { static_cast<xcb_window_t>(window) };
+    for (int seen = 0; !pending.isEmpty(); ++seen) {
+        if (seen >= limit)
+            return true;
+        const xcb_window_t current = pending.takeFirst();
+        const xcb_get_window_attributes_cookie_t attributesCookie = xcb_get_window_attributes(c, current);
+        const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(c, current);
+        const X11Connection::Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, attributesCookie, nullptr));
+        const X11Connection::Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, treeCookie, nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        // The server sends exposures only to the programs that asked for them.
+        if (attributes->all_event_masks & XCB_EVENT_MASK_EXPOSURE)
+            return true;
+        if (!tree)
+            continue;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            pending.append(children[i]);
+    }
+    return false;
 }
 
 bool X11RepaintWatch::isComposited()
@@ -287,5 +339,7 @@ QString X11RepaintWatch::Outcome::describe() const
         .arg(sinceUncoveredMs, 0, 'f', 1)
         .arg(frames > 0 ? QStringLiteral("%1 window manager frames to leave, ").arg(frames) : QString())
         .arg(drawings)
-        .arg(complete ? QStringLiteral("all drawn") : QStringLiteral("time ran out"));
+        .arg(complete        ? QStringLiteral("all drawn")
+                : unanswered ? QStringLiteral("no program answered")
+                             : QStringLiteral("time ran out"));
 }

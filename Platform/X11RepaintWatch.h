@@ -22,6 +22,8 @@ public:
         double sinceUncoveredMs = 0;
         // Every part that had to be drawn was drawn (false: the time ran out, or no DAMAGE).
         bool complete = false;
+        // Nothing was drawn within the time a drawing program takes to answer, so the wait ended.
+        bool unanswered = false;
         int drawings = 0;
         // Frames of the window manager around the windows that left, waited for to leave too.
         int frames = 0;
@@ -39,8 +41,15 @@ public:
     // the first's.
     void uncovered(const QRegion& expected, bool composited, const QList<quint64>& left);
     // Waits until the expected area has been drawn and nothing more was drawn in it for `quiet`,
-    // at most until `cap` after the latest uncovered().
-    Outcome wait(std::chrono::milliseconds cap, std::chrono::milliseconds quiet);
+    // at most until `cap` after the latest uncovered(), and no longer than `answer` after the
+    // programs were sent their exposures when none of them has drawn anything by then.
+    Outcome wait(
+        std::chrono::milliseconds cap, std::chrono::milliseconds quiet, std::chrono::milliseconds answer);
+
+    // Whether any program will draw the window again when it is uncovered: it, or a window inside
+    // it, asked for exposures (a few round trips). A window nobody draws shows the background the
+    // server paints at once.
+    static bool answersExposures(quint64 window);
 
     // Whether a compositing manager draws the screen: then every uncovered pixel is drawn again by
     // it, the desktop's background included.

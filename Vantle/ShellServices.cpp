@@ -171,7 +171,9 @@ ShellServices ShellServices::standard()
     s.confirmQuit = &EditorWindowController::confirmQuit;
     s.finishQuitWrites = &EditorWindowController::finishQuitWrites;
     s.recordOpenEditors = &EditorWindowController::recordForTermination;
-    s.flushHistory = [] { HistoryStore::shared().flush(); };
+    // At the end of a launch that never used the history, opening it only to wait for its start-up
+    // work (the database, its checks and sweeps) held the quit for a second and more.
+    s.flushHistory = &HistoryStore::flushShared;
 
     // Follow-ups and shell services
     s.noteCapture = [](const QString& mode) { Growth::shared().noteCapture(mode); };

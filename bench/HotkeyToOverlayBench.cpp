@@ -2,7 +2,8 @@
 // screens: the busy check, the context, the freeze of every monitor and the hand-over. Targets: a
 // median under 80 ms at 1920 × 1080 and under 150 ms at 3840 × 2160 with nothing of ours on the
 // screen; with Home open (it leaves the screen for the grab, and the window beneath draws that area
-// again) or a pin open, under 50 ms and under 100 ms. Needs an X server in DISPLAY with exactly
+// again) or a pin open, under 50 ms and under 100 ms; with Home open over a window that never draws
+// (the server paints its background), under 25 ms at 1920 × 1080. Needs an X server in DISPLAY with exactly
 // that screen size (Xvfb -screen 0 3840x2160x24 for the second), with a window manager for the
 // cases with windows.
 #include "KivCapture/CaptureController.h"
@@ -23,7 +24,10 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -67,7 +71,35 @@ public:
 };
 
 // What is on the screen when the hotkey is pressed.
-enum class Scene { nothingOfOurs, homeOpen, pinOpen };
+enum class Scene { nothingOfOurs, homeOpen, homeOverSilentWindow, pinOpen };
+
+// Another program's window that never draws: the server paints its background whenever it is
+// uncovered (a plain window, or a program that is busy or hung). Lives on a connection of its own.
+class SilentWindow {
+public:
+    explicit SilentWindow(const QRect& geometry)
+    {
+        c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        const uint32_t values[] = { 0x406080 };
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<int16_t>(geometry.x()),
+            static_cast<int16_t>(geometry.y()), static_cast<uint16_t>(geometry.width()),
+            static_cast<uint16_t>(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+            XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(c, window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~SilentWindow() { xcb_disconnect(c); }
+    SilentWindow(const SilentWindow&) = delete;
+    SilentWindow& operator=(const SilentWindow&) = delete;
+
+private:
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = 0;
+};
 
 // Another program's window, busy with detail, that draws again whatever Home uncovers.
 class Beneath : public QWidget {
@@ -86,6 +118,7 @@ protected:
 
 struct Windows {
     std::unique_ptr<Beneath> beneath;
+    std::unique_ptr<SilentWindow> silent;
     std::unique_ptr<QWidget> home;
     std::unique_ptr<PinWindow> pin;
 };
@@ -105,11 +138,15 @@ Windows openWindows(Scene scene)
     if (scene == Scene::nothingOfOurs)
         return windows;
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    windows.beneath = std::make_unique<Beneath>();
-    windows.beneath->setGeometry(screen.adjusted(40, 60, -40, -40));
-    windows.beneath->show();
-    exposed(windows.beneath.get());
-    if (scene == Scene::homeOpen) {
+    if (scene == Scene::homeOverSilentWindow) {
+        windows.silent = std::make_unique<SilentWindow>(screen.adjusted(40, 60, -40, -40));
+    } else {
+        windows.beneath = std::make_unique<Beneath>();
+        windows.beneath->setGeometry(screen.adjusted(40, 60, -40, -40));
+        windows.beneath->show();
+        exposed(windows.beneath.get());
+    }
+    if (scene == Scene::homeOpen || scene == Scene::homeOverSilentWindow) {
         // Home as the capture sees it: a titled window of its size, never part of a capture.
         windows.home = std::make_unique<QWidget>();
         windows.home->setWindowTitle(QStringLiteral("Vantle"));
@@ -153,6 +190,14 @@ void hotkeyToOverlay(benchmark::State& state, QSize screenSize, Scene scene = Sc
     CaptureController controller(services);
 
     const auto capture = [&]() -> double {
+        if (windows.home) {
+            // Home in front of the window beneath at every press, as the user left it.
+            windows.home->raise();
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 30)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         host.openedAt = 0;
         pressedAt = SystemUptime::seconds();
         controller.start(CaptureMode::area, std::nullopt);
@@ -202,6 +247,11 @@ void hotkeyToOverlay2160pHomeOpen(benchmark::State& state)
     hotkeyToOverlay(state, QSize(3840, 2160), Scene::homeOpen);
 }
 
+void hotkeyToOverlay1080pHomeOverSilentWindow(benchmark::State& state)
+{
+    hotkeyToOverlay(state, QSize(1920, 1080), Scene::homeOverSilentWindow);
+}
+
 void hotkeyToOverlay1080pPinOpen(benchmark::State& state)
 {
     hotkeyToOverlay(state, QSize(1920, 1080), Scene::pinOpen);
@@ -218,5 +268,9 @@ BENCHMARK(hotkeyToOverlay1080p)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(hotkeyToOverlay2160p)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(hotkeyToOverlay1080pHomeOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(hotkeyToOverlay2160pHomeOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(hotkeyToOverlay1080pHomeOverSilentWindow)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 BENCHMARK(hotkeyToOverlay1080pPinOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(hotkeyToOverlay2160pPinOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);

@@ -82,6 +82,12 @@ HistoryStore& HistoryStore::shared()
     return *sharedInstance;
 }
 
+void HistoryStore::flushShared()
+{
+    if (sharedInstance)
+        sharedInstance->flush();
+}
+
 void HistoryStore::finishSharedWork()
 {
     if (!sharedInstance)

@@ -87,6 +87,8 @@ public:
     void record(HistoryRecord record, bool backgroundOCR);
     // Waits until every task already on the write queue has finished. Not on the write queue.
     void flush();
+    // The same for the shared store, when it has been made; one never used is not made for it.
+    static void flushShared();
     // Whether the history holds a row of the shot `id`, once every write queued before has run.
     // Not on the write queue.
     bool holds(const QString& id);

@@ -58,6 +58,14 @@ TEST(KeyPressTrackerTest, NewPressesAndAutoRepeatInBothRepeatModes)
             { { 'p', 1000 }, { 'p', 1660 }, { 'p', 1700 }, { 'r', 2000 }, { 'p', 2300 } }, "nrrn" },
         { "detectable: release missed, the server says the key is up", true,
             { { 'p', 1000 }, { 'u', 0 }, { 'p', 1400 } }, "nn" },
+        // The release reached another program's window (ours had let the keyboard go) and the
+        // keyboard never came back to us: only the moment tells the next press from a repeat.
+        { "detectable: release missed, a new press seconds later", true,
+            { { 'p', 1000 }, { 'p', 3500 }, { 'r', 3650 }, { 'p', 6000 } }, "nnn" },
+        { "detectable: release missed, a new press sooner than the repeat delay", true,
+            { { 'p', 1000 }, { 'p', 1400 } }, "nn" },
+        { "detectable: a held key's repeats, late on a busy server, then a new press", true,
+            { { 'p', 1000 }, { 'p', 1700 }, { 'p', 1790 }, { 'p', 1830 }, { 'p', 3000 } }, "nrrrn" },
         { "a release and a later press at another time", true,
             { { 'p', 1000 }, { 'r', 1150 }, { 'p', 1151 } }, "nn" },
     };

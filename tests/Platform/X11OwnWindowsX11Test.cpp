@@ -2,6 +2,7 @@
 // for the windows it uncovered to draw that area again, and no longer than they need; a grab that
 // hides a window waits for the window manager to take its frame away; each says what it waited for.
 #include "Platform/X11OwnWindows.h"
+#include "Platform/X11RepaintWatch.h"
 #include "Platform/X11ScreenSource.h"
 #include "Platform/X11WindowList.h"
 #include "TestDesktop.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -62,6 +64,87 @@ QRgb pixelAt(const QPoint& point)
 {
     const QImage image = X11ScreenSource::grab(QRect(point, QSize(1, 1)));
     return image.isNull() ? 0 : image.pixel(0, 0) & 0xffffff;
+}
+
+// A window of another program that never draws: the server paints its background whenever it is
+// uncovered, and nobody is asked to draw it (no program selected its exposures).
+class BackgroundOnlyWindow {
+public:
+    BackgroundOnlyWindow(const QRect& geometry, uint32_t background)
+    {
+        c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        // A managed window, among the ones the window manager lists.
+        const uint32_t values[] = { background };
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<int16_t>(geometry.x()),
+            static_cast<int16_t>(geometry.y()), static_cast<uint16_t>(geometry.width()),
+            static_cast<uint16_t>(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+            XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(c, window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~BackgroundOnlyWindow()
+    {
+        xcb_destroy_window(c, window);
+        xcb_disconnect(c);
+    }
+    quint64 id() const { return window; }
+
+private:
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = 0;
+};
+
+bool listedAndViewable(quint64 window)
+{
+    const QList<X11WindowList::DesktopWindow> windows = X11WindowList::windows();
+    return std::any_of(windows.begin(), windows.end(),
+        [&](const X11WindowList::DesktopWindow& w) { return w.window == window && w.viewable; });
+}
+
+// The grab used to wait its whole allowance for a window nobody draws (time ran out, 0 drawings),
+// on every capture while Home was open over it.
+TEST(X11OwnWindowsX11Test, NoProgramIsWaitedForThatIsNeverAskedToDraw)
+{
+    ASSERT_TRUE(X11ScreenSource::isAvailable());
+    BackgroundOnlyWindow silent(QRect(900, 300, 400, 300), 0x0000ff);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return listedAndViewable(silent.id()); }));
+    EXPECT_FALSE(X11RepaintWatch::answersExposures(silent.id()));
+    const std::optional<QRect> frame = X11WindowList::frameOf(silent.id());
+    ASSERT_TRUE(frame);
+    const QRect inside = frame->adjusted(40, 60, -40, -40);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pixelAt(inside.center()) == 0x0000ff; }));
+
+    PlainWindow overlay(
+        Qt::green, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    overlay.setGeometry(inside);
+    overlay.show();
+    EXPECT_TRUE(X11RepaintWatch::answersExposures(overlay.winId()));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pixelAt(inside.center()) == 0x00ff00; }));
+    X11OwnWindows::takeOffOverlay({ overlay.winId() }, [&] { overlay.hide(); });
+    QString waited;
+    std::atomic<bool> done = false;
+    std::thread grab([&] {
+        waited = X11OwnWindows::waitForRepaint();
+        done = true;
+    });
+    TestSupport::waitUntil([&] { return done.load(); }, 3s);
+    grab.join();
+    EXPECT_TRUE(waited.startsWith(QLatin1String("our overlay closed, 0 windows behind")))
+        << waited.toStdString();
+    EXPECT_TRUE(waited.endsWith(QLatin1String("all drawn"))) << waited.toStdString();
+    EXPECT_EQ(pixelAt(inside.center()), 0x0000ffu);
+
+    // A program asked to draw that draws nothing (hung, busy) holds a grab only as long as a
+    // drawing program takes to begin, not the whole allowance.
+    const std::unique_ptr<X11RepaintWatch> watch = X11RepaintWatch::start();
+    ASSERT_TRUE(watch);
+    watch->uncovered(QRegion(inside), false, {});
+    const X11RepaintWatch::Outcome outcome = watch->wait(5s, 3ms, 60ms);
+    EXPECT_TRUE(outcome.unanswered) << outcome.describe().toStdString();
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_LT(outcome.waitedMs, 2000.0) << outcome.describe().toStdString();
 }
 
 TEST(X11OwnWindowsX11Test, AGrabAfterTheOverlayClosedWaitsForWhatItUncovered)

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -87,6 +88,56 @@ Background::~Background()
     xcb_clear_area(connection->c, 0, connection->root, 0, 0, 0, 0);
     std::free(xcb_get_input_focus_reply(connection->c, xcb_get_input_focus(connection->c), nullptr));
     xcb_disconnect(connection->c);
+}
+
+struct Hand::Connection {
+    xcb_connection_t* c = nullptr;
+
+    void key(uint8_t type, quint8 keycode)
+    {
+        xcb_test_fake_input(c, type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    // Sends what is queued and waits until the server has taken it.
+    void flush() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+};
+
+Hand::Hand()
+    : connection(std::make_unique<Connection>())
+{
+    connection->c = xcb_connect(nullptr, nullptr);
+}
+
+Hand::~Hand()
+{
+    xcb_disconnect(connection->c);
+}
+
+bool Hand::ready() const
+{
+    return xcb_connection_has_error(connection->c) == 0;
+}
+
+void Hand::chord(const QList<quint8>& modifierKeycodes, quint8 keycode, std::chrono::milliseconds hold)
+{
+    const auto pause
+        = [](std::chrono::milliseconds time) { TestSupport::waitUntil([] { return false; }, time); };
+    for (const quint8 modifier : modifierKeycodes)
+        connection->key(XCB_KEY_PRESS, modifier);
+    connection->flush();
+    if (!modifierKeycodes.isEmpty())
+        pause(30ms);
+    connection->key(XCB_KEY_PRESS, keycode);
+    connection->flush();
+    pause(hold);
+    connection->key(XCB_KEY_RELEASE, keycode);
+    for (auto it = modifierKeycodes.crbegin(); it != modifierKeycodes.crend(); ++it)
+        connection->key(XCB_KEY_RELEASE, *it);
+    connection->flush();
+}
+
+void Hand::tap(quint8 keycode, std::chrono::milliseconds hold)
+{
+    chord({}, keycode, hold);
 }
 
 int run(const QString& program, const QStringList& arguments)

@@ -3,6 +3,7 @@
 // Pieces of a real desktop for X server tests: a known pattern painted as the desktop
 // background by another X client, monitors laid out with RandR, and windows of other programs.
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
@@ -75,6 +76,23 @@ public:
     bool grab(quint8 keycode, quint16 modifiers);
     // Gives the grab up and waits until the server has done so.
     void ungrab(quint8 keycode, quint16 modifiers);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> connection;
+};
+
+// Keys pressed by one X client through XTest, as a hand presses them: the modifiers down, 30 ms, the
+// key down, held, then the key's and the modifiers' releases together in one flush (a hand lifts
+// both at once). This process's events are handled while the keys are held.
+class Hand {
+public:
+    Hand();
+    ~Hand();
+    bool ready() const;
+    void chord(const QList<quint8>& modifierKeycodes, quint8 keycode, std::chrono::milliseconds hold);
+    // One key down and up again after `hold`.
+    void tap(quint8 keycode, std::chrono::milliseconds hold = std::chrono::milliseconds(60));
 
 private:
     struct Connection;
