@@ -179,7 +179,7 @@ public:
     // to the page's width when wider, centred across, at the top.
     static QRectF printRect(const QSizeF& imagePoints, const QSizeF& page);
     // The least size the print dialog opens at.
-    static constexpr QSize printDialogSize { 560, 440 };
+    static constexpr QSize printDialogSize { 560, 260 };
     void closeWindow();
     void duplicateSelection();
     void selectTool(const QString& rawValue);
