@@ -22,7 +22,7 @@ Answer ask()
         QStringLiteral(
             "Hệ thống chỉ cho Vantle cuộn trang giúp bạn khi Vantle được phép gửi thao tác tới cửa "
             "sổ khác (trợ năng trong cài đặt hệ thống). Bật xong, chụp cuộn lại là tự cuộn, không "
-            "cần mở lại app.")));
+            "cần mở lại ứng dụng.")));
     QPushButton* open = alert.addButton(
         Lang::pick(QStringLiteral("Open Settings"), QStringLiteral("Mở Cài đặt")), QMessageBox::AcceptRole);
     QPushButton* byHand = alert.addButton(

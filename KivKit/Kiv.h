@@ -72,11 +72,15 @@ public:
     std::function<void(const QImage&, std::function<void(QList<RecognizedLine>)>)> recognizeText;
     // None when the image could not be read (no recogniser, no language data): then nothing was
     // checked, which a check before upload must not take for "nothing found".
-    std::function<void(const QImage&, std::function<void(std::optional<QList<SensitiveHit>>)>)> detectSensitive;
+    std::function<void(const QImage&, std::function<void(std::optional<QList<SensitiveHit>>)>)>
+        detectSensitive;
     std::function<bool()> onEditorOpened;
     std::function<void(const QString& text)> onOCRCompleted;
     std::function<bool()> onMissingScreenPermission;
     std::function<void(const QString& event, const QMap<QString, QString>& parameters)> track;
     std::function<void(const ShotPtr&)> shareLink;
+    // Whether share links can be made now; when not, it has said why. Asked before any work for a
+    // link (the sensitive-info check, the rendering) starts.
+    std::function<bool()> shareLinkReady;
     std::function<void()> showSharedLinks;
 };

@@ -46,6 +46,13 @@ QString Lang::pick(const QString& en, const QString& vi)
     return shared().current() == AppLanguage::vi ? vi : en;
 }
 
+QString Lang::count(qint64 value, const QString& one, const QString& many, const QString& vi)
+{
+    const AppLanguage language = shared().current();
+    const QString& noun = language == AppLanguage::vi ? vi : (value == 1 ? one : many);
+    return number(value, language) + QLatin1Char(' ') + noun;
+}
+
 QString Lang::number(qint64 value, AppLanguage language)
 {
     const QChar separator = language == AppLanguage::vi ? QChar(0x00A0) : QChar(u',');

@@ -43,6 +43,10 @@ public:
     // `vi` when the shared holder's language is Vietnamese, otherwise `en`. No fallback.
     static QString pick(const QString& en, const QString& vi);
 
+    // A count and its noun in the shared holder's language: "1 step", "3 steps", "3 bước" (a
+    // Vietnamese noun has no plural form).
+    static QString count(qint64 value, const QString& one, const QString& many, const QString& vi);
+
     // A whole number for people to read, its thousands grouped the way the language writes them:
     // "6,000" in English, "6 000" in Vietnamese with a no-break space, so it never wraps inside.
     static QString number(qint64 value, AppLanguage language);

@@ -34,7 +34,7 @@ QString UploadError::errorDescription() const
             QStringLiteral("Chưa thiết lập tải lên. Hãy thêm kho S3 của bạn trong Cài đặt › Tải lên."));
     case Kind::unreadableFile:
         return Lang::pick(
-            QStringLiteral("The file could not be read."), QStringLiteral("Không đọc được tệp."));
+            QStringLiteral("The file could not be read."), QStringLiteral("Không đọc được file."));
     case Kind::badEndpoint:
         return Lang::pick(QStringLiteral("The endpoint address is not valid."),
             QStringLiteral("Địa chỉ endpoint không hợp lệ."));
@@ -47,20 +47,19 @@ QString UploadError::errorDescription() const
     }
     if (status == 301 || status == 307)
         return Lang::pick(QStringLiteral("Wrong region or endpoint for this bucket."),
-            QStringLiteral("Sai vùng (region) hoặc endpoint cho bucket này."));
+            QStringLiteral("Sai region hoặc endpoint cho bucket này."));
     const QString more = detail(*this);
     if (status == 403)
         return withDetail(
             Lang::pick(QStringLiteral("Access denied (403). Check the access key, secret and bucket policy."),
-                QStringLiteral("Bị từ chối truy cập (403). Hãy kiểm tra access key, secret và "
-                               "chính sách của bucket.")),
+                QStringLiteral("Bị từ chối (403). Kiểm tra access key, secret và quyền bucket.")),
             more);
     if (status == 404)
-        return withDetail(Lang::pick(QStringLiteral("Bucket not found (404)."),
-                              QStringLiteral("Không tìm thấy bucket (404).")),
+        return withDetail(
+            Lang::pick(QStringLiteral("Bucket not found (404)."), QStringLiteral("Không thấy bucket (404).")),
             more);
     const QString number = QString::number(status);
     return withDetail(Lang::pick(QStringLiteral("The server answered ") + number + QLatin1Char('.'),
-                          QStringLiteral("Máy chủ trả lời ") + number + QLatin1Char('.')),
+                          QStringLiteral("Máy chủ trả về ") + number + QLatin1Char('.')),
         more);
 }

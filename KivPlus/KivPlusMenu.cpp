@@ -137,8 +137,9 @@ QList<EditorHookItem> KivPlus::extraMenuItems()
             [] {
                 const PlusTools& steps = PlusTools::shared();
                 if (steps.stepsRecording()) {
-                    const QString count = QString::number(steps.stepCount());
-                    return pick("Recording · ", "Đang ghi · ") + count + pick(" steps", " bước");
+                    return pick("Recording · ", "Đang ghi · ")
+                        + Lang::count(steps.stepCount(), QStringLiteral("step"), QStringLiteral("steps"),
+                            QStringLiteral("bước"));
                 }
                 return pick(
                            "Every capture becomes a numbered step · ", "Mỗi lần chụp thành một bước có số · ")

@@ -127,6 +127,7 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     };
     hub.showUploads = [] { UploadsWindowController::shared().show(); };
     hub.shareLink = [](const ShotPtr& shot) { ShareService::shared().share(shot); };
+    hub.shareLinkReady = [] { return ShareService::shared().checkReady(); };
     hub.track = [](const QString& event, const QMap<QString, QString>& parameters) {
         Growth::shared().track(event, parameters);
     };

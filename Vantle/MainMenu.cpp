@@ -8,6 +8,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/WindowFrame.h"
+#include "KivShell/Onboarding/WelcomeWindow.h"
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
@@ -96,6 +97,10 @@ bool MainMenu::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* window = qobject_cast<QWidget*>(watched);
     if (!window || !window->isWindow() || !ActivationPolicy::countsForDock(window))
+        return false;
+    // The welcome window walks through its steps with its own buttons: a bar of commands would
+    // only lead away from them.
+    if (qobject_cast<WelcomeWindow*>(window))
         return false;
     const bool known = std::any_of(
         windows.cbegin(), windows.cend(), [window](const QPointer<QWidget>& w) { return w == window; });
@@ -317,18 +322,13 @@ QMenuBar* MainMenu::menuBar(QWidget* window)
         fill(capture, captureMenu().items);
     });
     const bool document = isDocumentWindow && isDocumentWindow(window);
-    if (editorMenus) {
+    // The editor's menus act on an editor: a tool, settings or list window has none of its
+    // images, selections or tools to offer them.
+    if (editorMenus && document) {
         for (QMenu* menu : editorMenus(window)) {
             // The bar owns them: a rebuilt bar drops its menus with it.
             menu->setParent(bar, menu->windowFlags());
             bar->addMenu(menu);
-            if (document)
-                continue;
-            // Outside an editor, Ctrl+W closes the window itself (the Window menu's Close).
-            for (QAction* action : menu->actions()) {
-                if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_W))
-                    action->setShortcut(QKeySequence());
-            }
         }
     }
     add(windowMenu(window, document));

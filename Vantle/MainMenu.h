@@ -15,8 +15,9 @@ class QMenuBar;
 class QWidget;
 
 // The application's menus: the Vantle menu, Capture (every capture and text tool with its global
-// shortcut shown beside it), the editor's menus, Window and Help. X11 has no global menu bar, so
-// every ordinary titled window carries the bar (installed when it is first shown). Titles are
+// shortcut shown beside it), the editor's menus (in editors only), Window and Help. X11 has no
+// global menu bar, so every ordinary titled window but the welcome window carries the bar
+// (installed when it is first shown). Titles are
 // picked in the current language when a menu is built; every bar is rebuilt when the language
 // changes, and Capture is refilled each time it opens. Main thread.
 class MainMenu : public QObject {
@@ -59,7 +60,7 @@ public:
     Menu windowMenu(QWidget* window, bool document = false);
     Menu helpMenu();
 
-    // A new bar for `window`: Vantle, Capture, the editor's menus, Window, Help.
+    // A new bar for `window`: Vantle, Capture, the editor's menus when it is an editor, Window, Help.
     QMenuBar* menuBar(QWidget* window);
     // Puts a new bar on the window (a main window's menu bar, else the top of its layout),
     // replacing the bar it carries. False when the window has no place for one.

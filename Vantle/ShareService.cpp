@@ -67,19 +67,23 @@ QString ShareService::consentText(const QString& host)
                              "Link đã chia sẻ, và nó tự hết hạn."));
 }
 
+bool ShareService::checkReady()
+{
+    if (ServiceClient::isUsable(base))
+        return true;
+    const auto toast = Kiv::shared().toast;
+    toast(Lang::pick(QStringLiteral("Share links are not set up"),
+              QStringLiteral("Chưa thiết lập liên kết chia sẻ")),
+        Lang::pick(QStringLiteral("This build of Vantle has no share service address."),
+            QStringLiteral("Bản Vantle này không có địa chỉ dịch vụ chia sẻ.")),
+        KivMood::error);
+    return false;
+}
+
 void ShareService::share(const ShotPtr& shot)
 {
-    if (isBusy() || !shot)
+    if (isBusy() || !shot || !checkReady())
         return;
-    const auto toast = Kiv::shared().toast;
-    if (!ServiceClient::isUsable(base)) {
-        toast(Lang::pick(QStringLiteral("Share links are not set up"),
-                  QStringLiteral("Chưa thiết lập liên kết chia sẻ")),
-            Lang::pick(QStringLiteral("This build of Vantle has no share service address."),
-                QStringLiteral("Bản Vantle này không có địa chỉ dịch vụ chia sẻ.")),
-            KivMood::error);
-        return;
-    }
     if (!d.boolValue(confirmedKey).value_or(false) && !confirm())
         return;
 

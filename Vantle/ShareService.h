@@ -32,6 +32,9 @@ public:
     static inline const QString confirmedKey = QStringLiteral("share.confirmed");
     static inline const QString expiryKey = QStringLiteral("share.expiryDays");
 
+    // Whether links can be made at all (this build knows a share service); when not, a toast says
+    // so.
+    bool checkReady();
     // Starts the whole share; reports only through toasts.
     void share(const ShotPtr& shot);
     // True from the start of the encoding until the answer has been handled.

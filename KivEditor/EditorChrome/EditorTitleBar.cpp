@@ -135,7 +135,8 @@ void EditorTitleBar::refresh()
     name->refresh();
     color->refresh();
     sizeButton->setTexts(model.imageSizeText(), ChromeText::sizeCaption(document.shot()->scale));
-    zoomButton->setTexts(ChromeText::zoomPercent(model.zoom()), QStringLiteral("Zoom"));
+    zoomButton->setTexts(ChromeText::zoomPercent(model.zoom()),
+        Lang::pick(QStringLiteral("Zoom"), QStringLiteral("Thu phóng")));
 }
 
 void EditorTitleBar::paintEvent(QPaintEvent*)

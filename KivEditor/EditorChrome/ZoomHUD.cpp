@@ -23,7 +23,8 @@
 
 namespace ZoomHUDLocal {
 
-// One line of key hints, cut at its end when the row is narrow.
+// One line of key hints; on a narrow row it shows the hints that fit whole, never half of one (the
+// whole line is its tooltip).
 class HintLine : public QWidget {
 public:
     HintLine(const QString& text, QWidget* parent)
@@ -41,6 +42,22 @@ public:
     }
     QSize minimumSizeHint() const override { return { 0, sizeHint().height() }; }
     QString text() const { return line; }
+    QString shownText() const { return fitted(rect().adjusted(8, 0, -8, 0).width()); }
+    QString fitted(int width) const
+    {
+        const QFontMetricsF metrics(font());
+        if (metrics.horizontalAdvance(line) <= width)
+            return line;
+        const QString gap = QStringLiteral(" · ");
+        QString shown;
+        for (const QString& part : line.split(gap)) {
+            const QString longer = shown.isEmpty() ? part : shown + gap + part;
+            if (metrics.horizontalAdvance(longer) > width)
+                break;
+            shown = longer;
+        }
+        return shown;
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -48,8 +65,7 @@ protected:
         QPainter painter(this);
         painter.setPen(Ed::textMuted().resolve(this));
         const QRect room = rect().adjusted(8, 0, -8, 0);
-        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
-            QFontMetricsF(font()).elidedText(line, Qt::ElideRight, room.width()));
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter, fitted(room.width()));
     }
 
 private:
@@ -125,6 +141,7 @@ ZoomHUD::ZoomHUD(EditorModel& editorModel, bool showHints, QWidget* parent)
     connect(selection, &QAbstractButton::clicked, this,
         onCanvas([](EditorCanvasAccess& c) { c.zoomToSelection(); }));
     hints = new HintLine(hintText(), this);
+    hints->setToolTip(hintText());
 
     row->addWidget(fit);
     row->addWidget(zoomLabel);
@@ -143,6 +160,11 @@ void ZoomHUD::refresh()
     zoomLabel->setLabel(ChromeText::zoomPercent(model.zoom()));
     if (zoomLabel->sizeHint().width() != before && parentWidget())
         QCoreApplication::postEvent(parentWidget(), new QEvent(QEvent::LayoutRequest));
+}
+
+QString ZoomHUD::shownHints() const
+{
+    return static_cast<const ZoomHUDLocal::HintLine*>(hints)->shownText();
 }
 
 bool ZoomHUD::showsHints() const

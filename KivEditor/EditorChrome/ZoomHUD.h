@@ -16,6 +16,8 @@ public:
     // Re-reads the zoom.
     void refresh();
     bool showsHints() const;
+    // The key hints as drawn now: those that fit the strip, each whole.
+    QString shownHints() const;
     ChromeTextButton* fitButton() const { return fit; }
     ChromeTextButton* zoomMenuButton() const { return zoomLabel; }
     ChromeTextButton* actualSizeButton() const { return actual; }

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 
 #include <functional>
@@ -177,6 +178,8 @@ public:
     // Where the image of that size in points stands on the first page: at its size, scaled down
     // to the page's width when wider, centred across, at the top.
     static QRectF printRect(const QSizeF& imagePoints, const QSizeF& page);
+    // The least size the print dialog opens at.
+    static constexpr QSize printDialogSize { 560, 260 };
     void closeWindow();
     void duplicateSelection();
     void selectTool(const QString& rawValue);

@@ -194,6 +194,10 @@ void EditorWindowController::printImage()
     const double scale = document->shot()->scale;
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, editorWindow.get());
+    // Left to itself the dialog opens at the size of its first, empty layout (about 300 × 200),
+    // with its printer and page settings squeezed out of sight.
+    dialog.adjustSize();
+    dialog.resize(dialog.size().expandedTo(printDialogSize));
     if (dialog.exec() != QDialog::Accepted)
         return;
     paintPages(printer, image, scale);

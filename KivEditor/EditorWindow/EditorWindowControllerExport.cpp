@@ -307,6 +307,9 @@ void EditorWindowController::finishUpload(const QString& name, const QImage& che
 
 void EditorWindowController::copyShareLink()
 {
+    // A link that cannot be made is said at once, not after the user went through the check.
+    if (const auto ready = Kiv::shared().shareLinkReady; ready && !ready())
+        return;
     QPointer<EditorWindowController> self(this);
     exportImage(ExportPurpose::upload, [self](QImage image, RenderSnapshot) {
         if (!self || EditorWindowController::reportIfUnrendered(image))

@@ -85,6 +85,11 @@ void EditorWindowController::perform(EditorKeyCommand command)
 
 void EditorWindowController::performEscape()
 {
+    // With the side panel turned to Beautify & Watermark, Escape leaves the panel, not the editor.
+    if (editorModel->beautifyOpen()) {
+        editorModel->setBeautifyOpen(false);
+        return;
+    }
     switch (AppSettings::shared().escBehavior()) {
     case EscBehavior::close:
         return closeWindow();

@@ -1,10 +1,13 @@
 #include "KivPlus/Beautify/GradientSwatch.h"
 
+#include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 GradientSwatch::GradientSwatch(const GradientPreset& preset, QWidget* parent)
     : QAbstractButton(parent)
@@ -14,7 +17,7 @@ GradientSwatch::GradientSwatch(const GradientPreset& preset, QWidget* parent)
     setMinimumWidth(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QStringLiteral("Gradient %1").arg(preset.id + 1));
+    setToolTip(Lang::pick(QStringLiteral("Gradient %1"), QStringLiteral("Chuyển màu %1")).arg(preset.id + 1));
 }
 
 void GradientSwatch::setChosen(bool value)
@@ -23,6 +26,18 @@ void GradientSwatch::setChosen(bool value)
         return;
     chosen = value;
     update();
+}
+
+QColor GradientSwatch::ringColor(
+    const GradientPreset& preset, const QColor& ground, const QColor& line, const QColor& strong)
+{
+    // A gradient close to the panel's own ground (the night one on a dark panel) would only show
+    // by a faint hairline: it gets a ring that stands out.
+    double sum = 0;
+    for (const QColor& c : preset.colors)
+        sum += c.lightnessF();
+    const double mean = preset.colors.isEmpty() ? 0 : sum / preset.colors.size();
+    return std::abs(mean - ground.lightnessF()) < 0.2 ? strong : line;
 }
 
 void GradientSwatch::paintEvent(QPaintEvent*)
@@ -34,6 +49,9 @@ void GradientSwatch::paintEvent(QPaintEvent*)
     QPainterPath shape;
     shape.addRoundedRect(box, 7, 7);
     painter.fillPath(shape, gradient.linearGradient(box));
-    painter.setPen(QPen(chosen ? Theme::accent() : Ed::line().resolve(this), line));
+    painter.setPen(QPen(chosen ? Theme::accent()
+                               : ringColor(gradient, Ed::surface().resolve(this), Ed::line().resolve(this),
+                                   Ed::textMuted().resolve(this)),
+        line));
     painter.drawPath(shape);
 }

@@ -12,6 +12,10 @@ public:
     GradientSwatch(const GradientPreset& preset, QWidget* parent = nullptr);
 
     const GradientPreset& preset() const { return gradient; }
+    // The outline of an unchosen swatch on a panel of `ground`: the plain `line`, or `strong` when
+    // the gradient is too close to the ground to be told from it.
+    static QColor ringColor(
+        const GradientPreset& preset, const QColor& ground, const QColor& line, const QColor& strong);
     void setChosen(bool chosen);
     bool isChosen() const { return chosen; }
 

@@ -1,5 +1,6 @@
 #include "KivPlus/DesignQA/QAPanel.h"
 
+#include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/DesignQA/DesignQAModel.h"
@@ -60,7 +61,8 @@ QString QAPanel::regionsTitle(std::size_t count)
 {
     if (count == 0)
         return QAPanelLocal::pick("No regions differ", "Không có vùng lệch");
-    return QString::number(count) + QAPanelLocal::pick(" regions", " vùng lệch");
+    return Lang::count(static_cast<qint64>(count), QStringLiteral("region"), QStringLiteral("regions"),
+        QStringLiteral("vùng lệch"));
 }
 
 QString QAPanel::columnsTitle(double value)

@@ -1,6 +1,7 @@
 #include "KivPlus/Sensitive/SensitiveFlow.h"
 
 #include "KivEditor/AnnotationKind.h"
+#include "KivEditor/EditorChrome/ZoomHUD.h"
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
@@ -235,7 +236,11 @@ void SensitiveFlow::placeBar(EditorWindowController& editor, HUDPanel& panel)
         return;
     }
     const QRect frame = window->frameGeometry();
-    panel.move(frame.center().x() - panel.width() / 2, frame.bottom() - 24 - panel.height());
+    int bottom = frame.bottom() - 24;
+    // The zoom strip and its key hints stay readable: the bar stands above them.
+    if (const auto* zoom = window->findChild<ZoomHUD*>(); zoom && zoom->isVisible())
+        bottom = std::min(bottom, zoom->mapToGlobal(QPoint(0, 0)).y() - 8);
+    panel.move(frame.center().x() - panel.width() / 2, bottom - panel.height());
 }
 
 void SensitiveFlow::dismiss(EditorWindowController& editor, std::optional<bool> outcome)

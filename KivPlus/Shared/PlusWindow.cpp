@@ -65,7 +65,11 @@ void PlusWindow::setContent(QWidget* widget, int width, int height)
     root = widget;
     if (widget)
         layout()->addWidget(widget);
-    const QSize size(std::max(1, width), std::max(1, height));
+    QSize size(std::max(1, width), std::max(1, height));
+    // A window shown before carries the menu bar above its content already: the size asked for is
+    // the content's, so the bar comes on top of it (a new window gets its room when the bar comes).
+    if (const QWidget* bar = layout()->menuBar())
+        size.rheight() += bar->sizeHint().height();
     if (resizableWindow) {
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

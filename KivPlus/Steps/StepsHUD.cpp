@@ -59,8 +59,8 @@ StepsHUD::StepsHUD(StepsRecorder& recorder, QWidget* parent)
 
 QString StepsHUD::countText(int steps)
 {
-    return Lang::pick(QStringLiteral("Recording · %1 steps"), QStringLiteral("Đang ghi · %1 bước"))
-        .arg(QString::number(steps));
+    return Lang::pick(QStringLiteral("Recording · "), QStringLiteral("Đang ghi · "))
+        + Lang::count(steps, QStringLiteral("step"), QStringLiteral("steps"), QStringLiteral("bước"));
 }
 
 QString StepsHUD::countText() const

@@ -6,6 +6,7 @@
 #include "KivKit/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/HUDPanel.h"
+#include "KivKit/UI/ToastCenter.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"
@@ -15,17 +16,22 @@
 #include "KivPlus/Steps/StepsRules.h"
 #include "KivPlus/Steps/StepsView.h"
 #include "Platform/Log.h"
+#include "Platform/MainQueue.h"
 #include "Platform/X11ClickMonitor.h"
 #include "Platform/X11Pointer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace StepsRecorderLocal {
 
 using PlusLang::pick;
+
+// How long the "Recording steps" announcement stays.
+constexpr double passingSeconds = 2.5;
 
 } // namespace StepsRecorderLocal
 
@@ -41,6 +47,11 @@ StepsRecorder::Services StepsRecorder::Services::standard()
         return X11ClickMonitor::start(std::move(onPress));
     };
     s.openList = [] { StepsView::openWindow(); };
+    s.askKeep = [](int count, std::function<void(KeepAnswer)> answer) {
+        // Asked after the press that started it has returned: the menu row or the HUD that called
+        // may be gone by the time the question closes.
+        MainQueue::async([count, answer = std::move(answer)] { answer(StepsView::askKeep(count)); });
+    };
     return s;
 }
 
@@ -85,6 +96,7 @@ void StepsRecorder::setSteps(const QList<Step*>& steps)
     for (Step* step : steps)
         step->setParent(this);
     stepList = steps;
+    exported = false;
     emit stepsChanged();
     refreshHUD();
 }
@@ -118,12 +130,37 @@ void StepsRecorder::startOrStop()
 
 void StepsRecorder::start()
 {
-    using namespace StepsRecorderLocal;
-    if (recording)
+    if (recording || asking)
         return;
+    if (stepList.isEmpty() || exported || !services.askKeep)
+        return begin(false);
+    asking = true;
+    QPointer<StepsRecorder> self(this);
+    services.askKeep(static_cast<int>(stepList.size()), [self](KeepAnswer answer) {
+        if (!self)
+            return;
+        self->asking = false;
+        if (answer != KeepAnswer::cancel && !self->recording)
+            self->begin(answer == KeepAnswer::keep);
+    });
+}
+
+void StepsRecorder::recordMore()
+{
+    if (!recording && !asking)
+        begin(true);
+}
+
+void StepsRecorder::begin(bool keep)
+{
+    using namespace StepsRecorderLocal;
     recording = true;
-    setSteps({});
-    clearDraft();
+    if (keep) {
+        persistDraft();
+    } else {
+        setSteps({});
+        clearDraft();
+    }
     Kiv& hub = Kiv::shared();
     savedFinished = hub.captureFinished;
     savedFinishedSet = true;
@@ -140,15 +177,15 @@ void StepsRecorder::start()
     }
     if (!monitor)
         qCWarning(lcPlus) << "steps: clicks in other programs cannot be seen; steps get no click";
-    if (services.showHUD)
-        showHUD();
     emit recordingChanged();
     const QString title = pick("Recording steps", "Đang ghi các bước");
     PlusToast::show(title,
         pick("Every capture becomes a numbered step.", "Mỗi lần chụp thành một bước có số."),
         KivMood::capturing);
     // An announcement, not work in progress: it must not sit over the HUD while recording.
-    PassingToast::endAfter(title, 2.5);
+    PassingToast::endAfter(title, passingSeconds);
+    if (services.showHUD)
+        showHUD();
 }
 
 void StepsRecorder::stop()
@@ -189,6 +226,7 @@ void StepsRecorder::addStep(const ShotPtr& shot, bool openWindow)
     }
     auto* step = new Step(shot, click, StepsRules::caption(shot->context), this);
     stepList.append(step);
+    exported = false;
     emit stepsChanged();
     persistDraft();
     refreshHUD();
@@ -222,6 +260,19 @@ void StepsRecorder::showHUD()
     panel->show();
     panel->raise();
     hudPanel = panel;
+    // While the announcement passes, the HUD stands above it, then takes its place in the corner.
+    // Toasts come up from the queue: this looks once the one asked for just before is on screen.
+    QMetaObject::invokeMethod(
+        panel,
+        [panel] {
+            const HUDPanel* toast = ToastCenter::shared().panel();
+            if (!toast || !toast->isVisible() || !toast->geometry().intersects(panel->geometry()))
+                return;
+            panel->move(panel->x(), toast->geometry().top() - 10 - panel->height());
+            QTimer::singleShot(static_cast<int>(StepsRecorderLocal::passingSeconds * 1000), panel,
+                [panel] { panel->placeBottomRight(20); });
+        },
+        Qt::QueuedConnection);
 }
 
 void StepsRecorder::refreshHUD()

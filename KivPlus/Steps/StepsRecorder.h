@@ -26,6 +26,8 @@ class StepsDraft;
 class StepsRecorder : public QObject {
     Q_OBJECT
 public:
+    enum class KeepAnswer { keep, discard, cancel };
+
     // What the recorder asks of the desktop; standard() is the real desktop.
     struct Services {
         // Where the pointer is now, in global points from the top left.
@@ -38,6 +40,9 @@ public:
         std::function<std::unique_ptr<QObject>(std::function<void()> onPress)> watchClicks;
         // Opens (or brings forward) the steps window.
         std::function<void()> openList;
+        // Asks, after the caller has returned, what becomes of `count` steps not exported yet when
+        // a new recording starts; null starts afresh without asking.
+        std::function<void(int count, std::function<void(KeepAnswer)> answer)> askKeep;
         // Whether to show the recording HUD.
         bool showHUD = true;
         static Services standard();
@@ -58,7 +63,13 @@ public:
 
     void toggle();
     void startOrStop();
+    // Starts afresh; steps not exported yet are asked about first.
     void start();
+    // Starts keeping the current steps, new ones recorded after them.
+    void recordMore();
+    // The current steps have been written out: a new recording may drop them without asking.
+    void markExported() { exported = true; }
+    bool isAsking() const { return asking; }
     void stop();
     void addStep(const ShotPtr& shot, bool openWindow);
 
@@ -90,10 +101,14 @@ private:
     void showHUD();
     void refreshHUD();
     void restoreDraft();
+    void begin(bool keep);
 
     KitClock& clock;
     Services services;
     bool recording = false;
+    bool asking = false;
+    // A restored draft counts as not exported: nothing tells that it was.
+    bool exported = false;
     QList<Step*> stepList;
     std::function<void(const ShotPtr&, std::optional<ThenAction>)> savedFinished;
     bool savedFinishedSet = false;

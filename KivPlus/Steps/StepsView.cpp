@@ -2,6 +2,7 @@
 
 #include "KivKit/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
+#include "KivKit/UI/PromptKeys.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Kit/PlusCheckBox.h"
@@ -18,12 +19,15 @@
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -137,9 +141,32 @@ PlusWindow* StepsView::openWindow()
         new StepsView(StepsRecorder::shared()), 820, 640);
 }
 
+StepsRecorder::KeepAnswer StepsView::askKeep(int count)
+{
+    using Answer = StepsRecorder::KeepAnswer;
+    QMessageBox alert(QMessageBox::Question, QStringLiteral("Vantle"),
+        Lang::pick(QStringLiteral("Keep the %1 not exported yet?").arg(subtitle(count)),
+            QStringLiteral("Giữ %1 chưa xuất?").arg(subtitle(count))),
+        QMessageBox::NoButton);
+    alert.setInformativeText(Lang::pick(
+        QStringLiteral("A new recording starts with an empty list: steps you start over from are lost."),
+        QStringLiteral("Lần ghi mới bắt đầu với danh sách trống: các bước cũ sẽ mất nếu bắt đầu lại.")));
+    QPushButton* keep = alert.addButton(
+        Lang::pick(QStringLiteral("Keep and record more"), QStringLiteral("Giữ và ghi tiếp")),
+        QMessageBox::AcceptRole);
+    QPushButton* discard
+        = alert.addButton(Lang::pick(QStringLiteral("Start over"), QStringLiteral("Bắt đầu lại")),
+            QMessageBox::DestructiveRole);
+    QPushButton* cancel = alert.addButton(
+        Lang::pick(QStringLiteral("Cancel"), QStringLiteral("Huỷ")), QMessageBox::RejectRole);
+    PromptKeys::assign(alert, keep, cancel);
+    QAbstractButton* answer = PromptKeys::exec(alert);
+    return answer == keep ? Answer::keep : answer == discard ? Answer::discard : Answer::cancel;
+}
+
 QString StepsView::subtitle(int count)
 {
-    return QString::number(count) + Lang::pick(QStringLiteral(" steps"), QStringLiteral(" bước"));
+    return Lang::count(count, QStringLiteral("step"), QStringLiteral("steps"), QStringLiteral("bước"));
 }
 
 QString StepsView::summaryLine(const QList<Step*>& steps)
@@ -162,7 +189,44 @@ QString StepsView::timestampedName(const QString& base, const QDateTime& time)
 
 QString StepsView::summaryText() const
 {
-    return summary->text();
+    return summary->toolTip();
+}
+
+QString StepsView::twoLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    int secondStart = -1;
+    for (int n = 0; n < 3; ++n) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (n == 1)
+            secondStart = line.textStart();
+        if (n == 2) {
+            layout.endLayout();
+            // The rest does not fit: the second line ends in an ellipsis, never half a line shown.
+            const QString rest = text.mid(secondStart);
+            return text.left(secondStart) + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+        }
+    }
+    layout.endLayout();
+    return text;
+}
+
+void StepsView::showSummary()
+{
+    const QString full = summaryLine(recorder.steps());
+    const int width = summary->contentsRect().width();
+    summary->setToolTip(full);
+    summary->setText(width > 0 ? twoLines(full, summary->font(), width) : full);
+}
+
+void StepsView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    showSummary();
 }
 
 QString StepsView::shownSubtitle() const
@@ -189,7 +253,7 @@ void StepsView::rebuild()
         const QUuid id = step->id;
         auto* row = new StepRow(
             i, *step, thumbnails.value(id), [this, id] { deleteStep(id); }, listHost);
-        connect(step, &Step::textChanged, this, [this] { summary->setText(summaryLine(recorder.steps())); });
+        connect(step, &Step::textChanged, this, [this] { showSummary(); });
         list->addWidget(row);
         rowList << row;
         if (!row->hasThumbnail())
@@ -214,7 +278,7 @@ void StepsView::refreshTexts()
     header->updateGeometry();
     emptyText->setText(Lang::pick(QStringLiteral("No steps yet. Start recording, then capture each screen."),
         QStringLiteral("Chưa có bước nào. Bật ghi rồi chụp từng màn hình.")));
-    summary->setText(summaryLine(steps));
+    showSummary();
     content->setCurrentIndex(steps.isEmpty() ? 0 : 1);
     chips.at(0)->setText(Lang::pick(QStringLiteral("Long image"), QStringLiteral("Xuất ảnh dài")));
     chips.at(1)->setText(QStringLiteral("PDF"));
@@ -262,14 +326,7 @@ void StepsView::loadThumbnail(StepRow& row)
 
 void StepsView::recordMore()
 {
-    if (recorder.isRecording())
-        return;
-    const QList<Step*> kept = recorder.steps();
-    for (Step* step : kept)
-        step->setParent(nullptr);
-    recorder.start();
-    recorder.setSteps(kept);
-    recorder.persistDraft();
+    recorder.recordMore();
 }
 
 void StepsView::deleteStep(const QUuid& id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KivPlus/Steps/StepSnapshot.h"
+#include "KivPlus/Steps/StepsRecorder.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -43,8 +44,14 @@ public:
         askSaveURL;
     static std::function<std::optional<QString>(QWidget* parent)> askExportFolder;
 
+    // Asks what becomes of `count` steps not exported yet when a new recording starts.
+    static StepsRecorder::KeepAnswer askKeep(int count);
+
     static QString subtitle(int count);
     static QString summaryLine(const QList<Step*>& steps);
+    // `text` as it fits two lines of `width`: whole, or cut at the end of the second line with an
+    // ellipsis.
+    static QString twoLines(const QString& text, const QFont& font, int width);
     static QString timestampedName(const QString& base, const QDateTime& time);
 
     void exportSteps(Export kind);
@@ -71,10 +78,12 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
     void refreshTexts();
+    void showSummary();
     void setExporting(bool on);
     void finishExport(std::optional<QString> written, int count, bool footerOn);
     void loadThumbnail(StepRow& row);

@@ -131,10 +131,15 @@ void StepsView::exportSteps(Export kind)
         return;
     setExporting(true);
     QPointer<StepsView> self(this);
+    QPointer<StepsRecorder> owner(&recorder);
     const bool footerOn = StepsExport::footerEnabled();
-    GlobalQueue::async([self, kind, steps, target = *destination, footerOn] {
+    GlobalQueue::async([self, owner, kind, steps, target = *destination, footerOn] {
         const Outcome outcome = run(kind, steps, target, footerOn);
-        MainQueue::async([self, outcome] {
+        MainQueue::async([self, owner, outcome, count = steps.size()] {
+            // Written out, the steps may go with the next recording without a question (unless
+            // more came meanwhile).
+            if (owner && outcome.written && !outcome.tooLarge && owner->steps().size() == count)
+                owner->markExported();
             if (!self) {
                 // The window closed meanwhile: the user still hears how it ended.
                 if (outcome.tooLarge || !outcome.written)

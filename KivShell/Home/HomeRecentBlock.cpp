@@ -212,8 +212,8 @@ void HomeRecentBlock::refreshTexts()
     palette.setColor(QPalette::PlaceholderText, Ed::textMuted().resolve(this));
     filter->setPalette(palette);
     filter->setPlaceholderText(Lang::pick(QStringLiteral("Search "), QStringLiteral("Tìm trong "))
-        + QString::number(model.texts().size())
-        + Lang::pick(QStringLiteral(" texts"), QStringLiteral(" đoạn chữ")));
+        + Lang::count(model.texts().size(), QStringLiteral("text"), QStringLiteral("texts"),
+            QStringLiteral("đoạn chữ")));
     if (model.tab() != HomeModel::Tab::text)
         return;
     if (model.texts().isEmpty()) {

@@ -3,6 +3,7 @@
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/KeyCombo.h"
 #include "KivKit/ScreenPermission.h"
+#include "Platform/DisplaySession.h"
 
 #include <QPointer>
 
@@ -10,6 +11,7 @@ WelcomeModel::Sources WelcomeModel::Sources::standard()
 {
     Sources sources;
     sources.granted = &ScreenPermission::isScreenCaptureGranted;
+    sources.waylandSession = &DisplaySession::isWaylandSession;
     sources.shortcut = [](HotkeyAction action) {
         const std::optional<KeyCombo> combo = HotkeyCenter::shared().combo(action);
         return combo ? combo->displayString() : QString();

@@ -18,6 +18,9 @@ public:
     struct Sources {
         // Whether screen capture is granted now (asked afresh each time).
         std::function<bool()> granted;
+        // Whether the desktop session is a Wayland one, whose X server (XWayland) shows only X11
+        // programs; empty: an X11 session.
+        std::function<bool()> waylandSession;
         // The display text of an action's shortcut; empty when it has none.
         std::function<QString(HotkeyAction)> shortcut;
         KitClock* clock = nullptr; // null: the real clock
@@ -31,6 +34,7 @@ public:
     int step() const { return currentStep; }
     bool granted() const { return isGranted; }
     bool asked() const { return hasAsked; }
+    bool waylandSession() const { return sources.waylandSession && sources.waylandSession(); }
     bool captureDone() const { return isCaptureDone; }
     bool ocrDone() const { return isOCRDone; }
     QString ocrResultText() const { return resultText; }

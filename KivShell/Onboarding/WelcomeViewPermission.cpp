@@ -10,7 +10,6 @@
 #include "KivKit/UI/KivMascotView.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Onboarding/PermissionPromise.h"
-#include "KivShell/Onboarding/PermissionSettingsMock.h"
 #include "KivShell/Onboarding/PermissionStepRow.h"
 #include "KivShell/Onboarding/WelcomeBanner.h"
 #include "KivShell/Onboarding/WelcomeModel.h"
@@ -55,29 +54,48 @@ private:
 void WelcomeView::buildPermissionStep(QBoxLayout* column, QWidget* parent)
 {
     using namespace WelcomeViewPermissionLocal;
+    // What X11 gives: any client may read the screen, so there is nothing to ask for or switch on.
+    // A Wayland session's X server (XWayland) holds only X11 programs; without an X server there is
+    // no capture at all.
     const bool granted = model.granted();
     const bool asked = model.asked();
+    const bool wayland = granted && model.waylandSession();
 
     auto* header = new QWidget(parent);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(16);
     headerRow->addWidget(
-        new KivMascotView(granted ? KivMood::saved : KivMood::ready, 68, true, header), 0, Qt::AlignTop);
+        new KivMascotView(granted && !wayland ? KivMood::saved : KivMood::ready, 68, true, header), 0,
+        Qt::AlignTop);
     auto* words = new QVBoxLayout;
     words->setSpacing(6);
-    words->addWidget(label(
-        Lang::pick(QStringLiteral("Allow screen capture"), QStringLiteral("Cho phép chụp màn hình")),
-        Theme::nsUIFont(24, Theme::Weight::bold), Ed::text().resolve(this), true, Qt::AlignLeft, 0, header));
-    QLabel* explanation = label(
-        Lang::pick(
-            QStringLiteral("Vantle needs to read your screen, even for a single screenshot. It never records "
-                           "video in the background."),
+    const QString title = !granted ? Lang::pick(QStringLiteral("Screen capture is unavailable"),
+                              QStringLiteral("Chưa chụp được màn hình"))
+        : wayland
+        ? Lang::pick(QStringLiteral("Screen capture is limited"), QStringLiteral("Chụp màn hình bị giới hạn"))
+        : Lang::pick(QStringLiteral("Screen capture is ready"), QStringLiteral("Chụp màn hình đã sẵn sàng"));
+    words->addWidget(label(title, Theme::nsUIFont(24, Theme::Weight::bold), Ed::text().resolve(this), true,
+        Qt::AlignLeft, 0, header));
+    const QString why = !granted
+        ? Lang::pick(QStringLiteral("Vantle reads the screen through the X server, and none answers here."),
+            QStringLiteral("Vantle đọc màn hình qua máy chủ X, nhưng ở đây chưa có máy chủ X nào trả lời."))
+        : wayland
+        ? Lang::pick(
+            QStringLiteral("This session runs Wayland. Vantle reads the screen through XWayland, which "
+                           "holds only X11 programs."),
+            QStringLiteral("Phiên này chạy Wayland. Vantle đọc màn hình qua XWayland, nơi chỉ có các chương "
+                           "trình X11."))
+        : Lang::pick(
+            QStringLiteral("On X11 every program may read the screen, so there is nothing to switch on. "
+                           "Vantle reads it only when you take a shot and never records it in the "
+                           "background."),
             QStringLiteral(
-                "Vantle cần đọc màn hình, kể cả khi chỉ chụp một tấm. Vantle không bao giờ quay video "
-                "chạy ngầm.")),
-        Theme::nsUIFont(14, Theme::Weight::regular), Ed::textMuted().resolve(this), true, Qt::AlignLeft, 0,
-        header);
+                "Trên X11, chương trình nào cũng được đọc màn hình nên không có gì phải bật. Vantle "
+                "chỉ đọc màn hình khi bạn bấm chụp và không bao giờ ghi hình chạy ngầm."));
+    QLabel* explanation = label(why, Theme::nsUIFont(14, Theme::Weight::regular),
+        Ed::textMuted().resolve(this), true, Qt::AlignLeft, 0, header);
+    explanation->setObjectName(QStringLiteral("permissionExplanation"));
     explanation->setText(
         QStringLiteral("<div style=\"line-height: 120%\">%1</div>").arg(explanation->text().toHtmlEscaped()));
     explanation->setTextFormat(Qt::RichText);
@@ -111,28 +129,62 @@ void WelcomeView::buildPermissionStep(QBoxLayout* column, QWidget* parent)
     grid->setColumnStretch(1, 1);
     column->addWidget(promises);
 
-    auto* panelContent = new QWidget;
-    auto* panelRow = new QHBoxLayout(panelContent);
-    panelRow->setContentsMargins(16, 16, 16, 16);
-    panelRow->setSpacing(20);
-    panelRow->addWidget(new PermissionSettingsMock(granted, panelContent), 0, Qt::AlignVCenter);
-    auto* checklist = new QVBoxLayout;
-    checklist->setSpacing(13);
-    const QString steps[] = {
-        Lang::pick(QStringLiteral("Click Allow below"), QStringLiteral("Bấm Cho phép bên dưới")),
-        Lang::pick(QStringLiteral("Switch Vantle on in system settings"),
-            QStringLiteral("Bật công tắc Vantle trong cài đặt hệ thống")),
-        Lang::pick(
-            QStringLiteral("Come back and reopen Vantle"), QStringLiteral("Quay lại và mở lại Vantle")),
+    struct Fact {
+        QString text;
+        bool done;
+        bool current;
     };
-    for (int n = 1; n <= 3; ++n) {
-        const bool done = n == 1 ? (asked || granted) : granted;
-        const bool current = n == 1 ? (!asked && !granted) : (asked && !granted);
-        auto* row = new PermissionStepRow(n, steps[n - 1], done, current, panelContent);
+    QList<Fact> facts;
+    if (!granted) {
+        facts = {
+            { Lang::pick(QStringLiteral("Check again below"), QStringLiteral("Bấm Kiểm tra lại bên dưới")),
+                asked, !asked },
+            { Lang::pick(
+                  QStringLiteral("Log in to an X11 session"), QStringLiteral("Đăng nhập một phiên X11")),
+                false, asked },
+            { Lang::pick(
+                  QStringLiteral("Come back and reopen Vantle"), QStringLiteral("Quay lại và mở lại Vantle")),
+                false, asked },
+        };
+    } else if (wayland) {
+        facts = {
+            { Lang::pick(QStringLiteral("X11 programs can be captured"),
+                  QStringLiteral("Chụp được các chương trình X11")),
+                true, false },
+            { Lang::pick(QStringLiteral("Wayland windows come out black in shots"),
+                  QStringLiteral("Cửa sổ Wayland sẽ bị đen trong ảnh chụp")),
+                false, true },
+            { Lang::pick(
+                  QStringLiteral("To capture everything, log in to an X11 session (such as “GNOME on Xorg”)"),
+                  QStringLiteral("Muốn chụp được tất cả, hãy đăng nhập phiên X11 (ví dụ “GNOME on Xorg”)")),
+                false, true },
+        };
+    } else {
+        facts = {
+            { Lang::pick(QStringLiteral("This session runs X11: every window can be captured"),
+                  QStringLiteral("Phiên này chạy X11: chụp được mọi cửa sổ")),
+                true, false },
+            { Lang::pick(QStringLiteral("No switch in system settings, no restart"),
+                  QStringLiteral("Không cần bật công tắc nào, không cần mở lại")),
+                true, false },
+            { Lang::pick(QStringLiteral(
+                             "In a Wayland session only X11 programs would show; Wayland windows come out "
+                             "black"),
+                  QStringLiteral(
+                      "Trong phiên Wayland chỉ thấy các chương trình X11; cửa sổ Wayland sẽ bị đen")),
+                false, false },
+        };
+    }
+    auto* panelContent = new QWidget;
+    auto* checklist = new QVBoxLayout(panelContent);
+    checklist->setContentsMargins(16, 16, 16, 16);
+    checklist->setSpacing(13);
+    for (int n = 1; n <= facts.size(); ++n) {
+        const Fact& fact = facts.at(n - 1);
+        auto* row = new PermissionStepRow(n, fact.text, fact.done, fact.current, panelContent);
         row->setObjectName(QStringLiteral("permissionRow%1").arg(n));
         checklist->addWidget(row);
     }
-    panelRow->addLayout(checklist, 1);
     column->addWidget(new EdSurface(14, panelContent, parent));
 
     column->addWidget(permissionActions(parent));
@@ -144,6 +196,7 @@ QWidget* WelcomeView::permissionActions(QWidget* parent)
     using namespace WelcomeViewPermissionLocal;
     const bool granted = model.granted();
     const bool asked = model.asked();
+    const bool wayland = granted && model.waylandSession();
     auto* actionsRow = new QWidget(parent);
     auto* row = new QHBoxLayout(actionsRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +209,11 @@ QWidget* WelcomeView::permissionActions(QWidget* parent)
     pill.padding = QMargins(12, 8, 12, 8);
     pill.spacing = 7;
     pill.maxWidth = 320;
-    if (granted) {
+    if (wayland) {
+        pill.glyphColor = [](const QWidget* w) { return Ed::warning().resolve(w); };
+        pill.textColor = [](const QWidget* w) { return Ed::text().resolve(w); };
+        pill.fill = [](const QWidget*) { return faded(Theme::sun(), 0.2); };
+    } else if (granted) {
         pill.glyphColor = [](const QWidget*) { return Theme::green(); };
         pill.textColor = [](const QWidget*) { return Theme::green(); };
         pill.fill = [](const QWidget*) { return faded(Theme::green(), 0.12); };
@@ -165,22 +222,23 @@ QWidget* WelcomeView::permissionActions(QWidget* parent)
         pill.textColor = [](const QWidget* w) { return Ed::textMuted().resolve(w); };
         pill.fill = [](const QWidget* w) { return faded(Ed::textMuted().resolve(w), 0.12); };
     }
-    const QString status = granted
-        ? Lang::pick(QStringLiteral("On — you're all set"), QStringLiteral("Đã bật, sẵn sàng chụp"))
-        : asked ? Lang::pick(
-              QStringLiteral("Switched on? Reopen to apply"), QStringLiteral("Bật rồi? Mở lại để áp dụng"))
-                : Lang::pick(QStringLiteral("Not on yet"), QStringLiteral("Chưa bật"));
+    const QString status = wayland
+        ? Lang::pick(QStringLiteral("Only X11 windows"), QStringLiteral("Chỉ chụp được cửa sổ X11"))
+        : granted ? Lang::pick(QStringLiteral("Capture is available"), QStringLiteral("Chụp được ngay"))
+        : asked   ? Lang::pick(QStringLiteral("Still none? Reopen in an X11 session"),
+                QStringLiteral("Vẫn chưa có? Mở lại trong phiên X11"))
+                  : Lang::pick(QStringLiteral("No X server"), QStringLiteral("Chưa có máy chủ X"));
     auto* statusPill = new WelcomeBanner(status, pill, actionsRow);
     statusPill->setObjectName(QStringLiteral("permissionStatus"));
     row->addWidget(statusPill, 0, Qt::AlignVCenter);
     row->addStretch(1);
     row->addSpacing(8);
     if (!granted) {
-        // There is no settings pane to open on these desktops: asking, then reopening, is the way.
+        // No settings pane grants anything here: looking again, then reopening, is the way.
         auto* button = asked
             ? new EdButton(Lang::pick(QStringLiteral("Quit & reopen"), QStringLiteral("Thoát và mở lại")),
                 KivButtonKind::primary, 32, actionsRow)
-            : new EdButton(Lang::pick(QStringLiteral("Allow…"), QStringLiteral("Cho phép…")),
+            : new EdButton(Lang::pick(QStringLiteral("Check again"), QStringLiteral("Kiểm tra lại")),
                 KivButtonKind::primary, 32, actionsRow);
         button->setObjectName(asked ? QStringLiteral("relaunch") : QStringLiteral("allow"));
         button->setFocusPolicy(Qt::NoFocus);
@@ -263,13 +321,12 @@ QWidget* WelcomeView::permissionNotice(QWidget* parent)
     style.padding = QMargins(14, 10, 14, 10);
     style.maxWidth = 420;
     auto* banner = new WelcomeBanner(
-        Lang::pick(QStringLiteral("Screen capture permission is needed before you can try this step."),
-            QStringLiteral("Cần cấp quyền chụp màn hình trước khi thử thao tác này.")),
+        Lang::pick(QStringLiteral("Screen capture needs an X server, and none answers here."),
+            QStringLiteral("Chụp màn hình cần máy chủ X, nhưng ở đây chưa có máy chủ X nào trả lời.")),
         style, notice);
     banner->setObjectName(QStringLiteral("permissionNotice"));
     stack->addWidget(banner, 0, Qt::AlignHCenter);
-    auto* allow = new EdButton(
-        Lang::pick(QStringLiteral("Allow screen capture…"), QStringLiteral("Cấp quyền chụp màn hình…")),
+    auto* allow = new EdButton(Lang::pick(QStringLiteral("What to do…"), QStringLiteral("Cách khắc phục…")),
         KivButtonKind::primary, 32, notice);
     allow->setObjectName(QStringLiteral("allowScreenCapture"));
     allow->setFocusPolicy(Qt::NoFocus);

@@ -15,7 +15,7 @@ WelcomeWindow::WelcomeWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    // The content keeps its size; a menu bar the shell adds goes above it.
+    // The window takes the size of its content.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     for (const QKeySequence& key : { QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) }) {
         auto* shortcut = new QShortcut(key, this);

@@ -276,7 +276,9 @@ void showKeptToast(const std::optional<QString>& reason, const ShotPtr& kept)
 {
     const QString where = Lang::pick(
         QStringLiteral("The shot is kept in History."), QStringLiteral("Ảnh vẫn được giữ trong Lịch sử."));
-    const QString subtitle = reason ? *reason + QStringLiteral(". ") + where : where;
+    // Where the shot is comes first: a long reason (a path, a system message) may be cut at the
+    // end of the card, never that.
+    const QString subtitle = reason ? where + QLatin1Char(' ') + *reason + QLatin1Char('.') : where;
     const QString title
         = Lang::pick(QStringLiteral("Could not save the image"), QStringLiteral("Không lưu được ảnh"));
     // Without widgets (a command-line use of the library) the hub's plain toast says it.

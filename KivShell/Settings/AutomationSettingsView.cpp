@@ -97,7 +97,7 @@ AutomationSettingsView::AutomationSettingsView(QWidget* parent)
                     QStringLiteral("Call from your desktop's launcher, a keyboard-shortcut daemon or a shell "
                                    "script with "),
                     QStringLiteral(
-                        "Gọi từ trình khởi chạy của màn hình, trình phím tắt hoặc script shell bằng "
+                        "Gọi từ trình khởi chạy của màn hình, trình phím tắt hoặc tập lệnh shell bằng "
                         "link ")),
                 SettingsPalette::snowInk(dark).name(),
                 Theme::nsMonoFont(12, Theme::Weight::medium).family()));
@@ -125,7 +125,7 @@ AutomationSettingsView::AutomationSettingsView(QWidget* parent)
     addContent(featured);
 
     auto* install = new SettingsButton(Lang::pick(QStringLiteral("Install launcher script commands…"),
-        QStringLiteral("Cài script command cho launcher…")));
+        QStringLiteral("Cài tập lệnh cho trình khởi chạy…")));
     install->setObjectName(QStringLiteral("installScripts"));
     install->setToolTip(
         Lang::pick(QStringLiteral("Creates one script per link and shows the folder. Add them to "
@@ -133,7 +133,7 @@ AutomationSettingsView::AutomationSettingsView(QWidget* parent)
                                   "keyboard-shortcut daemon (sxhkd, xbindkeys), or run them from a "
                                   "shell."),
             QStringLiteral(
-                "Tạo một script cho mỗi link rồi mở thư mục. Thêm chúng vào menu của trình khởi chạy, gán "
+                "Tạo một tập lệnh cho mỗi link rồi mở thư mục. Thêm chúng vào menu của trình khởi chạy, gán "
                 "phím trong trình phím tắt (sxhkd, xbindkeys), hoặc chạy từ shell.")));
     connect(install, &QAbstractButton::clicked, this, &AutomationSettingsView::installScriptCommands);
     auto* installBox = new QVBoxLayout;
@@ -196,10 +196,10 @@ void AutomationSettingsView::installScriptCommands()
                    .arg(result.failures.join(QStringLiteral(", ")), result.folder);
         color = Theme::red();
     } else {
-        text = Lang::pick(
-            QStringLiteral("%1 scripts written to %2."), QStringLiteral("Đã ghi %1 script vào %2."))
-                   .arg(result.written.size())
-                   .arg(result.folder);
+        text = Lang::pick(QStringLiteral("%1 written to %2."), QStringLiteral("Đã ghi %1 vào %2."))
+                   .arg(Lang::count(result.written.size(), QStringLiteral("script"),
+                            QStringLiteral("scripts"), QStringLiteral("tập lệnh")),
+                       result.folder);
         FileViewer::reveal(result.folder);
     }
     status->setText(text);

@@ -168,7 +168,8 @@ GeneralSettingsView::GeneralSettingsView(AppSettings* settings, QWidget* parent)
             ? pick("In the sandboxed build, scrolling capture works in manual mode: scroll the page "
                    "yourself, then press Esc "
                    "when done. Scrolling capture in Terminal / VS Code usually looks poor.",
-                "Ở bản sandbox, chụp cuộn chạy chế độ cuộn tay: tự cuộn trang rồi bấm Esc để kết thúc. Chụp "
+                "Ở bản chạy cách ly, chụp cuộn chạy chế độ cuộn tay: tự cuộn trang rồi bấm Esc để kết thúc. "
+                "Chụp "
                 "cuộn trong "
                 "Terminal / VS Code thường không đẹp.")
             : pick("May conflict with tools that reverse the scroll direction. Scrolling capture in Terminal "

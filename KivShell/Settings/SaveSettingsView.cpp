@@ -225,7 +225,7 @@ SaveSettingsView::SaveSettingsView(AppSettings* settings, QWidget* parent)
     second->addWidget(SettingsForm::toggleRow(
         pick("Attach context to shots (bug bundle)", "Lưu kèm ngữ cảnh (gói báo lỗi)"),
         pick("App, window title, tab URL, system version, machine, resolution.",
-            "App, tiêu đề cửa sổ, URL tab, phiên bản hệ điều hành, máy, độ phân giải."),
+            "Ứng dụng, tiêu đề cửa sổ, URL của thẻ, phiên bản hệ điều hành, máy, độ phân giải."),
         s.attachContext(), [this](bool on) { s.setAttachContext(on); }, &context));
     addExtra(second);
 

@@ -12,6 +12,26 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace SettingsPageLocal {
+
+// The scrolled column. Its layout's minimum height is the height at the narrowest width, where
+// every wrapping text takes a line per word; the scroll area would make the column that tall and
+// leave a long blank below the settings. Its true height comes from the width it is given.
+class PageColumn : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize minimumSizeHint() const override
+    {
+        const QLayout* column = layout();
+        if (!column || !column->hasHeightForWidth())
+            return QWidget::minimumSizeHint();
+        return { column->minimumSize().width(), 0 };
+    }
+};
+
+} // namespace SettingsPageLocal
+
 SettingsPage::SettingsPage(const QString& title, bool hasExtras, QWidget* parent)
     : QScrollArea(parent)
     , extrasShown(hasExtras)
@@ -20,7 +40,7 @@ SettingsPage::SettingsPage(const QString& title, bool hasExtras, QWidget* parent
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     const bool dark = Appearance::isDark(parent ? parent : this);
-    auto* inner = new QWidget;
+    auto* inner = new SettingsPageLocal::PageColumn;
     inner->setAutoFillBackground(false);
     QPalette pagePalette = inner->palette();
     pagePalette.setColor(QPalette::WindowText, SettingsPalette::snowInk(dark));
@@ -50,7 +70,10 @@ SettingsPage::SettingsPage(const QString& title, bool hasExtras, QWidget* parent
     content->addWidget(heading);
     mainColumn->addLayout(content);
     mainColumn->addSpacing(18);
-    mainColumn->addStretch(1);
+    // With extras, room the page has to spare goes below them, never between the content and the
+    // extras.
+    if (!extrasShown)
+        mainColumn->addStretch(1);
     footer = new QVBoxLayout;
     footer->setSpacing(0);
     mainColumn->addLayout(footer);
@@ -65,7 +88,7 @@ SettingsPage::SettingsPage(const QString& title, bool hasExtras, QWidget* parent
         extras->setSpacing(18);
         column->addLayout(extras);
     }
-    column->addStretch(0);
+    column->addStretch(extrasShown ? 1 : 0);
     setWidget(inner);
 }
 
@@ -114,7 +137,8 @@ void SettingsPage::resizeEvent(QResizeEvent* event)
 
 void SettingsPage::fitMainBlock()
 {
-    // The main block fills the first screen, so the footer stands at its foot and the extras start
-    // below it.
-    main->setMinimumHeight(std::max(0, viewport()->height() - 44 - 12));
+    // Without extras the main block fills the first screen, so the footer stands at its foot. With
+    // extras it takes only what its content needs: filling the screen would push the extras below
+    // the fold behind a blank, where nobody guesses that settings wait.
+    main->setMinimumHeight(extrasShown ? 0 : std::max(0, viewport()->height() - 44 - 12));
 }

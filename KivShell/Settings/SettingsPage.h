@@ -8,8 +8,9 @@
 class QVBoxLayout;
 
 // The frame of every settings page: a scrolling column inset 28 at the sides, 34 at the top and 22
-// at the bottom, with the title, the content (18 apart), and the footer at the foot of the first
-// screen; with extras, a "More options" section below the first screen holds them.
+// at the bottom, with the title, the content (18 apart), and the footer; without extras the footer
+// stands at the foot of the first screen, with extras a "More options" section follows the
+// content and the footer directly.
 class SettingsPage : public QScrollArea {
     Q_OBJECT
 public:

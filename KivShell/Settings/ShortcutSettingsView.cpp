@@ -83,7 +83,8 @@ ShortcutSettingsView::ShortcutSettingsView(HotkeyCenter* hotkeys, QWidget* paren
     auto* note = new SettingsNote(
         Lang::pick(QStringLiteral("Click a key box to record a new combination. Combinations the "
                                   "desktop already uses are flagged in yellow."),
-            QStringLiteral("Bấm vào ô phím để ghi lại tổ hợp mới. Tổ hợp trùng với desktop sẽ báo vàng.")),
+            QStringLiteral(
+                "Bấm vào ô phím để ghi lại tổ hợp mới. Tổ hợp mà màn hình làm việc đã dùng sẽ báo vàng.")),
         false);
     note->setToolTip(ShortcutSettingsViewLocal::whileRecordingText());
     addContent(note);

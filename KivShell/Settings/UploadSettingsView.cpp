@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace UploadSettingsLocal {
@@ -291,6 +292,9 @@ void UploadSettingsView::showResult(bool ok, const QString& text)
     result->setStyleSheet(
         QStringLiteral("QLabel { color: %1; }").arg((ok ? Theme::green() : Theme::red()).name()));
     result->show();
+    // The answer sits at the foot of the page: it is scrolled into view once the page has laid it
+    // out, however far up the page was.
+    QTimer::singleShot(0, this, [this] { ensureWidgetVisible(result, 0, 22); });
 }
 
 void UploadSettingsView::testConnection()

@@ -1,6 +1,7 @@
 #include "Vantle/MainMenu.h"
 
 #include "KivKit/UI/WindowFrame.h"
+#include "KivShell/Onboarding/WelcomeWindow.h"
 
 #include "KivKit/HotkeyCenter.h"
 #include "KivKit/Lang.h"
@@ -219,6 +220,44 @@ TEST(MainMenuGuiTest, TitledWindowsCarryTheBarRebuiltOnLanguageChange)
     QMenu* help = bar->actions().last()->menu();
     ASSERT_TRUE(help);
     EXPECT_TRUE(titles(help).contains(QStringLiteral("Help && FAQ"))) << titles(help).join('|').toStdString();
+}
+
+// The editor's menus act on an editor, so only editors carry them; the welcome window, which leads
+// through its steps with its own buttons, carries no bar at all.
+TEST(MainMenuGuiTest, EditorMenusOnlyInEditorsAndNoBarOnTheWelcomeWindow)
+{
+    MainMenu& menus = MainMenu::shared();
+    const auto savedMenus = menus.editorMenus;
+    const auto savedDocument = menus.isDocumentWindow;
+    QWidget editor;
+    editor.setLayout(new QVBoxLayout);
+    QWidget tool;
+    tool.setLayout(new QVBoxLayout);
+    WelcomeWindow welcome;
+    menus.editorMenus
+        = [](QWidget* window) { return QList<QMenu*> { new QMenu(QStringLiteral("Image"), window) }; };
+    menus.isDocumentWindow = [&editor](QWidget* window) { return window == &editor; };
+    menus.install();
+    editor.show();
+    tool.show();
+    welcome.show();
+    TestSupport::drainMainQueue();
+    const auto barTitles = [](QWidget& window) {
+        QStringList list;
+        if (auto* bar = qobject_cast<QMenuBar*>(window.layout()->menuBar()))
+            for (const QAction* action : bar->actions())
+                list << action->text();
+        return list;
+    };
+    EXPECT_EQ(barTitles(editor),
+        (QStringList { QStringLiteral("Vantle"), QStringLiteral("Capture"), QStringLiteral("Image"),
+            QStringLiteral("Window"), QStringLiteral("Help") }));
+    EXPECT_EQ(barTitles(tool),
+        (QStringList { QStringLiteral("Vantle"), QStringLiteral("Capture"), QStringLiteral("Window"),
+            QStringLiteral("Help") }));
+    EXPECT_EQ(welcome.findChild<QMenuBar*>(), nullptr);
+    menus.editorMenus = savedMenus;
+    menus.isDocumentWindow = savedDocument;
 }
 
 // The bar goes above a window's content, and the content keeps the size the window was built with:

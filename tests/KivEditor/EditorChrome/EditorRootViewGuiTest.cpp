@@ -435,6 +435,15 @@ TEST_F(EditorRootViewTest, ZoomHUDActsOnTheCanvasAndFollowsTheHintsSetting)
     EXPECT_DOUBLE_EQ(model().zoom(), 1);
     EXPECT_EQ(hud->fitButton()->text(), QStringLiteral("Ctrl+1 Fit"));
 
+    // A narrow strip shows the hints that fit, each whole; never a hint cut in its middle.
+    const QStringList all = hud->hintLine()->toolTip().split(QStringLiteral(" · "));
+    ASSERT_GE(all.size(), 3);
+    hud->resize(hud->sizeHint().width() - 40, hud->height());
+    QApplication::processEvents();
+    const QStringList shown = hud->shownHints().split(QStringLiteral(" · "));
+    EXPECT_LT(shown.size(), all.size());
+    EXPECT_EQ(shown, all.mid(0, shown.size()));
+
     AppSettings::shared().setShowKeyHints(false);
     TestSupport::drainMainQueue();
     EXPECT_FALSE(hud->showsHints());

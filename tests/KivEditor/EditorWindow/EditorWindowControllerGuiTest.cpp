@@ -646,6 +646,42 @@ TEST_F(EditorWindowControllerTest, UploadSendsTheImageRenderedAfterTheCheckAndAF
     Kiv::shared().upload = {};
 }
 
+TEST_F(EditorWindowControllerTest, AShareLinkThatCannotBeMadeIsSaidBeforeTheSensitiveCheck)
+{
+    int checks = 0;
+    int shared = 0;
+    bool ready = false;
+    EditorHooks::shared().beforeUpload
+        = [&](EditorWindowController&, const QImage&, std::function<void(bool)> decide) {
+              ++checks;
+              decide(true);
+          };
+    Kiv::shared().shareLink = [&](const ShotPtr&) { ++shared; };
+    Kiv::shared().shareLinkReady = [&] {
+        if (!ready)
+            Kiv::shared().toast(QStringLiteral("Share links are not set up"), std::nullopt, KivMood::error);
+        return ready;
+    };
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(60, 40));
+    editor->perform(EditorKeyCommand::shareLink);
+    settle();
+    EXPECT_EQ(checks, 0) << "no check for a link that cannot be made";
+    EXPECT_EQ(shared, 0);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first().title, QStringLiteral("Share links are not set up"));
+
+    ready = true;
+    editor->perform(EditorKeyCommand::shareLink);
+    settle();
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        TestSupport::drainMainQueue();
+        return shared == 1;
+    }));
+    EXPECT_EQ(checks, 1);
+    Kiv::shared().shareLink = {};
+    Kiv::shared().shareLinkReady = {};
+}
+
 TEST_F(EditorWindowControllerTest, RenamingAPackageNeverReplacesAnotherOne)
 {
     const QString package = writePackage(QStringLiteral("Report.vantle"));
@@ -755,6 +791,31 @@ TEST_F(EditorWindowControllerTest, TheCanvasFillsTheWindowAndAnswersToItsControl
     settle();
     EditorWindowController::finishClosingJobs();
     EXPECT_EQ(recorded.size(), 1) << "a closed fresh capture is one history row";
+}
+
+TEST_F(EditorWindowControllerTest, EscapeLeavesTheBeautifyPanelBeforeItClosesTheEditor)
+{
+    EditorHooks::shared().beautifyPanel = [](EditorWindowController&) { return new QWidget; };
+    EditorWindowController* editor = EditorWindowController::openShot(EditorFixtures::makeShot(300, 200));
+    auto* canvas = editor->window()->findChild<CanvasView*>();
+    ASSERT_NE(canvas, nullptr);
+    editor->toggleBeautify();
+    ASSERT_TRUE(editor->model().beautifyOpen());
+
+    AppSettings::shared().setEscBehavior(EscBehavior::close);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &escape);
+    TestSupport::drainMainQueue();
+    EXPECT_FALSE(editor->model().beautifyOpen());
+    ASSERT_EQ(EditorWindowController::openEditors().size(), 1) << "the first Escape only shuts the panel";
+    EXPECT_TRUE(copied.isEmpty());
+
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &again);
+    AppSettings::shared().setEscBehavior(EscBehavior::copyAndClose);
+    EXPECT_TRUE(TestSupport::waitUntil([] { return EditorWindowController::openEditors().isEmpty(); }));
+    settle();
+    EditorWindowController::finishClosingJobs();
 }
 
 TEST_F(EditorWindowControllerTest, RecognitionCacheKeepsOnlyLinesReadFromTheCurrentBase)

@@ -6,6 +6,7 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivPlus/Beautify/BeautifyRenderer.h"
 #include "KivPlus/Beautify/ColorWell.h"
+#include "KivPlus/Beautify/GradientSwatch.h"
 #include "KivPlus/Beautify/InlineBeautify.h"
 #include "KivPlus/Beautify/InlineBeautifyView.h"
 #include "KivPlus/Kit/PlusSwitch.h"
@@ -220,4 +221,31 @@ TEST_F(InlineBeautifyTest, PanelSwitchAndColourWellWriteThroughTheModel)
         editor->editorDocument()->undo();
     PlusEditors::settle();
     EXPECT_FALSE(view.backgroundSwitch()->isOn());
+}
+
+// A swatch whose gradient is close to the panel's ground (the night one on the dark panel, the mist
+// one on the light panel) gets an outline that stands out; the others keep the quiet hairline.
+TEST(GradientSwatchGuiTest, ASwatchLikeThePanelGetsAVisibleOutline)
+{
+    const QColor dark(0x1c, 0x1c, 0x1e);
+    const QColor light(Qt::white);
+    const QColor line(Qt::gray);
+    const QColor strong(Qt::red);
+    struct Row {
+        const char* name;
+        QColor ground;
+        int preset;
+        QColor expected;
+    };
+    const Row rows[] = {
+        { "night on the dark panel", dark, 7, strong },
+        { "warm gradient on the dark panel", dark, 0, line },
+        { "mist on the light panel", light, 5, strong },
+        { "night on the light panel", light, 7, line },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(GradientSwatch::ringColor(GradientPreset::clamped(row.preset), row.ground, line, strong),
+            row.expected);
+    }
 }

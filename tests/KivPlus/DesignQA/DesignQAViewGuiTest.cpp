@@ -23,7 +23,7 @@ TEST(DesignQAViewGuiTest, TitlesWithValues)
     EXPECT_EQ(QAPanel::alignmentTitle(5, -5, 2), QStringLiteral("Alignment · Δx 2 · Δy -2 px"))
         << "2.5 cut to 2";
     EXPECT_EQ(QAPanel::regionsTitle(0), QStringLiteral("No regions differ"));
-    EXPECT_EQ(QAPanel::regionsTitle(1), QStringLiteral("1 regions"));
+    EXPECT_EQ(QAPanel::regionsTitle(1), QStringLiteral("1 region"));
     EXPECT_EQ(QAPanel::columnsTitle(0), QStringLiteral("Columns · off"));
     EXPECT_EQ(QAPanel::columnsTitle(1), QStringLiteral("Columns · 1"));
     EXPECT_EQ(QARegionRow::sizeText(QRectF(0, 0, 81, 39), 2), QStringLiteral("40×19"));

@@ -2,8 +2,11 @@
 // new centred one after it closed; the close handler runs exactly once.
 #include "KivPlus/Shared/PlusWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -42,4 +45,35 @@ TEST(PlusWindowGuiTest, OneWindowPerIdentifierWithTheNewestContent)
     EXPECT_LE(std::abs(fresh->geometry().center().x() - screen.center().x()), 3);
     fresh->close();
     EXPECT_EQ(closes, 1);
+}
+
+// The application puts its menu bar above a shown window's content; a reused window must give its
+// new content the size asked for, not that size minus the bar.
+TEST(PlusWindowGuiTest, AReusedWindowKeepsTheContentSizeUnderItsMenuBar)
+{
+    for (const bool resizable : { true, false }) {
+        SCOPED_TRACE(resizable ? "resizable" : "fixed");
+        auto* first = new QLabel(QStringLiteral("one"));
+        PlusWindow* window = PlusWindow::present(
+            QStringLiteral("KivPlus.bar"), QStringLiteral("Tool"), resizable, first, 600, 400);
+        auto* bar = new QMenuBar(window);
+        bar->addMenu(QStringLiteral("Vantle"));
+        window->layout()->setMenuBar(bar);
+        const int barHeight = bar->sizeHint().height();
+        ASSERT_GT(barHeight, 0);
+        if (resizable)
+            window->resize(600, 400 + barHeight);
+        else
+            window->setFixedSize(600, 400 + barHeight);
+        QApplication::processEvents();
+
+        auto* second = new QLabel(QStringLiteral("two"));
+        PlusWindow::present(
+            QStringLiteral("KivPlus.bar"), QStringLiteral("Tool"), resizable, second, 600, 400);
+        QApplication::processEvents();
+        window->layout()->activate();
+        EXPECT_EQ(window->size(), QSize(600, 400 + barHeight));
+        EXPECT_EQ(second->height(), 400);
+        window->close();
+    }
 }

@@ -6,6 +6,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/HUDPanel.h"
+#include "KivKit/UI/ToastCenter.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Steps/StepsHUD.h"
 #include "ManualClock.h"
@@ -36,6 +37,8 @@ struct StepsRecording : ::testing::Test {
     QList<CaptureMode> captures;
     QStringList delivered;
     std::function<void()> press;
+    QList<int> asked;
+    std::function<void(StepsRecorder::KeepAnswer)> answer;
     std::unique_ptr<StepsRecorder> recorder;
 
     void SetUp() override
@@ -53,7 +56,7 @@ struct StepsRecording : ::testing::Test {
         Kiv::shared().toast = {};
         Kiv::shared().startCapture = {};
     }
-    std::unique_ptr<StepsRecorder> make(bool hud)
+    std::unique_ptr<StepsRecorder> make(bool hud, bool asks = false)
     {
         StepsRecorder::Services services;
         services.pointer = [this] { return std::optional<QPointF>(pointer); };
@@ -65,6 +68,12 @@ struct StepsRecording : ::testing::Test {
         };
         services.openList = [this] { ++listOpened; };
         services.showHUD = hud;
+        if (asks) {
+            services.askKeep = [this](int count, std::function<void(StepsRecorder::KeepAnswer)> reply) {
+                asked << count;
+                answer = std::move(reply);
+            };
+        }
         return std::make_unique<StepsRecorder>(data.path() + QStringLiteral("/StepsDraft"), clock, services);
     }
     void finish(const ShotPtr& shot)
@@ -158,6 +167,76 @@ TEST_F(StepsRecording, AddingAStepWhileIdleOpensTheListAndStartEmptiesIt)
     EXPECT_TRUE(recorder->steps().isEmpty());
     recorder->flushDraft();
     EXPECT_FALSE(QFileInfo::exists(recorder->draftDirectory())) << "a new recording deletes the draft";
+}
+
+TEST_F(StepsRecording, ANewRecordingAsksBeforeDroppingStepsNotExported)
+{
+    using Answer = StepsRecorder::KeepAnswer;
+    recorder = make(false, true);
+    recorder->addStep(windowShot(), false);
+    recorder->addStep(windowShot(), false);
+
+    recorder->start();
+    ASSERT_EQ(asked, QList<int> { 2 });
+    EXPECT_FALSE(recorder->isRecording()) << "nothing starts before the answer";
+    recorder->start();
+    EXPECT_EQ(asked.size(), 1) << "one question at a time";
+    answer(Answer::cancel);
+    EXPECT_FALSE(recorder->isRecording());
+    EXPECT_EQ(recorder->steps().size(), 2);
+
+    recorder->start();
+    answer(Answer::keep);
+    ASSERT_TRUE(recorder->isRecording());
+    finish(windowShot());
+    EXPECT_EQ(recorder->steps().size(), 3) << "kept steps, the new one after them";
+    recorder->stop();
+    recorder->flushDraft();
+    EXPECT_EQ(make(false)->steps().size(), 3) << "the kept list is the draft";
+
+    recorder->start();
+    EXPECT_EQ(asked.last(), 3);
+    answer(Answer::discard);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_TRUE(recorder->steps().isEmpty());
+    recorder->stop();
+
+    // Written out, the list goes with the next recording unasked; a step added after the export
+    // makes it worth asking again.
+    recorder->addStep(windowShot(), false);
+    recorder->markExported();
+    recorder->start();
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_TRUE(recorder->steps().isEmpty());
+    recorder->stop();
+    recorder->addStep(windowShot(), false);
+    recorder->markExported();
+    recorder->addStep(windowShot(), false);
+    recorder->start();
+    EXPECT_EQ(asked.size(), 4);
+
+    // "Record more" keeps the list by its own choice: no question.
+    answer(Answer::cancel);
+    recorder->recordMore();
+    EXPECT_EQ(asked.size(), 4);
+    EXPECT_TRUE(recorder->isRecording());
+    EXPECT_EQ(recorder->steps().size(), 2);
+}
+
+TEST_F(StepsRecording, TheAnnouncementNeverCoversTheHud)
+{
+    Kiv::shared().toast = [](const QString& title, std::optional<QString> subtitle, KivMood mood) {
+        ToastCenter::shared().show(title, subtitle, mood, 5.0);
+    };
+    recorder->start();
+    TestSupport::drainMainQueue();
+    QCoreApplication::processEvents();
+    HUDPanel* toast = ToastCenter::shared().panel();
+    ASSERT_TRUE(toast);
+    ASSERT_TRUE(recorder->hud());
+    EXPECT_FALSE(toast->geometry().intersects(recorder->hud()->geometry()));
+    ToastCenter::shared().dismiss();
 }
 
 TEST_F(StepsRecording, AStopPersistsAndANewRecorderRestoresTheSteps)

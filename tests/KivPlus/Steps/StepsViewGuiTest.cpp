@@ -8,6 +8,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Lang.h"
 #include "KivKit/UI/Appearance.h"
+#include "KivKit/UI/Theme.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Steps/StepRow.h"
 #include "KivPlus/Steps/StepsExport.h"
@@ -110,7 +111,7 @@ TEST_F(StepsWindow, EmptyOneAndManySteps)
 
     add(1);
     EXPECT_FALSE(view->showsEmptyState());
-    EXPECT_EQ(view->shownSubtitle(), QStringLiteral("· 1 steps"));
+    EXPECT_EQ(view->shownSubtitle(), QStringLiteral("· 1 step"));
     EXPECT_TRUE(view->footerCheck()->isEnabled());
 
     add(2);
@@ -258,4 +259,26 @@ TEST(StepsViewNames, TimestampedNameUsesAFixedPattern)
     EXPECT_EQ(
         StepsView::timestampedName(QStringLiteral("steps"), QDateTime(QDate(2026, 3, 1), QTime(14, 5, 9))),
         QStringLiteral("steps 2026-03-01 14.05.09"));
+}
+
+// The overview line over the list keeps to two lines: a long one ends in an ellipsis at the end of
+// the second line instead of being cut through its letters.
+TEST(StepsOverviewLine, ManyStepsEndInAnEllipsisOnTheSecondLine)
+{
+    const QFont font = Theme::nsUIFont(12, Theme::Weight::regular);
+    const QFontMetrics metrics(font);
+    QStringList entries;
+    for (int i = 1; i <= 40; ++i)
+        entries << QString::number(i) + QStringLiteral(". Open the settings window");
+    const QString full = entries.join(QStringLiteral(" · "));
+    for (const int width : { 300, 788 }) {
+        SCOPED_TRACE(width);
+        const QString shown = StepsView::twoLines(full, font, width);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+        EXPECT_TRUE(full.startsWith(shown.left(shown.size() - 1).trimmed()));
+        const QRect box = metrics.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, shown);
+        EXPECT_LE(box.height(), metrics.lineSpacing() * 2 + 1);
+    }
+    EXPECT_EQ(StepsView::twoLines(QStringLiteral("1. Open · 2. Done"), font, 300),
+        QStringLiteral("1. Open · 2. Done"));
 }

@@ -231,7 +231,7 @@ TEST_F(HomeWindowControllerGuiTest, RecentBlockEmptyStatesNameTheShortcut)
     EXPECT_TRUE(recent->emptyMessage().isEmpty());
     controller->model().setQuery(QStringLiteral("zzz"));
     EXPECT_EQ(recent->emptyMessage(), QStringLiteral("Nothing matches."));
-    EXPECT_EQ(recent->searchField()->placeholderText(), QStringLiteral("Search 1 texts"));
+    EXPECT_EQ(recent->searchField()->placeholderText(), QStringLiteral("Search 1 text"));
     controller->model().setTab(HomeModel::Tab::shots);
     EXPECT_TRUE(recent->emptyMessage().startsWith(QStringLiteral("No shots yet. Press ")));
     EXPECT_EQ(HomeRecentBlock::noShotsText(QString()), QStringLiteral("No shots yet. Press  to take one."));

@@ -29,6 +29,7 @@ protected:
     {
         WelcomeModel::Sources s;
         s.granted = [this] { return granted; };
+        s.waylandSession = [this] { return wayland; };
         s.shortcut = [this](HotkeyAction action) { return shortcuts.value(action); };
         return s;
     }
@@ -78,6 +79,7 @@ protected:
     }
 
     bool granted = true;
+    bool wayland = false;
     QHash<HotkeyAction, QString> shortcuts { { HotkeyAction::captureArea, QStringLiteral("Meta+Shift+4") },
         { HotkeyAction::ocr, QStringLiteral("Meta+Shift+2") } };
     QStringList calls;
@@ -173,11 +175,15 @@ TEST_F(WelcomeViewGuiTest, WithoutPermissionThePracticeStepsShowTheNotice)
     }
 }
 
-TEST_F(WelcomeViewGuiTest, ThePermissionStepFollowsAskedAndGranted)
+// X11 lets every client read the screen: the step says so instead of sending anyone to a settings
+// switch; a Wayland session is told what its X server cannot show, and without an X server the
+// step says how to get one.
+TEST_F(WelcomeViewGuiTest, ThePermissionStepTellsWhatTheSessionGives)
 {
     struct Row {
         const char* name;
         bool granted;
+        bool wayland;
         bool asked;
         QString status;
         const char* button; // none: no button
@@ -185,21 +191,30 @@ TEST_F(WelcomeViewGuiTest, ThePermissionStepFollowsAskedAndGranted)
         bool rowCurrent[3];
     };
     const Row rows[] = {
-        { "before asking", false, false, QStringLiteral("Not on yet"), "allow", { false, false, false },
-            { true, false, false } },
-        { "asked", false, true, QStringLiteral("Switched on? Reopen to apply"), "relaunch",
-            { true, false, false }, { false, true, true } },
-        { "granted", true, false, QStringLiteral("On — you're all set"), nullptr, { true, true, true },
+        { "X11", true, false, false, QStringLiteral("Capture is available"), nullptr, { true, true, false },
             { false, false, false } },
+        { "Wayland", true, true, false, QStringLiteral("Only X11 windows"), nullptr, { true, false, false },
+            { false, true, true } },
+        { "no X server", false, false, false, QStringLiteral("No X server"), "allow", { false, false, false },
+            { true, false, false } },
+        { "no X server, looked again", false, false, true,
+            QStringLiteral("Still none? Reopen in an X11 session"), "relaunch", { true, false, false },
+            { false, true, true } },
     };
+    const QStringList otherSystem { QStringLiteral("Click Allow below"),
+        QStringLiteral("Switch Vantle on in system settings"), QStringLiteral("On — you're all set") };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         calls.clear();
         granted = row.granted;
+        wayland = row.wayland;
         WelcomeModel model(sources());
         model.setAsked(row.asked);
         auto view = viewAt(model, 1);
         EXPECT_EQ(view->findChild<WelcomeBanner*>(QStringLiteral("permissionStatus"))->text(), row.status);
+        for (const QString& text : texts(view.get()))
+            for (const QString& foreign : otherSystem)
+                EXPECT_FALSE(text.contains(foreign)) << text.toStdString();
         for (int n = 1; n <= 3; ++n) {
             auto* stepRow = view->findChild<PermissionStepRow*>(QStringLiteral("permissionRow%1").arg(n));
             ASSERT_TRUE(stepRow);
@@ -218,6 +233,17 @@ TEST_F(WelcomeViewGuiTest, ThePermissionStepFollowsAskedAndGranted)
         EXPECT_EQ(calls, QStringList { row.asked ? QStringLiteral("relaunch") : QStringLiteral("request") });
         EXPECT_TRUE(model.asked());
     }
+    wayland = false;
+
+    // The same in Vietnamese.
+    Lang::shared().setCurrent(AppLanguage::vi);
+    granted = true;
+    WelcomeModel model(sources());
+    auto view = viewAt(model, 1);
+    EXPECT_EQ(view->findChild<WelcomeBanner*>(QStringLiteral("permissionStatus"))->text(),
+        QStringLiteral("Chụp được ngay"));
+    EXPECT_EQ(view->findChild<PermissionStepRow*>(QStringLiteral("permissionRow1"))->text(),
+        QStringLiteral("Phiên này chạy X11: chụp được mọi cửa sổ"));
 }
 
 TEST_F(WelcomeViewGuiTest, TurnedOffShortcutsChangeTitlesAndShowADash)
