@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -49,6 +50,46 @@ bool socketAddress(const QString& path, sockaddr_un& address)
         return false;
     std::memcpy(address.sun_path, encoded.constData(), size_t(encoded.size()));
     return true;
+}
+
+// A local file travels as "file://" and its path's UTF-8 bytes, escaped where a link needs it, and
+// is read back from those bytes: QUrl's own writing and reading turn a noncharacter (U+7FFFF,
+// U+FDD0) into other bytes or leave it escaped, which would name another file at the other end.
+constexpr char fileLinkPrefix[] = "file:///";
+constexpr qsizetype fileLinkPrefixLength = sizeof fileLinkPrefix - 1;
+
+QByteArray encodedLink(const QUrl& url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty())
+        return url.toEncoded();
+    const QString path = url.toLocalFile();
+    if (!path.startsWith(u'/'))
+        return url.toEncoded();
+    return "file://" + path.toUtf8().toPercentEncoding("/!$&'()*+,;=:@[]");
+}
+
+QUrl decodedLink(const QByteArray& line)
+{
+    if (!line.startsWith(fileLinkPrefix))
+        return QUrl::fromEncoded(line, QUrl::StrictMode);
+    // As strict as QUrl is with other links: complete escapes, and nothing a link cannot carry.
+    static const QByteArray plain = "-._~!$&'()*+,;=:@[]/";
+    for (qsizetype i = fileLinkPrefixLength; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '%') {
+            if (i + 2 >= line.size() || !std::isxdigit(static_cast<unsigned char>(line[i + 1]))
+                || !std::isxdigit(static_cast<unsigned char>(line[i + 2])))
+                return {};
+            i += 2;
+        } else if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) {
+            if (!plain.contains(c))
+                return {};
+        }
+    }
+    const QByteArray path = QByteArray::fromPercentEncoding(line.mid(fileLinkPrefixLength - 1));
+    if (path.contains('\0') || !path.isValidUtf8())
+        return {};
+    return QUrl::fromLocalFile(QString::fromUtf8(path));
 }
 
 // Writes the whole reply at once, without SIGPIPE; false when the sender is gone.
@@ -244,7 +285,7 @@ SingleInstance::Message SingleInstance::readMessage(const QByteArray& bytes)
     for (const QByteArray& line : body.split('\n')) {
         if (line.isEmpty() || message.urls.size() >= maximumUrls)
             continue;
-        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        const QUrl url = decodedLink(line);
         if (url.isValid() && !url.scheme().isEmpty())
             message.urls.append(url);
     }
@@ -255,7 +296,7 @@ SingleInstance::Failure SingleInstance::sendToRunning(const QList<QUrl>& urls, b
 {
     QByteArray message(HandOverClient::header);
     for (const QUrl& url : urls)
-        message += url.toEncoded() + '\n';
+        message += encodedLink(url) + '\n';
     message += '\n';
     const QByteArray path = QFile::encodeName(socketPath);
     switch (HandOverClient::send(path.constData(), message.constData(), size_t(message.size()),

@@ -59,7 +59,9 @@ TEST_F(SingleInstanceTest, LaterLaunchHandsItsLinksAndFilesToTheRunningInstance)
     QObject::connect(&instance, &SingleInstance::received, [&] { ++received; });
 
     QTemporaryDir work;
-    EXPECT_EQ(launch({ "vantle://grab/area", "shots/a b.png", "/abs/x.vantle" }, work.path()), 0);
+    // A noncharacter is a valid part of a name: the instance opens that file, not another.
+    const QString odd = QString::fromUtf8("/abs/\xF1\xBF\xBF\xBF \xEF\xB7\x90%41.png");
+    EXPECT_EQ(launch({ "vantle://grab/area", "shots/a b.png", "/abs/x.vantle", odd }, work.path()), 0);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return received == 1; }));
 
     const QList<QUrl> expected {
@@ -67,8 +69,12 @@ TEST_F(SingleInstanceTest, LaterLaunchHandsItsLinksAndFilesToTheRunningInstance)
         QUrl("vantle://grab/area"),
         QUrl::fromLocalFile(work.path() + "/shots/a b.png"),
         QUrl::fromLocalFile("/abs/x.vantle"),
+        QUrl::fromLocalFile(odd),
     };
-    EXPECT_EQ(instance.takePending(), expected);
+    const QList<QUrl> taken = instance.takePending();
+    EXPECT_EQ(taken, expected);
+    ASSERT_EQ(taken.size(), expected.size());
+    EXPECT_EQ(taken.last().toLocalFile(), odd);
     EXPECT_FALSE(instance.hasPending());
     EXPECT_TRUE(instance.takePending().isEmpty());
 }
