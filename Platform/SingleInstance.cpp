@@ -5,6 +5,7 @@
 #include "StandardFolders.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +93,59 @@ QUrl decodedLink(const QByteArray& line)
     return QUrl::fromLocalFile(QString::fromUtf8(path));
 }
 
+// The lock file, opened for writing without following a link and without blocking on whatever sits
+// at its name; -1 when that is not a regular file.
+int openRegularLock(const char* path)
+{
+    const int fd
+        = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, S_IRUSR | S_IWUSR);
+    struct stat info { };
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// Clears the lock's name of anything that is not a regular file (a dangling or planted link, a
+// folder, a FIFO, a socket). Only under a lock on the folder: two launches clearing at once could
+// otherwise each remove the lock file the other had just made, and both become the instance. A
+// launch taking the lock the usual way never replaces such a thing (its open fails on it), so
+// what is seen here stays until it is removed here.
+bool clearLockName(const QByteArray& folder, const QByteArray& path)
+{
+    const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return false;
+    const QDeadlineTimer deadline(2000);
+    while (::flock(folderDescriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (deadline.hasExpired()) {
+            ::close(folderDescriptor);
+            return false;
+        }
+        ::usleep(2000);
+    }
+    bool cleared = true;
+    struct stat existing { };
+    if (::lstat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) {
+            // A folder with something in it is moved aside whole, never emptied.
+            if (::rmdir(path.constData()) != 0) {
+                const QByteArray aside = path + ".moved-" + QByteArray::number(::getpid());
+                cleared = ::rename(path.constData(), aside.constData()) == 0;
+            }
+        } else {
+            cleared = ::unlink(path.constData()) == 0;
+        }
+        qCWarning(lcPlatform).noquote()
+            << (cleared ? "Platform: cleared the instance lock's name of something that was no lock file"
+                        : "Platform: something that is no lock file holds the instance lock's name");
+    }
+    ::close(folderDescriptor);
+    return cleared;
+}
+
 // Writes the whole reply at once, without SIGPIPE; false when the sender is gone.
 bool sendReply(int fd, const char* reply)
 {
@@ -102,6 +156,15 @@ bool sendReply(int fd, const char* reply)
 } // namespace SingleInstanceLocal
 
 using namespace SingleInstanceLocal;
+
+int SingleInstance::openLock(const QByteArray& folder)
+{
+    const QByteArray path = folder + '/' + HandOverClient::lockName;
+    const int fd = openRegularLock(path.constData());
+    if (fd >= 0 || !clearLockName(folder, path))
+        return fd;
+    return openRegularLock(path.constData());
+}
 
 QString SingleInstance::defaultSocketPath()
 {
@@ -132,9 +195,7 @@ SingleInstance::Role SingleInstance::start(const QList<QUrl>& urls)
     const QString folder = QFileInfo(socketPath).absolutePath();
     if (!QFileInfo(folder).isDir())
         StandardFolders::makePrivateFolder(folder);
-    const QByteArray lockPath = QFile::encodeName(folder + QStringLiteral("/vantle.lock"));
-    lockDescriptor
-        = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    lockDescriptor = openLock(QFile::encodeName(folder));
     if (lockDescriptor < 0) {
         qCWarning(lcPlatform) << "Platform: no instance lock:" << std::strerror(errno);
         if (sendToRunning(urls, false) == Failure::none)
@@ -149,12 +210,21 @@ SingleInstance::Role SingleInstance::start(const QList<QUrl>& urls)
         lastFailure = sendToRunning(urls, true);
         return lastFailure == Failure::none ? Role::handedOff : Role::refused;
     }
+    // Later launches wait for an instance that is starting rather than give up on it.
+    writeState(HandOverClient::startingState);
     enqueue(urls);
     if (!bindSocket())
         return Role::alone;
     if (QCoreApplication::instance())
         serve();
     return Role::primary;
+}
+
+void SingleInstance::writeState(const char* state) const
+{
+    const size_t length = std::strlen(state);
+    if (::ftruncate(lockDescriptor, 0) != 0 || ::pwrite(lockDescriptor, state, length, 0) != ssize_t(length))
+        qCWarning(lcPlatform) << "Platform: the instance lock cannot say how far this instance is";
 }
 
 bool SingleInstance::bindSocket()
@@ -203,6 +273,14 @@ void SingleInstance::serve()
     }
     listenDescriptor = -1; // the server owns it now
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    // Serving once the event loop has run what the start queued before it (the application's
+    // launch among it): from then on a launch that gets no answer in time gives up.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (lockDescriptor >= 0)
+                writeState(HandOverClient::servingState);
+        });
+    });
 }
 
 bool SingleInstance::isListening() const
