@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -61,7 +62,7 @@ constexpr qsizetype fileLinkPrefixLength = sizeof fileLinkPrefix - 1;
 
 QByteArray encodedLink(const QUrl& url)
 {
-    if (!url.isLocalFile() || !url.host().isEmpty())
+    if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
         return url.toEncoded();
     const QString path = url.toLocalFile();
     if (!path.startsWith(u'/'))
@@ -69,28 +70,35 @@ QByteArray encodedLink(const QUrl& url)
     return "file://" + path.toUtf8().toPercentEncoding("/!$&'()*+,;=:@[]");
 }
 
-QUrl decodedLink(const QByteArray& line)
+// The file a plain file link names ("file:///" and a path of the characters a link carries as
+// they are, or complete escapes of UTF-8 bytes); none for any other link, which QUrl reads.
+std::optional<QUrl> plainFileLink(const QByteArray& link)
 {
-    if (!line.startsWith(fileLinkPrefix))
-        return QUrl::fromEncoded(line, QUrl::StrictMode);
-    // As strict as QUrl is with other links: complete escapes, and nothing a link cannot carry.
+    if (!link.startsWith(fileLinkPrefix))
+        return std::nullopt;
     static const QByteArray plain = "-._~!$&'()*+,;=:@[]/";
-    for (qsizetype i = fileLinkPrefixLength; i < line.size(); ++i) {
-        const char c = line[i];
+    for (qsizetype i = fileLinkPrefixLength; i < link.size(); ++i) {
+        const auto c = static_cast<unsigned char>(link[i]);
         if (c == '%') {
-            if (i + 2 >= line.size() || !std::isxdigit(static_cast<unsigned char>(line[i + 1]))
-                || !std::isxdigit(static_cast<unsigned char>(line[i + 2])))
-                return {};
+            if (i + 2 >= link.size() || !std::isxdigit(static_cast<unsigned char>(link[i + 1]))
+                || !std::isxdigit(static_cast<unsigned char>(link[i + 2])))
+                return std::nullopt;
             i += 2;
-        } else if (!std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) {
-            if (!plain.contains(c))
-                return {};
+        } else if (c >= 0x80 || (!std::isalnum(c) && !plain.contains(char(c)))) {
+            return std::nullopt;
         }
     }
-    const QByteArray path = QByteArray::fromPercentEncoding(line.mid(fileLinkPrefixLength - 1));
+    const QByteArray path = QByteArray::fromPercentEncoding(link.mid(fileLinkPrefixLength - 1));
     if (path.contains('\0') || !path.isValidUtf8())
-        return {};
+        return std::nullopt;
     return QUrl::fromLocalFile(QString::fromUtf8(path));
+}
+
+QUrl decodedLink(const QByteArray& line)
+{
+    if (const std::optional<QUrl> file = plainFileLink(line))
+        return *file;
+    return QUrl::fromEncoded(line, QUrl::StrictMode);
 }
 
 // The lock file, opened for writing without following a link and without blocking on whatever sits
@@ -402,7 +410,8 @@ QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, cons
         const QUrl asUrl(argument, QUrl::StrictMode);
         // A scheme of one letter would be a drive, not a link; paths have no scheme at all.
         if (asUrl.isValid() && asUrl.scheme().size() > 1 && !argument.startsWith(u'/')) {
-            urls.append(asUrl);
+            // Read as the running instance reads it from a later launch's message.
+            urls.append(plainFileLink(argument.toUtf8()).value_or(asUrl));
             continue;
         }
         urls.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));
