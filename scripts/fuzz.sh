@@ -43,7 +43,7 @@ run_one() {
   local seeds=()
   [ -d "$root/fuzz/corpus/$target" ] && seeds=("$root/fuzz/corpus/$target")
   # Crash files go to the build folder, never into the source tree.
-  (cd "$build" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/$target" \
+  (cd "$build" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$target" \
     -max_total_time="$seconds" -seed="${FUZZ_SEED:-0}" -max_len=65536 -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/crash-$target-" "$corpus" "${seeds[@]}") >"$logs/$target.log" 2>&1
 }
