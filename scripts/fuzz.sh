@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
-# runs each for a bounded time, two at a time, starting from the seeds in fuzz/corpus/<target>.
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer with its leak check,
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, two at a time, starting from the
+# seeds in fuzz/corpus/<target>.
 # `make test` runs it for a short time, so that a target that no longer builds or crashes at once
 # is caught; longer runs find more.
 #   scripts/fuzz.sh [seconds per target, default 60] [build folder, default build-fuzz] [targets…]
