@@ -1,5 +1,5 @@
 # The two commands: `make run` builds the program alone and starts it, `make test` builds everything,
-# runs every test, and runs every fuzz target for a short time (FUZZ_SECONDS each, two at a time)
+# runs every test, and runs every fuzz target for a short time (FUZZ_SECONDS each, three at a time)
 # so that a target that no longer builds or fails at once is caught.
 BUILD ?= build
 FUZZ_BUILD ?= build-fuzz
@@ -30,7 +30,7 @@ run: program
 	@exec $(BUILD)/vantle
 
 test: build
-	@status=0; fuzz=0; FUZZ_OPT=-O0 FUZZ_SEED=1 scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || fuzz=1; \
+	@status=0; fuzz=0; FUZZ_OPT=-O0 FUZZ_SEED=1 FUZZ_JOBS=3 scripts/fuzz.sh $(FUZZ_SECONDS) $(FUZZ_BUILD) || fuzz=1; \
 	scripts/run-tests.sh $(BUILD) || status=1; \
 	if [ $$fuzz -ne 0 ]; then status=1; echo "make test: the fuzz run failed"; \
 	  cat $(FUZZ_BUILD)/fuzz-failures.txt 2>/dev/null || true; fi; exit $$status

@@ -1,11 +1,14 @@
 #include "HandOverClient.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -20,16 +23,40 @@ long long nowMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// When the answer is due: the reply time, pushed on for as long as the instance says it is still
+// starting (up to startingWaitMs in all), so that the full reply time counts from its start.
+struct Deadline {
+    const char* lockPath;
+    int replyTimeoutMs;
+    long long startedMs = nowMs();
+    long long dueMs = startedMs + replyTimeoutMs;
+
+    // Whether it has passed; looks at the instance's state first.
+    bool passed()
+    {
+        const long long now = nowMs();
+        if (now >= dueMs && now - startedMs < startingWaitMs && lockPath[0] != '\0'
+            && instanceStarting(lockPath))
+            dueMs = std::min(now + replyTimeoutMs, startedMs + startingWaitMs);
+        return now >= dueMs;
+    }
+};
+
+// How often a launch that waits for an answer looks whether the instance is still starting.
+constexpr int stateLookMs = 100;
+
 // Waits for the descriptor to be ready for `events`; false when the deadline passed first.
-bool waitFor(int fd, short events, long long deadlineMs)
+bool waitFor(int fd, short events, Deadline& deadline)
 {
     for (;;) {
-        const long long left = deadlineMs - nowMs();
+        const long long left = deadline.dueMs - nowMs();
         pollfd entry { fd, events, 0 };
-        const int result = ::poll(&entry, 1, left > 0 ? int(left) : 0);
+        const int result = ::poll(&entry, 1, left > 0 ? int(std::min<long long>(left, stateLookMs)) : 0);
         if (result > 0)
             return true;
-        if (result == 0 || errno != EINTR)
+        if (result < 0 && errno != EINTR)
+            return false;
+        if (result == 0 && deadline.passed())
             return false;
     }
 }
@@ -50,6 +77,18 @@ struct Descriptor {
 };
 
 } // namespace HandOverClientLocal
+
+bool instanceStarting(const char* lockPath)
+{
+    const HandOverClientLocal::Descriptor lock { ::open(
+        lockPath, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) };
+    struct stat info { };
+    if (lock.fd < 0 || ::fstat(lock.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    char state[16];
+    const ssize_t n = ::pread(lock.fd, state, sizeof state, 0);
+    return n == ssize_t(sizeof startingState - 1) && std::memcmp(state, startingState, std::size_t(n)) == 0;
+}
 
 Result send(
     const char* socketPath, const char* message, std::size_t length, int connectWindowMs, int replyTimeoutMs)
@@ -76,7 +115,14 @@ Result send(
     }
     ::fcntl(socket.fd, F_SETFL, ::fcntl(socket.fd, F_GETFL) | O_NONBLOCK);
 
-    const long long deadline = nowMs() + replyTimeoutMs;
+    // The lock beside the socket tells whether the instance is still starting.
+    char lockPath[sizeof address.sun_path + sizeof lockName];
+    const char* slash = std::strrchr(socketPath, '/');
+    if (!slash
+        || std::snprintf(lockPath, sizeof lockPath, "%.*s/%s", int(slash - socketPath), socketPath, lockName)
+            < 0)
+        lockPath[0] = '\0';
+    Deadline deadline { lockPath, replyTimeoutMs };
     std::size_t sent = 0;
     while (sent < length) {
         const ssize_t n = ::send(socket.fd, message + sent, length - sent, MSG_NOSIGNAL);

@@ -5,6 +5,7 @@
 #include "StandardFolders.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +13,11 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -51,6 +54,106 @@ bool socketAddress(const QString& path, sockaddr_un& address)
     return true;
 }
 
+// A local file travels as "file://" and its path's UTF-8 bytes, escaped where a link needs it, and
+// is read back from those bytes: QUrl's own writing and reading turn a noncharacter (U+7FFFF,
+// U+FDD0) into other bytes or leave it escaped, which would name another file at the other end.
+constexpr char fileLinkPrefix[] = "file:///";
+constexpr qsizetype fileLinkPrefixLength = sizeof fileLinkPrefix - 1;
+
+QByteArray encodedLink(const QUrl& url)
+{
+    if (!url.isLocalFile() || !url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        return url.toEncoded();
+    const QString path = url.toLocalFile();
+    if (!path.startsWith(u'/'))
+        return url.toEncoded();
+    return "file://" + path.toUtf8().toPercentEncoding("/!$&'()*+,;=:@[]");
+}
+
+// The file a plain file link names ("file:///" and a path of the characters a link carries as
+// they are, or complete escapes of UTF-8 bytes); none for any other link, which QUrl reads.
+std::optional<QUrl> plainFileLink(const QByteArray& link)
+{
+    if (!link.startsWith(fileLinkPrefix))
+        return std::nullopt;
+    static const QByteArray plain = "-._~!$&'()*+,;=:@[]/";
+    for (qsizetype i = fileLinkPrefixLength; i < link.size(); ++i) {
+        const auto c = static_cast<unsigned char>(link[i]);
+        if (c == '%') {
+            if (i + 2 >= link.size() || !std::isxdigit(static_cast<unsigned char>(link[i + 1]))
+                || !std::isxdigit(static_cast<unsigned char>(link[i + 2])))
+                return std::nullopt;
+            i += 2;
+        } else if (c >= 0x80 || (!std::isalnum(c) && !plain.contains(char(c)))) {
+            return std::nullopt;
+        }
+    }
+    const QByteArray path = QByteArray::fromPercentEncoding(link.mid(fileLinkPrefixLength - 1));
+    if (path.contains('\0') || !path.isValidUtf8())
+        return std::nullopt;
+    return QUrl::fromLocalFile(QString::fromUtf8(path));
+}
+
+QUrl decodedLink(const QByteArray& line)
+{
+    if (const std::optional<QUrl> file = plainFileLink(line))
+        return *file;
+    return QUrl::fromEncoded(line, QUrl::StrictMode);
+}
+
+// The lock file, opened for writing without following a link and without blocking on whatever sits
+// at its name; -1 when that is not a regular file.
+int openRegularLock(const char* path)
+{
+    const int fd
+        = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, S_IRUSR | S_IWUSR);
+    struct stat info { };
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+// Clears the lock's name of anything that is not a regular file (a dangling or planted link, a
+// folder, a FIFO, a socket). Only under a lock on the folder: two launches clearing at once could
+// otherwise each remove the lock file the other had just made, and both become the instance. A
+// launch taking the lock the usual way never replaces such a thing (its open fails on it), so
+// what is seen here stays until it is removed here.
+bool clearLockName(const QByteArray& folder, const QByteArray& path)
+{
+    const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0)
+        return false;
+    const QDeadlineTimer deadline(2000);
+    while (::flock(folderDescriptor, LOCK_EX | LOCK_NB) != 0) {
+        if (deadline.hasExpired()) {
+            ::close(folderDescriptor);
+            return false;
+        }
+        ::usleep(2000);
+    }
+    bool cleared = true;
+    struct stat existing { };
+    if (::lstat(path.constData(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        if (S_ISDIR(existing.st_mode)) {
+            // A folder with something in it is moved aside whole, never emptied.
+            if (::rmdir(path.constData()) != 0) {
+                const QByteArray aside = path + ".moved-" + QByteArray::number(::getpid());
+                cleared = ::rename(path.constData(), aside.constData()) == 0;
+            }
+        } else {
+            cleared = ::unlink(path.constData()) == 0;
+        }
+        qCWarning(lcPlatform).noquote()
+            << (cleared ? "Platform: cleared the instance lock's name of something that was no lock file"
+                        : "Platform: something that is no lock file holds the instance lock's name");
+    }
+    ::close(folderDescriptor);
+    return cleared;
+}
+
 // Writes the whole reply at once, without SIGPIPE; false when the sender is gone.
 bool sendReply(int fd, const char* reply)
 {
@@ -61,6 +164,15 @@ bool sendReply(int fd, const char* reply)
 } // namespace SingleInstanceLocal
 
 using namespace SingleInstanceLocal;
+
+int SingleInstance::openLock(const QByteArray& folder)
+{
+    const QByteArray path = folder + '/' + HandOverClient::lockName;
+    const int fd = openRegularLock(path.constData());
+    if (fd >= 0 || !clearLockName(folder, path))
+        return fd;
+    return openRegularLock(path.constData());
+}
 
 QString SingleInstance::defaultSocketPath()
 {
@@ -91,9 +203,7 @@ SingleInstance::Role SingleInstance::start(const QList<QUrl>& urls)
     const QString folder = QFileInfo(socketPath).absolutePath();
     if (!QFileInfo(folder).isDir())
         StandardFolders::makePrivateFolder(folder);
-    const QByteArray lockPath = QFile::encodeName(folder + QStringLiteral("/vantle.lock"));
-    lockDescriptor
-        = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    lockDescriptor = openLock(QFile::encodeName(folder));
     if (lockDescriptor < 0) {
         qCWarning(lcPlatform) << "Platform: no instance lock:" << std::strerror(errno);
         if (sendToRunning(urls, false) == Failure::none)
@@ -108,12 +218,21 @@ SingleInstance::Role SingleInstance::start(const QList<QUrl>& urls)
         lastFailure = sendToRunning(urls, true);
         return lastFailure == Failure::none ? Role::handedOff : Role::refused;
     }
+    // Later launches wait for an instance that is starting rather than give up on it.
+    writeState(HandOverClient::startingState);
     enqueue(urls);
     if (!bindSocket())
         return Role::alone;
     if (QCoreApplication::instance())
         serve();
     return Role::primary;
+}
+
+void SingleInstance::writeState(const char* state) const
+{
+    const size_t length = std::strlen(state);
+    if (::ftruncate(lockDescriptor, 0) != 0 || ::pwrite(lockDescriptor, state, length, 0) != ssize_t(length))
+        qCWarning(lcPlatform) << "Platform: the instance lock cannot say how far this instance is";
 }
 
 bool SingleInstance::bindSocket()
@@ -162,6 +281,14 @@ void SingleInstance::serve()
     }
     listenDescriptor = -1; // the server owns it now
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    // Serving once the event loop has run what the start queued before it (the application's
+    // launch among it): from then on a launch that gets no answer in time gives up.
+    QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (lockDescriptor >= 0)
+                writeState(HandOverClient::servingState);
+        });
+    });
 }
 
 bool SingleInstance::isListening() const
@@ -244,7 +371,7 @@ SingleInstance::Message SingleInstance::readMessage(const QByteArray& bytes)
     for (const QByteArray& line : body.split('\n')) {
         if (line.isEmpty() || message.urls.size() >= maximumUrls)
             continue;
-        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
+        const QUrl url = decodedLink(line);
         if (url.isValid() && !url.scheme().isEmpty())
             message.urls.append(url);
     }
@@ -255,7 +382,7 @@ SingleInstance::Failure SingleInstance::sendToRunning(const QList<QUrl>& urls, b
 {
     QByteArray message(HandOverClient::header);
     for (const QUrl& url : urls)
-        message += url.toEncoded() + '\n';
+        message += encodedLink(url) + '\n';
     message += '\n';
     const QByteArray path = QFile::encodeName(socketPath);
     switch (HandOverClient::send(path.constData(), message.constData(), size_t(message.size()),
@@ -283,7 +410,8 @@ QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, cons
         const QUrl asUrl(argument, QUrl::StrictMode);
         // A scheme of one letter would be a drive, not a link; paths have no scheme at all.
         if (asUrl.isValid() && asUrl.scheme().size() > 1 && !argument.startsWith(u'/')) {
-            urls.append(asUrl);
+            // Read as the running instance reads it from a later launch's message.
+            urls.append(plainFileLink(argument.toUtf8()).value_or(asUrl));
             continue;
         }
         urls.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));

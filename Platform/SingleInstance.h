@@ -87,6 +87,9 @@ signals:
 
 private:
     Failure sendToRunning(const QList<QUrl>& urls, bool instanceStarting) const;
+    // The lock file in `folder`, whatever sat at its name; -1 when there is none to be had.
+    static int openLock(const QByteArray& folder);
+    void writeState(const char* state) const;
     bool bindSocket();
     void accept();
     void readFrom(QLocalSocket* socket);

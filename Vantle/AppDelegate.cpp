@@ -231,6 +231,12 @@ void AppDelegate::openNextLink()
 
 void AppDelegate::openNow(const QUrl& url)
 {
+    // Every request a launch made, for whoever follows the program's account (no query: a link
+    // may carry a token or a search there).
+    qCInfo(lcApp).noquote() << "opening"
+                            << (url.isLocalFile() ? url.toLocalFile()
+                                                  : url.toDisplayString(QUrl::RemoveQuery
+                                                      | QUrl::RemoveFragment | QUrl::RemoveUserInfo));
     if (url.isLocalFile()) {
         callIfSet(Kiv::shared().openFile, url.toLocalFile());
     } else {

@@ -17,12 +17,10 @@ namespace FuzzSupport {
 
 inline QString scratchFolder()
 {
-    static const QString folder = [] {
-        // Leaked on purpose: the folder must outlive every input; the process removes nothing else.
-        auto* dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vantle-fuzz-XXXXXX"));
-        return dir->path();
-    }();
-    return folder;
+    // Lives as long as the process and is removed at its end, so that neither the folder nor the
+    // object is left behind (the leak check sees every allocation that is not reachable at exit).
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vantle-fuzz-XXXXXX"));
+    return dir.path();
 }
 
 // Plain: no display needed. Gui: images and fonts (on Qt's offscreen platform).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and
-# runs each for a bounded time, two at a time, starting from the seeds in fuzz/corpus/<target>.
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer with its leak check,
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, two at a time, starting from the
+# seeds in fuzz/corpus/<target>.
 # `make test` runs it for a short time, so that a target that no longer builds or crashes at once
 # is caught; longer runs find more.
 #   scripts/fuzz.sh [seconds per target, default 60] [build folder, default build-fuzz] [targets…]
@@ -43,7 +44,7 @@ run_one() {
   local seeds=()
   [ -d "$root/fuzz/corpus/$target" ] && seeds=("$root/fuzz/corpus/$target")
   # Crash files go to the build folder, never into the source tree.
-  (cd "$build" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/$target" \
+  (cd "$build" && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$target" \
     -max_total_time="$seconds" -seed="${FUZZ_SEED:-0}" -max_len=65536 -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/crash-$target-" "$corpus" "${seeds[@]}") >"$logs/$target.log" 2>&1
 }

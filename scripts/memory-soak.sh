@@ -93,6 +93,7 @@ timeline() {
   local at waiting
   for at in $(seq 5 5 60); do
     sleep 5
+    running "$1" "after the burst" || return 1
     waiting="$(find "$XDG_DATA_HOME" -name history.sqlite -exec sqlite3 -readonly {} \
       'SELECT count(*) FROM shots WHERE indexed=0' \; 2>/dev/null | head -1)"
     printf '  %-9s +%-2d s      %s  not indexed %s\n' "$1" "$at" "$(memory "$app")" "${waiting:--}"
@@ -104,6 +105,19 @@ capture_vantle() { "$program" "vantle://grab/fullscreen?then=save"; }
 launch_flameshot() { flameshot >"$work/flameshot-$label.log" 2>&1 & app=$!; }
 capture_flameshot() { flameshot full -p "$XDG_PICTURES_DIR"; }
 
+# Whether the program started for the burst still runs; when not, says so (with the last line it
+# wrote: a peer that finds another instance of its own for this user, one outside this script's
+# private session, hands over to it and ends) and the burst of that program is skipped.
+running() {
+  local name="$1" when="$2"
+  kill -0 "$app" 2>/dev/null && [ -r "/proc/$app/smaps_rollup" ] && return 0
+  wait "$app" 2>/dev/null || true
+  app=""
+  printf '  %-9s skipped: it ended %s (another instance of it for this user?): %s\n' "$name" "$when" \
+    "$(tail -n 1 "$work/$name-$label.log" 2>/dev/null | cut -c1-160)"
+  return 1
+}
+
 # Runs one burst of the program named $1 (launch_$1 starts it, capture_$1 takes one capture).
 burst() {
   local name="$1" before after
@@ -111,6 +125,7 @@ burst() {
   fresh_home '{ "general.afterCapture": "save", "shell.welcomeDone": true, "general.showHome": false, "general.shutterSound": false }'
   "launch_$name"
   sleep 10
+  running "$name" "at its start" || return 0
   printf '  %-9s idle       %s  launch peak RSS %s\n' "$name" "$(memory "$app")" "$(peak "$app")"
   reset_peak "$app"
   before="$(cpu "$app")"
@@ -118,13 +133,16 @@ burst() {
     "capture_$name" >/dev/null 2>&1 || true
     sleep 1.2
   done
+  running "$name" "during the burst" || return 0
   if [ -n "${SOAK_TIMELINE:-}" ]; then
-    timeline "$name"
+    timeline "$name" || return 0
   else
     sleep 10
+    running "$name" "after the burst" || return 0
     printf '  %-9s +10 s      %s\n' "$name" "$(memory "$app")"
     sleep 50
   fi
+  running "$name" "after the burst" || return 0
   after="$(cpu "$app")"
   printf '  %-9s +60 s      %s  burst peak RSS %s  CPU %s s for the burst\n' "$name" "$(memory "$app")" \
     "$(peak "$app")" "$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f", a - b }')"

@@ -219,6 +219,11 @@ QString BugReportModel::safeAppName(const std::optional<QString>& appName)
     QString name = appName.value_or(QStringLiteral("Vantle"));
     for (const QChar bad : QStringLiteral("/\\:?%*|\"<>"))
         name.replace(bad, QLatin1Char('-'));
+    // Control characters too: a zero would end the name early, a line break splits it.
+    for (QChar& c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('-');
+    }
     return name;
 }
 

@@ -61,7 +61,7 @@ public:
     // "Bug Safari 2025-03-07 14.05.09" ("Loi …" in Vietnamese).
     QString folderName() const;
     // The application part of a folder name: the ten characters a file name cannot safely hold
-    // become "-"; "Vantle" without a name.
+    // and control characters become "-"; "Vantle" without a name.
     static QString safeAppName(const std::optional<QString>& appName);
 
     // What a save writes, taken on the main thread so that typing during a save cannot race it.

@@ -128,7 +128,8 @@ QString WatermarkPreset::summary() const
 {
     if (diagonal) {
         return Lang::pick(QStringLiteral("Diagonal repeat, "), QStringLiteral("Lặp chéo toàn ảnh, "))
-            + QString::number(static_cast<long long>(std::round(opacity * 100))) + QStringLiteral(" %");
+            + QString::number(static_cast<long long>(std::round(std::clamp(opacity, 0.0, 1.0) * 100)))
+            + QStringLiteral(" %");
     }
     QStringList parts;
     if (!text.isEmpty())

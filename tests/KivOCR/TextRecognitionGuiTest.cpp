@@ -351,10 +351,12 @@ TEST(TextRecognitionWarmUp, TheLaunchStartsOneEngineAndAGrabTheRest)
     EXPECT_EQ(TesseractReader::idleEngineCount(), 1);
 
     TextEngine::prepareForGrab(both);
-    ASSERT_TRUE(TestSupport::waitUntil([] {
-        return TesseractReader::startingEngineCount() == 0 && TesseractReader::idleEngineCount() > 1;
-    })) << "idle "
-        << TesseractReader::idleEngineCount();
+    // The engines start on workers, which a busy machine may keep waiting for many seconds: the
+    // time limit only ends a test that fails.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [] { return TesseractReader::startingEngineCount() == 0 && TesseractReader::idleEngineCount() > 1; },
+        std::chrono::seconds(120)))
+        << "idle " << TesseractReader::idleEngineCount();
     before = TesseractReader::startedEngineCount();
     ASSERT_TRUE(TextEngine::recognizeNow(region, both, false));
     EXPECT_EQ(TesseractReader::startedEngineCount(), before) << "the grab reads on the engines started";

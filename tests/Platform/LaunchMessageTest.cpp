@@ -19,15 +19,11 @@ QList<QUrl> readMessage(const LaunchMessage& message)
     const QByteArray text(message.data(), qsizetype(message.size()));
     EXPECT_TRUE(text.startsWith(HandOverClient::header));
     EXPECT_TRUE(text.endsWith("\n\n"));
-    QList<QUrl> urls;
-    for (const QByteArray& line : text.mid(qsizetype(std::strlen(HandOverClient::header))).split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QUrl url = QUrl::fromEncoded(line, QUrl::StrictMode);
-        EXPECT_TRUE(url.isValid() && !url.scheme().isEmpty()) << line.constData();
-        urls.append(url);
-    }
-    return urls;
+    const SingleInstance::Message read = SingleInstance::readMessage(text);
+    EXPECT_EQ(read.state, SingleInstance::Message::State::complete);
+    // Every line it sent is read as a link.
+    EXPECT_EQ(read.urls.size(), text.count('\n') - 2) << text.constData();
+    return read.urls;
 }
 
 // Builds the message for the arguments; whether it was built, and when it was, that it matches
@@ -47,6 +43,9 @@ bool buildsLikeTheProgram(const std::vector<std::string>& arguments, const char*
         = SingleInstance::urlsFromArguments(qtArguments, QString::fromUtf8(workingDirectory));
     const QList<QUrl> read = readMessage(*message);
     EXPECT_EQ(read, expected) << QByteArray(message->data(), qsizetype(message->size())).constData();
+    // The same files, not only equal links.
+    for (qsizetype i = 0; i < std::min(read.size(), expected.size()); ++i)
+        EXPECT_EQ(read[i].toLocalFile(), expected[i].toLocalFile());
     return true;
 }
 
@@ -65,6 +64,11 @@ TEST(LaunchMessageTest, ReadsArgumentsAsTheFullProgramOrDeclines)
         { "relative paths", { "a.png", "./shots//b.png", "../up.png", "x/../../y.png" }, true },
         { "absolute path with odd characters", { "/abs/b c#1?%!$&'()*+,;=:@[]{}^|\"<>`\\.png" }, true },
         { "Vietnamese file name", { "/ảnh/Ảnh chụp màn hình.png" }, true },
+        // Noncharacters are valid in names; QUrl alone writes U+7FFFF as other bytes and leaves
+        // U+FDD0 escaped when it reads.
+        { "noncharacters in file names", { "/a\xF1\xBF\xBF\xBF.png", "b\xEF\xB7\x90", "/c\xF4\x8F\xBF\xBF" },
+            true },
+        { "escape-like file name", { "/x%41%zz%.png" }, true },
         { "drive-like letter", { "C:x.png" }, true },
         { "root", { "/", "/." }, true },
         { "above the root", { "/../a.png" }, false },

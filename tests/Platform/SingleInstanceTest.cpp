@@ -13,10 +13,12 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -59,7 +61,9 @@ TEST_F(SingleInstanceTest, LaterLaunchHandsItsLinksAndFilesToTheRunningInstance)
     QObject::connect(&instance, &SingleInstance::received, [&] { ++received; });
 
     QTemporaryDir work;
-    EXPECT_EQ(launch({ "vantle://grab/area", "shots/a b.png", "/abs/x.vantle" }, work.path()), 0);
+    // A noncharacter is a valid part of a name: the instance opens that file, not another.
+    const QString odd = QString::fromUtf8("/abs/\xF1\xBF\xBF\xBF \xEF\xB7\x90%41.png");
+    EXPECT_EQ(launch({ "vantle://grab/area", "shots/a b.png", "/abs/x.vantle", odd }, work.path()), 0);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return received == 1; }));
 
     const QList<QUrl> expected {
@@ -67,8 +71,12 @@ TEST_F(SingleInstanceTest, LaterLaunchHandsItsLinksAndFilesToTheRunningInstance)
         QUrl("vantle://grab/area"),
         QUrl::fromLocalFile(work.path() + "/shots/a b.png"),
         QUrl::fromLocalFile("/abs/x.vantle"),
+        QUrl::fromLocalFile(odd),
     };
-    EXPECT_EQ(instance.takePending(), expected);
+    const QList<QUrl> taken = instance.takePending();
+    EXPECT_EQ(taken, expected);
+    ASSERT_EQ(taken.size(), expected.size());
+    EXPECT_EQ(taken.last().toLocalFile(), odd);
     EXPECT_FALSE(instance.hasPending());
     EXPECT_TRUE(instance.takePending().isEmpty());
 }
@@ -205,6 +213,68 @@ TEST_F(SingleInstanceTest, HostilePeersNeitherBlockNorFeedTheInstance)
     EXPECT_EQ(launch({ "vantle://ocr" }), 0);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return instance.hasPending(); }));
     EXPECT_EQ(instance.takePending(), QList<QUrl> { QUrl("vantle://ocr") });
+}
+
+// Whatever sits at the lock's name, the first launch becomes the one instance and a later one
+// hands over to it; nothing a link points to is touched.
+TEST_F(SingleInstanceTest, TheLockIsTakenWhateverSitsAtItsName)
+{
+    const QString lock = runtime.filePath(QStringLiteral("vantle.lock"));
+    const QString elsewhere = runtime.filePath(QStringLiteral("elsewhere.txt"));
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Row rows[] = {
+        { "dangling symlink", [&] { ASSERT_TRUE(QFile::link(runtime.filePath("gone"), lock)); } },
+        { "symlink to another file",
+            [&] {
+                TestSupport::writeFile(elsewhere, "keep");
+                ASSERT_TRUE(QFile::link(elsewhere, lock));
+            } },
+        { "empty folder", [&] { ASSERT_TRUE(QDir().mkdir(lock)); } },
+        { "folder with a file", [&] { TestSupport::writeFile(lock + "/inside", "x"); } },
+        { "fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0); } },
+        { "stale file of an instance that is gone", [&] { TestSupport::writeFile(lock, "serving\n"); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.arrange();
+        {
+            SingleInstance instance(socketPath());
+            ASSERT_EQ(instance.start({}), SingleInstance::Role::primary);
+            EXPECT_EQ(launch({ "vantle://grab/area" }), 0) << errors.toStdString();
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return instance.hasPending(); }));
+            EXPECT_EQ(instance.takePending(), QList<QUrl> { QUrl("vantle://grab/area") });
+        }
+        if (QFileInfo::exists(elsewhere)) {
+            EXPECT_EQ(TestSupport::readFile(elsewhere), "keep");
+        }
+        // Cleared for the next row.
+        for (const QString& name :
+            QDir(runtime.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+            const QString path = runtime.filePath(name);
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+                QDir(path).removeRecursively();
+            else
+                QFile::remove(path);
+        }
+    }
+}
+
+// A launch that finds the instance still starting waits for its answer, however long the start
+// takes; once the instance serves, one that gets no answer in time gives up.
+TEST_F(SingleInstanceTest, ALaunchWaitsForAnInstanceThatIsStarting)
+{
+    // The instance as main makes it: the lock and the socket first, the application object later.
+    QProcess first;
+    first.start(QStringLiteral(VANTLE_TEST_PEER), { "serve-late", socketPath(), "1500" });
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return QFileInfo::exists(socketPath()); }, 10s));
+    EXPECT_EQ(launch({ "--timeout=300", "vantle://grab/window" }), 0) << errors.toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first.canReadLine(); }, 10s));
+    EXPECT_EQ(first.readLine().trimmed(), "vantle://grab/window");
+    first.kill();
+    first.waitForFinished();
 }
 
 TEST(SingleInstanceArgumentsTest, ArgumentsBecomeLinksAndAbsoluteFileUrls)

@@ -152,6 +152,9 @@ TEST_F(EarlyStartTest, AStoppedInstanceIsExplainedAfterOneWait)
     // briefly, and the user is told.
     SingleInstance instance(socketPath());
     ASSERT_EQ(instance.start({}), SingleInstance::Role::primary);
+    // It has started (its event loop turned once): a launch waits longer only for one that is
+    // still starting.
+    TestSupport::drainMainQueue();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));

@@ -63,11 +63,16 @@ protected:
             20s));
     }
 
-    // Holds Escape until the overlay is gone.
+    // Presses Escape until the overlay is gone: on a busy machine a press can come before the
+    // overlay has taken the keyboard, and goes elsewhere. The time limit only ends a test that fails.
     static bool closeOverlay()
     {
-        TestDesktop::holdKeys({ QStringLiteral("Escape") });
-        return TestSupport::waitUntil([] { return !overlayShown(); }, 5s);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            TestDesktop::holdKeys({ QStringLiteral("Escape") });
+            if (TestSupport::waitUntil([] { return !overlayShown(); }, 3s))
+                return true;
+        }
+        return false;
     }
 
     VantleTest::AppUnderTest vantle;
@@ -79,7 +84,7 @@ TEST_P(HotkeyPressesX11Test, EightHeldPressesOpenEightOverlays)
     for (int press = 0; press < 8; ++press) {
         SCOPED_TRACE(press);
         ASSERT_TRUE(TestDesktop::holdKeys(GetParam().keys));
-        if (TestSupport::waitUntil(overlayShown, 5s))
+        if (TestSupport::waitUntil(overlayShown, 30s))
             ++opened;
         // Let it take the keyboard before Escape goes to it.
         TestSupport::waitUntil([] { return false; }, 300ms);

@@ -6,6 +6,9 @@
 //        4 when a running instance did not take them (the reason on standard error), 5 alone
 //   VantleTestPeer serve <socket path>      becomes the instance, prints "ready" and then every
 //                                           link it receives, one per line, until it is killed
+//   VantleTestPeer serve-late <socket path> <ms>   the same, but takes that long after taking the
+//                                           lock before it serves (as a busy start does), and
+//                                           prints only the links
 //   VantleTestPeer window <title>           shows a window until it is killed
 //   VantleTestPeer paste <file>             writes the clipboard's image to the file as PNG;
 //                                           exit 0 when there was one, 1 when not
@@ -17,6 +20,8 @@
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -61,8 +66,27 @@ int main(int argc, char** argv)
                 std::printf("%s\n", url.toEncoded().constData());
             std::fflush(stdout);
         });
-        std::printf("ready\n");
-        std::fflush(stdout);
+        // Ready once the event loop has turned twice: the instance says it serves from then on.
+        QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [] {
+                std::printf("ready\n");
+                std::fflush(stdout);
+            });
+        });
+        return app.exec();
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "serve-late") == 0) {
+        SingleInstance instance(QString::fromLocal8Bit(argv[2]));
+        if (instance.start({}) != SingleInstance::Role::primary)
+            return 3;
+        QThread::msleep(static_cast<unsigned long>(std::atoi(argv[3])));
+        QCoreApplication app(argc, argv);
+        instance.serve();
+        QObject::connect(&instance, &SingleInstance::received, [&instance] {
+            for (const QUrl& url : instance.takePending())
+                std::printf("%s\n", url.toEncoded().constData());
+            std::fflush(stdout);
+        });
         return app.exec();
     }
     if (argc >= 3 && std::strcmp(argv[1], "window") == 0) {

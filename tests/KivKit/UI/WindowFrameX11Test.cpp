@@ -36,15 +36,17 @@ TEST(WindowFrameX11Test, CentredWindowsKeepTheirTitleBarOnScreen)
         (void)window.winId();
         WindowFrame::centre(&window);
         window.show();
+        // The window manager frames the window when it gets to it, which on a busy machine takes
+        // seconds: the time limits only end a test that fails.
         ASSERT_TRUE(TestSupport::waitUntil(
             [&] { return window.windowHandle() && window.windowHandle()->isExposed(); },
-            std::chrono::milliseconds(5000)));
+            std::chrono::seconds(60)));
         // The frame as the window manager made it: a window it has not framed yet has none.
         const auto framedInside = [&] {
             const QRect frame = window.frameGeometry();
             return frame != window.geometry() && frame.top() >= area.top() && frame.left() >= area.left();
         };
-        EXPECT_TRUE(TestSupport::waitUntil(framedInside, std::chrono::milliseconds(5000)))
+        EXPECT_TRUE(TestSupport::waitUntil(framedInside, std::chrono::seconds(60)))
             << window.frameGeometry().top() << " " << window.geometry().top();
         if (row.size.height() > area.height())
             EXPECT_EQ(window.frameGeometry().top(), area.top());

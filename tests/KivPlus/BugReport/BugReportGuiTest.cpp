@@ -155,6 +155,9 @@ TEST_F(BugReports, FolderNamesAndClipboardHtml)
             QStringLiteral("Bug A-B- C 2025-03-07 14.05.09") },
         { "all ten", QStringLiteral("/\\:?%*|\"<>"), AppLanguage::en,
             QStringLiteral("Bug ---------- 2025-03-07 14.05.09") },
+        // A zero would end the folder's name early; a line break or tab splits it in listings.
+        { "control characters", QString::fromUtf8("Fi\0re\nfox\t", 10), AppLanguage::en,
+            QStringLiteral("Bug Fi-re-fox- 2025-03-07 14.05.09") },
         { "no name", std::nullopt, AppLanguage::en, QStringLiteral("Bug Vantle 2025-03-07 14.05.09") },
         { "Vietnamese", QStringLiteral("Zalo"), AppLanguage::vi,
             QStringLiteral("Loi Zalo 2025-03-07 14.05.09") },

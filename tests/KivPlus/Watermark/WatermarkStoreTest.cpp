@@ -287,6 +287,13 @@ TEST_F(WatermarkStoreTest, SummaryAndAnchorNames)
             "INTERNAL · góc dưới phải" },
         { "negative anchor clamped", [](WatermarkPreset& p) { p.anchor = -1; }, "INTERNAL · top left",
             "INTERNAL · góc trên trái" },
+        // A stored file may hold any number: the row says what the renderer draws.
+        { "opacity beyond any integer held to full",
+            [](WatermarkPreset& p) {
+                p.diagonal = true;
+                p.opacity = 1e24;
+            },
+            "Diagonal repeat, 100 %", "Lặp chéo toàn ảnh, 100 %" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
