@@ -43,7 +43,7 @@ const QSet<QString>& kept()
         "Figma GIF GitHub HEIF HiDPI HTML Jira JPEG JSON Kiv Laptop Markdown Max MB Meta MinIO OCR OTP "
         "Olvenna PDF Play PNG PNR Pro QA QR Return Secret Service Sheets Shift Sketch Slack Space Steps "
         "SVG sxhkd Tab TB Terminal tesseract ocr TIFF TSV URL USD Vantle VD VND VS WebP Wayland "
-        "XWayland X11 xbindkeys ZIP Store App Design English dpi inch mm pt px pm "
+        "XWayland X11 xbindkeys ZIP Store App Design English dpi inch mm pt px pm trayer stalonetray "
         // loanwords the given Vietnamese texts use
         "access app bucket chat click clipboard context copy crypto editor email endpoint export file "
         "gradient "
