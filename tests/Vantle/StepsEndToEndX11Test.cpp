@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
