@@ -320,7 +320,7 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     QDir(folder.path()).mkdir(QStringLiteral("sub"));
     QFile::link(folder.filePath(QStringLiteral("shot.png")), folder.filePath(QStringLiteral("link.png")));
     EditorWindowController* first
-        = EditorWindowController::openFile(folder.filePath(QStringLiteral("shot.png")));
+        = EditorWindowHarness::openImageFile(folder.filePath(QStringLiteral("shot.png")));
     ASSERT_TRUE(first);
     EXPECT_EQ(EditorWindowController::openFile(folder.filePath(QStringLiteral("link.png"))), first);
     EXPECT_EQ(EditorWindowController::openFile(folder.filePath(QStringLiteral("sub/../shot.png"))), first);
@@ -362,9 +362,11 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     };
     const Row rows[] = {
         { "text named .png", folder.filePath(QStringLiteral("notes.png")),
-            QStringLiteral("Could not open the image"), QStringLiteral("notes.png") },
+            QStringLiteral("Could not open the image"),
+            QStringLiteral("notes.png — The file holds no image that can be read.") },
         { "huge header", folder.filePath(QStringLiteral("huge.png")),
-            QStringLiteral("Could not open the image"), QStringLiteral("huge.png") },
+            QStringLiteral("Could not open the image"),
+            QStringLiteral("huge.png — The file holds no image that can be read.") },
         // The reader's own words say why.
         { "no document.json", noJSON, QStringLiteral("Could not open the document"), QString() },
         { "another format", otherFormat, QStringLiteral("Could not open the document"), QString() },
@@ -374,10 +376,12 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         toasts.clear();
-        if (QFileInfo(row.file).isDir())
+        if (QFileInfo(row.file).isDir()) {
             EXPECT_FALSE(openPackage(row.file));
-        else
+        } else {
             EXPECT_FALSE(EditorWindowController::openFile(row.file));
+            TestSupport::waitUntil([&] { return !toasts.isEmpty(); }, std::chrono::seconds(30));
+        }
         ASSERT_EQ(toasts.size(), 1);
         EXPECT_EQ(toasts.first().title, row.title);
         if (!row.subtitle.isEmpty()) {
@@ -408,7 +412,7 @@ TEST_F(EditorWindowControllerTest, AReopenedPrivateCopyIsNamedLikeAShotNotByItsI
         SCOPED_TRACE(row.name);
         const QString path = folder.filePath(row.file);
         ASSERT_TRUE(EditorFixtures::solidImage(50, 40).save(path));
-        EditorWindowController* editor = EditorWindowController::openFile(path);
+        EditorWindowController* editor = EditorWindowHarness::openImageFile(path);
         ASSERT_TRUE(editor);
         const QString name = editor->model().suggestedName();
         if (row.namedByFile) {
