@@ -1,8 +1,8 @@
 #include "UserDefaultsState.h"
 
 #include "Log.h"
+#include "OutsideFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -73,14 +73,17 @@ void UserDefaults::State::load()
 {
     values.clear();
     damagedCopy.reset();
-    QFile file(filePath);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcPlatform) << "UserDefaults: settings file not readable:" << file.errorString();
+    // The file is ours, but anything may stand at its name (a FIFO, a link to a device, a file
+    // grown by a fault); the store then starts empty, and the next write puts a file there.
+    std::variant<QByteArray, OutsideFile::Refusal> read
+        = OutsideFile::read(filePath, UserDefaultsLocal::maxFileBytes);
+    if (const auto* refusal = std::get_if<OutsideFile::Refusal>(&read)) {
+        if (*refusal != OutsideFile::Refusal::missing)
+            qCWarning(lcPlatform) << "UserDefaults: settings file not read, kind" << int(*refusal)
+                                  << filePath;
         return;
     }
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = std::move(std::get<QByteArray>(read));
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     QJsonObject object;

@@ -17,6 +17,8 @@ namespace UserDefaultsLocal {
 // Data and dates have no JSON type of their own: they are written as one-member tagged objects.
 inline const QString dataTag = QStringLiteral("$data");
 inline const QString dateTag = QStringLiteral("$date");
+// Far above what the program's own settings take (some kilobytes): a larger file is not ours.
+inline constexpr qint64 maxFileBytes = 16LL * 1024 * 1024;
 
 QJsonValue toJson(const QVariant& value);
 QVariant fromJson(const QJsonValue& value);
