@@ -197,6 +197,8 @@ private:
     std::optional<QString> knownTextOfRow(const QString& id);
     void recognize(const QString& id, const QImage& image, const QByteArray& digest);
     void finishRecognition(const QString& id, const QByteArray& digest, const std::optional<QString>& text);
+    // Tells the user a shot got no row in the history.
+    static void reportNotRecorded();
     void recordWritten(const HistoryRecord& record, bool backgroundOCR,
         const HistoryRecorder::Outcome& outcome, const Summary& summary, const QImage& indexImage);
 

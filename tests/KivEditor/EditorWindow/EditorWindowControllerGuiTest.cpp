@@ -559,6 +559,9 @@ TEST_F(EditorWindowControllerTest, SaveAsWritesRealFilesAtTheChosenSize)
             { 1600, 1000 }, 80 },
         { "PNG original", folder.filePath(QStringLiteral("full.png")), 0, 0, QByteArray("\x89PNG"),
             { 2880, 1800 }, 144 },
+        // The name's extension wins over the list: a .jpg typed with PNG chosen is JPEG.
+        { "a .jpg name with PNG chosen", folder.filePath(QStringLiteral("typed.jpg")), 0, 0,
+            QByteArray("\xFF\xD8\xFF"), { 2880, 1800 }, 144 },
         // Transparency or not, a .jpg is JPEG (flattened onto white).
         { "JPEG by email", folder.filePath(QStringLiteral("mail.jpg")), 1, 3, QByteArray("\xFF\xD8\xFF"),
             { 1000, 625 }, 72 },
@@ -581,7 +584,14 @@ TEST_F(EditorWindowControllerTest, SaveAsWritesRealFilesAtTheChosenSize)
         EXPECT_EQ(editor->deliveredTick(), editor->modelTick()) << "the retitle is no edit";
     }
     EXPECT_EQ(EditorWindowController::storedExportSizeIndex(), 3);
-    EXPECT_EQ(recorded.size(), 3);
+    EXPECT_EQ(recorded.size(), 4);
+
+    // A .vantle name with PNG chosen is a package, never PNG bytes under a package's name.
+    const QString package = folder.filePath(QStringLiteral("typed.vantle"));
+    editor->finishSaveAs(package, 0, 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return editor->editorDocument()->documentURL() == package; }));
+    EXPECT_TRUE(QFileInfo(package).isDir());
+    EXPECT_TRUE(std::holds_alternative<EditorDocumentPtr>(EditorDocument::readPackage(package)));
     for (const ShotPtr& record : recorded)
         EXPECT_EQ(record->image.size(), QSize(2880, 1800)) << "the history keeps the full render";
 }
