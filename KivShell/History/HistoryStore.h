@@ -147,7 +147,8 @@ public:
     std::optional<QString> resolvedFile(const HistoryEntry& entry) const;
     bool resolveFile(const HistoryEntry& entry) const { return resolvedFile(entry).has_value(); }
     // Opens the entry's shot in the editor as the same shot (its id, date, application and
-    // window), or a document package as itself. False when the file is gone.
+    // window), or a document package as itself, once the file has been read on a worker. False
+    // when the file is gone.
     bool open(const HistoryEntry& entry) const;
     // The entry's shot read from its file; none for a package or a file that holds no image.
     static ShotPtr shotOf(const HistoryEntry& entry, const QString& file);
