@@ -193,10 +193,14 @@ public:
     // Removes the staging folders that a write killed half-way left in `folder` (never one that
     // this process is writing now); how many went.
     static int removeLeftoverStaging(const QString& folder);
+    // An image file from outside as a shot, or the user's words for why it is not one: no regular
+    // file, no picture, or a picture that needs more memory than a document may hold
+    // (DocumentBounds), so a package saved from it could not be opened again. On a worker: a large
+    // picture takes seconds to decode.
+    static std::variant<ShotPtr, QString> readImageFile(const QString& path);
     static ShotPtr shotFromImageFile(const QString& path);
-    // Why the image file is not opened for editing: its picture needs more memory than a document
-    // may hold (DocumentBounds), so a package saved from it could not be opened again. None when
-    // it may be opened, or its header does not tell.
+    // Why the image file is not opened for editing, from its kind and its header alone (quick on
+    // any thread); none when it may be opened, or its header does not tell.
     static std::optional<QString> imageFileRefusal(const QString& path);
 
     // The byte limit of distinct image memory in the history (512 MiB).

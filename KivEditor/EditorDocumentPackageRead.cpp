@@ -1,5 +1,4 @@
-// Reading ".vantle" packages, which come from outside and are checked at every step, and opening
-// plain image files as shots.
+// Reading ".vantle" packages, which come from outside and are checked at every step.
 #include "KivEditor/EditorDocument.h"
 
 #include "KivEditor/DocumentBounds.h"
@@ -168,40 +167,6 @@ std::optional<QDateTime> internetDate(const QJsonValue& value)
     return date;
 }
 
-// The resolution a PNG (pHYs in metres) or a JPEG (JFIF density) states; none when it states none.
-std::optional<double> statedDPI(const QByteArray& data)
-{
-    const auto u32 = [&](qsizetype at) {
-        return (quint32(quint8(data[at])) << 24) | (quint32(quint8(data[at + 1])) << 16)
-            | (quint32(quint8(data[at + 2])) << 8) | quint32(quint8(data[at + 3]));
-    };
-    if (data.startsWith("\x89PNG\r\n\x1a\n")) {
-        qsizetype at = 8;
-        while (at + 8 <= data.size()) {
-            const quint32 length = u32(at);
-            const QByteArray type = data.mid(at + 4, 4);
-            if (type == "IDAT" || type == "IEND" || qint64(at) + 12 + length > data.size())
-                break;
-            if (type == "pHYs" && length == 9) {
-                const quint32 x = u32(at + 8);
-                if (quint8(data[at + 16]) == 1 && x > 0)
-                    return x * 0.0254;
-                break;
-            }
-            at += 12 + length;
-        }
-        return std::nullopt;
-    }
-    if (data.startsWith("\xFF\xD8") && data.size() > 18 && data.mid(6, 5) == QByteArray("JFIF\0", 5)) {
-        const int units = quint8(data[13]);
-        const int x = (quint8(data[14]) << 8) | quint8(data[15]);
-        if (x > 0 && units == 1)
-            return double(x);
-        if (x > 0 && units == 2)
-            return x * 2.54;
-    }
-    return std::nullopt;
-}
 
 } // namespace EditorDocumentPackageReadLocal
 
@@ -346,47 +311,4 @@ void EditorDocument::readPackageAsync(
         auto result = readPackage(packagePath);
         MainQueue::async([result = std::move(result), completion] { completion(result); });
     });
-}
-
-std::optional<QString> EditorDocument::imageFileRefusal(const QString& path)
-{
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    // Counted as the editor holds a picture, four bytes a pixel: a grey or two-colour file
-    // decodes into less, and would be saved into a package that could not be read back.
-    if (!size.isValid()
-        || DocumentBounds::imageBytes(size.width(), size.height()) <= DocumentBounds::maxImageBytes)
-        return std::nullopt;
-    return Lang::pick(
-        QStringLiteral("The image needs more than %1 MB of memory, more than the editor can hold."),
-        QStringLiteral("Ảnh cần hơn %1 MB bộ nhớ, vượt quá giới hạn của trình chỉnh sửa."))
-        .arg(DocumentBounds::maxImageMegabytes);
-}
-
-ShotPtr EditorDocument::shotFromImageFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray head = file.read(64 * 1024);
-    file.close();
-    if (imageFileRefusal(path))
-        return nullptr;
-    const auto image = ImageCodec::decodeFile(path);
-    if (!image || image->isNull()
-        || DocumentBounds::imageBytes(image->width(), image->height()) > DocumentBounds::maxImageBytes)
-        return nullptr;
-    const double dpi = statedDPI(head).value_or(72);
-    const double scale = std::clamp(std::round(dpi / 72), 1.0, 3.0);
-    const QFileInfo info(path);
-    // The earliest time the file tells: many file systems keep no birth time, and a copy made
-    // with its times kept (a history's private copy, a download) is born after its picture.
-    QDateTime date = info.lastModified();
-    if (const QDateTime born = info.birthTime(); born.isValid() && (!date.isValid() || born < date))
-        date = born;
-    if (!date.isValid())
-        date = QDateTime::currentDateTime();
-    return std::make_shared<Shot>(
-        *image, scale, date, ShotContext {}, std::nullopt, info.absoluteFilePath(), image->hasAlphaChannel());
 }

@@ -1,6 +1,7 @@
 #include "ImageCodec.h"
 
 #include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
 #include "PngWriter.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace ImageCodec {
 
@@ -115,14 +117,11 @@ QImage flattened(const QImage& image)
 
 std::optional<QImage> decodeFile(const QString& path)
 {
-    // Only regular files: a FIFO or a device would block or never end.
-    const QFileInfo info(path);
-    if (!info.isFile())
+    // Only regular files, asked of the opened file: a FIFO or a device would block or never end.
+    auto opened = OutsideFile::open(path, std::numeric_limits<qint64>::max());
+    if (!std::holds_alternative<std::unique_ptr<QFile>>(opened))
         return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QImageReader reader(&file);
+    QImageReader reader(std::get<std::unique_ptr<QFile>>(opened).get());
     reader.setDecideFormatFromContent(true);
     return readFirst(reader);
 }
@@ -141,13 +140,15 @@ std::optional<QImage> decodeData(const QByteArray& data)
 
 std::variant<QImage, DecodeFailure> decodeBounded(const QByteArray& data, const QString& file, Limits limits)
 {
-    QFile source(file);
+    std::unique_ptr<QFile> source;
     QBuffer buffer;
     QIODevice* device = &buffer;
     if (!file.isEmpty()) {
-        if (!QFileInfo(file).isFile() || !source.open(QIODevice::ReadOnly))
+        auto opened = OutsideFile::open(file, std::numeric_limits<qint64>::max());
+        if (!std::holds_alternative<std::unique_ptr<QFile>>(opened))
             return DecodeFailure::notAnImage;
-        device = &source;
+        source = std::move(std::get<std::unique_ptr<QFile>>(opened));
+        device = source.get();
     } else {
         buffer.setData(data);
         if (data.isEmpty() || !buffer.open(QIODevice::ReadOnly))

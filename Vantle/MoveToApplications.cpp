@@ -3,6 +3,7 @@
 #include "KivKit/Distribution.h"
 #include "KivKit/Lang.h"
 #include "KivShell/Support/LaunchAtLogin.h"
+#include "Platform/HomeTrash.h"
 #include "Platform/Log.h"
 #include "Platform/ProgramInstall.h"
 #include "Platform/Relaunch.h"
@@ -79,6 +80,22 @@ void reportMoveFailure()
     alert.exec();
 }
 
+void reportOldCopyStays(const QString& source)
+{
+    QMessageBox alert(QMessageBox::Information, QStringLiteral("Vantle"),
+        Lang::pick(QStringLiteral("The old copy of Vantle is still there"),
+            QStringLiteral("Bản cũ của Vantle vẫn còn đó")));
+    alert.setObjectName(QStringLiteral("KivOldCopyStays"));
+    alert.setInformativeText(Lang::pick(
+        QStringLiteral("It could not be moved to the Trash. You can delete %1 yourself.").arg(source),
+        QStringLiteral("Không chuyển được nó vào Thùng rác. Bạn có thể tự xoá %1.").arg(source)));
+    alert.addButton(QMessageBox::Ok);
+    alert.show();
+    alert.raise();
+    alert.activateWindow();
+    alert.exec();
+}
+
 } // namespace MoveToApplicationsLocal
 
 MoveToApplications::Services MoveToApplications::Services::standard()
@@ -87,15 +104,18 @@ MoveToApplications::Services MoveToApplications::Services::standard()
     s.programFile = [] { return QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath(); };
     s.targetFolder = [] {
         const QString test = qEnvironmentVariable(targetVariable);
-        return test.isEmpty() ? Distribution::realHomeDirectory() + QStringLiteral("/Applications") : test;
+        return test.isEmpty() ? QDir::homePath() + QStringLiteral("/Applications") : test;
     };
-    s.realHome = &Distribution::realHomeDirectory;
+    // The account's home as the session names it: a home moved for this session is the one the
+    // user sees and means.
+    s.realHome = [] { return QDir::homePath(); };
     s.downloadsFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); };
     s.sandboxed = &Distribution::isSandboxed;
     s.ask = &MoveToApplicationsLocal::askToMove;
     s.reportFailure = &MoveToApplicationsLocal::reportMoveFailure;
     s.isOnReadOnlyMount = &ProgramInstall::isOnReadOnlyMount;
-    s.moveToTrash = [](const QString& file) { return QFile::moveToTrash(file); };
+    s.moveToTrash = &HomeTrash::moveToTrash;
+    s.reportOldCopyStays = &MoveToApplicationsLocal::reportOldCopyStays;
     s.relaunch = &Relaunch::startAfterThisProcess;
     s.moved = [](const QString& target) { LaunchAtLogin::moveProgram(target); };
     s.quit = [] { QCoreApplication::quit(); };
@@ -190,8 +210,11 @@ bool MoveToApplications::moveIfNeeded()
     if (!s.relaunch || !s.relaunch(target))
         return failed();
     const bool readOnly = s.isOnReadOnlyMount && s.isOnReadOnlyMount(source);
-    if (!readOnly && s.moveToTrash && !s.moveToTrash(source))
+    if (!readOnly && s.moveToTrash && !s.moveToTrash(source)) {
         qCInfo(lcApp, "the program's old copy stays where it was: the Trash refused it");
+        if (s.reportOldCopyStays)
+            s.reportOldCopyStays(source);
+    }
     if (s.moved)
         s.moved(target);
     if (s.quit)

@@ -32,7 +32,10 @@ public:
         // The "Couldn't move Vantle" alert.
         std::function<void()> reportFailure;
         std::function<bool(const QString& file)> isOnReadOnlyMount;
+        // Into the user's trash by the desktop's trash rules; false leaves the file where it was.
         std::function<bool(const QString& file)> moveToTrash;
+        // Tells the user the old copy could not be trashed and stays at `source`.
+        std::function<void(const QString& source)> reportOldCopyStays;
         // Starts the copy once this process has ended; whether the helper started.
         std::function<bool(const QString& target)> relaunch;
         // The program now lives at `target` (the login entry follows it).

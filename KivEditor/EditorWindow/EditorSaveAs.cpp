@@ -59,6 +59,20 @@ QString withSuffix(const QString& name, const QString& suffix)
     return base + QLatin1Char('.') + suffix;
 }
 
+// The format the file's name says, over the one chosen in the list: a name typed with another
+// extension than the list's would otherwise hold bytes of another kind than it says.
+int formatOfName(const QString& file, int chosen)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("vantle"))
+        return 2;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return 1;
+    if (suffix == QLatin1String("png"))
+        return 0;
+    return chosen;
+}
+
 } // namespace EditorSaveAsLocal
 
 int EditorWindowController::storedExportSizeIndex()
@@ -134,6 +148,7 @@ void EditorWindowController::saveAs()
 void EditorWindowController::finishSaveAs(const QString& file, int format, int sizeIndex)
 {
     using namespace EditorSaveAsLocal;
+    format = formatOfName(file, format);
     if (sizeIndex < 0 || sizeIndex > 3)
         sizeIndex = 0;
     QPointer<EditorWindowController> self(this);

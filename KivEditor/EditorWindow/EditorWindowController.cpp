@@ -34,13 +34,6 @@ qint64 pixelBytes(const ShotPtr& shot)
     return qint64(shot->image.width()) * shot->image.height() * 4;
 }
 
-// The packages being read now, by their normalised paths.
-QSet<QString>& packagesBeingRead()
-{
-    static QSet<QString> paths;
-    return paths;
-}
-
 double roundHalfAway(double value)
 {
     return std::round(value);
@@ -152,66 +145,6 @@ EditorWindowController* EditorWindowController::openShot(const ShotPtr& shot)
     }
     const double start = KitClock::system().now();
     return present(EditorDocument::create(shot), start);
-}
-
-EditorWindowController* EditorWindowController::openFile(const QString& path)
-{
-    const QString target = normalizedPath(path);
-    for (EditorWindowController* editor : editorList()) {
-        const EditorDocumentPtr& doc = editor->document;
-        const bool matches = (doc->documentURL() && normalizedPath(*doc->documentURL()) == target)
-            || (doc->shot()->fileURL && normalizedPath(*doc->shot()->fileURL) == target);
-        if (matches) {
-            editor->bringToFront();
-            return editor;
-        }
-    }
-    const double start = KitClock::system().now();
-    if (QFileInfo(path).suffix().toLower() == QLatin1String("vantle")) {
-        openPackage(path, target, start);
-        return nullptr;
-    }
-    const QString couldNotOpen
-        = Lang::pick(QStringLiteral("Could not open the image"), QStringLiteral("Không mở được ảnh"));
-    if (const std::optional<QString> refusal = EditorDocument::imageFileRefusal(path)) {
-        toast(couldNotOpen, QFileInfo(path).fileName() + QStringLiteral(" — ") + *refusal, KivMood::error);
-        return nullptr;
-    }
-    const ShotPtr shot = EditorDocument::shotFromImageFile(path);
-    if (!shot) {
-        toast(couldNotOpen, QFileInfo(path).fileName(), KivMood::error);
-        return nullptr;
-    }
-    return present(EditorDocument::create(shot), start);
-}
-
-void EditorWindowController::openPackage(const QString& path, const QString& target, double start)
-{
-    using EditorWindowControllerLocal::packagesBeingRead;
-    // Read on a worker: a package from outside may take long to read, and the interface must not
-    // wait for it. The same package asked for again while it is read opens once.
-    if (packagesBeingRead().contains(target))
-        return;
-    packagesBeingRead().insert(target);
-    EditorDocument::readPackageAsync(
-        path, [target, start](std::variant<EditorDocumentPtr, EditorDocument::FileError> read) {
-            packagesBeingRead().remove(target);
-            if (const auto* error = std::get_if<EditorDocument::FileError>(&read)) {
-                toast(Lang::pick(QStringLiteral("Could not open the document"),
-                          QStringLiteral("Không mở được tài liệu")),
-                    error->description(), KivMood::error);
-                return;
-            }
-            const EditorDocumentPtr& document = std::get<EditorDocumentPtr>(read);
-            for (EditorWindowController* editor : editorList()) {
-                const EditorDocumentPtr& shown = editor->document;
-                if (shown->documentURL() && normalizedPath(*shown->documentURL()) == target) {
-                    editor->bringToFront();
-                    return;
-                }
-            }
-            present(document, start);
-        });
 }
 
 EditorWindowController* EditorWindowController::present(

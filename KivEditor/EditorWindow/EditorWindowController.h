@@ -47,9 +47,8 @@ public:
     // --- Front door ---
     // The editor that shows the shot (the same id; brought forward), or a new one.
     static EditorWindowController* openShot(const ShotPtr& shot);
-    // The editor that shows the file (brought forward), a new one, or none after a toast. A
-    // package is read on a worker: its window (or the toast that says why there is none) comes
-    // later, and none is returned.
+    // The editor that already shows the file (brought forward), or none: an image or a package
+    // is read on a worker, and its window (or the toast that says why there is none) comes later.
     static EditorWindowController* openFile(const QString& path);
     // True when an editor took the image.
     static bool appendCapture(const ShotPtr& shot);
@@ -207,6 +206,7 @@ private:
     // handed over now.
     static void leaveOpenCapturesForHistory();
     static void openPackage(const QString& path, const QString& target, double start);
+    static void openImage(const QString& path, const QString& target, double start);
     // Builds the editing canvas over the model and puts it (or the view that holds it) in the
     // window's centre.
     void hostCanvas();

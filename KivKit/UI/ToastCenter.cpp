@@ -74,6 +74,8 @@ void ToastCenter::present(Request request)
     auto* view = new ToastView(std::move(content), std::move(handlers), clock);
 
     auto* panel = new HUDPanel(view, level, false);
+    // Named by what it says, for the window list and assistive tools.
+    panel->setWindowTitle(request.title);
     *card = panel;
     panel->placeBottomRight(margin);
     panel->setWindowOpacity(0);

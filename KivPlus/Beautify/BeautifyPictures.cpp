@@ -1,10 +1,10 @@
 #include "KivPlus/Beautify/BeautifyPictures.h"
 
 #include "KivKit/FileClaim.h"
-#include "KivKit/ImageCodec.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/ContainedFile.h"
 #include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,17 @@ namespace {
 
 // Pictures are photos and wallpapers, not whole albums.
 constexpr qint64 maxPictureBytes = 128LL * 1024 * 1024;
+
+// A backdrop is drawn behind a screen shot: room for a large wallpaper, not for a picture that
+// takes a gigabyte and seconds to decode where the preview paints.
+OutsideFile::ImageCaps pictureCaps()
+{
+    OutsideFile::ImageCaps caps;
+    caps.maxFileBytes = maxPictureBytes;
+    caps.maxSide = 16384;
+    caps.maxPixels = 8192LL * 8192;
+    return caps;
+}
 
 } // namespace
 
@@ -34,11 +45,12 @@ std::optional<QString> importPicture(const QString& source)
     const std::optional<QString> into = folder();
     if (!into)
         return std::nullopt;
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxPictureBytes)
+    // Picked by the user, but any path may be picked: only a regular file of a picture's size.
+    const std::variant<QByteArray, OutsideFile::Refusal> read = OutsideFile::read(source, maxPictureBytes);
+    if (!std::holds_alternative<QByteArray>(read))
         return std::nullopt;
-    const QByteArray data = file.readAll();
-    if (file.error() != QFile::NoError || !ImageCodec::decodeData(data))
+    const QByteArray& data = std::get<QByteArray>(read);
+    if (!std::holds_alternative<QImage>(OutsideFile::decodeImageData(data, pictureCaps())))
         return std::nullopt;
     const QString name = QStringLiteral("background-") + QFileInfo(source).fileName();
     const FileClaim::Created created = FileClaim::create(*into + QLatin1Char('/') + name, data);
@@ -63,7 +75,10 @@ std::optional<QImage> load(const QString& path)
     const ContainedFile::Result read = ContainedFile::read(*root, name, maxPictureBytes);
     if (read.status != ContainedFile::Status::ok)
         return std::nullopt;
-    return ImageCodec::decodeData(read.data);
+    std::variant<QImage, OutsideFile::Refusal> image = OutsideFile::decodeImageData(read.data, pictureCaps());
+    if (QImage* decoded = std::get_if<QImage>(&image))
+        return std::move(*decoded);
+    return std::nullopt;
 }
 
 } // namespace BeautifyPictures

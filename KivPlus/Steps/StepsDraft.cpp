@@ -2,7 +2,9 @@
 
 #include "KivKit/ImageCodec.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/ContainedFile.h"
 #include "Platform/Log.h"
+#include "Platform/OutsideFile.h"
 #include "Platform/SerialQueue.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace StepsDraftLocal {
 
@@ -24,6 +27,20 @@ const QString manifestName = QStringLiteral("draft.json");
 const QString stagingPrefix = QStringLiteral("steps-draft-");
 // A manifest is a few hundred bytes per step; anything this large was not written by us.
 constexpr qint64 maxManifestBytes = 16 * 1024 * 1024;
+// More steps than a guide of any length holds, and the memory they may take together once
+// decoded: a manifest that names one picture hundreds of times restores what fits.
+constexpr qsizetype maxRestoredSteps = 200;
+constexpr qint64 maxRestoredBytes = 1024LL * 1024 * 1024;
+
+// A step is a screen shot: at most a large screen wall's worth.
+OutsideFile::ImageCaps stepImageCaps()
+{
+    OutsideFile::ImageCaps caps;
+    caps.maxFileBytes = 256LL * 1024 * 1024;
+    caps.maxSide = 16384;
+    caps.maxPixels = 16384LL * 16384 / 2;
+    return caps;
+}
 
 QString stepFileName(int position)
 {
@@ -140,7 +157,9 @@ void StepsDraft::write(const std::shared_ptr<Work>& work)
     // Staged beside the draft, so that the swap is a rename within one file system.
     const QString staging = target.absolutePath() + QLatin1Char('/') + stagingPrefix
         + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    if (!QDir().mkpath(staging)) {
+    // Screen images lie in it: the folder is the user's alone, like every data folder of ours.
+    QDir().mkpath(target.absolutePath());
+    if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0) {
         removeFolder(staging);
         qCWarning(lcPlus) << "steps draft: cannot stage a write";
         return;
@@ -248,22 +267,43 @@ std::optional<QList<StepsDraft::Entry>> StepsDraft::readManifest(const QByteArra
 
 QList<StepsDraft::Restored> StepsDraft::restore() const
 {
+    return restoreFrom(state->directory);
+}
+
+QList<StepsDraft::Restored> StepsDraft::restoreFrom(const QString& directory)
+{
     using namespace StepsDraftLocal;
-    QFile file(state->directory + QLatin1Char('/') + manifestName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maxManifestBytes)
+    // The folder is ours, but what stands in it may not be: only regular files are read, never
+    // through a link, and each within its size.
+    const ContainedFile::Result manifest = ContainedFile::read(directory, manifestName, maxManifestBytes);
+    if (manifest.status != ContainedFile::Status::ok)
         return {};
-    const std::optional<QList<Entry>> entries = readManifest(file.readAll());
+    const std::optional<QList<Entry>> entries = readManifest(manifest.data);
     if (!entries) {
         qCWarning(lcPlus) << "steps draft: the manifest cannot be read; nothing restored";
         return {};
     }
+    if (entries->size() > maxRestoredSteps)
+        qCWarning(lcPlus) << "steps draft: only the first" << maxRestoredSteps << "of" << entries->size()
+                          << "steps are restored";
     QList<Restored> out;
-    for (const Entry& entry : *entries) {
-        const std::optional<QImage> image
-            = ImageCodec::decodeFile(state->directory + QLatin1Char('/') + entry.file);
-        if (!image)
+    qint64 budget = maxRestoredBytes;
+    for (const Entry& entry : entries->mid(0, maxRestoredSteps)) {
+        const ContainedFile::Result file
+            = ContainedFile::read(directory, entry.file, stepImageCaps().maxFileBytes);
+        if (file.status != ContainedFile::Status::ok)
             continue;
-        out.append({ *image, entry.scale, entry.click, entry.text, entry.context });
+        std::variant<QImage, OutsideFile::Refusal> image
+            = OutsideFile::decodeImageData(file.data, stepImageCaps());
+        const QImage* decoded = std::get_if<QImage>(&image);
+        if (!decoded)
+            continue;
+        budget -= decoded->sizeInBytes();
+        if (budget < 0) {
+            qCWarning(lcPlus) << "steps draft: the steps from" << out.size() << "on exceed the memory bound";
+            break;
+        }
+        out.append({ *decoded, entry.scale, entry.click, entry.text, entry.context });
     }
     return out;
 }

@@ -41,8 +41,10 @@ public:
         QString text;
         ShotContext context;
     };
-    // The readable steps of the draft, in order; none when the manifest cannot be read.
+    // The readable steps of the draft, in order, as many as the bounds allow; none when the
+    // manifest cannot be read. Reads and decodes: on a worker, with restoreFrom.
     QList<Restored> restore() const;
+    static QList<Restored> restoreFrom(const QString& directory);
 
     // The manifest's entries as stored; none when the manifest as a whole is unreadable (not an
     // object, a required member missing or of the wrong kind). An entry whose values cannot be

@@ -312,16 +312,24 @@ void StepsRecorder::flushDraft()
 
 void StepsRecorder::restoreDraft()
 {
-    QList<Step*> restored;
-    for (const StepsDraft::Restored& entry : draft->restore()) {
-        auto shot
-            = std::make_shared<Shot>(entry.image, entry.scale, QDateTime::currentDateTime(), entry.context);
-        restored.append(new Step(shot, entry.click, entry.text, this));
-    }
-    if (!restored.isEmpty()) {
-        stepList = restored;
-        emit stepsChanged();
-    }
+    // Read and decoded on a worker: the draft's pictures take a while, and the folder may hold
+    // anything by now. The steps come back unless a recording began meanwhile.
+    const QPointer<StepsRecorder> self(this);
+    GlobalQueue::async([self, directory = draft->directory()] {
+        QList<StepsDraft::Restored> read = StepsDraft::restoreFrom(directory);
+        MainQueue::async([self, read = std::move(read)] {
+            if (!self || read.isEmpty() || self->recording || !self->stepList.isEmpty())
+                return;
+            QList<Step*> restored;
+            for (const StepsDraft::Restored& entry : read) {
+                auto shot = std::make_shared<Shot>(
+                    entry.image, entry.scale, QDateTime::currentDateTime(), entry.context);
+                restored.append(new Step(shot, entry.click, entry.text, self));
+            }
+            self->stepList = restored;
+            emit self->stepsChanged();
+        });
+    });
 }
 
 void StepsRecorder::install()

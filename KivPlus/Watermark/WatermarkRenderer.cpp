@@ -5,6 +5,7 @@
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Shared/PlusImaging.h"
 #include "Platform/LargeImage.h"
+#include "Platform/OutsideFile.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -18,6 +19,18 @@
 #include <cmath>
 
 namespace WatermarkRendererLocal {
+
+// A logo is drawn a few hundred pixels wide at most: far larger files are no logo.
+constexpr qint64 maxSvgLogoBytes = 4LL * 1024 * 1024;
+
+OutsideFile::ImageCaps logoCaps()
+{
+    OutsideFile::ImageCaps caps;
+    caps.maxFileBytes = 32LL * 1024 * 1024;
+    caps.maxSide = 4096;
+    caps.maxPixels = 4096LL * 4096;
+    return caps;
+}
 
 QString trimmedSpacesAndTabs(const QString& text)
 {
@@ -85,10 +98,16 @@ QSizeF WatermarkRenderer::textSize(const QString& text, const QFont& font, const
 
 std::optional<QImage> WatermarkRenderer::loadLogo(const QString& path)
 {
+    using namespace WatermarkRendererLocal;
     if (path.isEmpty())
         return std::nullopt;
+    // The path is a setting, and anything may stand at it by now: only a regular file of a logo's
+    // size is read, and a picture is measured before it is decoded (the preview paints with it).
     if (QFileInfo(path).suffix().compare(QStringLiteral("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgRenderer renderer(path);
+        const std::variant<QByteArray, OutsideFile::Refusal> bytes = OutsideFile::read(path, maxSvgLogoBytes);
+        if (!std::holds_alternative<QByteArray>(bytes))
+            return std::nullopt;
+        QSvgRenderer renderer(std::get<QByteArray>(bytes));
         if (!renderer.isValid())
             return std::nullopt;
         QSizeF size = renderer.defaultSize();
@@ -101,7 +120,10 @@ std::optional<QImage> WatermarkRenderer::loadLogo(const QString& path)
         renderer.render(&painter);
         return image;
     }
-    return ImageCodec::decodeFile(path);
+    std::variant<QImage, OutsideFile::Refusal> image = OutsideFile::decodeImage(path, logoCaps());
+    if (QImage* decoded = std::get_if<QImage>(&image))
+        return std::move(*decoded);
+    return std::nullopt;
 }
 
 std::optional<QImage> WatermarkRenderer::logoImage(const WatermarkPreset& preset)

@@ -397,8 +397,11 @@ void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
         // A store that could not be reached at start (a full disk) opens once it can.
         if (!db && retryOpen)
             openDatabase();
-        if (!db || !writable)
+        if (!db || !writable) {
+            // A shot saved to its file still reaches the user; only its row is missing.
+            onMain([] { reportNotRecorded(); });
             return;
+        }
         const HistoryRecorder::Outcome outcome = HistoryRecorder::write(*db, fullText, dir, values);
         // The row's pixels may have changed: what was known of the old ones no longer holds.
         forgetPixelsOfRow(values.id);
@@ -410,6 +413,22 @@ void HistoryStore::record(HistoryRecord values, bool backgroundOCR)
             recordWritten(values, backgroundOCR, outcome, summary, indexImage);
         });
     });
+}
+
+void HistoryStore::reportNotRecorded()
+{
+    // With the data disk full a capture still says "Saved": the user must hear that the history
+    // will not list it.
+    qCWarning(lcHistory) << "KivShell: a shot was not recorded in the history";
+    const auto toast = Kiv::shared().toast;
+    if (!toast)
+        return;
+    toast(Lang::pick(QStringLiteral("History could not record this shot"),
+              QStringLiteral("Lịch sử không ghi lại được ảnh này")),
+        Lang::pick(QStringLiteral(
+                       "Any file you saved is kept, but the history cannot be written (is the disk full?)."),
+            QStringLiteral("Tệp bạn đã lưu vẫn còn, nhưng không ghi được lịch sử (ổ đĩa đầy?).")),
+        KivMood::error);
 }
 
 void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR,
@@ -428,6 +447,8 @@ void HistoryStore::recordWritten(const HistoryRecord& values, bool backgroundOCR
             Lang::pick(QStringLiteral("The shot was not saved to a file, and its copy could not be written."),
                 QStringLiteral("Ảnh chưa được lưu thành tệp và không ghi được bản sao.")),
             KivMood::error);
+    } else if (!outcome.written) {
+        reportNotRecorded();
     }
     recentEntries = summary.recent;
     count = summary.count;

@@ -149,7 +149,8 @@ public:
     std::optional<QString> resolvedFile(const HistoryEntry& entry) const;
     bool resolveFile(const HistoryEntry& entry) const { return resolvedFile(entry).has_value(); }
     // Opens the entry's shot in the editor as the same shot (its id, date, application and
-    // window), or a document package as itself. False when the file is gone.
+    // window), or a document package as itself, once the file has been read on a worker. False
+    // when the file is gone.
     bool open(const HistoryEntry& entry) const;
     // The entry's shot read from its file; none for a package or a file that holds no image.
     static ShotPtr shotOf(const HistoryEntry& entry, const QString& file);
@@ -199,6 +200,8 @@ private:
     std::optional<QString> knownTextOfRow(const QString& id);
     void recognize(const QString& id, const QImage& image, const QByteArray& digest);
     void finishRecognition(const QString& id, const QByteArray& digest, const std::optional<QString>& text);
+    // Tells the user a shot got no row in the history.
+    static void reportNotRecorded();
     void recordWritten(const HistoryRecord& record, bool backgroundOCR,
         const HistoryRecorder::Outcome& outcome, const Summary& summary, const QImage& indexImage);
 

@@ -11,6 +11,7 @@
 #include "KivKit/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Notifications.h"
+#include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QFileInfo>
@@ -31,16 +32,22 @@ bool HistoryStore::open(const HistoryEntry& entry) const
     const std::optional<QString> file = resolvedFile(entry);
     if (!file)
         return false;
-    const auto openEditor = Kiv::shared().openEditor;
-    const ShotPtr shot = shotOf(entry, *file);
-    // A document package is a home of its own, and a file that holds no image is reported by the
-    // editor's file road.
-    if (!shot || !openEditor) {
-        const auto openFile = Kiv::shared().openFile;
-        openFile(*file);
-        return true;
-    }
-    openEditor(shot);
+    // Read on a worker: the file may have been replaced by anything since, and a large picture
+    // takes seconds to decode.
+    GlobalQueue::async([entry, file = *file] {
+        ShotPtr shot = shotOf(entry, file);
+        MainQueue::async([shot = std::move(shot), file] {
+            // A document package is a home of its own, and a file that holds no image is reported
+            // by the editor's file road.
+            const auto openEditor = Kiv::shared().openEditor;
+            if (!shot || !openEditor) {
+                if (const auto openFile = Kiv::shared().openFile)
+                    openFile(file);
+                return;
+            }
+            openEditor(shot);
+        });
+    });
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include "KivKit/Notifications.h"
 #include "KivShell/History/ThumbnailCache.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/OutsideFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QMetaObject>
 #include <QPointer>
@@ -30,7 +32,13 @@ ThumbnailLoader::~ThumbnailLoader()
 
 QImage ThumbnailLoader::decode(const QString& path)
 {
-    QImageReader reader(path);
+    // A history file may have been replaced by anything since (a FIFO would hold the worker for
+    // good): only a regular file of a thumbnail's size is read.
+    auto opened = OutsideFile::open(path, 64LL * 1024 * 1024);
+    if (!std::holds_alternative<std::unique_ptr<QFile>>(opened))
+        return {};
+    QImageReader reader(std::get<std::unique_ptr<QFile>>(opened).get());
+    reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     // Thumbnails are small; anything large under that name is not read on this road.
     const QSize size = reader.size();

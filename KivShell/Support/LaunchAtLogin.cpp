@@ -75,6 +75,10 @@ QString execArgument(const QString& argument)
     }
     // The value of a key escapes its backslashes once more.
     inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    // A value holds no line break of its own: one in the path is written as the escape the
+    // desktop-entry rules give for it, else it would end the Exec line there.
+    inner.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    inner.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
     return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 

@@ -8,6 +8,7 @@
 #include "KivShell/Support/AppInfo.h"
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/Log.h"
+#include "Platform/MainQueue.h"
 #include "Platform/UserDefaults.h"
 
 #include <QDateTime>
@@ -16,10 +17,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <limits>
 
 namespace UpdateCheckerLocal {
+
+// A feed names a version and a page: far below this. A longer version is no version.
+constexpr qint64 maxFeedBytes = 64 * 1024;
+constexpr qsizetype maxVersionLength = 64;
 
 // One piece of a version: an optional sign and at least one digit, within 64 bits; anything else
 // (letters, blanks, overflow) counts as 0.
@@ -148,7 +154,7 @@ UpdateStatus UpdateChecker::judge(
     bool complete, int httpStatus, const QByteArray& body, const QString& currentVersion)
 {
     const UpdateStatus failed = UpdateStatus::of(UpdateStatus::Kind::failed);
-    if (!complete || httpStatus < 200 || httpStatus > 299)
+    if (!complete || httpStatus < 200 || httpStatus > 299 || body.size() > UpdateCheckerLocal::maxFeedBytes)
         return failed;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -156,7 +162,9 @@ UpdateStatus UpdateChecker::judge(
         return failed;
     const QJsonObject feed = document.object();
     const QJsonValue version = feed.value(QStringLiteral("version"));
-    if (!version.isString())
+    // A version is a few short numbers; a longer text is no version, and would be laid out in a
+    // toast's title.
+    if (!version.isString() || version.toString().size() > UpdateCheckerLocal::maxVersionLength)
         return failed;
     // A page in any other scheme (file:, vantle:, …) is no page: Download then opens the home page.
     const QJsonValue page = feed.value(QStringLiteral("url"));
@@ -187,21 +195,38 @@ void UpdateChecker::check()
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setTransferTimeout(s.timeoutMs);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vantle/") + version);
     QNetworkReply* reply = manager->get(request);
+    // One deadline for the whole check: a feed that drips a byte now and then would keep a
+    // per-transfer timeout from ever running out.
+    QTimer::singleShot(s.timeoutMs, reply, [reply] { reply->abort(); });
+    // A feed is a few hundred bytes: a larger answer is cut off, never read whole.
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        body->append(reply->read(UpdateCheckerLocal::maxFeedBytes + 1 - body->size()));
+        if (body->size() > UpdateCheckerLocal::maxFeedBytes)
+            reply->abort();
+    });
     QPointer<UpdateChecker> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply, manager, version] {
+    connect(reply, &QNetworkReply::finished, this, [self, reply, manager, version, body] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool complete = reply->error() == QNetworkReply::NoError;
-        const QByteArray body = reply->readAll();
+        if (complete && body->size() <= UpdateCheckerLocal::maxFeedBytes)
+            body->append(reply->read(UpdateCheckerLocal::maxFeedBytes + 1 - body->size()));
+        if (!complete)
+            qCInfo(lcShell, "update check failed: %d", int(reply->error()));
         reply->deleteLater();
         manager->deleteLater();
         if (!self)
             return;
-        if (!complete)
-            qCInfo(lcShell, "update check failed: %d", int(reply->error()));
-        self->finish(judge(complete, status, body, version));
+        // Parsed off the interface thread: the answer comes from outside.
+        GlobalQueue::async([self, complete, status, body, version] {
+            const UpdateStatus result = judge(complete, status, *body, version);
+            MainQueue::async([self, result] {
+                if (self)
+                    self->finish(result);
+            });
+        });
     });
 }
 

@@ -1,10 +1,12 @@
 #include "Platform/UserDefaults.h"
 
+#include "HostileFiles.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPoint>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -105,6 +108,32 @@ TEST_F(UserDefaultsTest, DamagedFileIsKeptAndTheStoreStartsEmpty)
     ASSERT_TRUE(store.setBool("b", false));
     UserDefaults again(path());
     EXPECT_EQ(again.boolValue("b"), false);
+}
+
+// Anything may stand at the settings file's name: a FIFO (whose open would wait for a writer for
+// good, where not even SIGTERM ends the program), a link to /dev/zero (read until memory runs out),
+// a link loop, a file grown to 150 MB. The store starts empty at once, and its first write puts a
+// file of its own there.
+TEST_F(UserDefaultsTest, WhatIsNoSettingsFileIsNotReadAndTheFirstWriteReplacesIt)
+{
+    QList<HostileFile> rows = HostileFiles::make(dir.path(), QStringLiteral(".json"));
+    const QString grown = dir.filePath(QStringLiteral("grown.json"));
+    {
+        QFile file(grown);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\"a\": true, \"pad\": \"");
+        ASSERT_EQ(::ftruncate(file.handle(), 150LL * 1024 * 1024), 0);
+    }
+    rows.append({ QStringLiteral("a 150 MB file"), grown });
+    for (const HostileFile& row : rows) {
+        SCOPED_TRACE(row.kind.toStdString());
+        UserDefaults store(row.path);
+        EXPECT_TRUE(store.keys().isEmpty());
+        ASSERT_TRUE(store.setBool(QStringLiteral("written"), true));
+        EXPECT_TRUE(QFileInfo(row.path).isFile());
+        EXPECT_FALSE(QFileInfo(row.path).isSymLink());
+        EXPECT_EQ(UserDefaults(row.path).boolValue(QStringLiteral("written")), true);
+    }
 }
 
 TEST_F(UserDefaultsTest, OneBadValueCostsOnlyItsOwnKey)

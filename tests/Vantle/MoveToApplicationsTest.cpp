@@ -5,6 +5,7 @@
 #include "Vantle/MoveToApplications.h"
 
 #include "KivKit/Lang.h"
+#include "Platform/HomeTrash.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 
@@ -39,7 +40,8 @@ protected:
         };
         s.reportFailure = [this] { ++failures; };
         s.isOnReadOnlyMount = [this](const QString& file) { return readOnly.contains(file); };
-        s.moveToTrash = [](const QString& file) { return QFile::moveToTrash(file); };
+        s.moveToTrash = &HomeTrash::moveToTrash;
+        s.reportOldCopyStays = [this](const QString& source) { staying << source; };
         s.relaunch = [this](const QString& copy) {
             relaunched << copy;
             return relaunchStarts;
@@ -62,8 +64,7 @@ protected:
 
     QString trashed(const QString& name) const
     {
-        return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/Trash/files/") + name;
+        return HomeTrash::folder() + QStringLiteral("/files/") + name;
     }
 
     QTemporaryDir home;
@@ -78,6 +79,7 @@ protected:
     QStringList movedTo;
     bool relaunchStarts = true;
     int failures = 0;
+    QStringList staying;
     int quits = 0;
 };
 
@@ -235,3 +237,50 @@ TEST_F(MoveToApplicationsTest, AProgramOnAReadOnlyMountIsCopiedAndLeftThere)
 }
 
 } // namespace
+
+// With no data folder yet, the old copy still goes to the trash the desktop's rules name (made
+// for it), never into the folder the program was started from; where no trash can be made, it
+// stays where it was and the user hears so.
+TEST_F(MoveToApplicationsTest, TheOldCopyGoesToTheTrashOrStaysAndTheUserIsTold)
+{
+    QTemporaryDir work;
+    const QString previousData = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    struct Row {
+        const char* name;
+        QString data;
+        bool trashed;
+    };
+    TestSupport::writeFile(home.filePath(QStringLiteral("plain-file")), "x");
+    const Row rows[] = {
+        { "no data folder yet", home.filePath(QStringLiteral("not-yet/share")), true },
+        // A file where the data folder should be: no trash can be made under it.
+        { "a file in the way", home.filePath(QStringLiteral("plain-file/share")), false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        qputenv("XDG_DATA_HOME", row.data.toUtf8());
+        const QByteArray bytes = putProgram(home.filePath(QStringLiteral("Downloads/vantle-app")));
+        QDir(target).removeRecursively();
+        staying.clear();
+        MoveToApplications move(services());
+        ASSERT_TRUE(move.moveIfNeeded());
+        if (row.trashed) {
+            EXPECT_EQ(TestSupport::readFile(row.data + QStringLiteral("/Trash/files/vantle-app")), bytes);
+            const QByteArray info
+                = TestSupport::readFile(row.data + QStringLiteral("/Trash/info/vantle-app.trashinfo"));
+            EXPECT_TRUE(info.startsWith("[Trash Info]\nPath=")) << info.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(program));
+            EXPECT_TRUE(staying.isEmpty());
+        } else {
+            EXPECT_EQ(TestSupport::readFile(program), bytes) << "the old copy stays";
+            EXPECT_EQ(staying, QStringList { program });
+        }
+        EXPECT_TRUE(
+            QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
+            << "nothing is written into the working folder";
+    }
+    QDir::setCurrent(previousFolder);
+    qputenv("XDG_DATA_HOME", previousData.toUtf8());
+}

@@ -6,6 +6,7 @@
 #include "KivKit/Kiv.h"
 #include "Platform/SyntheticInput.h"
 #include "TestSupport.h"
+#include "tests/KivEditor/support/EditorWindowHarness.h"
 
 #include <QApplication>
 #include <QImage>
@@ -47,7 +48,7 @@ TEST(ResizeSheetX11Test, ResizeKeyDigitsAndReturnResizeA144DpiImage)
     image.setDotsPerMeterY(5669);
     const QString file = folder.filePath("wide.png");
     ASSERT_TRUE(image.save(file));
-    EditorWindowController* editor = EditorWindowController::openFile(file);
+    EditorWindowController* editor = EditorWindowHarness::openImageFile(file);
     ASSERT_TRUE(editor);
     ASSERT_EQ(editor->editorDocument()->shot()->scale, 2);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return QApplication::activeWindow() == editor->window(); }));

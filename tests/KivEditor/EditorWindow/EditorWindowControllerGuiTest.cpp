@@ -320,7 +320,7 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     QDir(folder.path()).mkdir(QStringLiteral("sub"));
     QFile::link(folder.filePath(QStringLiteral("shot.png")), folder.filePath(QStringLiteral("link.png")));
     EditorWindowController* first
-        = EditorWindowController::openFile(folder.filePath(QStringLiteral("shot.png")));
+        = EditorWindowHarness::openImageFile(folder.filePath(QStringLiteral("shot.png")));
     ASSERT_TRUE(first);
     EXPECT_EQ(EditorWindowController::openFile(folder.filePath(QStringLiteral("link.png"))), first);
     EXPECT_EQ(EditorWindowController::openFile(folder.filePath(QStringLiteral("sub/../shot.png"))), first);
@@ -362,9 +362,11 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     };
     const Row rows[] = {
         { "text named .png", folder.filePath(QStringLiteral("notes.png")),
-            QStringLiteral("Could not open the image"), QStringLiteral("notes.png") },
+            QStringLiteral("Could not open the image"),
+            QStringLiteral("notes.png — The file holds no image that can be read.") },
         { "huge header", folder.filePath(QStringLiteral("huge.png")),
-            QStringLiteral("Could not open the image"), QStringLiteral("huge.png") },
+            QStringLiteral("Could not open the image"),
+            QStringLiteral("huge.png — The file holds no image that can be read.") },
         // The reader's own words say why.
         { "no document.json", noJSON, QStringLiteral("Could not open the document"), QString() },
         { "another format", otherFormat, QStringLiteral("Could not open the document"), QString() },
@@ -374,10 +376,12 @@ TEST_F(EditorWindowControllerTest, OpenFileFindsTheSameFileByAnyPathAndReportsWh
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         toasts.clear();
-        if (QFileInfo(row.file).isDir())
+        if (QFileInfo(row.file).isDir()) {
             EXPECT_FALSE(openPackage(row.file));
-        else
+        } else {
             EXPECT_FALSE(EditorWindowController::openFile(row.file));
+            TestSupport::waitUntil([&] { return !toasts.isEmpty(); }, std::chrono::seconds(30));
+        }
         ASSERT_EQ(toasts.size(), 1);
         EXPECT_EQ(toasts.first().title, row.title);
         if (!row.subtitle.isEmpty()) {
@@ -408,7 +412,7 @@ TEST_F(EditorWindowControllerTest, AReopenedPrivateCopyIsNamedLikeAShotNotByItsI
         SCOPED_TRACE(row.name);
         const QString path = folder.filePath(row.file);
         ASSERT_TRUE(EditorFixtures::solidImage(50, 40).save(path));
-        EditorWindowController* editor = EditorWindowController::openFile(path);
+        EditorWindowController* editor = EditorWindowHarness::openImageFile(path);
         ASSERT_TRUE(editor);
         const QString name = editor->model().suggestedName();
         if (row.namedByFile) {
@@ -555,6 +559,9 @@ TEST_F(EditorWindowControllerTest, SaveAsWritesRealFilesAtTheChosenSize)
             { 1600, 1000 }, 80 },
         { "PNG original", folder.filePath(QStringLiteral("full.png")), 0, 0, QByteArray("\x89PNG"),
             { 2880, 1800 }, 144 },
+        // The name's extension wins over the list: a .jpg typed with PNG chosen is JPEG.
+        { "a .jpg name with PNG chosen", folder.filePath(QStringLiteral("typed.jpg")), 0, 0,
+            QByteArray("\xFF\xD8\xFF"), { 2880, 1800 }, 144 },
         // Transparency or not, a .jpg is JPEG (flattened onto white).
         { "JPEG by email", folder.filePath(QStringLiteral("mail.jpg")), 1, 3, QByteArray("\xFF\xD8\xFF"),
             { 1000, 625 }, 72 },
@@ -577,7 +584,14 @@ TEST_F(EditorWindowControllerTest, SaveAsWritesRealFilesAtTheChosenSize)
         EXPECT_EQ(editor->deliveredTick(), editor->modelTick()) << "the retitle is no edit";
     }
     EXPECT_EQ(EditorWindowController::storedExportSizeIndex(), 3);
-    EXPECT_EQ(recorded.size(), 3);
+    EXPECT_EQ(recorded.size(), 4);
+
+    // A .vantle name with PNG chosen is a package, never PNG bytes under a package's name.
+    const QString package = folder.filePath(QStringLiteral("typed.vantle"));
+    editor->finishSaveAs(package, 0, 0);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return editor->editorDocument()->documentURL() == package; }));
+    EXPECT_TRUE(QFileInfo(package).isDir());
+    EXPECT_TRUE(std::holds_alternative<EditorDocumentPtr>(EditorDocument::readPackage(package)));
     for (const ShotPtr& record : recorded)
         EXPECT_EQ(record->image.size(), QSize(2880, 1800)) << "the history keeps the full render";
 }

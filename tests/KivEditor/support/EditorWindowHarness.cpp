@@ -55,3 +55,20 @@ QList<ShotPtr> fileLeftCaptures()
 }
 
 } // namespace EditorWindowHarness
+
+EditorWindowController* EditorWindowHarness::openImageFile(const QString& path)
+{
+    const QString target = EditorWindowController::normalizedPath(path);
+    const auto shown = [&]() -> EditorWindowController* {
+        for (EditorWindowController* editor : EditorWindowController::openEditors()) {
+            const ShotPtr shot = editor->editorDocument()->shot();
+            if (shot->fileURL && EditorWindowController::normalizedPath(*shot->fileURL) == target)
+                return editor;
+        }
+        return nullptr;
+    };
+    if (EditorWindowController* open = EditorWindowController::openFile(path))
+        return open;
+    TestSupport::waitUntil([&] { return shown() != nullptr; }, std::chrono::seconds(30));
+    return shown();
+}

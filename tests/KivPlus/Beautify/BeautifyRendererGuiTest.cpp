@@ -1,5 +1,6 @@
 // The beautify render at the pixel: the shot lands at the layout's place with its own pixels, the
 // background fills the rest, and corners, shadow and pictures appear only where they belong.
+#include "HostileFiles.h"
 #include "KivPlus/Beautify/BeautifyPictures.h"
 #include "KivPlus/Beautify/BeautifyRenderer.h"
 #include "KivPlus/Shared/GradientPreset.h"
@@ -190,4 +191,9 @@ TEST(BeautifyRendererGuiTest, PickedPicturesNeverReplaceOneAnOlderDocumentNames)
     text.write("just words");
     text.close();
     EXPECT_FALSE(BeautifyPictures::importPicture(notAPicture));
+    // Any path may be picked: none of these is imported, and none holds the picking for long.
+    for (const HostileFile& hostile : HostileFiles::make(source.path())) {
+        SCOPED_TRACE(hostile.kind.toStdString());
+        EXPECT_FALSE(BeautifyPictures::importPicture(hostile.path));
+    }
 }

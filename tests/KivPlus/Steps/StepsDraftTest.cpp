@@ -2,6 +2,7 @@
 // comes back, and that only the newest of several writes (or a clear) wins.
 #include "KivPlus/Steps/StepsDraft.h"
 
+#include "HostileFiles.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace StepsDraftTestLocal {
 
@@ -220,4 +223,64 @@ TEST_F(StepsDraftFiles, StagingFoldersLeftByACrashAreSweptAtStart)
     QDir(data.path()).mkpath(QStringLiteral("steps-draft-0E9B1C22-6B7A-4E1F-9D55-2C3A8F1B0D11/inner"));
     StepsDraft draft(folder());
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// Screen images lie in the draft: its folder is the user's alone.
+TEST_F(StepsDraftFiles, TheDraftFolderIsPrivate)
+{
+    StepsDraft draft(folder());
+    draft.persist({ snapshot(Qt::red, QStringLiteral("one")) });
+    draft.flush();
+    struct stat st { };
+    ASSERT_EQ(::stat(QFile::encodeName(folder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// What stands in the draft folder may be anything by the next start: a manifest or a step that is
+// a FIFO, a link to /dev/zero, a link loop, a 16000² picture or a picture cut short restores what
+// can be read, at once; a manifest that names one picture hundreds of times restores a bounded
+// number of steps.
+TEST_F(StepsDraftFiles, WhatIsNoStepIsSkippedAndTheCountIsBounded)
+{
+    {
+        StepsDraft draft(folder());
+        draft.persist(
+            { snapshot(Qt::red, QStringLiteral("one")), snapshot(Qt::green, QStringLiteral("two")) });
+        draft.flush();
+    }
+    const QJsonArray written = manifestEntries(folder());
+    ASSERT_EQ(written.size(), 2);
+    const QList<HostileFile> hostile = HostileFiles::make(data.path());
+    for (const HostileFile& row : hostile) {
+        SCOPED_TRACE(row.kind.toStdString());
+        const QString step = folder() + QStringLiteral("/step-001.png");
+        QFile::remove(step);
+        ASSERT_TRUE(QFile::rename(row.path, step) || QFile::link(row.path, step));
+        const QList<StepsDraft::Restored> back = StepsDraft::restoreFrom(folder());
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(back.at(0).text, QStringLiteral("one"));
+
+        // The manifest itself.
+        const QString manifest = folder() + QStringLiteral("/draft.json");
+        const QByteArray kept = TestSupport::readFile(manifest);
+        QFile::remove(manifest);
+        QFile::remove(step);
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), manifest));
+        EXPECT_TRUE(StepsDraft::restoreFrom(folder()).isEmpty());
+        QFile::remove(manifest);
+        ::mkfifo(QFile::encodeName(manifest).constData(), 0600);
+        EXPECT_TRUE(StepsDraft::restoreFrom(folder()).isEmpty());
+        QFile::remove(manifest);
+        TestSupport::writeFile(manifest, kept);
+        ASSERT_TRUE(QFile::copy(folder() + QStringLiteral("/step-000.png"), step));
+    }
+
+    QJsonArray many;
+    for (int i = 0; i < 600; ++i)
+        many.append(written.at(0));
+    TestSupport::writeFile(folder() + QStringLiteral("/draft.json"),
+        QJsonDocument(QJsonObject { { QStringLiteral("entries"), many } }).toJson(QJsonDocument::Compact));
+    const QList<StepsDraft::Restored> bounded = StepsDraft::restoreFrom(folder());
+    EXPECT_GT(bounded.size(), 0);
+    EXPECT_LE(bounded.size(), 200);
 }

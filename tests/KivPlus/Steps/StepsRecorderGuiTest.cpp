@@ -247,7 +247,8 @@ TEST_F(StepsRecording, AStopPersistsAndANewRecorderRestoresTheSteps)
     recorder->stop();
     recorder->flushDraft();
     const std::unique_ptr<StepsRecorder> next = make(false);
-    ASSERT_EQ(next->steps().size(), 1);
+    // Read on a worker: the steps come back shortly after.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return next->steps().size() == 1; }, std::chrono::seconds(30)));
     EXPECT_EQ(next->steps().at(0)->text(), QStringLiteral("Open the menu"));
     EXPECT_FALSE(next->isRecording());
     EXPECT_FALSE(next->steps().at(0)->shot->sourceRect);

@@ -1,10 +1,12 @@
 // The watermark as drawn: the badge's measures and place, its plate colours on light and dark
 // grounds, the content layer's alpha, the diagonal grid, and a preset that draws nothing leaving
 // the export untouched; logos of the offered kinds drawn, anything else giving the mark.
+#include "HostileFiles.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -247,7 +249,11 @@ TEST(WatermarkRendererGuiTest, LogoFilesOfTheOfferedKindsDrawAndOthersGiveTheMar
         const char* file;
         bool draws;
     };
-    const Row rows[] = {
+    // A logo path is a setting, and anything may stand at it by the next start: none of these
+    // may hold the preview's paint (a FIFO for good, a 16000² picture for seconds).
+    const QList<HostileFile> hostile = HostileFiles::make(folder.path());
+    const QList<HostileFile> hostileSvg = HostileFiles::make(folder.path(), QStringLiteral(".svg"));
+    QList<Row> rows = {
         { "logo.png", true },
         { "logo.jpg", true },
         { "logo.svg", true },
@@ -256,6 +262,11 @@ TEST(WatermarkRendererGuiTest, LogoFilesOfTheOfferedKindsDrawAndOthersGiveTheMar
         { "broken.svg", false },
         { "missing.png", false },
     };
+    QList<QByteArray> names;
+    for (const HostileFile& file : hostile + hostileSvg)
+        names.append(QFileInfo(file.path).fileName().toUtf8());
+    for (const QByteArray& name : names)
+        rows.append({ name.constData(), false });
     const QImage ground = solid(1000, 600, Qt::white);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);

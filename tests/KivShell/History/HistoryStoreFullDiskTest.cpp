@@ -103,3 +103,31 @@ TEST_F(HistoryStoreFullDisk, AStoreThatCouldNotOpenTakesTheNextShotOnceSpaceRetu
     EXPECT_EQ(ids, (QStringList { next, first }));
     EXPECT_TRUE(asideFiles().isEmpty());
 }
+
+// With the data disk full a capture is still saved to its file (in Pictures, on another disk) and
+// says "Saved"; the history cannot list it, and the user hears so instead of finding no row.
+TEST_F(HistoryStoreFullDisk, AShotSavedWhileTheHistoryCannotRecordItIsReported)
+{
+    open(onDisk());
+    recordSaved(
+        UuidText::text(QUuid::createUuid()), now() - 60, sampleImage(400, 300), QStringLiteral("a.png"));
+    ASSERT_EQ(store->recent().size(), 1);
+    toasts.clear();
+    disk.fill();
+    const QString id = UuidText::text(QUuid::createUuid());
+    const QString file = recordSaved(id, now(), sampleImage(1600, 1000), QStringLiteral("b.png"));
+    EXPECT_TRUE(QFileInfo(file).isFile());
+    bool listed = false;
+    for (const HistoryEntry& entry : store->recent())
+        listed = listed || entry.id == id;
+    EXPECT_FALSE(listed);
+    EXPECT_EQ(toasts, QStringList { QStringLiteral("History could not record this shot") });
+
+    // A store that could not open at all takes no row either, and says so the same way.
+    close();
+    toasts.clear();
+    open(onDisk());
+    toasts.clear();
+    recordSaved(UuidText::text(QUuid::createUuid()), now(), sampleImage(400, 300), QStringLiteral("c.png"));
+    EXPECT_EQ(toasts, QStringList { QStringLiteral("History could not record this shot") });
+}

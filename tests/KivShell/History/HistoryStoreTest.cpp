@@ -255,6 +255,8 @@ TEST_F(HistoryStoreTest, EntryFilesResolveOnlyWhenTheyExist)
     const auto previous = Kiv::shared().openFile;
     Kiv::shared().openFile = [&](const QString& file) { opened.append(file); };
     EXPECT_TRUE(store->open(savedEntry));
+    // The file is read on a worker; the open follows.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !opened.isEmpty(); }, std::chrono::seconds(30)));
     ASSERT_TRUE(QFile::remove(saved));
     EXPECT_FALSE(store->resolveFile(savedEntry));
     EXPECT_FALSE(store->open(savedEntry));

@@ -264,11 +264,15 @@ TEST(LaunchAtLoginEntryTest, ExecQuotesProgramPathsThatNeedIt)
                 "Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 \"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/vantle\"") },
         { QStringLiteral("/opt/100%/vantle"),
             QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 /opt/100%%/vantle") },
+        // A line break would end the Exec line and start a key of the path's choosing.
+        { QStringLiteral("/opt/a\nHidden=true/vantle"),
+            QStringLiteral("Exec=env VANTLE_LAUNCHED_AT_LOGIN=1 \"/opt/a\\nHidden=true/vantle\"") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.program.toStdString());
         const QString text = QString::fromUtf8(LaunchAtLogin::entryText(row.program));
         EXPECT_TRUE(text.contains(row.exec + QLatin1Char('\n'))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("\nHidden="))) << text.toStdString();
     }
 }
 

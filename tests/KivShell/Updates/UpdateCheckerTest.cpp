@@ -88,6 +88,11 @@ TEST(UpdateCheckerTest, JudgeTurnsAnswersIntoStatuses)
         { "not modified", true, 304, R"({"version":"2.0"})", UpdateStatus::of(Kind::failed) },
         { "server error", true, 500, R"({"version":"2.0"})", UpdateStatus::of(Kind::failed) },
         { "cut short", false, 200, R"({"version":"2.0"})", UpdateStatus::of(Kind::failed) },
+        // Laid out in a toast's title, a version of a million digits held the interface for long.
+        { "a version of a million digits", true, 200,
+            "{\"version\":\"99." + QByteArray(1'000'000, '9') + "\"}", UpdateStatus::of(Kind::failed) },
+        { "more than a feed", true, 200, R"({"version":"2.0","pad":")" + QByteArray(100'000, ' ') + "\"}",
+            UpdateStatus::of(Kind::failed) },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -221,6 +226,8 @@ TEST_F(UpdateCheckerFeedTest, BadAnswersEndFailedWithoutAToast)
         { "version a number", 200, R"({"version":2})" },
         { "server error", 500, R"({"version":"2.0"})" },
         { "not found", 404, "" },
+        // Read no further than a feed's size, never whole.
+        { "8 MB", 200, R"({"version":"2.0","pad":")" + QByteArray(8 * 1024 * 1024, ' ') + "\"}" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
