@@ -1,6 +1,6 @@
 #include "KivCapture/AutoScrollPrompt.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/PromptKeys.h"
 
 #include <QMessageBox>

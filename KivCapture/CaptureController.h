@@ -7,11 +7,11 @@
 #include "KivCapture/PendingContext.h"
 #include "KivCapture/ScreenTarget.h"
 #include "KivCapture/ScrollCapture/ScrollCaptureSession.h"
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/ForegroundWork.h"
-#include "KivKit/KitClock.h"
-#include "KivKit/RegionGrab.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Runtime/ForegroundWork.h"
+#include "KivKit/Runtime/KitClock.h"
+#include "KivKit/Shot/CaptureEnums.h"
+#include "KivKit/Shot/RegionGrab.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QImage>
 #include <QList>

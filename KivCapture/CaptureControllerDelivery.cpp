@@ -3,9 +3,9 @@
 #include "KivCapture/CaptureController.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
-#include "KivKit/ScreenGrabber.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Screen/ScreenGrabber.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Log.h"
 #include "Platform/SoundPlayer.h"

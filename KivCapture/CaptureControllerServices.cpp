@@ -2,9 +2,9 @@
 #include "KivCapture/CaptureController.h"
 
 #include "KivCapture/PermissionExplainer.h"
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/MemoryTrim.h"
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Runtime/MemoryTrim.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "Platform/DesktopEvents.h"
 #include "Platform/SoundPlayer.h"

@@ -1,10 +1,10 @@
 // Keeping the capture path warm, the hotkey-clash notice and the auto-scroll permission prompt.
 #include "KivCapture/CaptureController.h"
 
-#include "KivKit/Distribution.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Platform/Log.h"
 
 void CaptureController::rewarm(bool force, bool followUp)

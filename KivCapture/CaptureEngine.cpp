@@ -3,7 +3,7 @@
 #include "CaptureEngineState.h"
 
 #include "KivCapture/DesktopScreenSource.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Platform/MainQueue.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "DesktopScreenSource.h"
 
 #include "KivCapture/WindowShadow.h"
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/X11OwnWindows.h"

@@ -1,6 +1,6 @@
 #include "KivCapture/HotkeyClashNotice.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 const std::array<std::pair<const char*, const char*>, 5>& HotkeyClashNotice::competingTools()
 {

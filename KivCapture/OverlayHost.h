@@ -3,7 +3,7 @@
 #include "KivCapture/OverlayOutcome.h"
 #include "KivCapture/OverlayPurpose.h"
 #include "KivCapture/ScreenTarget.h"
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Shot/RecognizedLine.h"
 
 #include <QImage>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "KivCapture/OverlayPurpose.h"
 #include "KivCapture/ScreenTarget.h"
 #include "KivCapture/WindowInfo.h"
-#include "KivKit/CaptureEnums.h"
+#include "KivKit/Shot/CaptureEnums.h"
 
 #include <QList>
 #include <QRectF>

@@ -7,8 +7,8 @@
 #include "KivCapture/OverlaySurface.h"
 #include "KivCapture/ScreenTarget.h"
 #include "KivCapture/WindowInfo.h"
-#include "KivKit/KitClock.h"
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Runtime/KitClock.h"
+#include "KivKit/Shot/RecognizedLine.h"
 
 #include <QColor>
 #include <QImage>

@@ -3,8 +3,8 @@
 #include "KivCapture/OverlayGeometry.h"
 #include "KivCapture/OverlaySession.h"
 #include "KivCapture/PixelUtils.h"
-#include "KivKit/Lang.h"
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Log.h"
 

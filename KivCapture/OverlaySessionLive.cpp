@@ -3,7 +3,7 @@
 #include "KivCapture/OverlayGeometry.h"
 #include "KivCapture/OverlaySession.h"
 #include "KivCapture/PixelUtils.h"
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "Platform/MainQueue.h"
 
 void OverlaySession::requestLiveText()

@@ -1,9 +1,9 @@
 // The desktop and application services of a real overlay session.
 #include "KivCapture/CaptureEngine.h"
 #include "KivCapture/OverlaySession.h"
-#include "KivKit/Clipboard.h"
-#include "KivKit/Distribution.h"
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Clipboard/Clipboard.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "Platform/MainQueue.h"
 #include "Platform/RecognitionData.h"
 #include "Platform/SystemUptime.h"

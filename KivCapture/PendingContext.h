@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/ShotContext.h"
+#include "KivKit/Shot/ShotContext.h"
 
 #include <memory>
 

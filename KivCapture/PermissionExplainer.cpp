@@ -1,7 +1,7 @@
 #include "KivCapture/PermissionExplainer.h"
 
 #include "KivCapture/PermissionExplainerView.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"

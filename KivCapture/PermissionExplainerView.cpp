@@ -1,6 +1,6 @@
 #include "KivCapture/PermissionExplainerView.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EdKbd.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivButton.h"

@@ -1,6 +1,6 @@
 #include "PixelUtils.h"
 
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Theme.h"
 

@@ -1,6 +1,6 @@
 #include "ScreenTarget.h"
 
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "Platform/X11ScreenSource.h"
 
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "KivEditor/Annotation.h"
 
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Shot/RecognizedLine.h"
 
 #include <QJsonArray>
 #include <QRandomGenerator>

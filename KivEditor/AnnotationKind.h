@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/RawEnum.h"
+#include "KivKit/Formats/RawEnum.h"
 
 // What an annotation is. Stored (and written to JSON) by case name.
 enum class AnnotationKind {

@@ -1,7 +1,7 @@
 #include "ColorCopyText.h"
 
 #include "KivEditor/SRGBColorSpace.h"
-#include "KivKit/OKLab.h"
+#include "KivKit/Image/OKLab.h"
 #include "KivKit/UI/Theme.h"
 #include "Platform/Numbers.h"
 

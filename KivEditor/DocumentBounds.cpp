@@ -1,6 +1,6 @@
 #include "KivEditor/DocumentBounds.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivEditor/Annotation.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 
 #include <QHash>
 #include <QImage>

@@ -3,7 +3,7 @@
 #include "KivEditor/AnnotationRenderer.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/NotificationCenter.h"
 
 #include <QVariant>

@@ -2,9 +2,9 @@
 
 #include "KivEditor/Annotation.h"
 #include "KivEditor/DocumentBounds.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/Settings/SettingsEnums.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -3,9 +3,9 @@
 #include "KivEditor/EditorDocument.h"
 
 #include "KivEditor/DocumentBounds.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
-#include "KivKit/OutsideFileText.h"
+#include "KivKit/Files/OutsideFileText.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/OutsideFile.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 #include "KivEditor/EditorDocument.h"
 
 #include "KivEditor/EncodedBaseFiles.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Shot/RecognizedLine.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ContainedFile.h"
 #include "Platform/MainQueue.h"

@@ -3,9 +3,9 @@
 
 #include "KivEditor/DocumentBounds.h"
 #include "KivEditor/EncodedBaseFiles.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Shot/RecognizedLine.h"
 #include "Platform/ContainedFile.h"
 #include "Platform/MainQueue.h"
 

@@ -3,7 +3,7 @@
 #include "Platform/StandardFolders.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/PromptKeys.h"
 #include "Platform/ContainedFile.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivEditor/ExportPurpose.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 #include "KivKit/UI/SVGIcon.h"
 
 #include <QImage>

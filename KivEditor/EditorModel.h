@@ -5,8 +5,8 @@
 #include "KivEditor/EditorTool.h"
 #include "KivEditor/PixelBuffer.h"
 #include "KivEditor/ToolStyle.h"
-#include "KivKit/RawEnum.h"
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Formats/RawEnum.h"
+#include "KivKit/Shot/RecognizedLine.h"
 
 #include <QColor>
 #include <QHash>

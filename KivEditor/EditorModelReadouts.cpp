@@ -1,7 +1,7 @@
 // Readouts of the editor chrome and the values derived from the base image.
 #include "KivEditor/EditorModel.h"
 
-#include "KivKit/FileNamer.h"
+#include "KivKit/Files/FileNamer.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/MainQueue.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivEditor/AnnotationKind.h"
-#include "KivKit/RawEnum.h"
+#include "KivKit/Formats/RawEnum.h"
 #include "KivKit/UI/SVGIcon.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "EffectCache.h"
 
 #include "KivEditor/EffectTiles.h"
-#include "KivKit/RawEnum.h"
+#include "KivKit/Formats/RawEnum.h"
 #include "Platform/Numbers.h"
 
 #include <cmath>

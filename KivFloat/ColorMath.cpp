@@ -1,6 +1,6 @@
 #include "KivFloat/ColorMath.h"
 
-#include "KivKit/OKLab.h"
+#include "KivKit/Image/OKLab.h"
 
 #include <algorithm>
 #include <charconv>

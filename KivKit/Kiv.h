@@ -1,11 +1,11 @@
 #pragma once
 
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/RecentTextItem.h"
-#include "KivKit/RecognizedLine.h"
-#include "KivKit/SensitiveHit.h"
-#include "KivKit/Shot.h"
-#include "KivKit/UploadError.h"
+#include "KivKit/Shot/CaptureEnums.h"
+#include "KivKit/Shot/RecentTextItem.h"
+#include "KivKit/Shot/RecognizedLine.h"
+#include "KivKit/Shot/SensitiveHit.h"
+#include "KivKit/Shot/Shot.h"
+#include "KivKit/Uploads/UploadError.h"
 
 #include <QImage>
 #include <QList>

@@ -3,7 +3,7 @@
 // the ink of text the page analysis left without words.
 #include "KivOCR/TextEngine.h"
 
-#include "KivKit/ForegroundWork.h"
+#include "KivKit/Runtime/ForegroundWork.h"
 #include "KivOCR/BulletMarks.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"

@@ -3,7 +3,7 @@
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivPlus/Beautify/BeautifyRenderer.h"
 #include "KivPlus/Beautify/InlineBeautify.h"

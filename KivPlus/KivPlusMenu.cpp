@@ -1,9 +1,9 @@
 #include "KivPlus/KivPlus.h"
 
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Beautify/InlineBeautify.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/PlusIcons.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
 #include "Vantle/AfterCaptureAction.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "Platform/Log.h"

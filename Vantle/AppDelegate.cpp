@@ -1,10 +1,10 @@
 #include "Vantle/AppDelegate.h"
 #include "KivKit/CallIfSet.h"
 
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
-#include "KivKit/QtTranslations.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Language/QtTranslations.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/AppearanceChoice.h"
 #include "KivKit/UI/MessageBoxWidth.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/HotkeyAction.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Hotkeys/HotkeyAction.h"
+#include "KivKit/Shot/CaptureEnums.h"
+#include "KivKit/Shot/Shot.h"
 #include "Vantle/ShellServices.h"
 
 #include <QList>

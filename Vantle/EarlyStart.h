@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/SingleInstance.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "Vantle/Growth.h"
 
-#include "KivKit/Distribution.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/CaptureEnums.h"
+#include "KivKit/Shot/Shot.h"
 #include "KivShell/History/HistoryEntry.h"
 #include "Vantle/ShellServices.h"
 

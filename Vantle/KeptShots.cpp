@@ -1,6 +1,6 @@
 #include "Vantle/KeptShots.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "Platform/Log.h"
 #include "Vantle/HubWiring.h"

@@ -1,9 +1,9 @@
 #include "Vantle/MainMenu.h"
 #include "KivKit/CallIfSet.h"
 
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/SVGIcon.h"

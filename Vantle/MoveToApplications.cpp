@@ -1,7 +1,7 @@
 #include "Vantle/MoveToApplications.h"
 
-#include "KivKit/Distribution.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivShell/Support/LaunchAtLogin.h"
 #include "Platform/HomeTrash.h"
 #include "Platform/Log.h"

@@ -1,8 +1,8 @@
 #include "Vantle/QuietMoment.h"
 
 #include "KivCapture/CaptureController.h"
-#include "KivKit/ForegroundWork.h"
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Runtime/ForegroundWork.h"
 #include "KivOCR/TextGrab/OCRController.h"
 #include "KivPlus/PlusTools.h"
 #include "Platform/X11OwnWindows.h"

@@ -1,9 +1,9 @@
 #include "Vantle/ReviewPrompt.h"
 
-#include "KivKit/Clipboard.h"
-#include "KivKit/Distribution.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/UserDefaults.h"
 #include "Vantle/Growth.h"

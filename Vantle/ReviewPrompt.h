@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 
 #include <QDateTime>
 #include <QMap>

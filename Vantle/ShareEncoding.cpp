@@ -1,6 +1,6 @@
 #include "Vantle/ShareEncoding.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 
 namespace ShareEncoding {
 

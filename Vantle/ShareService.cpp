@@ -2,10 +2,10 @@
 
 #include "KivShell/Uploads/UploaderAnswer.h"
 
-#include "KivKit/Clipboard.h"
-#include "KivKit/Distribution.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "KivShell/Uploads/WebRequest.h"
 #include "Platform/MainQueue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/JsonListFile.h"
+#include "KivKit/Files/JsonListFile.h"
 #include "Vantle/SharedLink.h"
 
 #include <QList>

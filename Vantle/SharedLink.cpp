@@ -1,6 +1,6 @@
 #include "Vantle/SharedLink.h"
 
-#include "KivKit/InternetDate.h"
+#include "KivKit/Formats/InternetDate.h"
 
 bool SharedLink::isExpired(const QDateTime& now) const
 {

@@ -1,6 +1,6 @@
 #include "Vantle/SharedLinksWindow.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/UI/WindowFrame.h"
 #include "Platform/NotificationCenter.h"

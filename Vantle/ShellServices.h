@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/RecognizedLine.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/RecognizedLine.h"
+#include "KivKit/Shot/Shot.h"
 #include "KivShell/History/HistoryEntry.h"
 
 #include <QImage>

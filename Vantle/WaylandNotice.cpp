@@ -1,6 +1,6 @@
 #include "WaylandNotice.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/DisplaySession.h"
 #include "Platform/Log.h"
 

@@ -9,9 +9,9 @@
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/KitClock.h"
 
 #include <QApplication>
 #include <QPainter>

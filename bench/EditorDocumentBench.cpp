@@ -3,7 +3,7 @@
 // package write (with its main-thread snapshot) and read.
 #include "KivEditor/EditorDocument.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 
 #include "BenchImages.h"
 

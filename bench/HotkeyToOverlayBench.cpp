@@ -8,7 +8,7 @@
 // cases with windows.
 #include "KivCapture/CaptureController.h"
 #include "KivFloat/PinWindow/PinWindow.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Platform/SystemUptime.h"
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11ScreenSource.h"

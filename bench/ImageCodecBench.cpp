@@ -5,8 +5,8 @@
 // choice of the default gains over either engine alone. VANTLE_BENCH_PNG_FILE names a shot of one's
 // own to encode as well (kind 3).
 #include "BenchImages.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/PngWriter.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Image/PngWriter.h"
 
 #include <QBuffer>
 #include <QImageWriter>

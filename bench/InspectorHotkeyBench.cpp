@@ -7,7 +7,7 @@
 #include "KivFloat/InspectorView/InspectorView.h"
 #include "KivFloat/InspectorView/InspectorWindow.h"
 #include "KivFloat/InspectorView/ScreenInspector.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Platform/X11ScreenSource.h"
 
 #include <QCoreApplication>

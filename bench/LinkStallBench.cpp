@@ -4,7 +4,7 @@
 // The program is the real one (launch sequence, hub, router, toasts) on the offscreen platform or
 // the X server in DISPLAY, against private folders.
 #include "BenchTimes.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "Platform/UserDefaults.h"
 #include "Vantle/AppDelegate.h"
 #include "Vantle/ShellServices.h"

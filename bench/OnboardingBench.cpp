@@ -2,7 +2,7 @@
 // switch on the first step until the rebuilt window has painted again. Targets: medians under 120
 // and 40 ms. The program's settings live in a private folder for the run.
 #include "BenchTimes.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/Onboarding/WelcomeView.h"
 #include "KivShell/Onboarding/WelcomeWindowController.h"
 #include "Platform/UserDefaults.h"

@@ -2,8 +2,8 @@
 // screen), a page switch, a language switch with the window open (to the redrawn window), and a
 // recorded shortcut (stored, every hotkey grabbed again, refusals known). Targets: medians of 80,
 // 16, 100 and 15 ms. The recording case needs an X server in DISPLAY for real grabs.
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Settings/SettingsModel.h"
 #include "KivShell/Settings/SettingsWindow.h"

@@ -1,8 +1,8 @@
 // The steps recorder's costs: the main-thread part of adding a step while recording (the draft is
 // written on its own queue), and the four exports of 20 steps of 1920 × 1080.
 #include "BenchImages.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivPlus/Steps/StepsExport.h"
 #include "KivPlus/Steps/StepsRecorder.h"
 

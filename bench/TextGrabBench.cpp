@@ -5,7 +5,7 @@
 // clipboard … ms after selection" over 20 grabs, for interface text and for a table that page analysis
 // misses; the first recognition after start, cold and after the launch warm-up; and the cost of the check for
 // unread ink.
-#include "KivKit/Clipboard.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextEngine.h"

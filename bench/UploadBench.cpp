@@ -1,7 +1,7 @@
 // The upload road's costs: signing, hashing an 8 MB shot (ours and Qt's side by side), our side of
 // an upload (read, hash, sign, start), the server's answer to the link on the clipboard, the
 // thumbnail, share encoding of a 3840×2160 screenshot and loading 1,000 upload records.
-#include "KivKit/Clipboard.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivShell/Uploads/SigV4.h"
 #include "KivShell/Uploads/Uploader.h"
 #include "Platform/Digest.h"

@@ -3,8 +3,8 @@
 // exactly the report's context, and the bundle's folder name is one name, not a path.
 #include "FuzzSupport.h"
 
-#include "KivKit/Shot.h"
-#include "KivKit/ShotContext.h"
+#include "KivKit/Shot/Shot.h"
+#include "KivKit/Shot/ShotContext.h"
 #include "KivPlus/BugReport/BugReportModel.h"
 
 #include <QGuiApplication>

@@ -5,8 +5,8 @@
 
 #include "KivEditor/DocumentBounds.h"
 #include "KivEditor/EditorDocument.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/PngBandReader.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Image/PngBandReader.h"
 
 #include <QFile>
 #include <QGuiApplication>

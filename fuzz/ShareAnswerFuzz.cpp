@@ -2,7 +2,7 @@
 // through a save and a reload of the list, or the link and its delete token drop out of it.
 #include "FuzzSupport.h"
 
-#include "KivKit/InternetDate.h"
+#include "KivKit/Formats/InternetDate.h"
 #include "Vantle/SharedLink.h"
 
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // and reads back as the same link (one that did not would lose its delete token).
 #include "FuzzSupport.h"
 
-#include "KivKit/JsonListFile.h"
+#include "KivKit/Files/JsonListFile.h"
 #include "Vantle/SharedLink.h"
 
 #include <QFile>

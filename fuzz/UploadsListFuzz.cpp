@@ -2,7 +2,7 @@
 // reads back as the same record (a record that did not survive a save would drop its link).
 #include "FuzzSupport.h"
 
-#include "KivKit/JsonListFile.h"
+#include "KivKit/Files/JsonListFile.h"
 #include "KivShell/Uploads/UploadRecord.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "KivCapture/ChromeModel.h"
 #include "KivCapture/OverlayView/ChromeFade.h"
 #include "KivCapture/OverlayView/OverlayPill.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>

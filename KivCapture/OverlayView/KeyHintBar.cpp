@@ -3,9 +3,9 @@
 #include "KivCapture/ChromeModel.h"
 #include "KivCapture/OverlayView/ChromeFade.h"
 #include "KivCapture/OverlayView/OverlayPill.h"
-#include "KivKit/Distribution.h"
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/Theme.h"
 

@@ -2,8 +2,8 @@
 
 #include "KivCapture/OverlayView/ChromeFade.h"
 #include "KivCapture/OverlayView/OverlayPill.h"
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/SVGPiece.h"

@@ -1,6 +1,6 @@
 #include "KivCapture/OverlayView/OverlayLabels.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/Numbers.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "KivCapture/OverlayView/KeyHintBar.h"
 #include "KivCapture/OverlayView/ModePillsView.h"
 #include "KivCapture/OverlayView/OverlayView.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 
 #include <QScreen>

@@ -2,7 +2,7 @@
 #include "KivCapture/ScrollCapture/ScrollCaptureSession.h"
 
 #include "KivCapture/RectText.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 

@@ -4,7 +4,7 @@
 #include "KivCapture/ScrollCapture/ScrollCaptureLoop.h"
 #include "KivCapture/ScrollCapture/ScrollHUDModel.h"
 #include "KivCapture/ScrollCapture/StopFlag.h"
-#include "KivKit/CaptureEnums.h"
+#include "KivKit/Shot/CaptureEnums.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "KivCapture/ScrollCapture/ScrollHUDView.h"
 
 #include "KivCapture/ScrollCapture/ScrollHUDModel.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/HUDBackground.h"
 #include "KivKit/UI/KbdChip.h"
 #include "KivKit/UI/KivButton.h"

@@ -3,9 +3,9 @@
 #include "KivEditor/ColorCopyText.h"
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/PixelBuffer.h"
-#include "KivKit/Clipboard.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 
 #include <cmath>

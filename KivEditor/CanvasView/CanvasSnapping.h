@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivEditor/Annotation.h"
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Shot/RecognizedLine.h"
 
 #include <QList>
 #include <QPointF>

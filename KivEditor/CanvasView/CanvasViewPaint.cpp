@@ -5,7 +5,7 @@
 #include "KivEditor/CanvasView/EditorCanvasController.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "Platform/Log.h"

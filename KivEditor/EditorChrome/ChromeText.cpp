@@ -1,7 +1,7 @@
 #include "KivEditor/EditorChrome/ChromeText.h"
 
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QStringList>
 

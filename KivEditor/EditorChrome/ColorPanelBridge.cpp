@@ -1,6 +1,6 @@
 #include "KivEditor/EditorChrome/ColorPanelBridge.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QColorDialog>
 

@@ -2,7 +2,7 @@
 
 #include "KivEditor/ColorCopyText.h"
 #include "KivEditor/EditorChrome/ColorSwatches.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"

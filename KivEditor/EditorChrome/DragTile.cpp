@@ -6,7 +6,7 @@
 #include "KivEditor/EditorWindow/EditorIcons.h"
 #include "KivKit/CallIfSet.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EditorTokens.h"
 

@@ -1,8 +1,8 @@
 #include "KivEditor/EditorChrome/EditorEscHintView.h"
 
 #include "KivEditor/EditorChrome/ChromeText.h"
-#include "KivKit/KitClock.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EdKbd.h"
 #include "KivKit/UI/EditorTokens.h"

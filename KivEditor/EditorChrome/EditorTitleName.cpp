@@ -3,7 +3,7 @@
 #include "KivEditor/EditorChrome/ChromeAccess.h"
 #include "KivEditor/EditorChrome/TitleNameLabel.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivTip.h"
 #include "KivKit/UI/Theme.h"

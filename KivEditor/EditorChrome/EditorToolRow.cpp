@@ -10,7 +10,7 @@
 #include "KivEditor/EditorChrome/MoreMenu.h"
 #include "KivEditor/EditorChrome/ToolChip.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/IconToolButton.h"
 #include "KivKit/UI/KivTip.h"

@@ -4,7 +4,7 @@
 #include "KivEditor/EditorWindow/EditorIcons.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/KivToggle.h"
 
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorIcons.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivTip.h"
 #include "KivKit/UI/Theme.h"

@@ -1,7 +1,7 @@
 #include "KivEditor/EditorChrome/ResizeSheetState.h"
 
 #include "KivEditor/EditorChrome/SheetNumber.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <algorithm>
 #include <cmath>

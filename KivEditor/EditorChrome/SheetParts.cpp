@@ -2,7 +2,7 @@
 
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EdSegmented.h"
 #include "KivKit/UI/EditorTokens.h"

@@ -1,7 +1,7 @@
 #include "KivEditor/EditorChrome/StylePanelLayout.h"
 
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "KivEditor/EditorChrome/ChromeText.h"
 #include "KivEditor/EditorChrome/ChromeTextButton.h"
 #include "KivEditor/EditorWindow/EditorCanvasAccess.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EditorTokens.h"

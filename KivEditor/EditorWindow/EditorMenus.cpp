@@ -4,7 +4,7 @@
 #include "KivEditor/EditorWindow/EditorIcons.h"
 #include "KivEditor/EditorWindow/EditorMenuCommand.h"
 #include "KivEditor/EditorWindow/EditorMenuTarget.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QAction>
 #include <QKeySequence>

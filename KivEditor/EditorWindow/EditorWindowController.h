@@ -8,7 +8,7 @@
 #include "KivEditor/EditorWindow/EditorPromptAnswer.h"
 #include "KivEditor/EditorWindow/LastRender.h"
 #include "KivEditor/EditorWindow/RenderSnapshot.h"
-#include "KivKit/CaptureEnums.h"
+#include "KivKit/Shot/CaptureEnums.h"
 
 #include <QImage>
 #include <QList>

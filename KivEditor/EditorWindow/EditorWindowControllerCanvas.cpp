@@ -5,7 +5,7 @@
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 
 #include <QPointer>
 

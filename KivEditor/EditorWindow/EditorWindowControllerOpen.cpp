@@ -2,8 +2,8 @@
 // window opens once they have been read.
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 
-#include "KivKit/KitClock.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "Platform/MainQueue.h"
 
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivEditor/EditorWindow/PendingHistory.h"
 #include "KivEditor/EditorWindow/QuitPackageWrites.h"
-#include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "Platform/Log.h"
 #include "Platform/X11Connection.h"
 

@@ -1,6 +1,6 @@
 #include "KivEditor/EditorWindow/ExportFiles.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/PrivateTemp.h"
 

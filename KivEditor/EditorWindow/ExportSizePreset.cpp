@@ -1,6 +1,6 @@
 #include "KivEditor/EditorWindow/ExportSizePreset.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "KivEditor/EditorDrafts.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/ContainedFile.h"
 #include "Platform/Log.h"

@@ -4,7 +4,7 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/ExportPurpose.h"
 #include "KivEditor/RenderOptions.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -3,8 +3,8 @@
 #include "KivFloat/ColorMath.h"
 #include "KivFloat/InspectorView/ColorHUDModel.h"
 #include "KivFloat/Readouts.h"
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
 
 #include <cmath>
 

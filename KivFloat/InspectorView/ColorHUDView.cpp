@@ -2,7 +2,7 @@
 
 #include "KivFloat/InspectorView/ColorHUDModel.h"
 #include "KivFloat/InspectorView/ColorHUDTexts.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 #include "KivFloat/InspectorView/InspectorState.h"
 #include "KivFloat/InspectorView/Measure.h"
 #include "KivFloat/Readouts.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "KivFloat/InspectorView/InspectorHintBar.h"
 
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QFontMetricsF>

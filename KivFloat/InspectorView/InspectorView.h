@@ -2,7 +2,7 @@
 
 #include "KivFloat/InspectorView/InspectorDrawing.h"
 #include "KivFloat/InspectorView/InspectorState.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -2,7 +2,7 @@
 
 #include "KivFloat/InspectorView/InspectorView.h"
 #include "KivFloat/InspectorView/InspectorWindow.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"

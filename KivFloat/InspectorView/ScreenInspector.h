@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KivFloat/InspectorView/ColorHUDModel.h"
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
+#include "KivKit/Shot/CaptureEnums.h"
 
 #include <QImage>
 #include <QList>

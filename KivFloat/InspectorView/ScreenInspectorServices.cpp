@@ -2,9 +2,9 @@
 
 #include "KivCapture/CaptureEngine.h"
 #include "KivCapture/ScreenTarget.h"
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Platform/X11KeyboardGrab.h"
 
 #include <QCursor>

@@ -2,7 +2,7 @@
 
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 #include "KivKit/Notifications.h"
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "Platform/MainQueue.h"
 #include "Platform/NotificationCenter.h"
 

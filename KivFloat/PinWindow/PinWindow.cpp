@@ -1,7 +1,7 @@
 #include "KivFloat/PinWindow/PinWindow.h"
 
 #include "KivFloat/PinWindow/PinView.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "Platform/X11PanelState.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/KitClock.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Runtime/KitClock.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QImage>
 #include <QPointF>

@@ -1,8 +1,8 @@
 #include "KivFloat/PinWindow/PinWindow.h"
 
-#include "KivKit/Clipboard.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -1,6 +1,6 @@
 #include "KivFloat/ThumbnailCard/EncodedImage.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Settings/AppSettings.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "KivFloat/FloatIcons.h"
 #include "KivFloat/ThumbnailCard/ThumbnailModel.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"

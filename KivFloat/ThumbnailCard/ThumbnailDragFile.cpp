@@ -1,6 +1,6 @@
 #include "KivFloat/ThumbnailCard/ThumbnailDragFile.h"
 
-#include "KivKit/FileNamer.h"
+#include "KivKit/Files/FileNamer.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ContainedFile.h"

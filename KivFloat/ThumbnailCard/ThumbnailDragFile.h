@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivFloat/ThumbnailCard/EncodedImage.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 #include "KivFloat/ThumbnailCard/ThumbnailActions.h"
 #include "KivFloat/ThumbnailCard/ThumbnailCountdown.h"
 #include "KivFloat/ThumbnailCard/ThumbnailModel.h"
-#include "KivKit/KitClock.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Runtime/KitClock.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QObject>
 #include <QPoint>

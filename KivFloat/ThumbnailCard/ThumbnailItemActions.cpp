@@ -1,7 +1,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailDragFile.h"
 #include "KivFloat/ThumbnailCard/ThumbnailItem.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/MainQueue.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailModel.h"
 
 #include "KivFloat/ColorMath.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KivFloat/ThumbnailCard/EncodedImage.h"
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/CaptureEnums.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QImage>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "KivKit/UI/HUDPanel.h"
 
 #include <QCursor>

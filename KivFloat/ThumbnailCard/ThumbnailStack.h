@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivFloat/ThumbnailCard/ThumbnailItem.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QList>
 #include <QObject>

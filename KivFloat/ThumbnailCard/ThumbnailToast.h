@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 
 // Where the shell hands a finished shot to be shown as a thumbnail card. Any thread.
 namespace ThumbnailToast {

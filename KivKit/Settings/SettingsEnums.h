@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/RawEnum.h"
+#include "KivKit/Formats/RawEnum.h"
 
 // The option enumerations of the settings; each is stored as its case name.
 

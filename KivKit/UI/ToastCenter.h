@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
+#include "KivKit/Shot/CaptureEnums.h"
 
 #include <QObject>
 #include <QPointer>

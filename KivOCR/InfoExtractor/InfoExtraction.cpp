@@ -1,6 +1,6 @@
 #include "KivOCR/InfoExtractor/InfoExtraction.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivOCR/InfoExtractor/InfoPatterns.h"
 #include "KivOCR/OCRText.h"
 #include "KivOCR/TextLayout/NumberNormalizer.h"

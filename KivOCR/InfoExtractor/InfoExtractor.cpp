@@ -1,6 +1,6 @@
 #include "KivOCR/InfoExtractor/InfoExtractor.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivOCR/InfoExtractor/DataDetectors.h"
 #include "KivOCR/InfoExtractor/InfoExtraction.h"
 #include "KivOCR/InfoExtractor/InfoPatterns.h"

@@ -1,6 +1,6 @@
 #include "KivOCR/InfoExtractor/InfoItem.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Numbers.h"
 #include "Platform/PrivateTemp.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/RecognizedLine.h"
-#include "KivKit/SensitiveHit.h"
+#include "KivKit/Shot/RecognizedLine.h"
+#include "KivKit/Shot/SensitiveHit.h"
 
 #include <QImage>
 #include <QList>

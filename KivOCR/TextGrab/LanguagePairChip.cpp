@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/LanguagePairChip.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivOCR/TextGrab/OCRSession.h"
 #include "KivOCR/TextGrab/TranslationRules.h"

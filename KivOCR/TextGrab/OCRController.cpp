@@ -1,10 +1,10 @@
 #include "KivOCR/TextGrab/OCRController.h"
 #include "Platform/Translator.h"
 
-#include "KivKit/ForegroundWork.h"
-#include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/ForegroundWork.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivOCR/InfoExtractor/InfoExtractor.h"
 #include "KivOCR/OCRText.h"

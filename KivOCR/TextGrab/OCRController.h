@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KivKit/RecognizedLine.h"
-#include "KivKit/RegionGrab.h"
 #include "KivKit/Settings/SettingsEnums.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/RecognizedLine.h"
+#include "KivKit/Shot/RegionGrab.h"
+#include "KivKit/Shot/Shot.h"
 #include "KivOCR/InfoExtractor/InfoItem.h"
 #include "KivOCR/TextEngine.h"
 #include "KivOCR/TextGrab/OCRHistoryStore.h"

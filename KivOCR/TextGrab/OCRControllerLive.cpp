@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/OCRController.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 #include "Platform/MainQueue.h"

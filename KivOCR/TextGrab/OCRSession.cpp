@@ -1,7 +1,7 @@
 #include "KivOCR/TextGrab/OCRSession.h"
 
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivOCR/TextGrab/TextGrabServices.h"
 #include "KivOCR/TextLayout/TextLayout.h"

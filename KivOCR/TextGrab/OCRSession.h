@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KivKit/KitClock.h"
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/Settings/SettingsEnums.h"
+#include "KivKit/Shot/RecognizedLine.h"
 #include "KivOCR/InfoExtractor/InfoItem.h"
 #include "KivOCR/TextGrab/OCRHistoryItem.h"
 #include "KivOCR/TextLayout/OCRTable.h"

@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/QRNote.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivOCR/TextGrab/OCRSession.h"

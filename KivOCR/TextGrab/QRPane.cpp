@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/QRPane.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivOCR/InfoExtractor/InfoItem.h"
 #include "KivOCR/TextGrab/ChipButton.h"

@@ -2,9 +2,9 @@
 #include "KivOCR/TextGrab/TranslationRules.h"
 #include "Platform/Translator.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
-#include "KivKit/ScreenGrabber.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Screen/ScreenGrabber.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/HUDPanel.h"

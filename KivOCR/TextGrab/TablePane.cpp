@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/TablePane.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivOCR/TextGrab/ChipButton.h"
 #include "KivOCR/TextGrab/OCRSession.h"

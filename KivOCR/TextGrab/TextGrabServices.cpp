@@ -1,9 +1,9 @@
 #include "KivOCR/TextGrab/TextGrabServices.h"
 
-#include "KivKit/Clipboard.h"
-#include "KivKit/Distribution.h"
-#include "KivKit/KitClock.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Clipboard/Clipboard.h"
+#include "KivKit/Runtime/Distribution.h"
+#include "KivKit/Runtime/KitClock.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/UI/ToastCenter.h"
 
 #include <QDesktopServices>

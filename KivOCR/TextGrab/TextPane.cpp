@@ -1,6 +1,6 @@
 #include "KivOCR/TextGrab/TextPane.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivOCR/TextGrab/ChipButton.h"
 #include "KivOCR/TextGrab/OCRSession.h"
 #include "KivOCR/TextGrab/OCRTextBox.h"

@@ -1,6 +1,6 @@
 #include "KivOCR/TextLayout/OCRTable.h"
 
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Shot/RecognizedLine.h"
 #include "KivOCR/TextLayout/NumberNormalizer.h"
 
 namespace OCRTableLocal {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Shot/RecognizedLine.h"
 #include "KivOCR/TextLayout/OCRTable.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #include "KivPlus/Beautify/BeautifyPictures.h"
 
-#include "KivKit/FileClaim.h"
+#include "KivKit/Files/FileClaim.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/ContainedFile.h"
 #include "Platform/Log.h"

@@ -1,6 +1,6 @@
 #include "KivPlus/Beautify/GradientSwatch.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 

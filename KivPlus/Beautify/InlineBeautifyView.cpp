@@ -1,7 +1,7 @@
 #include "KivPlus/Beautify/InlineBeautifyView.h"
 
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Beautify/ColorWell.h"

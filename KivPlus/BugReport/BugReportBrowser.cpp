@@ -1,6 +1,6 @@
 #include "KivPlus/BugReport/BugReportModel.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "Platform/BrowserAddress.h"
 #include "Platform/MainQueue.h"

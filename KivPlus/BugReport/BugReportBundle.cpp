@@ -1,8 +1,8 @@
 #include "KivPlus/BugReport/BugReportModel.h"
 
-#include "KivKit/Clipboard.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Clipboard/Clipboard.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"

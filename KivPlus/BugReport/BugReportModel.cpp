@@ -1,7 +1,7 @@
 #include "KivPlus/BugReport/BugReportModel.h"
 
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/MachineInfo.h"
 #include "Platform/UserDefaults.h"
 

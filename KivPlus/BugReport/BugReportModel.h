@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KivKit/RawEnum.h"
-#include "KivKit/Shot.h"
-#include "KivKit/ShotContext.h"
+#include "KivKit/Formats/RawEnum.h"
+#include "KivKit/Shot/Shot.h"
+#include "KivKit/Shot/ShotContext.h"
 
 #include <QByteArray>
 #include <QList>

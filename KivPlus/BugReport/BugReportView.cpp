@@ -1,8 +1,8 @@
 #include "KivPlus/BugReport/BugReportView.h"
 
-#include "KivKit/Distribution.h"
-#include "KivKit/FileViewer.h"
+#include "KivKit/Files/FileViewer.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"

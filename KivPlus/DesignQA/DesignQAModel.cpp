@@ -2,9 +2,9 @@
 
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Clipboard.h"
-#include "KivKit/FileViewer.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Clipboard/Clipboard.h"
+#include "KivKit/Files/FileViewer.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivPlus/Shared/PlusFiles.h"
 #include "KivPlus/Shared/PlusLang.h"
 #include "KivPlus/Shared/PlusToast.h"

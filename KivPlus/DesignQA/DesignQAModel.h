@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/RawEnum.h"
+#include "KivKit/Formats/RawEnum.h"
 #include "KivPlus/DesignQA/QAEngine.h"
 
 #include <QImage>

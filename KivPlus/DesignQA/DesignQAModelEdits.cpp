@@ -2,7 +2,7 @@
 
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/DesignQA/QAReport.h"
 #include "KivPlus/Shared/PlusFiles.h"

@@ -1,6 +1,6 @@
 #include "KivPlus/DesignQA/QACanvas.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/DesignQA/DesignQAModel.h"

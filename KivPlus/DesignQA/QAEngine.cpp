@@ -1,6 +1,6 @@
 #include "KivPlus/DesignQA/QAEngine.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "KivPlus/DesignQA/QAReport.h"
 
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Shared/PlusFiles.h"
 #include "Platform/ImageMemory.h"

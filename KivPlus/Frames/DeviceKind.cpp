@@ -1,6 +1,6 @@
 #include "KivPlus/Frames/DeviceKind.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/RawEnum.h"
-#include "KivKit/ShotContext.h"
+#include "KivKit/Formats/RawEnum.h"
+#include "KivKit/Shot/ShotContext.h"
 
 #include <QList>
 #include <QSize>

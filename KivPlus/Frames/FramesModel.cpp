@@ -1,9 +1,9 @@
 #include "KivPlus/Frames/FramesModel.h"
 
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/FileViewer.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Files/FileViewer.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Frames/FrameRenderer.h"
 #include "KivPlus/Shared/PlusFiles.h"
 #include "KivPlus/Shared/PlusImaging.h"

@@ -1,6 +1,6 @@
 #include "KivPlus/Frames/StoreSize.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 QList<StoreSize> StoreSizes::all()
 {

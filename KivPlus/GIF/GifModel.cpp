@@ -2,8 +2,8 @@
 
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/FileViewer.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Files/FileViewer.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivPlus/GIF/GifEncoder.h"
 #include "KivPlus/GIF/GifFrames.h"
 #include "KivPlus/Shared/PlusFiles.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/RawEnum.h"
+#include "KivKit/Formats/RawEnum.h"
 
 // How the before/after GIF goes from one image to the other.
 enum class GifStyle { wipe, fade, cut };

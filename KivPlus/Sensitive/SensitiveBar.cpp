@@ -1,6 +1,6 @@
 #include "KivPlus/Sensitive/SensitiveBar.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivMascotView.h"
 #include "KivKit/UI/Theme.h"

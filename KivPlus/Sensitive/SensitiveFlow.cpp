@@ -5,7 +5,7 @@
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Sensitive/SensitiveBar.h"

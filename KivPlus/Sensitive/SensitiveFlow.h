@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KivKit/RecognizedLine.h"
-#include "KivKit/SensitiveHit.h"
 #include "KivKit/Settings/SettingsEnums.h"
+#include "KivKit/Shot/RecognizedLine.h"
+#include "KivKit/Shot/SensitiveHit.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivOCR/SensitiveScanner/SensitiveScanner.h"
 

@@ -1,7 +1,7 @@
 #include "KivPlus/Sensitive/SensitiveReviewModel.h"
 
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/SensitiveHit.h"
+#include "KivKit/Shot/SensitiveHit.h"
 
 #include <QImage>
 #include <QList>

@@ -2,9 +2,9 @@
 
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/FileClaim.h"
-#include "KivKit/FileNamer.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Files/FileClaim.h"
+#include "KivKit/Files/FileNamer.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "KivPlus/Shared/PlusLang.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 namespace PlusLang {
 

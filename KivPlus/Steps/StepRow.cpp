@@ -1,8 +1,8 @@
 #include "KivPlus/Steps/StepRow.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/IconToolButton.h"
 #include "KivKit/UI/SVGIcon.h"

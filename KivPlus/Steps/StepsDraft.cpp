@@ -1,6 +1,6 @@
 #include "KivPlus/Steps/StepsDraft.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ContainedFile.h"
 #include "Platform/Log.h"

@@ -1,7 +1,7 @@
 #include "KivPlus/Steps/StepsExport.h"
 
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Shared/PlusImaging.h"
 #include "KivPlus/Steps/StagedFile.h"

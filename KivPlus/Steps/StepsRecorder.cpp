@@ -1,9 +1,9 @@
 #include "KivPlus/Steps/StepsRecorder.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivKit/UI/ToastCenter.h"

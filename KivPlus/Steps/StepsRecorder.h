@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/CaptureEnums.h"
+#include "KivKit/Shot/Shot.h"
 #include "KivPlus/Steps/Step.h"
 #include "KivPlus/Steps/StepSnapshot.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/Shot.h"
-#include "KivKit/ShotContext.h"
+#include "KivKit/Shot/Shot.h"
+#include "KivKit/Shot/ShotContext.h"
 
 #include <QPointF>
 #include <QRectF>

@@ -1,6 +1,6 @@
 #include "KivPlus/Steps/StepsView.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/PromptKeys.h"
 #include "KivKit/UI/Theme.h"

@@ -1,9 +1,9 @@
 #include "KivPlus/Steps/StepsView.h"
 
-#include "KivKit/FileViewer.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Files/FileViewer.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Steps/StepsExport.h"

@@ -1,9 +1,9 @@
 #include "KivPlus/Templates/ShotTemplate.h"
 
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Clipboard.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Shared/PlusIcons.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "Platform/MachineInfo.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KivEditor/EditorHooks.h"
-#include "KivKit/RawEnum.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Formats/RawEnum.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QImage>
 #include <QList>

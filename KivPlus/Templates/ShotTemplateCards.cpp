@@ -1,7 +1,7 @@
 #include "KivPlus/Templates/ShotTemplate.h"
 
 #include "KivEditor/ShadowLayer.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
 #include "Platform/LargeImage.h"

@@ -1,6 +1,6 @@
 #include "KivPlus/Watermark/WatermarkLogoChip.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/Theme.h"

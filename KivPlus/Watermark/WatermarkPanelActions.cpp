@@ -1,6 +1,6 @@
 #include "KivPlus/Watermark/WatermarkPanel.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Shared/PlusToast.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
 #include "Platform/MainQueue.h"

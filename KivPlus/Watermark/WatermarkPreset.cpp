@@ -1,6 +1,6 @@
 #include "KivPlus/Watermark/WatermarkPreset.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Shared/PlusJson.h"
 
 #include <QJsonArray>

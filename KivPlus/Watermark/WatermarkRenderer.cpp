@@ -1,6 +1,6 @@
 #include "KivPlus/Watermark/WatermarkRenderer.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Shared/PlusImaging.h"

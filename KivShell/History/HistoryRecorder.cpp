@@ -2,7 +2,7 @@
 
 #include "KivShell/History/HistoryDatabase.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/Log.h"
 

@@ -7,7 +7,7 @@
 #include "KivShell/History/ThumbnailCache.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Log.h"

@@ -5,7 +5,7 @@
 #include "KivShell/History/HistoryRecorder.h"
 #include "KivShell/History/HistorySearch.h"
 
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 #include "Platform/SerialQueue.h"
 
 #include <QByteArray>

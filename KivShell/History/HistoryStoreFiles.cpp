@@ -3,12 +3,12 @@
 #include "HistoryStore.h"
 
 #include "KivEditor/EditorDocument.h"
-#include "KivKit/FileViewer.h"
+#include "KivKit/Files/FileViewer.h"
 #include "KivShell/History/HistoryDatabase.h"
 #include "KivShell/History/SQLiteDB.h"
 
-#include "KivKit/Clipboard.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Clipboard/Clipboard.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Notifications.h"
 #include "Platform/MainQueue.h"

@@ -7,10 +7,10 @@
 #include "KivShell/History/PowerSource.h"
 #include "KivShell/History/SQLiteDB.h"
 
-#include "KivKit/ForegroundWork.h"
-#include "KivKit/ImageCodec.h"
-#include "KivKit/MemoryTrim.h"
-#include "KivKit/PngBandReader.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Image/PngBandReader.h"
+#include "KivKit/Runtime/ForegroundWork.h"
+#include "KivKit/Runtime/MemoryTrim.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivOCR/TextEngine.h"
 

@@ -1,6 +1,6 @@
 #include "ThumbnailCache.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 
 ThumbnailCache& ThumbnailCache::shared()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/CaptureEnums.h"
+#include "KivKit/Shot/CaptureEnums.h"
 
 // The capture starts offered by Home's tiles and the tray menu. Each reads the hub at the moment
 // of the call and returns at once; the capture decides its follow-up by the "After capture"

@@ -1,6 +1,6 @@
 #include "HomeCaptureTile.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"

@@ -1,8 +1,8 @@
 #include "HomeCaptureTiles.h"
 
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Home/CaptureStarts.h"

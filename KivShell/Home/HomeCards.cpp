@@ -1,7 +1,7 @@
 #include "HomeCards.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EdKbd.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"

@@ -1,8 +1,8 @@
 #include "HomeModel.h"
 
-#include "KivKit/KitClock.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Runtime/KitClock.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/History/TextFolding.h"
 #include "KivShell/Support/LaunchAtLogin.h"

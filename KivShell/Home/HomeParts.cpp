@@ -1,6 +1,6 @@
 #include "HomeParts.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/History/ThumbnailLoader.h"

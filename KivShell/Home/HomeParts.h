@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/RecentTextItem.h"
+#include "KivKit/Shot/RecentTextItem.h"
 #include "KivShell/History/HistoryEntry.h"
 
 #include <QAbstractButton>

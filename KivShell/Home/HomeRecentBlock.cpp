@@ -1,7 +1,7 @@
 #include "HomeRecentBlock.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EdSegmented.h"
 #include "KivKit/UI/EdSurface.h"
 #include "KivKit/UI/EditorTokens.h"

@@ -1,7 +1,7 @@
 #include "HomeTip.h"
 
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Shot/CaptureEnums.h"
 #include "KivShell/Home/CaptureStarts.h"
 #include "KivShell/Search/SearchWindowController.h"
 

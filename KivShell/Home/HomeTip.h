@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/HotkeyAction.h"
+#include "KivKit/Hotkeys/HotkeyAction.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "HomeView.h"
 
-#include "KivKit/FileViewer.h"
+#include "KivKit/Files/FileViewer.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EditorTokens.h"

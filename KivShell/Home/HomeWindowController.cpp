@@ -1,7 +1,7 @@
 #include "HomeWindowController.h"
 
-#include "KivKit/KitClock.h"
 #include "KivKit/Notifications.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"

@@ -1,6 +1,6 @@
 #include "KivShell/MenuRows/MenuRows.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Mascot.h"
 #include "KivKit/UI/Theme.h"

@@ -1,6 +1,6 @@
 #include "KivShell/MenuRows/MenuRows.h"
 
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/CaptureEnums.h"
+#include "KivKit/Shot/CaptureEnums.h"
 #include "KivKit/UI/SVGPiece.h"
 #include "KivShell/History/HistoryEntry.h"
 

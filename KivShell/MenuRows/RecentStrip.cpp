@@ -1,7 +1,7 @@
 #include "KivShell/MenuRows/MenuRows.h"
 
-#include "KivKit/KeyCombo.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Support/ShellIcons.h"

@@ -1,7 +1,7 @@
 #include "KivShell/MenuRows/StatusHint.h"
 
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Shot/CaptureEnums.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/KivMascotView.h"
 #include "KivKit/UI/SVGIcon.h"

@@ -2,10 +2,10 @@
 #include "KivShell/Onboarding/WelcomeWindowController.h"
 #include "KivShell/Updates/UpdateChecker.h"
 
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivKit/UI/Mascot.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "KivKit/CaptureEnums.h"
-#include "KivKit/HotkeyAction.h"
-#include "KivKit/KeyCombo.h"
-#include "KivKit/RecentTextItem.h"
+#include "KivKit/Hotkeys/HotkeyAction.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Shot/CaptureEnums.h"
+#include "KivKit/Shot/RecentTextItem.h"
 #include "KivKit/UI/SVGPiece.h"
 #include "KivShell/History/HistoryEntry.h"
 #include "KivShell/MenuRows/MenuRows.h"

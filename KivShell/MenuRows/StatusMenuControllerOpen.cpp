@@ -1,8 +1,8 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/Support/ShellIcons.h"
 #include "KivShell/Support/ShellSupport.h"
 

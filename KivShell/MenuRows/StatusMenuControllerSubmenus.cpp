@@ -1,8 +1,8 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 
-#include "KivKit/FileNamer.h"
+#include "KivKit/Files/FileNamer.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Support/ShellIcons.h"
 

@@ -1,8 +1,8 @@
 #include "KivShell/Onboarding/WelcomeModel.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/KeyCombo.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Platform/DisplaySession.h"
 
 #include <QPointer>

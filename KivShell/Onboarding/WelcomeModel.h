@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/HotkeyAction.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Hotkeys/HotkeyAction.h"
+#include "KivKit/Runtime/KitClock.h"
 
 #include <QObject>
 #include <QString>

@@ -2,8 +2,8 @@
 // place while access is missing.
 #include "KivShell/Onboarding/WelcomeView.h"
 
-#include "KivKit/Distribution.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EdSurface.h"
 #include "KivKit/UI/EditorTokens.h"

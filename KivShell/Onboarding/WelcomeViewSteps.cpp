@@ -1,8 +1,8 @@
 // The steps of the onboarding view: language, a first capture, a first text grab and the finish.
 #include "KivShell/Onboarding/WelcomeView.h"
 
-#include "KivKit/HotkeyAction.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyAction.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EdKbd.h"
 #include "KivKit/UI/EdSegmented.h"

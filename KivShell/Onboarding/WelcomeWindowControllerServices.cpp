@@ -2,8 +2,8 @@
 // and the relaunch.
 #include "KivShell/Onboarding/WelcomeWindowController.h"
 
-#include "KivKit/Lang.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
 #include "KivShell/Onboarding/WelcomeModel.h"
 #include "KivShell/Support/LaunchAtLogin.h"

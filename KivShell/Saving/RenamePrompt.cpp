@@ -1,6 +1,6 @@
 #include "RenamePrompt.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/PromptKeys.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 #include "ShotFiles.h"
 
-#include "KivKit/FileClaim.h"
+#include "KivKit/Files/FileClaim.h"
 #include "KivShell/History/HistoryStore.h"
 
-#include "KivKit/Clipboard.h"
-#include "KivKit/FileNamer.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Clipboard/Clipboard.h"
+#include "KivKit/Files/FileNamer.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"

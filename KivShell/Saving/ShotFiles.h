@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivKit/Settings/SettingsEnums.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 
 #include <QByteArray>
 #include <QImage>

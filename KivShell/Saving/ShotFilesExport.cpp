@@ -1,14 +1,14 @@
 // Renaming a saved shot, saving it to a chosen place and writing temporary export files.
 #include "ShotFiles.h"
 
-#include "KivKit/FileClaim.h"
+#include "KivKit/Files/FileClaim.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Saving/RenamePrompt.h"
 
-#include "KivKit/FileNamer.h"
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Files/FileNamer.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "Platform/AtomicFile.h"

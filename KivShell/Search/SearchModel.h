@@ -2,7 +2,7 @@
 
 #include "KivShell/History/HistoryEntry.h"
 
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "SearchTileDelegate.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/History/ThumbnailLoader.h"
 #include "KivShell/Search/SearchResultsModel.h"

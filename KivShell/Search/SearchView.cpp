@@ -1,6 +1,6 @@
 #include "SearchView.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"

@@ -1,7 +1,7 @@
 #include "SearchView.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Search/SearchResultsModel.h"
 #include "KivShell/Search/SearchTileRules.h"

@@ -1,6 +1,6 @@
 #include "SearchWindowController.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/WindowFrame.h"
 #include "KivShell/Search/SearchModel.h"

@@ -1,9 +1,9 @@
 #include "KivShell/Settings/AboutSettingsView.h"
 
-#include "KivKit/Clipboard.h"
-#include "KivKit/Distribution.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/KivMascotView.h"

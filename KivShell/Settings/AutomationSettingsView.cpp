@@ -1,8 +1,8 @@
 #include "KivShell/Settings/AutomationSettingsView.h"
 
-#include "KivKit/Clipboard.h"
-#include "KivKit/FileViewer.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Clipboard/Clipboard.h"
+#include "KivKit/Files/FileViewer.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/ScriptCommands.h"

@@ -1,8 +1,8 @@
 #include "KivShell/Settings/GeneralSettingsView.h"
 
 #include "KivEditor/ColorCopyText.h"
-#include "KivKit/Distribution.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/KivToggle.h"

@@ -1,8 +1,8 @@
 #include "KivShell/Settings/PrivacySettingsView.h"
 
-#include "KivKit/Distribution.h"
-#include "KivKit/FileViewer.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Files/FileViewer.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/KivButton.h"

@@ -1,6 +1,6 @@
 #include "KivShell/Settings/RecognitionLanguages.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/RecognitionData.h"
 
 namespace RecognitionLanguages {

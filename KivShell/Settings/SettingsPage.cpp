@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsPage.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/SettingsPalette.h"

@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsSidebar.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/KivMascotView.h"
 #include "KivKit/UI/SVGIcon.h"

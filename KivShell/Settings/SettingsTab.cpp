@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsTab.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/Settings/SettingsIcons.h"
 #include "KivShell/Support/ShellIcons.h"
 

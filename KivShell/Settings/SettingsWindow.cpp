@@ -1,6 +1,6 @@
 #include "KivShell/Settings/SettingsWindow.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/WindowFrame.h"
 #include "KivShell/Settings/SettingsModel.h"

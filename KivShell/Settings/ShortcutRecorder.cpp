@@ -1,7 +1,7 @@
 #include "KivShell/Settings/ShortcutRecorder.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "Platform/KeyPositions.h"
 #include "Platform/NotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "KivShell/Settings/ShortcutSettingsView.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivShell/Settings/KeyCap.h"
 #include "KivShell/Settings/SettingsButton.h"

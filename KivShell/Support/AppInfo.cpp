@@ -1,6 +1,6 @@
 #include "KivShell/Support/AppInfo.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QCoreApplication>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #include "KivShell/Support/ShellSupport.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/KeyCombo.h"
+#include "KivKit/Hotkeys/KeyCombo.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "KivShell/Support/URLSchemeRouter.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/PromptKeys.h"
 #include "Platform/Log.h"

@@ -1,8 +1,8 @@
 #include "KivShell/Updates/UpdateChecker.h"
 
-#include "KivKit/Distribution.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/Distribution.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "KivShell/Support/AppInfo.h"

@@ -1,7 +1,7 @@
 #include "KivShell/Uploads/S3Config.h"
 
-#include "KivKit/Keychain.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Uploads/Keychain.h"
 #include "KivShell/Uploads/SigV4.h"
 
 #include <QRandomGenerator>

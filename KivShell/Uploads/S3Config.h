@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/Keychain.h"
+#include "KivKit/Uploads/Keychain.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "KivShell/Uploads/UploadRecord.h"
 
-#include "KivKit/InternetDate.h"
+#include "KivKit/Formats/InternetDate.h"
 #include "Platform/Numbers.h"
 
 QJsonObject UploadRecord::toJson() const

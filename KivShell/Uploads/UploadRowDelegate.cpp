@@ -1,6 +1,6 @@
 #include "KivShell/Uploads/UploadRowDelegate.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/SVGIcon.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Support/ShellIcons.h"

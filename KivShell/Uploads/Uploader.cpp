@@ -1,7 +1,7 @@
 #include "KivShell/Uploads/Uploader.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Uploads/UploaderAnswer.h"

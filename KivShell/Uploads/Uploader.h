@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/JsonListFile.h"
-#include "KivKit/UploadError.h"
+#include "KivKit/Files/JsonListFile.h"
+#include "KivKit/Uploads/UploadError.h"
 #include "KivShell/Uploads/S3Config.h"
 #include "KivShell/Uploads/SigV4.h"
 #include "KivShell/Uploads/UploadRecord.h"

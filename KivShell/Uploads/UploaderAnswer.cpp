@@ -1,6 +1,6 @@
 #include "KivShell/Uploads/UploaderAnswer.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/Uploads/WebRequest.h"
 
 #include <QNetworkAccessManager>

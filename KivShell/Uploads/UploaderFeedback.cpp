@@ -1,9 +1,9 @@
 // The upload as the user sees it: a toast while it runs, the link on the clipboard, or why not.
 #include "KivShell/Uploads/Uploader.h"
 
-#include "KivKit/Clipboard.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 #include "KivShell/Uploads/Uploader.h"
 #include "Platform/StandardFolders.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivShell/Uploads/UploaderAnswer.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/MainQueue.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KivKit/UploadError.h"
+#include "KivKit/Uploads/UploadError.h"
 #include "KivShell/Uploads/UploadRecord.h"
 
 #include <QAbstractListModel>

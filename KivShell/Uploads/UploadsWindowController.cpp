@@ -1,6 +1,6 @@
 #include "KivShell/Uploads/UploadsWindowController.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/UI/WindowFrame.h"
 #include "KivShell/Uploads/Uploader.h"

@@ -1,6 +1,6 @@
 // The question before a scrolling capture: three answers, in both languages.
 #include "KivCapture/AutoScrollPrompt.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "TestSupport.h"
 
 #include <QApplication>

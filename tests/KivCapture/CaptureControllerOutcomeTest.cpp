@@ -1,7 +1,7 @@
 // Opening the overlay over frozen screens and acting on each kind of outcome it ends with.
 #include "tests/KivCapture/support/ControllerTestRig.h"
 
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"

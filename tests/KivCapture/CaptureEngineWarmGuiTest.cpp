@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "tests/KivCapture/support/EngineScreenSourceDouble.h"
 
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

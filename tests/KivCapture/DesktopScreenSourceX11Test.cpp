@@ -3,7 +3,7 @@
 #include "KivCapture/CaptureEngine.h"
 #include "KivCapture/DesktopScreenSource.h"
 
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "Platform/MainQueue.h"

@@ -1,6 +1,6 @@
 // The screen-access explainer: one window, its two answers by keyboard, and its texts and look.
 #include "KivCapture/PermissionExplainer.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Appearance.h"
 #include "TestSupport.h"

@@ -3,7 +3,7 @@
 #include "tests/KivCapture/support/ControllerTestRig.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "TestSupport.h"
 

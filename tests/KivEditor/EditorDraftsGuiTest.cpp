@@ -1,7 +1,7 @@
 #include "KivEditor/EditorDrafts.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"

@@ -1,7 +1,7 @@
 #include "KivEditor/EditorModel.h"
 
 #include "KivEditor/TextBlock.h"
-#include "KivKit/FileNamer.h"
+#include "KivKit/Files/FileNamer.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Theme.h"

@@ -1,6 +1,6 @@
 #include "KivEditor/EditorTool.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 
 #include <QDir>

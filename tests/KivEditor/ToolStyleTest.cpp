@@ -1,6 +1,6 @@
 #include "KivEditor/ToolStyle.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"
 

@@ -1,5 +1,5 @@
 // Recognition of images drawn at test time with the real recogniser and its installed data.
-#include "KivKit/ForegroundWork.h"
+#include "KivKit/Runtime/ForegroundWork.h"
 #include "KivOCR/SensitiveScanner/SensitiveScanner.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextEngine.h"

@@ -6,7 +6,7 @@
 #include "KivEditor/EditorChrome/MenuRow.h"
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivPlus/Beautify/InlineBeautify.h"

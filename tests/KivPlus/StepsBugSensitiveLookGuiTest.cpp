@@ -1,8 +1,8 @@
 // The steps window and HUD, the bug report, the sensitive bar in its three forms and the review
 // window, in both languages and both appearances: every one-line text fits. With VANTLE_LOOK_DIR
 // set, each is also written there as a PNG to be looked at.
-#include "KivKit/KitClock.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivPlus/BugReport/BugReportModel.h"
 #include "KivPlus/BugReport/BugReportView.h"

@@ -1,9 +1,9 @@
 // The history's background text index as the program wires it, with the real recogniser and a
 // real history store: a whole screen is read as the text grab reads it (Vietnamese and English
 // when no language was chosen), and a marked-up shot under its marks.
-#include "KivKit/ForegroundWork.h"
+#include "KivKit/Runtime/ForegroundWork.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextEngine.h"
 #include "KivShell/History/HistoryStore.h"

@@ -2,7 +2,7 @@
 // manager: a full-screen capture puts exactly the screen's pixels on the clipboard; an area dragged
 // on the selection overlay exactly that area's; Escape cancels; window mode picks the window under
 // the pointer; Home stays away while the overlay is up; the search link and the search frame.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/X11ScreenSource.h"

@@ -2,7 +2,7 @@
 
 #include "KivFloat/PinWindow/PinManager.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivKit/UI/ToastView.h"

@@ -1,7 +1,7 @@
 #include "Vantle/AppDelegate.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/MenuRows/StatusMenuController.h"
 #include "KivShell/Support/LaunchAtLogin.h"

@@ -1,7 +1,7 @@
 // The lifecycle's prompts as a person meets them, in both languages: the usage-count question, the
 // review question, the move offer and its failure, and the update toast. Each shows its own texts
 // and buttons; with VANTLE_LOOK_DIR set, each is also written there as a PNG to be looked at.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "KivShell/Updates/UpdateChecker.h"

@@ -3,8 +3,8 @@
 #include "KivKit/UI/WindowFrame.h"
 #include "KivShell/Onboarding/WelcomeWindow.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"

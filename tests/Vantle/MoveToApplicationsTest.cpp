@@ -4,7 +4,7 @@
 // mount), the copy is started, and a target that takes no file changes nothing.
 #include "Vantle/MoveToApplications.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/HomeTrash.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"

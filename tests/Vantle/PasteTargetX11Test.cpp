@@ -2,7 +2,7 @@
 // starts, Vantle's own window takes the focus meanwhile, and the paste brings the first window
 // back and types Ctrl+V into it through XTest. The other program is this test binary started
 // again as a small text field (the Target case), which reports what was pasted into it.
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Platform/SyntheticInput.h"
 #include "TestSupport.h"
 #include "Vantle/AfterCaptureAction.h"

@@ -1,8 +1,8 @@
 // Questions nobody asked for (the usage-count consent, the review request) look for a quiet moment:
 // each flow the user may be in the middle of on the screen keeps them back, and once it ends the
 // moment is quiet again.
-#include "KivKit/ForegroundWork.h"
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Runtime/ForegroundWork.h"
 #include "KivPlus/PlusTools.h"
 #include "Vantle/QuietMoment.h"
 

@@ -1,6 +1,6 @@
 // Share links against a small share service of the test's own: what is sent, when nothing is
 // sent, what a 201 answer leaves behind, the failure texts and deletions.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/UserDefaults.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 // The shared-links list on disk: what it writes, what it reads back, and that nothing it could
 // not read is lost.
 #include "Vantle/ShareStore.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "TestSupport.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // transparent-capable image does not look at every pixel on the main thread.
 #include "Vantle/ShellServices.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The program from a link to an uploaded shot, against a real X server and a real S3 server:
 // "then=upload" copies the link and the bucket holds exactly the PNG; the uploads window lists
 // it and deletes it; with every log category on, the secret is in the Secret Service only.
-#include "KivKit/Keychain.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Uploads/Keychain.h"
 #include "KivShell/Uploads/Uploader.h"
 #include "KivShell/Uploads/UploadsModel.h"
 #include "KivShell/Uploads/UploadsView.h"

@@ -1,7 +1,7 @@
 // Both list windows, the consent question and the toasts in both languages and appearances:
 // each must lay out without clipping its texts. With VANTLE_LOOK_DIR set, every state is also
 // written there as a PNG to be looked at.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "KivShell/Uploads/Uploader.h"

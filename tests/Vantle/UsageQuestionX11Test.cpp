@@ -3,7 +3,7 @@
 // switch is greyed with the reason; with one the question waits while an editor is on the screen,
 // then comes up without taking the focus from the program the user works in, and stays out of
 // every capture.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Settings/PrivacySettingsView.h"
 #include "KivShell/Support/ProductLinks.h"

@@ -1,7 +1,7 @@
 // Under XWayland (an X server, but a Wayland session) Vantle tells the user once why it will not
 // capture, and the permission layer answers "not granted" so the explainer shows instead of a
 // black capture.
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Vantle/WaylandNotice.h"
 
 #include <gtest/gtest.h>

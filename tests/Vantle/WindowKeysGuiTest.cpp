@@ -3,7 +3,7 @@
 // documents; an editor keeps its own Ctrl+W.
 #include "KivEditor/EditorWindow/EditorMenus.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/Home/HomeWindowController.h"
 #include "KivShell/Search/SearchWindowController.h"
 #include "KivShell/Settings/SettingsWindow.h"

@@ -2,7 +2,7 @@
 // real program, a real X server and a window manager: they come back in their old stacking order,
 // the window the user works in keeps the keyboard, and a minimised window comes back whenever it
 // is opened again.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "TestDesktop.h"
 #include "TestSupport.h"

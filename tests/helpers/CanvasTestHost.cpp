@@ -11,7 +11,7 @@
 #include "KivEditor/CanvasView/CanvasView.h"
 #include "KivEditor/CanvasView/EditorCanvasController.h"
 #include "KivEditor/EditorModel.h"
-#include "KivKit/RawEnum.h"
+#include "KivKit/Formats/RawEnum.h"
 
 #include <QApplication>
 #include <QFile>

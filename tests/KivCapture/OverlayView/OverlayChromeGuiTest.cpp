@@ -6,7 +6,7 @@
 #include "KivCapture/OverlayView/OverlayLabels.h"
 #include "KivCapture/OverlayView/OverlayRoot.h"
 #include "KivCapture/OverlayView/OverlayView.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"
 #include "tests/KivCapture/support/OverlaySessionRig.h"

@@ -4,7 +4,7 @@
 #include "KivCapture/CaptureController.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "KivShell/Support/URLSchemeRouter.h"
 #include "TestSupport.h"
 #include "tests/KivCapture/support/ControllerTestRig.h"

@@ -5,7 +5,7 @@
 #include "KivCapture/ScrollCapture/ScrollCaptureSession.h"
 #include "KivCapture/ScrollCapture/ScrollHUDModel.h"
 #include "KivCapture/ScrollCapture/ScrollHUDView.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivKit/UI/KivButton.h"
 #include "TestSupport.h"

@@ -1,7 +1,7 @@
 #include "ControllerTestRig.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/ScreenPermission.h"
+#include "KivKit/Screen/ScreenPermission.h"
 #include "Platform/Numbers.h"
 #include "TestSupport.h"
 

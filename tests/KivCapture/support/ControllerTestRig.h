@@ -7,7 +7,7 @@
 #include "FakeScrollPage.h"
 
 #include "KivCapture/CaptureController.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "ManualClock.h"
 #include "Platform/SoundPlayer.h"
 

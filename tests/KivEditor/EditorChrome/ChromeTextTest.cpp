@@ -2,7 +2,7 @@
 // and each text in both languages.
 #include "KivEditor/EditorChrome/ChromeText.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorModel.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/KivToggle.h"
 #include "ManualClock.h"

@@ -2,7 +2,7 @@
 #include "KivEditor/EditorChrome/ExpandSheetState.h"
 #include "KivEditor/EditorChrome/ResizeSheetState.h"
 #include "KivEditor/EditorChrome/SheetNumber.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/KivToggle.h"
 #include "tests/KivEditor/support/EditorFixtures.h"

@@ -1,6 +1,6 @@
 // Which sections the style panel shows per tool, and the texts its rows show.
 #include "KivEditor/EditorChrome/StylePanelLayout.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "KivEditor/EditorWindow/ExportFiles.h"
 #include "KivEditor/EditorWindow/ExportSizePreset.h"
 #include "KivEditor/EditorWindow/RenderSnapshot.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <QDir>
 #include <QFileInfo>

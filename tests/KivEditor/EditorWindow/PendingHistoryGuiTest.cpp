@@ -6,7 +6,7 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/ContainedFile.h"
 #include "SmallDisk.h"

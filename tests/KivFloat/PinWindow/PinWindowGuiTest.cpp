@@ -1,7 +1,7 @@
 #include "KivFloat/PinWindow/PinManager.h"
 #include "KivFloat/PinWindow/PinView.h"
 #include "KivFloat/PinWindow/PinWindow.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "ManualClock.h"
 #include "Platform/NotificationCenter.h"

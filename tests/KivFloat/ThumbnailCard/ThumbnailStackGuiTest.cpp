@@ -2,7 +2,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailDragFile.h"
 #include "KivFloat/ThumbnailCard/ThumbnailStack.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "ManualClock.h"

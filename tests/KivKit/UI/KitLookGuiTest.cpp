@@ -1,6 +1,6 @@
 // Renders the kit's pieces to PNG files in the build folder (kit-look/), in English and Vietnamese,
 // on light and dark surroundings, so that they can be checked by eye against their sizes and colours.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EdButton.h"
 #include "KivKit/UI/EdKbd.h"

@@ -1,6 +1,6 @@
 // The result panel's parts on the offscreen platform: the summary, the panes' rules, the chips and
 // text boxes, the whole view per mode, and the panel controller's keys.
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivOCR/TextGrab/ChipButton.h"
 #include "KivOCR/TextGrab/InfoPane.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KivKit/Lang.h"
-#include "KivKit/RecognizedLine.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Shot/RecognizedLine.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "KivPlus/BugReport/BugReportView.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivPlus/Kit/PlusSegment.h"
 #include "KivPlus/Kit/PlusTextArea.h"

@@ -5,7 +5,7 @@
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/Theme.h"
 #include "TestSupport.h"

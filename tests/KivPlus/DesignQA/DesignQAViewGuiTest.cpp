@@ -6,7 +6,7 @@
 #include "KivPlus/DesignQA/QARegionRow.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "TestSupport.h"
 #include "tests/KivPlus/support/PlusEditors.h"

@@ -2,7 +2,7 @@
 // regions, offsets and difference image of a comparison, on images drawn here.
 #include "KivPlus/DesignQA/QAEngine.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 // and the pair written into the save folder without replacing anything.
 #include "KivPlus/DesignQA/QAReport.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "TestSupport.h"
 #include "tests/KivPlus/support/PlusFixtures.h"

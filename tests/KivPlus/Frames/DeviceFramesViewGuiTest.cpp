@@ -3,7 +3,7 @@
 #include "KivPlus/Frames/DeviceFramesView.h"
 
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Frames/FramesModel.h"
 #include "KivPlus/Frames/FramesRow.h"
 #include "KivPlus/Kit/PlusSwitchRow.h"

@@ -2,7 +2,7 @@
 // settings, which read back whole or not at all.
 #include "KivPlus/Frames/FrameSettings.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "Platform/UserDefaults.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
 

@@ -2,7 +2,7 @@
 // light and the dark appearance.
 #include "KivPlus/Frames/FramesRow.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "tests/KivPlus/support/PlusFixtures.h"

@@ -3,7 +3,7 @@
 #include "KivPlus/GIF/GifPreview.h"
 #include "KivPlus/GIF/GifView.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Kit/PlusTrack.h"
 #include "tests/KivPlus/support/PlusEditors.h"
 

@@ -7,7 +7,7 @@
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Sensitive/SensitiveBar.h"
 #include "TestSupport.h"

@@ -6,7 +6,7 @@
 #include "KivEditor/EditorDocument.h"
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Sensitive/SensitiveReviewModel.h"
 #include "KivPlus/Shared/PlusWindow.h"

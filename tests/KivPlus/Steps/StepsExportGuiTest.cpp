@@ -3,8 +3,8 @@
 // and limits, and the click ring; a destination that cannot be written leaves nothing behind.
 #include "KivPlus/Steps/StepsExport.h"
 
-#include "KivKit/ImageCodec.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Language/Lang.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
 

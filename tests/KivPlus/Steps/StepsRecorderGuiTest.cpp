@@ -4,7 +4,7 @@
 #include "KivPlus/Steps/StepsRecorder.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "KivPlus/Kit/PlusButton.h"

@@ -3,10 +3,10 @@
 // (cancelled, written, too large, failed) with its toast and usage event.
 #include "KivPlus/Steps/StepsView.h"
 
-#include "KivKit/ImageCodec.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Kit/PlusButton.h"

@@ -1,7 +1,7 @@
 // The shot templates: each card's size and pixels, the privacy copy against a pixelation made here,
 // and the road from the menu to a new editor (or to the toast that says why there is none).
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivPlus/Templates/ShotTemplate.h"
 #include "Platform/MachineInfo.h"

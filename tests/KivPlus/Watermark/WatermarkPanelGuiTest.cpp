@@ -5,7 +5,7 @@
 #include "KivEditor/EditorHooks.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivPlus/Kit/DashedButton.h"
 #include "KivPlus/Kit/PlusField.h"
 #include "KivPlus/Kit/PlusSegment.h"

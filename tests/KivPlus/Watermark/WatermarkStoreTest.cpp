@@ -2,7 +2,7 @@
 // ones kept aside before a write drops them, the built-ins kept once the user changes anything, the active
 // preset's resolution, adding and deleting, the export rule and the texts of the preset list.
 #include "KivPlus/Watermark/WatermarkStore.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "tests/KivPlus/support/PlusFixtures.h"
 
 #include <QJsonArray>

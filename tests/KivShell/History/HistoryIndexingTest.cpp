@@ -4,9 +4,9 @@
 
 #include "tests/KivShell/support/HistoryTestSupport.h"
 
-#include "KivKit/ForegroundWork.h"
+#include "KivKit/Runtime/ForegroundWork.h"
 #include "KivKit/Settings/AppSettings.h"
-#include "KivKit/Shot.h"
+#include "KivKit/Shot/Shot.h"
 #include "TestSupport.h"
 
 #include <QColorSpace>

@@ -5,7 +5,7 @@
 
 #include "tests/KivShell/support/HistoryTestSupport.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Notifications.h"
 #include "Platform/NotificationCenter.h"

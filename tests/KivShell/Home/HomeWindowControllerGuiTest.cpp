@@ -1,6 +1,6 @@
 #include "KivShell/Home/HomeWindowController.h"
 
-#include "KivKit/HotkeyCenter.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/KivToggle.h"

@@ -2,8 +2,8 @@
 // capture reads it, so the pixels where it stood are the desktop's own.
 #include "KivShell/Home/HomeWindowController.h"
 
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/Home/HomeCaptureTile.h"
 #include "KivShell/Home/HomeModel.h"
 #include "KivShell/Home/HomeView.h"

@@ -1,8 +1,8 @@
 // The status menu's rows and backdrop in real QMenus on the offscreen platform: colours per state,
 // where each part goes, highlight and click handling through the hosting menu item, the backdrop
 // of the menu window, captions and the header, and a rendered look of a whole menu.
-#include "KivKit/KitClock.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/MenuRows/MenuRows.h"

@@ -1,7 +1,7 @@
 // The deferred menu action: when its block runs relative to the click and to the menu window
 // going away, driven by a hand-moved clock and a scripted menu window.
 #include "KivShell/MenuRows/MenuRows.h"
-#include "KivKit/KitClock.h"
+#include "KivKit/Runtime/KitClock.h"
 #include "ManualClock.h"
 
 #include <gtest/gtest.h>

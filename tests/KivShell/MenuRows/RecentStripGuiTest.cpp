@@ -1,7 +1,7 @@
 // The recent-shots strip on the offscreen platform: paging (older shots behind "Previous"), the
 // placeholder slots and the last tile, clicks, tooltips, hover, and thumbnails through the shared
 // cache as their files come and go.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/History/ThumbnailCache.h"

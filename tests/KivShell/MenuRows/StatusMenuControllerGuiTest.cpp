@@ -1,7 +1,7 @@
 #include "KivShell/MenuRows/StatusMenuController.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/HUDPanel.h"
 #include "KivShell/MenuRows/StatusHint.h"

@@ -1,7 +1,7 @@
 // Every step of the onboarding window and its not-granted forms, in both languages and both
 // appearances: each must fit its content above the navigation bar and show its texts uncut. With
 // VANTLE_LOOK_DIR set, every state is also written there as a PNG to be looked at.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Onboarding/WelcomeModel.h"
 #include "KivShell/Onboarding/WelcomeView.h"

@@ -3,7 +3,7 @@
 // that rebuilds every text, and the copied banner cut after two lines.
 #include "KivShell/Onboarding/WelcomeView.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EdKbd.h"
 #include "KivKit/UI/EdSegmented.h"

@@ -5,7 +5,7 @@
 
 #include "tests/KivShell/support/HistoryTestSupport.h"
 
-#include "KivKit/Clipboard.h"
+#include "KivKit/Clipboard/Clipboard.h"
 #include "Platform/Numbers.h"
 #include "TestSupport.h"
 

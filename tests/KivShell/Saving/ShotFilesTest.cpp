@@ -1,11 +1,11 @@
 #include "KivShell/Saving/ShotFiles.h"
 
-#include "KivKit/FileClaim.h"
+#include "KivKit/Files/FileClaim.h"
 #include "KivShell/History/HistoryStore.h"
 
 #include "tests/KivShell/support/HistoryTestSupport.h"
 
-#include "KivKit/ImageCodec.h"
+#include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/Numbers.h"

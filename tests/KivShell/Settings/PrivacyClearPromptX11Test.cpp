@@ -1,7 +1,7 @@
 // The Privacy page's clear prompts with real keys on a real X server and window manager: a
 // clear removes the unsaved private copies for good, so only a deliberate choice of "Clear" may
 // run it; Return, the habit of answering a prompt without reading it, keeps everything.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Settings/PrivacySettingsView.h"
 #include "Platform/UserDefaults.h"

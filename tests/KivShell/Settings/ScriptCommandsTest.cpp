@@ -1,5 +1,5 @@
 #include "KivShell/Settings/ScriptCommands.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include "TestSupport.h"
 

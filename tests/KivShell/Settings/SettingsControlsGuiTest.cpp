@@ -1,4 +1,4 @@
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/Theme.h"
 #include "KivShell/Settings/KeyCap.h"
 #include "KivShell/Settings/SettingsPage.h"

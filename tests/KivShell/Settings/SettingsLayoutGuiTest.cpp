@@ -2,7 +2,7 @@
 // space stands between settings (once the whole first screen was filled and the extras waited
 // below the fold), a page taller than the window shows its scroll bar, and the answer of Test
 // connection, at the foot of the Upload page, is scrolled into view.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Settings/SettingsNote.h"
 #include "KivShell/Settings/SettingsPage.h"

@@ -1,5 +1,5 @@
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivShell/History/HistoryStore.h"

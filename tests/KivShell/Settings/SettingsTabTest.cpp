@@ -1,5 +1,5 @@
 #include "KivShell/Settings/SettingsTab.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/Settings/ShortcutRecorder.h"
 #include "Platform/GlobalKeyGrabber.h"
 #include "Platform/UserDefaults.h"

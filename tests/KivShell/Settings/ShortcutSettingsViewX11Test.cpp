@@ -1,7 +1,7 @@
 // The Shortcuts page against a real X server: the page's recorder with the real HotkeyCenter, key
 // presses from xdotool, and "another program" as a second X connection of this test.
-#include "KivKit/HotkeyCenter.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Hotkeys/HotkeyCenter.h"
+#include "KivKit/Language/Lang.h"
 #include "KivShell/Settings/KeyCap.h"
 #include "KivShell/Settings/ShortcutRecorder.h"
 #include "KivShell/Settings/ShortcutSettingsView.h"

@@ -2,7 +2,7 @@
 // section through a check against a feed on loopback, its four links (a page the build does not
 // name is greyed and the line under the row says so), the Privacy page's update switch, which
 // says why it is off in a build without a feed, and the sidebar's update badge.
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivShell/Settings/AboutSettingsView.h"
 #include "KivShell/Settings/PrivacySettingsView.h"

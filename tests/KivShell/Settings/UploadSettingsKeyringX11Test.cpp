@@ -3,8 +3,8 @@
 // once froze the program for good (a keyring call and its password prompt on the GUI thread, per
 // keystroke); now the GUI thread keeps answering, the page says what happened and the typed
 // secret stays in the field.
-#include "KivKit/Keychain.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Uploads/Keychain.h"
 #include "KivShell/Settings/SettingsField.h"
 #include "KivShell/Settings/UploadSettingsView.h"
 #include "PrivateBus.h"

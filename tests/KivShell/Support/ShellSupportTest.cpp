@@ -3,7 +3,7 @@
 #include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/ShellWarmup.h"
 
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "KivShell/Support/URLSchemeRouter.h"
 
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "TestSupport.h"
 
 #include <QAbstractButton>

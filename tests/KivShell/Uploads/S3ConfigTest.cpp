@@ -1,7 +1,7 @@
 // The store configuration: completeness, object names and keys, request targets and public links.
 #include "KivShell/Uploads/S3Config.h"
-#include "KivKit/Keychain.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Uploads/Keychain.h"
 #include "Platform/UserDefaults.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 // The uploads window over an uploader whose store is a small server of the test's own.
 #include "KivKit/Kiv.h"
-#include "KivKit/Lang.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/UI/KivButton.h"
 #include "KivShell/Uploads/UploadRowDelegate.h"
 #include "KivShell/Uploads/Uploader.h"
