@@ -30,10 +30,10 @@
 #include "Platform/Numbers.h"
 #include "Platform/UserDefaults.h"
 #include "Vantle/AppDelegate.h"
-#include "Vantle/Growth.h"
 #include "Vantle/KeptShots.h"
-#include "Vantle/ShareService.h"
-#include "Vantle/SharedLinksWindow.h"
+#include "Vantle/Lifecycle/Growth.h"
+#include "Vantle/Share/ShareService.h"
+#include "Vantle/Share/SharedLinksWindow.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -14,7 +14,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Vantle/ActivationPolicy.h"
 #include "Vantle/AppDelegate.h"
-#include "Vantle/UsageGate.h"
+#include "Vantle/Lifecycle/UsageGate.h"
 
 #include <QApplication>
 #include <QDesktopServices>

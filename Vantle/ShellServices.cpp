@@ -40,11 +40,11 @@
 #include "KivShell/Uploads/Uploader.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
-#include "Vantle/Growth.h"
+#include "Vantle/Lifecycle/Growth.h"
+#include "Vantle/Lifecycle/MoveToApplications.h"
+#include "Vantle/Lifecycle/ReviewPrompt.h"
 #include "Vantle/MainMenu.h"
-#include "Vantle/MoveToApplications.h"
 #include "Vantle/PasteTarget.h"
-#include "Vantle/ReviewPrompt.h"
 
 #include <QApplication>
 #include <QGuiApplication>

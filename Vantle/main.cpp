@@ -9,9 +9,9 @@
 #include "Vantle/ActivationPolicy.h"
 #include "Vantle/AppDelegate.h"
 #include "Vantle/EarlyStart.h"
+#include "Vantle/Lifecycle/WaylandNotice.h"
 #include "Vantle/ShellServices.h"
 #include "Vantle/TerminationSignals.h"
-#include "Vantle/WaylandNotice.h"
 
 #include <QApplication>
 #include <QLoggingCategory>

@@ -13,7 +13,7 @@
 #include "KivShell/Onboarding/WelcomeWindowController.h"
 #include "KivShell/Updates/UpdateChecker.h"
 #include "Platform/UserDefaults.h"
-#include "Vantle/MoveToApplications.h"
+#include "Vantle/Lifecycle/MoveToApplications.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "KivShell/Uploads/SigV4.h"
 #include "KivShell/Uploads/Uploader.h"
 #include "Platform/Digest.h"
-#include "Vantle/ShareEncoding.h"
+#include "Vantle/Share/ShareEncoding.h"
 
 #include "BenchImages.h"
 

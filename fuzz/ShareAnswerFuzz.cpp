@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "KivKit/Formats/InternetDate.h"
-#include "Vantle/SharedLink.h"
+#include "Vantle/Share/SharedLink.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "KivKit/Files/JsonListFile.h"
-#include "Vantle/SharedLink.h"
+#include "Vantle/Share/SharedLink.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -9,7 +9,7 @@
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 #include "Vantle/AppDelegate.h"
-#include "Vantle/UsageGate.h"
+#include "Vantle/Lifecycle/UsageGate.h"
 #include "tests/Vantle/support/VantleTestSupport.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "KivShell/Uploads/UploadsWindowController.h"
 #include "TestSupport.h"
 #include "Vantle/MainMenu.h"
-#include "Vantle/SharedLinksWindow.h"
+#include "Vantle/Share/SharedLinksWindow.h"
 #include <QImage>
 
 #include <QAction>

@@ -10,10 +10,10 @@
 #include "KivShell/Uploads/UploadsWindowController.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
-#include "Vantle/ShareConsentDialog.h"
-#include "Vantle/ShareService.h"
-#include "Vantle/ShareStore.h"
-#include "Vantle/SharedLinksView.h"
+#include "Vantle/Share/ShareConsentDialog.h"
+#include "Vantle/Share/ShareService.h"
+#include "Vantle/Share/ShareStore.h"
+#include "Vantle/Share/SharedLinksView.h"
 #include "tests/Vantle/support/VantleTestSupport.h"
 
 #include <QDir>

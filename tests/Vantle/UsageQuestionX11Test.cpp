@@ -12,8 +12,8 @@
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11Windows.h"
 #include "TestSupport.h"
-#include "Vantle/Growth.h"
-#include "Vantle/QuietMoment.h"
+#include "Vantle/Lifecycle/Growth.h"
+#include "Vantle/Lifecycle/QuietMoment.h"
 
 #include <QAbstractButton>
 #include <QApplication>

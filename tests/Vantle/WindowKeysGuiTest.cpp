@@ -11,7 +11,7 @@
 #include "KivShell/Uploads/UploadsWindowController.h"
 #include "TestSupport.h"
 #include "Vantle/MainMenu.h"
-#include "Vantle/SharedLinksWindow.h"
+#include "Vantle/Share/SharedLinksWindow.h"
 
 #include <QApplication>
 #include <QLayout>

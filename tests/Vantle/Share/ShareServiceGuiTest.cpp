@@ -4,8 +4,8 @@
 #include "Platform/UserDefaults.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
-#include "Vantle/ShareService.h"
-#include "Vantle/ShareStore.h"
+#include "Vantle/Share/ShareService.h"
+#include "Vantle/Share/ShareStore.h"
 #include "tests/Vantle/support/VantleTestSupport.h"
 
 #include <QClipboard>

@@ -2,7 +2,7 @@
 // offer names where it runs from, and the move itself on real files in a private home: the copy is
 // the program byte for byte and executable, the original goes to the Trash (not from a read-only
 // mount), the copy is started, and a target that takes no file changes nothing.
-#include "Vantle/MoveToApplications.h"
+#include "Vantle/Lifecycle/MoveToApplications.h"
 
 #include "KivKit/Language/Lang.h"
 #include "Platform/HomeTrash.h"

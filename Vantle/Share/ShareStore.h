@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivKit/Files/JsonListFile.h"
-#include "Vantle/SharedLink.h"
+#include "Vantle/Share/SharedLink.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "Vantle/ShareConsentDialog.h"
+#include "Vantle/Share/ShareConsentDialog.h"
 
 #include "KivKit/Language/Lang.h"
 #include "KivKit/UI/PromptKeys.h"
-#include "Vantle/ShareService.h"
+#include "Vantle/Share/ShareService.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,13 +1,13 @@
 // The usage counts: what leaves (five members, only with consent) on a service on loopback, the
 // queue of an undecided user, the installation id, the capture counter and the consent question.
-#include "Vantle/Growth.h"
+#include "Vantle/Lifecycle/Growth.h"
 
 #include "KivKit/Settings/AppSettings.h"
 #include "ManualClock.h"
 #include "Platform/UserDefaults.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
-#include "Vantle/ServiceClient.h"
+#include "Vantle/Share/ServiceClient.h"
 
 #include <QJsonDocument>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "KivKit/Shot/Shot.h"
-#include "Vantle/ShareEncoding.h"
-#include "Vantle/SharedLink.h"
+#include "Vantle/Share/ShareEncoding.h"
+#include "Vantle/Share/SharedLink.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -4,7 +4,7 @@
 #include "KivKit/Hotkeys/HotkeyCenter.h"
 #include "KivKit/Runtime/ForegroundWork.h"
 #include "KivPlus/PlusTools.h"
-#include "Vantle/QuietMoment.h"
+#include "Vantle/Lifecycle/QuietMoment.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // When the review prompt asks (8 successes, 3 days since the first, once per version, once per
 // 120 days, one request for successes close together) and what each answer does.
-#include "Vantle/ReviewPrompt.h"
+#include "Vantle/Lifecycle/ReviewPrompt.h"
 
 #include "ManualClock.h"
 #include "Platform/UserDefaults.h"

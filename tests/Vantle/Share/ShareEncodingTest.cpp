@@ -1,6 +1,6 @@
 // The encoding ladder at the size cap, with codecs of known output sizes.
-#include "Vantle/ShareEncoding.h"
-#include "Vantle/ShareService.h"
+#include "Vantle/Share/ShareEncoding.h"
+#include "Vantle/Share/ShareService.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "Platform/UserDefaults.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
-#include "Vantle/Growth.h"
-#include "Vantle/MoveToApplications.h"
-#include "Vantle/ReviewPrompt.h"
+#include "Vantle/Lifecycle/Growth.h"
+#include "Vantle/Lifecycle/MoveToApplications.h"
+#include "Vantle/Lifecycle/ReviewPrompt.h"
 
 #include <QAbstractButton>
 #include <QApplication>

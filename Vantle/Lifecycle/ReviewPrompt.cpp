@@ -1,4 +1,4 @@
-#include "Vantle/ReviewPrompt.h"
+#include "Vantle/Lifecycle/ReviewPrompt.h"
 
 #include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Kiv.h"
@@ -6,8 +6,8 @@
 #include "KivKit/Runtime/Distribution.h"
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/UserDefaults.h"
-#include "Vantle/Growth.h"
-#include "Vantle/QuietMoment.h"
+#include "Vantle/Lifecycle/Growth.h"
+#include "Vantle/Lifecycle/QuietMoment.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

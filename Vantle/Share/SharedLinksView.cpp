@@ -1,4 +1,4 @@
-#include "Vantle/SharedLinksView.h"
+#include "Vantle/Share/SharedLinksView.h"
 
 #include "KivKit/Clipboard/Clipboard.h"
 #include "KivKit/Files/WebLink.h"
@@ -7,8 +7,8 @@
 #include "KivKit/UI/Appearance.h"
 #include "KivKit/UI/Theme.h"
 #include "Platform/UserDefaults.h"
-#include "Vantle/ShareService.h"
-#include "Vantle/ShareStore.h"
+#include "Vantle/Share/ShareService.h"
+#include "Vantle/Share/ShareStore.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -2,7 +2,7 @@
 // capture, and the permission layer answers "not granted" so the explainer shows instead of a
 // black capture.
 #include "KivKit/Screen/ScreenPermission.h"
-#include "Vantle/WaylandNotice.h"
+#include "Vantle/Lifecycle/WaylandNotice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Vantle/UsageGate.h"
+#include "Vantle/Lifecycle/UsageGate.h"
 
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/UserDefaults.h"

@@ -1,4 +1,4 @@
-#include "WaylandNotice.h"
+#include "Vantle/Lifecycle/WaylandNotice.h"
 
 #include "KivKit/Language/Lang.h"
 #include "Platform/DisplaySession.h"

@@ -4,7 +4,7 @@
 #include <QPointer>
 
 class QWidget;
-#include "Vantle/SharedLinksView.h"
+#include "Vantle/Share/SharedLinksView.h"
 
 // The "Shared Links" window: built on first show, then kept (closing only hides it). Main thread.
 class SharedLinksWindow : public QObject {

@@ -1,4 +1,4 @@
-#include "Vantle/MoveToApplications.h"
+#include "Vantle/Lifecycle/MoveToApplications.h"
 
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Runtime/Distribution.h"

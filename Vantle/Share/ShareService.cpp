@@ -1,4 +1,4 @@
-#include "Vantle/ShareService.h"
+#include "Vantle/Share/ShareService.h"
 
 #include "KivShell/Uploads/UploaderAnswer.h"
 
@@ -10,12 +10,12 @@
 #include "KivShell/Uploads/WebRequest.h"
 #include "Platform/MainQueue.h"
 #include "Platform/UserDefaults.h"
-#include "Vantle/Growth.h"
-#include "Vantle/ServiceClient.h"
-#include "Vantle/ShareConsentDialog.h"
-#include "Vantle/ShareStore.h"
-#include "Vantle/SharedLinksWindow.h"
-#include "Vantle/UsageGate.h"
+#include "Vantle/Lifecycle/Growth.h"
+#include "Vantle/Lifecycle/UsageGate.h"
+#include "Vantle/Share/ServiceClient.h"
+#include "Vantle/Share/ShareConsentDialog.h"
+#include "Vantle/Share/ShareStore.h"
+#include "Vantle/Share/SharedLinksWindow.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>

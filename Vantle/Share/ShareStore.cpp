@@ -1,4 +1,4 @@
-#include "Vantle/ShareStore.h"
+#include "Vantle/Share/ShareStore.h"
 
 #include "KivKit/Kiv.h"
 #include "KivKit/Language/Lang.h"

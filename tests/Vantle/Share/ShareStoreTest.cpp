@@ -1,6 +1,6 @@
 // The shared-links list on disk: what it writes, what it reads back, and that nothing it could
 // not read is lost.
-#include "Vantle/ShareStore.h"
+#include "Vantle/Share/ShareStore.h"
 #include "KivKit/Language/Lang.h"
 #include "TestSupport.h"
 

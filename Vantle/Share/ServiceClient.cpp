@@ -1,4 +1,4 @@
-#include "Vantle/ServiceClient.h"
+#include "Vantle/Share/ServiceClient.h"
 
 #include "BuildInfo.h"
 #include "KivShell/Uploads/WebRequest.h"

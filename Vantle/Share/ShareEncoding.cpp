@@ -1,4 +1,4 @@
-#include "Vantle/ShareEncoding.h"
+#include "Vantle/Share/ShareEncoding.h"
 
 #include "KivKit/Image/ImageCodec.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "KivKit/Runtime/KitClock.h"
-#include "Vantle/UsageGate.h"
+#include "Vantle/Lifecycle/UsageGate.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "Vantle/SharedLink.h"
+#include "Vantle/Share/SharedLink.h"
 
 #include "KivKit/Formats/InternetDate.h"
 

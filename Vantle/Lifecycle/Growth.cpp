@@ -1,4 +1,4 @@
-#include "Vantle/Growth.h"
+#include "Vantle/Lifecycle/Growth.h"
 
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
@@ -8,8 +8,8 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/UserDefaults.h"
 #include "Platform/X11OwnWindows.h"
-#include "Vantle/QuietMoment.h"
-#include "Vantle/ServiceClient.h"
+#include "Vantle/Lifecycle/QuietMoment.h"
+#include "Vantle/Share/ServiceClient.h"
 
 #include <QApplication>
 #include <QMessageBox>

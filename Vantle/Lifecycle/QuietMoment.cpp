@@ -1,4 +1,4 @@
-#include "Vantle/QuietMoment.h"
+#include "Vantle/Lifecycle/QuietMoment.h"
 
 #include "KivCapture/CaptureController.h"
 #include "KivKit/Hotkeys/HotkeyCenter.h"

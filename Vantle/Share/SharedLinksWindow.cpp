@@ -1,13 +1,13 @@
-#include "Vantle/SharedLinksWindow.h"
+#include "Vantle/Share/SharedLinksWindow.h"
 
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Notifications.h"
 #include "KivKit/UI/WindowFrame.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/WindowPresenter.h"
-#include "Vantle/ShareService.h"
-#include "Vantle/ShareStore.h"
-#include "Vantle/SharedLinksView.h"
+#include "Vantle/Share/ShareService.h"
+#include "Vantle/Share/ShareStore.h"
+#include "Vantle/Share/SharedLinksView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
