@@ -74,6 +74,9 @@ public:
         std::function<std::optional<qint64>()> frontmostOtherProcess;
         std::function<void(qint64 pid, std::function<void(std::optional<QString>)>)> fetchWindowTitle;
         std::function<void()> prefetchAppVersion;
+        // Other programs' windows on the screens, front to back (never ours): the one an area or a
+        // scrolled page lies in names the shot. Empty when the desktop publishes no list.
+        std::function<QList<WindowInfo>()> windowsOnScreen;
 
         // --- What the user sees and hears ---
         std::function<void(const QString& title, const std::optional<QString>& subtitle, KivMood mood,
@@ -193,6 +196,9 @@ private:
     void runPermissionFlow();
     void beginCapture();
     PendingContextPtr gatherContext();
+    // The context of a shot of `area` (global points), or of the page scrolled at its centre, named
+    // after the window it shows rather than the focused one.
+    ShotContext labelledForArea(const ShotContext& context, const QRectF& area, bool scrolled) const;
     void countdownTick(const std::shared_ptr<int>& counter, std::optional<ThenAction> then);
     void scheduleCountdownTick(const std::shared_ptr<int>& counter, std::optional<ThenAction> then);
     void startPermissionWatch();

@@ -2,11 +2,13 @@
 // frozen images and the live grabs, shots for the hub and region grabs for the text grab.
 #include "KivCapture/CaptureController.h"
 
+#include "KivCapture/ShotLabel.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Screen/ScreenGrabber.h"
 #include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Shot/ShotNames.h"
 #include "Platform/Log.h"
 #include "Platform/SoundPlayer.h"
 
@@ -48,6 +50,20 @@ PendingContextPtr CaptureController::gatherContext()
             target->context.windowTitle = title;
     });
     return pending;
+}
+
+ShotContext CaptureController::labelledForArea(
+    const ShotContext& context, const QRectF& area, bool scrolled) const
+{
+    const QList<WindowInfo> windows
+        = services.windowsOnScreen ? services.windowsOnScreen() : QList<WindowInfo> {};
+    // Without the desktop's list nothing is known of what lies under the area.
+    if (windows.isEmpty())
+        return context;
+    // The wheel turns at the centre of the region, so the page scrolled is the window there.
+    const std::optional<WindowInfo> window
+        = scrolled ? windowAtPoint(windows, area.center()) : ShotLabel::windowUnderMostOf(windows, area);
+    return ShotLabel::labelled(context, window);
 }
 
 void CaptureController::applyDeactivationRule()
@@ -158,8 +174,9 @@ void CaptureController::captureStoredArea(const ScreenTarget& target, const QRec
                 self->captureFailed();
                 return;
             }
+            const QRectF area = local.translated(target.cgFrame.topLeft());
             auto shot = std::make_shared<Shot>(*image, target.scale, QDateTime::currentDateTime(),
-                pending->context, local.translated(target.cgFrame.topLeft()), std::nullopt, false);
+                self->labelledForArea(pending->context, area, false), area, std::nullopt, false);
             self->deliver(shot, CaptureMode::repeatLast, then);
         });
 }
@@ -183,8 +200,9 @@ void CaptureController::captureStoredTextArea(
                 handler(std::nullopt);
                 return;
             }
-            handler(RegionGrab { { *image }, target.scale, local.translated(target.cgFrame.topLeft()), false,
-                false, OCRCaptureMode::repeatLast, pending->context });
+            const QRectF area = local.translated(target.cgFrame.topLeft());
+            handler(RegionGrab { { *image }, target.scale, area, false, false, OCRCaptureMode::repeatLast,
+                self->labelledForArea(pending->context, area, false) });
         });
 }
 
@@ -251,6 +269,7 @@ void CaptureController::deliver(const ShotPtr& shot, CaptureMode mode, std::opti
     // burst may follow within moments. Background work waits, and the memory of the burst is
     // given back once it ends (each delivery moves the trim on).
     ForegroundWork::note(foregroundSpan);
+    ShotNames::numberCapture(*shot);
     if (services.scheduleMemoryTrim)
         services.scheduleMemoryTrim(memoryTrimDelay);
     if (AppSettings::shared().shutterSound()) {

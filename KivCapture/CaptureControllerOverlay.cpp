@@ -255,7 +255,7 @@ void CaptureController::handleOutcome(const OverlayOutcome& outcome, std::option
 }
 
 void CaptureController::handleRegion(const OverlayOutcome& outcome, std::optional<ThenAction> then,
-    const ShotContext& context, RegionHandler handler)
+    const ShotContext& focusedContext, RegionHandler handler)
 {
     if (outcome.regions.isEmpty()) {
         if (handler)
@@ -267,6 +267,7 @@ void CaptureController::handleRegion(const OverlayOutcome& outcome, std::optiona
         ? target.frozen->width() / std::max(target.cgFrame.width(), 1.0)
         : target.scale;
     const QRectF global = rect.translated(target.cgFrame.x(), target.cgFrame.y());
+    const ShotContext context = labelledForArea(focusedContext, global, outcome.purpose.isScrolling());
 
     if (outcome.purpose.isScrolling())
         return beginScrolling(target, rect, outcome.purpose, std::move(handler), context, then);

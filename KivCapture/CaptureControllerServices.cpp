@@ -170,6 +170,7 @@ CaptureController::Services CaptureController::Services::standard()
     };
     s.fetchWindowTitle = &ShotContext::fetchWindowTitle;
     s.prefetchAppVersion = &ShotContext::prefetchAppVersion;
+    s.windowsOnScreen = [] { return listOnScreenWindows(); };
 
     s.showToast
         = [](const QString& title, const std::optional<QString>& subtitle, KivMood mood, double duration,

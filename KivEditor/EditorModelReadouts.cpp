@@ -1,9 +1,8 @@
 // Readouts of the editor chrome and the values derived from the base image.
 #include "KivEditor/EditorModel.h"
 
-#include "KivKit/Files/FileNamer.h"
 #include "KivKit/Kiv.h"
-#include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Shot/ShotNames.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
 
@@ -145,7 +144,5 @@ QString EditorModel::suggestedName() const
     }
     if (doc->shot()->preferredName)
         return *doc->shot()->preferredName;
-    const AppSettings& settings = AppSettings::shared();
-    return FileNamer::name(
-        settings.nameTemplate(), doc->shot()->date, doc->shot()->context, settings.fileCounter());
+    return ShotNames::templateName(*doc->shot());
 }

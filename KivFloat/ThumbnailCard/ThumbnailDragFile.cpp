@@ -1,7 +1,6 @@
 #include "KivFloat/ThumbnailCard/ThumbnailDragFile.h"
 
-#include "KivKit/Files/FileNamer.h"
-#include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Shot/ShotNames.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/ContainedFile.h"
 #include "Platform/Numbers.h"
@@ -25,7 +24,7 @@ bool ensureFolder(const QString& path)
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
         return false;
-    struct stat st {};
+    struct stat st { };
     return ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
 
@@ -41,9 +40,8 @@ std::optional<QString> write(const Shot& shot, const EncodedImage& encoded)
     const QString folder = folderFor(shot);
     if (!ThumbnailDragFileLocal::ensureFolder(folder))
         return std::nullopt;
-    const AppSettings& settings = AppSettings::shared();
-    const QString name = FileNamer::name(settings.nameTemplate(), shot.date, shot.context, settings.fileCounter());
-    const QString file = folder + QLatin1Char('/') + name + QLatin1Char('.') + encoded.ext;
+    const QString file
+        = folder + QLatin1Char('/') + ShotNames::templateName(shot) + QLatin1Char('.') + encoded.ext;
     if (!AtomicFile::write(file, encoded.data, AtomicFile::OwnerOnly))
         return std::nullopt;
     return file;
@@ -58,7 +56,7 @@ int sweep(std::chrono::seconds maxAge)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) {
         const QString path = root + QLatin1Char('/') + name;
-        struct stat st {};
+        struct stat st { };
         if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || st.st_mtime >= cutoff)
             continue;
         const bool gone = S_ISDIR(st.st_mode) ? ContainedFile::removeFolder(path) : QFile::remove(path);

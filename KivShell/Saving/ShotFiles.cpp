@@ -9,6 +9,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Shot/ShotNames.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 #include "Platform/SerialQueue.h"
@@ -124,8 +125,7 @@ QString fileName(const ShotPtr& shot)
         if (std::optional<QString> name = FileNamer::sanitize(*shot->preferredName))
             return *name;
     }
-    const AppSettings& settings = AppSettings::shared();
-    return FileNamer::name(settings.nameTemplate(), shot->date, shot->context, settings.fileCounter());
+    return ShotNames::templateName(*shot);
 }
 
 QString uniqueURL(const QString& file)

@@ -10,6 +10,7 @@
 #include "KivKit/Kiv.h"
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Shot/ShotNames.h"
 #include "KivKit/UI/ToastCenter.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/MainQueue.h"
@@ -253,9 +254,7 @@ void writeTemporary(const ShotPtr& shot, Completion completion)
         return;
     }
     const EncodeSettings settings = EncodeSettings::current();
-    const AppSettings& appSettings = AppSettings::shared();
-    const QString name
-        = FileNamer::name(appSettings.nameTemplate(), shot->date, shot->context, appSettings.fileCounter());
+    const QString name = ShotNames::templateName(*shot);
     queue().async(
         [completion, settings, name, image = shot->image, scale = shot->scale, hasAlpha = shot->hasAlpha] {
             complete(completion, writeTemporaryFile(name, encode(image, scale, hasAlpha, settings)));
@@ -266,10 +265,7 @@ std::optional<QString> writeTemporarySync(const ShotPtr& shot)
 {
     if (!shot)
         return std::nullopt;
-    const AppSettings& appSettings = AppSettings::shared();
-    const QString name
-        = FileNamer::name(appSettings.nameTemplate(), shot->date, shot->context, appSettings.fileCounter());
-    return writeTemporaryFile(name, encode(shot));
+    return writeTemporaryFile(ShotNames::templateName(*shot), encode(shot));
 }
 
 void showKeptToast(const std::optional<QString>& reason, const ShotPtr& kept)

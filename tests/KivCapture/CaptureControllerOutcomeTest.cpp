@@ -3,6 +3,7 @@
 
 #include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
+#include "KivKit/Shot/ShotNames.h"
 #include "Platform/UserDefaults.h"
 #include "TestSupport.h"
 
@@ -195,6 +196,97 @@ TEST_F(CaptureControllerOutcomeTest, ImageRegionBecomesAShotFromTheFrozenCropAnd
         EXPECT_EQ(shot->context.appName, "Front");
         EXPECT_TRUE(samePixels(shot->image, ControllerRig::pattern(1600, 1200).copy(20, 40, 60, 80)));
     }
+}
+
+TEST_F(CaptureControllerOutcomeTest, AnAreaIsNamedAfterTheWindowThatShowsMostOfIt)
+{
+    // In front, a chat window over the top of the selection; behind it, the page the user selects.
+    WindowInfo chat;
+    chat.id = 5;
+    chat.frame = QRectF(1000, 0, 300, 100);
+    chat.owner = QStringLiteral("Chat");
+    chat.title = QStringLiteral("Messages");
+    WindowInfo browser;
+    browser.id = 6;
+    browser.frame = QRectF(1000, 0, 800, 600);
+    browser.owner = QStringLiteral("Firefox");
+    browser.bundleID = QStringLiteral("Navigator");
+    browser.title = QStringLiteral("Page — Firefox");
+    rig.windows = { chat, browser };
+    rig.frontmostPID = 99;
+    rig.titleLookup = [](qint64, std::function<void(std::optional<QString>)> completion) {
+        completion(QStringLiteral("Focused title"));
+    };
+    // 200 × 200 points from (1010, 20): 200 × 80 of them show the chat, 200 × 120 the page.
+    const QRectF selection(10, 20, 200, 200);
+    const auto expectPage = [](const ShotContext& context) {
+        EXPECT_EQ(context.appName, "Firefox");
+        EXPECT_EQ(context.bundleID, "Navigator");
+        EXPECT_EQ(context.windowTitle, "Page — Firefox");
+    };
+
+    auto session = open([&] { rig->start(CaptureMode::area, std::nullopt); });
+    session->end(
+        outcome(session->purpose(), OverlayOutcome::Kind::region(), { { rig.frozenTarget(1), selection } }));
+    ASSERT_TRUE(rig.settle());
+    ASSERT_EQ(rig.shots.size(), 1);
+    {
+        SCOPED_TRACE("area shot");
+        expectPage(rig.shots.last()->context);
+    }
+
+    session = open([&] { rig->selectRegion(OCRCaptureMode::area, handler); });
+    session->end(
+        outcome(session->purpose(), OverlayOutcome::Kind::region(), { { rig.frozenTarget(1), selection } }));
+    ASSERT_EQ(grabs.size(), 1);
+    ASSERT_TRUE(grabs.last());
+    {
+        SCOPED_TRACE("text grab of an area");
+        expectPage(grabs.last()->context);
+    }
+
+    // The last area again, grabbed live without the overlay.
+    rig->start(CaptureMode::repeatLast, std::nullopt);
+    ASSERT_TRUE(rig.settle());
+    ASSERT_EQ(rig.shots.size(), 2);
+    {
+        SCOPED_TRACE("the last area again");
+        expectPage(rig.shots.last()->context);
+    }
+
+    // Without the desktop's list nothing is known of the area: the focused window stays.
+    rig.windows.clear();
+    session = open([&] { rig->start(CaptureMode::area, std::nullopt); });
+    session->end(
+        outcome(session->purpose(), OverlayOutcome::Kind::region(), { { rig.frozenTarget(1), selection } }));
+    ASSERT_TRUE(rig.settle());
+    ASSERT_EQ(rig.shots.size(), 3);
+    EXPECT_EQ(rig.shots.last()->context.appName, "Front");
+    EXPECT_EQ(rig.shots.last()->context.windowTitle, "Focused title");
+}
+
+TEST_F(CaptureControllerOutcomeTest, ShotsOfOneSecondGetNamesOfTheirOwn)
+{
+    AppSettings::shared().setNameTemplate(QStringLiteral("Shot {yyyy}-{MM}-{dd} {HH}.{mm}.{ss}"));
+    for (int i = 0; i < 3; ++i) {
+        const auto session = open([&] { rig->start(CaptureMode::area, ThenAction::save); });
+        OverlayOutcome screen = outcome(session->purpose(), OverlayOutcome::Kind::screen());
+        screen.target = rig.frozenTarget(0);
+        session->end(screen);
+    }
+    ASSERT_EQ(rig.shots.size(), 3);
+    QSet<QString> names;
+    for (qsizetype i = 0; i < rig.shots.size(); ++i) {
+        const ShotPtr& shot = rig.shots[i];
+        names.insert(ShotNames::templateName(*shot));
+        if (i == 0)
+            continue;
+        // Captures a moment apart usually share their second; those that do are numbered in order.
+        const ShotPtr& previous = rig.shots[i - 1];
+        const bool sameSecond = previous->date.toSecsSinceEpoch() == shot->date.toSecsSinceEpoch();
+        EXPECT_EQ(ShotNames::ordinal(*shot), sameSecond ? ShotNames::ordinal(*previous) + 1 : 1);
+    }
+    EXPECT_EQ(names.size(), 3) << "two shots of one second share a title";
 }
 
 TEST_F(CaptureControllerOutcomeTest, TextRegionsAreAllCroppedInOrder)

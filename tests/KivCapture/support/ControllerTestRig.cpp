@@ -148,6 +148,7 @@ ControllerRig::ControllerRig()
         return context;
     };
     s.frontmostOtherProcess = [this] { return frontmostPID; };
+    s.windowsOnScreen = [this] { return windows; };
     s.fetchWindowTitle = [this](qint64 pid, std::function<void(std::optional<QString>)> completion) {
         if (titleLookup)
             titleLookup(pid, std::move(completion));

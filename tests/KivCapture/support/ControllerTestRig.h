@@ -131,6 +131,8 @@ struct ControllerRig {
     double uptime = 1000;
     double pressUptime = 0;
     std::optional<qint64> frontmostPID;
+    // Other programs' windows front to back, as the desktop lists them; none by default.
+    QList<WindowInfo> windows;
     AutoScrollPrompt::Answer promptAnswer = AutoScrollPrompt::Answer::cancel;
     // Every call out of the controller in order: "deactivate", "captureFinished fullscreen copy",
     // "toast Title | Subtitle | error", "explainer", "prompt", "countdown 3", …

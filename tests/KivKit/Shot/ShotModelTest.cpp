@@ -1,10 +1,12 @@
 #include "KivKit/Files/DocumentType.h"
+#include "KivKit/Settings/AppSettings.h"
 #include "KivKit/Shot/CaptureEnums.h"
 #include "KivKit/Shot/RecentTextItem.h"
 #include "KivKit/Shot/RecognizedLine.h"
 #include "KivKit/Shot/SensitiveHit.h"
 #include "KivKit/Shot/Shot.h"
 #include "KivKit/Shot/ShotContext.h"
+#include "KivKit/Shot/ShotNames.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -332,3 +334,30 @@ TEST(ShotTest, StartsWithoutNameFileOrRectAndWithAFreshIdentity)
 }
 
 } // namespace
+
+TEST(ShotTest, ShotsOfOneSecondAreNumberedLikeTheirFiles)
+{
+    AppSettings::shared().setNameTemplate(QStringLiteral("Shot {yyyy}-{MM}-{dd} {HH}.{mm}.{ss}"));
+    struct Row {
+        const char* name;
+        QTime time;
+        const char* title;
+    };
+    const QDate day(2026, 12, 18);
+    for (const Row& row : {
+             Row { "the first shot of a second", QTime(3, 58, 48, 10), "Shot 2026-12-18 03.58.48" },
+             Row { "a second one in that second", QTime(3, 58, 48, 400), "Shot 2026-12-18 03.58.48 2" },
+             Row { "and a third", QTime(3, 58, 48, 999), "Shot 2026-12-18 03.58.48 3" },
+             Row { "the next second starts again", QTime(3, 58, 49, 0), "Shot 2026-12-18 03.58.49" },
+             Row { "its second shot", QTime(3, 58, 49, 1), "Shot 2026-12-18 03.58.49 2" },
+         }) {
+        SCOPED_TRACE(row.name);
+        const Shot shot(QImage(1, 1, QImage::Format_RGB32), 1.0, QDateTime(day, row.time));
+        ShotNames::numberCapture(shot);
+        EXPECT_EQ(ShotNames::templateName(shot), row.title);
+    }
+    // A shot that is no capture (opened from a file, reopened from the history) is named by the
+    // template alone.
+    const Shot opened(QImage(1, 1, QImage::Format_RGB32), 1.0, QDateTime(day, QTime(3, 58, 49, 2)));
+    EXPECT_EQ(ShotNames::templateName(opened), "Shot 2026-12-18 03.58.49");
+}
