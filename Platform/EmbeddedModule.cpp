@@ -64,8 +64,11 @@ void* open(const QString& name, const unsigned char* bytes, size_t size)
     } else {
         qCWarning(lcPlatform) << "Platform: the module" << name << "could not be written:" << strerror(errno);
     }
-    // The loaded module keeps its own mapping of the file.
-    ::close(fd);
+    // The in-memory file stays open while its module is loaded: the loader knows a module by the
+    // path it was opened under, and a closed descriptor's number (so its /proc path) is given to
+    // the next module's file, which would then be taken for this one.
+    if (!handle)
+        ::close(fd);
     return handle;
 }
 
