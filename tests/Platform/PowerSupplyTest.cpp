@@ -2,30 +2,15 @@
 // containers show them.
 #include "Platform/PowerSupply.h"
 
-#include <QDir>
-#include <QFile>
+#include "FileTree.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-
 namespace PowerSupplyTestLocal {
 
-using Files = std::map<std::string, std::string>;
-
-// Writes "name/attribute" → value files under a fresh folder.
-void writeTree(const QString& root, const Files& files)
-{
-    for (const auto& [path, value] : files) {
-        const QString file = root + QLatin1Char('/') + QString::fromStdString(path);
-        QDir().mkpath(QFileInfo(file).path());
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write((value + "\n").c_str());
-    }
-}
+using Files = FileTree::Files;
 
 } // namespace PowerSupplyTestLocal
 
@@ -67,7 +52,7 @@ TEST(PowerSupplyTest, OnBatteryOnlyWhenNoSupplyIsOnlineAndABatteryDischarges)
         SCOPED_TRACE(row.name);
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
-        writeTree(root.path(), row.files);
+        FileTree::write(root.path(), row.files);
         EXPECT_EQ(PowerSupply::onBattery(root.path()), row.onBattery);
     }
     EXPECT_FALSE(PowerSupply::onBattery(QStringLiteral("/nonexistent/power_supply")));

@@ -1,30 +1,15 @@
 // Whether the machine runs hot, from thermal-zone folders as laptops and desktops show them.
 #include "Platform/ThermalState.h"
 
-#include <QDir>
-#include <QFile>
+#include "FileTree.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <string>
-
 namespace ThermalStateTestLocal {
 
-using Files = std::map<std::string, std::string>;
-
-// Writes "name/attribute" → value files under a fresh folder.
-void writeTree(const QString& root, const Files& files)
-{
-    for (const auto& [path, value] : files) {
-        const QString file = root + QLatin1Char('/') + QString::fromStdString(path);
-        QDir().mkpath(QFileInfo(file).path());
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write((value + "\n").c_str());
-    }
-}
+using Files = FileTree::Files;
 
 } // namespace ThermalStateTestLocal
 
@@ -74,7 +59,7 @@ TEST(ThermalStateTest, SeriousAtOrPastAPassiveHotOrCriticalTripPoint)
         SCOPED_TRACE(row.name);
         QTemporaryDir root;
         ASSERT_TRUE(root.isValid());
-        writeTree(root.path(), row.files);
+        FileTree::write(root.path(), row.files);
         EXPECT_EQ(ThermalState::seriousOrCritical(root.path()), row.serious);
     }
     EXPECT_FALSE(ThermalState::seriousOrCritical(QStringLiteral("/nonexistent/thermal")));
