@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -274,12 +275,15 @@ namespace {
 // The window manager may take the request to restack a window shown again before it has taken the
 // window back, and then drops it (the window stays where a new window goes, on top): the request
 // goes again once the window is on the screen.
+// A window that came up since the grab began (the editor the capture opened) may come up after the
+// first request too: a window that was to go on top then goes under the lowest of those instead.
 class RestackOnExpose : public QObject {
 public:
-    RestackOnExpose(QWindow* window, quint64 id, std::optional<quint64> sibling)
+    RestackOnExpose(QWindow* window, quint64 id, std::optional<quint64> sibling, QSet<quint64> known)
         : QObject(window)
         , id(id)
         , sibling(sibling)
+        , known(std::move(known))
     {
         window->installEventFilter(this);
     }
@@ -288,7 +292,16 @@ public:
     {
         const auto* window = qobject_cast<QWindow*>(watched);
         if (event->type() == QEvent::Expose && window && window->isExposed()) {
-            X11Windows::restackBelow(id, sibling);
+            std::optional<quint64> below = sibling;
+            if (!below) {
+                for (const quint64 other : X11Windows::stackingOrder()) {
+                    if (other != id && !known.contains(other)) {
+                        below = other;
+                        break;
+                    }
+                }
+            }
+            X11Windows::restackBelow(id, below);
             deleteLater();
         }
         return false;
@@ -297,6 +310,7 @@ public:
 private:
     quint64 id;
     std::optional<quint64> sibling;
+    QSet<quint64> known;
 };
 
 // Puts the windows shown again back where they were among the other programs' windows (a window
@@ -343,7 +357,7 @@ void restoreDesktop(const std::vector<Hidden>& shown)
         const std::optional<quint64> sibling = above ? above : lowestNew;
         X11Windows::restackBelow(window, sibling);
         if (QWindow* handle = windows.value(window); handle && !handle->isExposed())
-            new RestackOnExpose(handle, window, sibling);
+            new RestackOnExpose(handle, window, sibling, known);
     }
 
     // Another program's focus is left alone: the windows came back without taking it. The focus

@@ -91,7 +91,8 @@ TEST(StepsEndToEndX11Test, ClickShortcutAndDragMakeAStepWithItsRing)
     AppSettings::shared().setShowHome(false);
     Target target;
     target.show();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return target.windowHandle() && target.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return target.windowHandle() && target.windowHandle()->isExposed(); }));
     pause(400);
 
     VantleTest::AppUnderTest vantle;
@@ -100,7 +101,8 @@ TEST(StepsEndToEndX11Test, ClickShortcutAndDragMakeAStepWithItsRing)
     bool shown = false;
     for (int attempt = 0; attempt < 6 && !shown; ++attempt) {
         TestDesktop::holdKeys({ QStringLiteral("super"), QStringLiteral("shift"), QStringLiteral("6") });
-        shown = TestSupport::waitUntil([] { return hud().has_value(); }, std::chrono::milliseconds(2000 * (attempt + 1)));
+        shown = TestSupport::waitUntil(
+            [] { return hud().has_value(); }, std::chrono::milliseconds(2000 * (attempt + 1)));
     }
     ASSERT_TRUE(shown) << "Meta+Shift+6 shows the recording HUD";
     const QList<VantleTest::ProgramWindow> windows = VantleTest::visibleProgramWindows();
@@ -108,7 +110,8 @@ TEST(StepsEndToEndX11Test, ClickShortcutAndDragMakeAStepWithItsRing)
 
     // A click in the other program's window.
     const QPoint clicked = target.geometry().topLeft() + QPoint(120, 80);
-    ASSERT_TRUE(VantleTest::xdotool({ "mousemove", QString::number(clicked.x()), QString::number(clicked.y()) }));
+    ASSERT_TRUE(
+        VantleTest::xdotool({ "mousemove", QString::number(clicked.x()), QString::number(clicked.y()) }));
     pause(150);
     ASSERT_TRUE(VantleTest::xdotool({ "click", "1" }));
     pause(300);
@@ -139,20 +142,32 @@ TEST(StepsEndToEndX11Test, ClickShortcutAndDragMakeAStepWithItsRing)
     pause(1000);
     QStringList frames;
     for (const VantleTest::ProgramWindow& window : VantleTest::visibleProgramWindows())
-        frames << QStringLiteral("%1x%2 %3").arg(window.frame.width()).arg(window.frame.height()).arg(VantleTest::windowName(window.id));
-    EXPECT_TRUE(VantleTest::editorWindows().isEmpty()) << "a step opens no editor: " << frames.join(' ').toStdString();
+        frames << QStringLiteral("%1x%2 %3")
+                      .arg(window.frame.width())
+                      .arg(window.frame.height())
+                      .arg(VantleTest::windowName(window.id));
+    EXPECT_TRUE(VantleTest::editorWindows().isEmpty())
+        << "a step opens no editor: " << frames.join(' ').toStdString();
     EXPECT_EQ(historyRows(), 0) << "a step is not a history row";
     ASSERT_TRUE(hud()) << "the HUD stays while recording";
 
-    // Finish on the HUD opens the list.
-    const QRect bar = hud()->frame;
-    ASSERT_TRUE(VantleTest::xdotool(
-        { "mousemove", QString::number(bar.right() - 30), QString::number(bar.center().y()) }));
-    pause(150);
-    ASSERT_TRUE(VantleTest::xdotool({ "click", "1" }));
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [] { return !VantleTest::xdotoolOutput({ "search", "--name", "^Kiv Steps$" }).isEmpty(); },
-        std::chrono::seconds(10)))
+    // Finish on the HUD opens the list. The HUD rises above a toast while one shows and comes down
+    // after it, so a click is aimed at where it stands now, and again if it moved from under it.
+    const auto stepsWindowUp = [] {
+        return !VantleTest::xdotoolOutput({ "search", "--name", "^Kiv Steps$" }).isEmpty();
+    };
+    bool listed = false;
+    for (int attempt = 0; attempt < 3 && !listed; ++attempt) {
+        const std::optional<VantleTest::ProgramWindow> bar = hud();
+        if (!bar)
+            break;
+        ASSERT_TRUE(VantleTest::xdotool({ "mousemove", QString::number(bar->frame.right() - 30),
+            QString::number(bar->frame.center().y()) }));
+        pause(150);
+        ASSERT_TRUE(VantleTest::xdotool({ "click", "1" }));
+        listed = TestSupport::waitUntil(stepsWindowUp, std::chrono::seconds(5));
+    }
+    ASSERT_TRUE(listed || TestSupport::waitUntil(stepsWindowUp, std::chrono::seconds(10)))
         << "Finish opens the steps window";
     EXPECT_FALSE(hud());
 

@@ -104,6 +104,15 @@ TEST_F(UsageQuestionEndToEndX11Test, AFreshProfilesFirstCaptureKeepsTheEditorInF
     const auto activeWindow = [] { return VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow") }); };
     ASSERT_TRUE(TestSupport::waitUntil([&] { return activeWindow() == QString::number(editor->id); }));
 
+    // The welcome window comes back from the grab while the editor opens; the window manager
+    // takes the restack that puts it under the editor a moment after it maps it again.
+    const auto editorOverWelcome = [&] {
+        const QList<quint64> stacking = X11Windows::stackingOrder();
+        return stacking.indexOf(editor->id) > stacking.indexOf(welcome->id);
+    };
+    ASSERT_TRUE(TestSupport::waitUntil(editorOverWelcome, std::chrono::seconds(2)))
+        << "the welcome window came back over the editor";
+
     // Past the moment the question would fall due, and a few of its later looks.
     QElapsedTimer watch;
     watch.start();

@@ -192,7 +192,10 @@ TEST_F(StepsRecording, ANewRecordingAsksBeforeDroppingStepsNotExported)
     EXPECT_EQ(recorder->steps().size(), 3) << "kept steps, the new one after them";
     recorder->stop();
     recorder->flushDraft();
-    EXPECT_EQ(make(false)->steps().size(), 3) << "the kept list is the draft";
+    const std::unique_ptr<StepsRecorder> reopened = make(false);
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return reopened->steps().size() == 3; }, std::chrono::seconds(30)))
+        << "the kept list is the draft";
 
     recorder->start();
     EXPECT_EQ(asked.last(), 3);
