@@ -192,23 +192,7 @@ class GrabFidelityTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppSettings& settings = AppSettings::shared();
-        settings.setOcrLastMode(OCRResultMode::text);
-        settings.setOcrJoinLines(true);
-        settings.setOcrKeepLayout(false);
-        settings.setOcrFixVietnamese(true);
-        settings.setTableFormat(QStringLiteral("tsv"));
-        settings.setOcrLanguages({});
-        OCRController::Services real = OCRController::Services::standard();
-        real.grab = &doubles.services;
-        real.showScanIndicator = [](const QRectF&) {};
-        real.hideScanIndicator = [] {};
-        real.recordHistory = [](const ShotPtr&) {};
-        real.onOCRCompleted = [](const QString&) {};
-        real.background = [](std::function<void()> work) { work(); };
-        real.prewarm = [](const QStringList&) {};
-        controller = std::make_unique<OCRController>(
-            real, std::make_unique<OCRHistoryStore>(folder.filePath(QStringLiteral("ocr-history.json"))));
+        controller = doubles.recognisingController(folder.filePath(QStringLiteral("ocr-history.json")));
     }
     void TearDown() override { controller->closePanel(); }
 

@@ -23,24 +23,7 @@ class GrabbedPagesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        AppSettings& settings = AppSettings::shared();
-        settings.setOcrLastMode(OCRResultMode::text);
-        settings.setOcrJoinLines(true);
-        settings.setOcrKeepLayout(false);
-        settings.setOcrFixVietnamese(true);
-        settings.setTableFormat(QStringLiteral("tsv"));
-        // No languages chosen: Vietnamese and English, as on a fresh installation.
-        settings.setOcrLanguages({});
-        OCRController::Services real = OCRController::Services::standard();
-        real.grab = &doubles.services;
-        real.showScanIndicator = [](const QRectF&) {};
-        real.hideScanIndicator = [] {};
-        real.recordHistory = [](const ShotPtr&) {};
-        real.onOCRCompleted = [](const QString&) {};
-        real.background = [](std::function<void()> work) { work(); };
-        real.prewarm = [](const QStringList&) {};
-        controller = std::make_unique<OCRController>(
-            real, std::make_unique<OCRHistoryStore>(folder.filePath(QStringLiteral("ocr-history.json"))));
+        controller = doubles.recognisingController(folder.filePath(QStringLiteral("ocr-history.json")));
     }
     void TearDown() override { controller->closePanel(); }
 

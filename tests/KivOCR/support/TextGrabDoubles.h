@@ -7,7 +7,10 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class OCRController;
 
 // The text grab's services over a manual clock, recording what reaches the clipboard, the toasts
 // and the paste route instead of touching the desktop.
@@ -35,4 +38,9 @@ struct TextGrabDoubles {
     int pastes = 0;
 
     QString lastCopy() const { return copies.isEmpty() ? QString() : copies.last().text; }
+
+    // A controller over the real recogniser and these doubles, with the settings of a fresh
+    // installation's text grab (text mode, joined lines, Vietnamese repair, both languages); its
+    // recent texts are kept in `historyFile`.
+    std::unique_ptr<OCRController> recognisingController(const QString& historyFile);
 };
