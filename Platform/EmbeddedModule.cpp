@@ -19,16 +19,18 @@ struct Loaded {
     bool tried = false;
 };
 
+// Neither is ever destroyed: a thread nobody joins may be loading a module while the program's
+// static objects go, and would write its handle into a table already freed.
 std::mutex& loadMutex()
 {
-    static std::mutex mutex;
-    return mutex;
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
 
 QHash<QString, Loaded>& loadedModules()
 {
-    static QHash<QString, Loaded> modules;
-    return modules;
+    static QHash<QString, Loaded>* const modules = new QHash<QString, Loaded>;
+    return *modules;
 }
 
 bool writeAll(int fd, const unsigned char* bytes, size_t size)

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+
 extern "C" const unsigned char vantleKeyringModuleStart[];
 extern "C" const unsigned char vantleKeyringModuleEnd[];
 #ifdef VANTLE_HAVE_CANBERRA
@@ -27,4 +31,27 @@ TEST(EmbeddedModuleTest, EachModuleLoadedAfterAnotherGivesItsOwnEntry)
             static_cast<size_t>(vantleKeyringModuleEnd - vantleKeyringModuleStart), vantleKeyringEntryName),
         nullptr);
 #endif
+}
+
+// The keyring's secret is asked for on a worker thread that is never joined; a window closed at
+// once ends the program while that thread may be loading the keyring module. Its handle was then
+// written into the table of loaded modules after the program's static objects had freed it, and
+// the program aborted in the loader's end or crashed instead of ending.
+TEST(EmbeddedModuleTest, TheProgramEndsCleanlyWhileAModuleIsLoading)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto endWhileLoading = [] {
+        std::atomic<bool> loading { false };
+        std::thread([&loading] {
+            loading = true;
+            EmbeddedModule::load(QStringLiteral("vantle-keyring"), vantleKeyringModuleStart,
+                static_cast<size_t>(vantleKeyringModuleEnd - vantleKeyringModuleStart),
+                vantleKeyringEntryName);
+        }).detach();
+        while (!loading)
+            std::this_thread::yield();
+        std::exit(0);
+    };
+    for (int round = 0; round < 10; ++round)
+        EXPECT_EXIT(endWhileLoading(), ::testing::ExitedWithCode(0), "") << "round " << round;
 }
