@@ -16,6 +16,8 @@
 // any thread.
 namespace ShareAnswer {
 
+// The most of an answer that is read: a link's answer is a few hundred bytes.
+constexpr qint64 maxAnswerBytes = 64 * 1024;
 // The longest text of the service's own shown in the toast, in characters.
 constexpr qsizetype maxShownText = 200;
 

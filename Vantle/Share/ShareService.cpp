@@ -23,6 +23,8 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include <memory>
+
 ShareService& ShareService::shared()
 {
     static ShareService* const service = new ShareService(UserDefaults::standard(), ShareStore::shared(),
@@ -131,12 +133,22 @@ void ShareService::send(const ShareEncoding::Encoded& encoded)
     request.setRawHeader("X-Vantle-Expiry-Days", QByteArray::number(expiry));
     QNetworkReply* reply = session.post(request, encoded.data);
     WebRequest::limit(reply, ServiceClient::totalTimeoutMs);
+    // An answer is a few hundred bytes: a larger one is cut off, never read whole.
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        body->append(reply->read(ShareAnswer::maxAnswerBytes + 1 - body->size()));
+        if (body->size() > ShareAnswer::maxAnswerBytes)
+            reply->abort();
+    });
     QPointer<ShareService> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply, expiry] {
+    connect(reply, &QNetworkReply::finished, this, [self, reply, expiry, body] {
         reply->deleteLater();
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = code.isValid() ? code.toInt() : 0;
-        const std::optional<QJsonObject> json = ShareAnswer::object(reply->readAll());
+        if (body->size() <= ShareAnswer::maxAnswerBytes)
+            body->append(reply->read(ShareAnswer::maxAnswerBytes + 1 - body->size()));
+        const std::optional<QJsonObject> json
+            = body->size() <= ShareAnswer::maxAnswerBytes ? ShareAnswer::object(*body) : std::nullopt;
         const std::optional<QString> transport = status == 0 && reply->error() != QNetworkReply::NoError
             ? std::optional<QString>(UploaderAnswer::networkErrorText(reply->error(), reply->errorString()))
             : std::nullopt;
