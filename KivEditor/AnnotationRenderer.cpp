@@ -53,6 +53,26 @@ QRect magnifiedArea(const QList<Annotation>& annotations, const QRect& bounds)
     return area & bounds;
 }
 
+// Opaque or premultiplied 32-bit pixels in a colour space of their own: what a render would copy
+// them into unchanged.
+bool rendersAsItself(const QImage& base)
+{
+    const QImage::Format format = base.format();
+    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32)
+        || !base.colorSpace().isValid() || base.devicePixelRatio() != 1)
+        return false;
+    if (format == QImage::Format_ARGB32_Premultiplied)
+        return true;
+    // The unused byte of RGB32 is 0xff by Qt's rule, but not in every foreign buffer (a copy sets
+    // it); reading it is quicker than copying.
+    for (int y = 0; y < base.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(base.constScanLine(y));
+        if (!std::all_of(line, line + base.width(), [](QRgb p) { return qAlpha(p) == 255; }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace AnnotationRendererLocal
 
 QImage AnnotationRenderer::renderImage(
@@ -67,6 +87,13 @@ QImage AnnotationRenderer::renderImage(
     using namespace AnnotationRendererLocal;
     if (base.width() <= 0 || base.height() <= 0)
         return base;
+    // With nothing to draw, a base already in a render's form is its own render: the editor keeps
+    // a render of every document it shows, and a copy held a 16000² picture twice (2 GB).
+    if (annotations.isEmpty() && rendersAsItself(base)) {
+        if (stage)
+            *stage = base;
+        return base;
+    }
     // A shot handed on without its annotations could show what a pixelate or a box was there to
     // hide, so a render that cannot be made is a null image for the caller to report.
     QImage canvas = LargeImage::premultipliedCopy(base);

@@ -27,8 +27,10 @@ class AnnotationRenderer {
 public:
     // The base image with the pasted images, the pixel effects, the spotlight and every other
     // annotation drawn over it, at the base's size (premultiplied 32-bit, the base's colour space).
-    // Returns the base itself when it has no pixels, and a null image when there are annotations
-    // but the render cannot be made (no memory for its bitmap): the plain shot is no render.
+    // Returns the base itself when it has no pixels, or no annotations and opaque or premultiplied
+    // 32-bit pixels with a colour space (its pixels shared, not copied), and a null image when there
+    // are annotations but the render cannot be made (no memory for its bitmap): the plain shot is
+    // no render.
     static QImage renderImage(
         const QImage& base, const QList<Annotation>& annotations, const RenderOptions& options);
     // The same, also handing out in `stage` the bitmap as it stood before the drawable kinds were

@@ -3,6 +3,7 @@
 #include "KivEditor/EditorDocument.h"
 
 #include "KivEditor/DocumentBounds.h"
+#include "KivEditor/SRGBColorSpace.h"
 #include "KivKit/Files/OutsideFileText.h"
 #include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Language/Lang.h"
@@ -100,6 +101,10 @@ std::variant<ShotPtr, QString> EditorDocument::readImageFile(const QString& path
         return refusalText(*refusal);
     QImage image = std::move(std::get<QImage>(decoded));
     decoded = QImage();
+    // Tagged as the editor draws it while nothing else holds its pixels (a tag set later copies
+    // them): an untagged picture rendered into a tagged copy was held twice.
+    if (!image.colorSpace().isValid())
+        image.setColorSpace(sRGBColorSpace());
     const double dpi = statedDPI(head).value_or(72);
     const double scale = std::clamp(std::round(dpi / 72), 1.0, 3.0);
     const QFileInfo info(path);

@@ -3,6 +3,7 @@
 
 #include "KivEditor/DocumentBounds.h"
 #include "KivEditor/EncodedBaseFiles.h"
+#include "KivEditor/SRGBColorSpace.h"
 #include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Shot/RecognizedLine.h"
@@ -167,7 +168,6 @@ std::optional<QDateTime> internetDate(const QJsonValue& value)
     return date;
 }
 
-
 } // namespace EditorDocumentPackageReadLocal
 
 using namespace EditorDocumentPackageReadLocal;
@@ -268,9 +268,13 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
         return imagesTooLarge();
 
     qint64 left = budget;
-    const std::optional<QImage> base = decodeMember(baseMember, left);
+    std::optional<QImage> base = decodeMember(baseMember, left);
     if (!base)
         return missingImage();
+    // Tagged as the editor draws it while nothing else holds its pixels (a tag set later copies
+    // them): an untagged base rendered into a tagged copy was held twice.
+    if (!base->colorSpace().isValid())
+        base->setColorSpace(sRGBColorSpace());
     left -= base->sizeInBytes();
     const double rawScale = scaleValue.toDouble();
     const double scale = (rawScale >= 0.5 && rawScale <= 8) ? rawScale : 2;

@@ -13,6 +13,7 @@
 #include "KivPlus/GIF/GifView.h"
 #include "KivPlus/PlusTools.h"
 #include "KivPlus/Shared/PlusToast.h"
+#include "KivPlus/Watermark/WatermarkLogos.h"
 #include "KivPlus/Watermark/WatermarkPreview.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
 #include "KivPlus/Watermark/WatermarkStore.h"
@@ -21,6 +22,18 @@
 namespace KivPlusLocal {
 
 bool installed = false;
+
+// Every editor's canvas paints the watermark preview again once a logo it waited for is decoded.
+void repaintWhenLogosArrive()
+{
+    static bool connected = false;
+    if (std::exchange(connected, true))
+        return;
+    QObject::connect(&WatermarkLogos::shared(), &WatermarkLogos::ready, [] {
+        for (EditorWindowController* editor : EditorWindowController::openEditors())
+            editor->redrawCanvas();
+    });
+}
 
 // Told once per launch that found presets it could not read; they are kept aside, not lost.
 void reportUnreadablePresets(const WatermarkStore& store)
@@ -44,7 +57,13 @@ EditorHooks::ExportFilter KivPlus::exportFilter(WatermarkStore& store)
         const std::shared_ptr<const WatermarkStore::Snapshot> now = store.snapshot();
         if (!now || !now->applies(purpose) || !now->active)
             return image;
-        return WatermarkRenderer::bake(image, *now->active, shot ? shot->scale : 1.0);
+        const WatermarkPreset& preset = *now->active;
+        // Exports run on a worker: the logo the preview decoded is taken, or decoded here.
+        std::optional<QImage> logo;
+        if (preset.content != WatermarkPreset::Content::text && preset.logoPath)
+            logo = WatermarkLogos::shared().await(*preset.logoPath);
+        return WatermarkRenderer::bake(
+            image, WatermarkRenderer::contentOf(preset, std::move(logo)), preset, shot ? shot->scale : 1.0);
     };
 }
 
@@ -85,6 +104,7 @@ void KivPlus::fillHooks()
     };
     hooks.canvasOverlay
         = [](const EditorDocument& document) { return WatermarkPreview::forDocument(document); };
+    KivPlusLocal::repaintWhenLogosArrive();
     EditorDocument::redecorate = [](const QImage& original, bool hasAlpha, const QByteArray& info,
                                      double scale) -> std::optional<std::pair<QImage, QPointF>> {
         const std::optional<BeautifySettings> settings = BeautifySettings::fromJson(info);

@@ -1,5 +1,7 @@
 #include "Platform/ContainedFile.h"
 
+#include "Platform/RegularFile.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -92,38 +94,31 @@ Result read(const QString& folder, const QString& relativePath, qint64 maxBytes)
             return fail(errno);
         current = std::move(next);
     }
-    // Non-blocking, so that opening a FIFO returns at once; it is then refused as not regular.
-    Fd file(::openat(current->fd, QFile::encodeName(parts.last()).constData(),
-        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.fd < 0)
-        return fail(errno);
-    struct stat info;
-    if (::fstat(file.fd, &info) != 0)
-        return fail(errno);
-    if (!S_ISREG(info.st_mode))
-        return fail(ENOENT);
-    if (info.st_size > maxBytes) {
+    // A FIFO or a device inside the folder reads as missing, and a link too.
+    const RegularFile::Open file
+        = RegularFile::openAt(current->fd, QFile::encodeName(parts.last()).constData(), maxBytes, false);
+    const auto tooLarge = [&result] {
         result.status = Status::tooLarge;
         result.error = errorText(EFBIG);
         return result;
+    };
+    switch (file.failure) {
+    case RegularFile::Failure::none:
+        break;
+    case RegularFile::Failure::system:
+        return fail(file.error);
+    case RegularFile::Failure::notRegular:
+        return fail(ENOENT);
+    case RegularFile::Failure::tooLarge:
+        return tooLarge();
     }
-    QByteArray data;
-    data.resize(static_cast<qsizetype>(info.st_size));
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::read(file.fd, data.data() + done, static_cast<size_t>(data.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(errno);
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    data.truncate(done);
+    RegularFile::Read read = RegularFile::readAll(file, maxBytes);
+    if (read.failure == RegularFile::Failure::tooLarge)
+        return tooLarge();
+    if (read.failure != RegularFile::Failure::none)
+        return fail(read.error);
     result.status = Status::ok;
-    result.data = std::move(data);
+    result.data = std::move(read.data);
     return result;
 }
 

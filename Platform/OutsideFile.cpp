@@ -1,4 +1,6 @@
-#include "OutsideFile.h"
+#include "Platform/OutsideFile.h"
+
+#include "Platform/RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace OutsideFile {
@@ -59,37 +60,35 @@ std::variant<QImage, Refusal> decodeFrom(QIODevice* device, const ImageCaps& cap
 
 } // namespace
 
-std::variant<std::unique_ptr<QFile>, Refusal> open(const QString& path, qint64 maxBytes, Links links)
+namespace {
+
+std::variant<RegularFile::Open, Refusal> openRegular(const QString& path, qint64 maxBytes, Links links)
 {
     if (path.isEmpty())
         return Refusal::missing;
-    const QByteArray name = QFile::encodeName(path);
-    // Asked first by name, so that a device is never opened at all; asked again of the open file,
-    // which is what is read.
-    struct stat byName { };
-    const int asked
-        = links == Links::follow ? ::stat(name.constData(), &byName) : ::lstat(name.constData(), &byName);
-    if (asked != 0)
-        return refusalOf(errno);
-    if (!S_ISREG(byName.st_mode))
+    RegularFile::Open opened = RegularFile::openAt(
+        AT_FDCWD, QFile::encodeName(path).constData(), maxBytes, links == Links::follow);
+    switch (opened.failure) {
+    case RegularFile::Failure::none:
+        return opened;
+    case RegularFile::Failure::system:
+        return refusalOf(opened.error);
+    case RegularFile::Failure::notRegular:
         return Refusal::notAFile;
-    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    if (links == Links::refuse)
-        flags |= O_NOFOLLOW;
-    const int fd = ::open(name.constData(), flags);
-    if (fd < 0)
-        return refusalOf(errno);
-    struct stat opened { };
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-        ::close(fd);
-        return Refusal::notAFile;
-    }
-    if (opened.st_size > maxBytes) {
-        ::close(fd);
+    case RegularFile::Failure::tooLarge:
         return Refusal::tooLarge;
     }
-    // A regular file blocks no read; the flag only had to keep the open itself from waiting.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return Refusal::unreadable;
+}
+
+} // namespace
+
+std::variant<std::unique_ptr<QFile>, Refusal> open(const QString& path, qint64 maxBytes, Links links)
+{
+    std::variant<RegularFile::Open, Refusal> opened = openRegular(path, maxBytes, links);
+    if (const Refusal* refusal = std::get_if<Refusal>(&opened))
+        return *refusal;
+    const int fd = std::get<RegularFile::Open>(opened).release();
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -100,22 +99,17 @@ std::variant<std::unique_ptr<QFile>, Refusal> open(const QString& path, qint64 m
 
 std::variant<QByteArray, Refusal> read(const QString& path, qint64 maxBytes, Links links)
 {
-    auto opened = open(path, maxBytes, links);
+    std::variant<RegularFile::Open, Refusal> opened = openRegular(path, maxBytes, links);
     if (const Refusal* refusal = std::get_if<Refusal>(&opened))
         return *refusal;
-    QFile& file = *std::get<std::unique_ptr<QFile>>(opened);
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(std::min(file.size(), maxBytes)));
-    char chunk[64 * 1024];
-    while (true) {
-        const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0)
-            return Refusal::unreadable;
-        if (got == 0)
-            return bytes;
-        if (bytes.size() + got > maxBytes)
-            return Refusal::tooLarge;
-        bytes.append(chunk, static_cast<qsizetype>(got));
+    RegularFile::Read read = RegularFile::readAll(std::get<RegularFile::Open>(opened), maxBytes);
+    switch (read.failure) {
+    case RegularFile::Failure::none:
+        return std::move(read.data);
+    case RegularFile::Failure::tooLarge:
+        return Refusal::tooLarge;
+    default:
+        return Refusal::unreadable;
     }
 }
 

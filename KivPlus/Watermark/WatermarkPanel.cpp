@@ -11,6 +11,7 @@
 #include "KivPlus/Kit/PlusSwitchRow.h"
 #include "KivPlus/Kit/PlusTrack.h"
 #include "KivPlus/Watermark/WatermarkLogoChip.h"
+#include "KivPlus/Watermark/WatermarkLogos.h"
 #include "KivPlus/Watermark/WatermarkPositionGrid.h"
 #include "KivPlus/Watermark/WatermarkPresetRow.h"
 #include "KivPlus/Watermark/WatermarkRenderer.h"
@@ -35,6 +36,7 @@ WatermarkPanel::WatermarkPanel(WatermarkStore& store, QWidget* parent)
     rebuild();
     connect(&store, &WatermarkStore::changed, this, &WatermarkPanel::rebuildIfShapeChanged);
     connect(&Lang::shared(), &Lang::currentChanged, this, &WatermarkPanel::rebuild);
+    connect(&WatermarkLogos::shared(), &WatermarkLogos::ready, this, &WatermarkPanel::refresh);
 }
 
 QString WatermarkPanel::sizeTitle(double percent)
@@ -143,7 +145,14 @@ void WatermarkPanel::refresh()
     if (logo) {
         const QString name
             = active->logoPath ? QFileInfo(*active->logoPath).fileName() : QStringLiteral("kiv-mark.svg");
-        logo->show(WatermarkRenderer::logoImage(*active), name);
+        // The chip shows the logo once it is decoded (the mark meanwhile); the decode tells.
+        std::optional<QImage> image;
+        if (active->content != WatermarkPreset::Content::text && active->logoPath) {
+            if (std::optional<std::optional<QImage>> known
+                = WatermarkLogos::shared().ifReady(*active->logoPath))
+                image = std::move(*known);
+        }
+        logo->show(image, name);
     }
     grid->setAnchor(active->anchor);
     size->setValue(active->sizePercent);

@@ -53,7 +53,8 @@ public:
     PlusSwitchRow* diagonalSwitch() const { return diagonal; }
     PlusSegment* applySegment() const { return apply; }
 
-    // The flows behind the controls, run as a click or a drop runs them.
+    // The flows behind the controls, run as a click or a drop runs them. A logo file is read and
+    // copied on a worker; the preset of that id gets the copy afterwards.
     void renamePreset(const QString& id);
     void useLogoFile(const QString& file, const QString& presetID);
 

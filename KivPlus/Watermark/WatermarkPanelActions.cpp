@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace WatermarkPanelLocal {
 
@@ -105,16 +106,18 @@ void WatermarkPanel::pickLogo()
 
 void WatermarkPanel::useLogoFile(const QString& file, const QString& presetID)
 {
-    WatermarkPanelLocal::useCopy(store, WatermarkStore::importLogo(file), presetID);
+    // The file is decoded and copied off the main thread (it may be large, or no file at all).
+    GlobalQueue::async([target = QPointer(&store), file, presetID] {
+        const WatermarkStore::LogoImport copied = WatermarkStore::importLogo(file);
+        MainQueue::async([target, copied, presetID] {
+            if (target)
+                WatermarkPanelLocal::useCopy(*target, copied, presetID);
+        });
+    });
 }
 
 void WatermarkPanel::dropLogo(const QString& file)
 {
-    // The copy is made off the main thread; the preset that was active at the drop gets it.
-    const QString id = store.activeID();
-    WatermarkStore* target = &store;
-    GlobalQueue::async([target, file, id] {
-        const WatermarkStore::LogoImport copied = WatermarkStore::importLogo(file);
-        MainQueue::async([target, copied, id] { WatermarkPanelLocal::useCopy(*target, copied, id); });
-    });
+    // The preset that was active at the drop gets the copy.
+    useLogoFile(file, store.activeID());
 }

@@ -135,11 +135,19 @@ std::optional<QImage> WatermarkRenderer::logoImage(const WatermarkPreset& preset
 
 WatermarkRenderer::Content WatermarkRenderer::contentOf(const WatermarkPreset& preset)
 {
+    return contentOf(preset, logoImage(preset));
+}
+
+WatermarkRenderer::Content WatermarkRenderer::contentOf(
+    const WatermarkPreset& preset, std::optional<QImage> logo, bool pending)
+{
     Content content;
-    content.logo = logoImage(preset);
+    if (preset.content != WatermarkPreset::Content::text)
+        content.logo = std::move(logo);
     if (preset.content != WatermarkPreset::Content::logo)
         content.text = WatermarkRendererLocal::trimmedSpacesAndTabs(preset.text);
-    content.mark = preset.content != WatermarkPreset::Content::text && !content.logo;
+    // A logo still being decoded is not swapped for the mark: the preview would flash it.
+    content.mark = preset.content != WatermarkPreset::Content::text && !content.logo && !pending;
     return content;
 }
 
@@ -297,7 +305,12 @@ void WatermarkRenderer::drawRepeated(
 std::optional<QImage> WatermarkRenderer::overlay(
     const QImage& base, const WatermarkPreset& preset, double scale)
 {
-    const Content content = contentOf(preset);
+    return overlay(base, contentOf(preset), preset, scale);
+}
+
+std::optional<QImage> WatermarkRenderer::overlay(
+    const QImage& base, const Content& content, const WatermarkPreset& preset, double scale)
+{
     if (content.isEmpty())
         return std::nullopt;
     QImage surface = WatermarkRendererLocal::newSurface(base);
@@ -314,7 +327,12 @@ std::optional<QImage> WatermarkRenderer::overlay(
 
 QImage WatermarkRenderer::bake(const QImage& image, const WatermarkPreset& preset, double scale)
 {
-    const Content content = contentOf(preset);
+    return bake(image, contentOf(preset), preset, scale);
+}
+
+QImage WatermarkRenderer::bake(
+    const QImage& image, const Content& content, const WatermarkPreset& preset, double scale)
+{
     if (image.isNull() || content.isEmpty())
         return image;
     QImage surface = WatermarkRendererLocal::newSurface(image);

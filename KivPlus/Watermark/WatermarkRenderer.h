@@ -28,6 +28,9 @@ public:
         bool isEmpty() const { return text.isEmpty() && !hasGraphic(); }
     };
     static Content contentOf(const WatermarkPreset& preset);
+    // The same with the logo already decoded (none draws no graphic while `pending`, the mark
+    // otherwise): the preview does not wait for a logo's decode.
+    static Content contentOf(const WatermarkPreset& preset, std::optional<QImage> logo, bool pending = false);
 
     // The preset's logo, when its content asks for one and the file decodes.
     static std::optional<QImage> logoImage(const WatermarkPreset& preset);
@@ -37,9 +40,13 @@ public:
     // A transparent image of the base image's size holding only the watermark (the preview), or
     // none when there is nothing to draw or no bitmap.
     static std::optional<QImage> overlay(const QImage& base, const WatermarkPreset& preset, double scale);
+    static std::optional<QImage> overlay(
+        const QImage& base, const Content& content, const WatermarkPreset& preset, double scale);
     // The image with the watermark drawn over it; the image itself when there is nothing to draw or
     // no bitmap could be made.
     static QImage bake(const QImage& image, const WatermarkPreset& preset, double scale);
+    static QImage bake(
+        const QImage& image, const Content& content, const WatermarkPreset& preset, double scale);
 
     // The badge's measures for an image W × H pixels.
     struct Badge {

@@ -13,15 +13,17 @@
 #include "Vantle/Lifecycle/Growth.h"
 #include "Vantle/Lifecycle/UsageGate.h"
 #include "Vantle/Share/ServiceClient.h"
+#include "Vantle/Share/ShareAnswer.h"
 #include "Vantle/Share/ShareConsentDialog.h"
 #include "Vantle/Share/ShareStore.h"
 #include "Vantle/Share/SharedLinksWindow.h"
 
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+
+#include <memory>
 
 ShareService& ShareService::shared()
 {
@@ -131,25 +133,28 @@ void ShareService::send(const ShareEncoding::Encoded& encoded)
     request.setRawHeader("X-Vantle-Expiry-Days", QByteArray::number(expiry));
     QNetworkReply* reply = session.post(request, encoded.data);
     WebRequest::limit(reply, ServiceClient::totalTimeoutMs);
+    // An answer is a few hundred bytes: a larger one is cut off, never read whole.
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
+        body->append(reply->read(ShareAnswer::maxAnswerBytes + 1 - body->size()));
+        if (body->size() > ShareAnswer::maxAnswerBytes)
+            reply->abort();
+    });
     QPointer<ShareService> self(this);
-    connect(reply, &QNetworkReply::finished, this, [self, reply, expiry] {
+    connect(reply, &QNetworkReply::finished, this, [self, reply, expiry, body] {
         reply->deleteLater();
         const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = code.isValid() ? code.toInt() : 0;
-        const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+        if (body->size() <= ShareAnswer::maxAnswerBytes)
+            body->append(reply->read(ShareAnswer::maxAnswerBytes + 1 - body->size()));
         const std::optional<QJsonObject> json
-            = document.isObject() ? std::optional<QJsonObject>(document.object()) : std::nullopt;
+            = body->size() <= ShareAnswer::maxAnswerBytes ? ShareAnswer::object(*body) : std::nullopt;
         const std::optional<QString> transport = status == 0 && reply->error() != QNetworkReply::NoError
             ? std::optional<QString>(UploaderAnswer::networkErrorText(reply->error(), reply->errorString()))
             : std::nullopt;
         if (self)
             self->finish(status, json, transport, expiry);
     });
-}
-
-std::optional<SharedLink> ShareService::linkFromAnswer(const QJsonObject& json, const QDateTime& now)
-{
-    return SharedLink::fromServiceAnswer(json, now);
 }
 
 void ShareService::finish(int status, const std::optional<QJsonObject>& json,
@@ -159,43 +164,22 @@ void ShareService::finish(int status, const std::optional<QJsonObject>& json,
     const auto toast = Kiv::shared().toast;
     QDateTime now = QDateTime::currentDateTimeUtc();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    const std::optional<SharedLink> link
-        = status == 201 && json && !json->isEmpty() ? linkFromAnswer(*json, now) : std::nullopt;
-    if (!link) {
-        const QJsonValue error = json ? json->value(QStringLiteral("error")) : QJsonValue();
+    const std::variant<SharedLink, QString> answer = ShareAnswer::read(status, json, transportError, now);
+    if (const QString* reason = std::get_if<QString>(&answer)) {
         toast(
             Lang::pick(QStringLiteral("Couldn't create the link"), QStringLiteral("Không tạo được liên kết")),
-            failureReason(status, error.isString() ? std::optional<QString>(error.toString()) : std::nullopt,
-                transportError),
-            KivMood::error);
+            *reason, KivMood::error);
         return;
     }
-    store.add(*link);
-    Clipboard::copyString(link->url);
+    const SharedLink& link = std::get<SharedLink>(answer);
+    store.add(link);
+    Clipboard::copyString(link.url);
     ToastCenter::shared().show(
-        Lang::pick(QStringLiteral("Share link copied"), QStringLiteral("Đã chép liên kết chia sẻ")),
-        link->url, KivMood::saved, 5.0, Lang::pick(QStringLiteral("Manage"), QStringLiteral("Quản lý")),
+        Lang::pick(QStringLiteral("Share link copied"), QStringLiteral("Đã chép liên kết chia sẻ")), link.url,
+        KivMood::saved, 5.0, Lang::pick(QStringLiteral("Manage"), QStringLiteral("Quản lý")),
         [] { SharedLinksWindow::shared().show(); });
     const auto track = Kiv::shared().track;
     track(QStringLiteral("share_created"), { { QStringLiteral("expiry"), QString::number(expiry) } });
-}
-
-QString ShareService::failureReason(
-    int status, const std::optional<QString>& errorText, const std::optional<QString>& transportError)
-{
-    if (status == 413)
-        return Lang::pick(QStringLiteral("The image is too large (max 10 MB)."),
-            QStringLiteral("Ảnh quá lớn (tối đa 10 MB)."));
-    if (status == 429)
-        return Lang::pick(QStringLiteral("Daily limit reached (30 links a day). Try again tomorrow."),
-            QStringLiteral("Đã đạt giới hạn trong ngày (30 liên kết mỗi ngày). Hãy thử lại vào ngày mai."));
-    if (status != 0 && errorText)
-        return *errorText;
-    if (status != 0)
-        return QStringLiteral("HTTP ") + QString::number(status);
-    if (!transportError)
-        return Lang::pick(QStringLiteral("No connection."), QStringLiteral("Không có kết nối."));
-    return *transportError;
 }
 
 void ShareService::deleteLink(const SharedLink& link, std::function<void(bool)> completion)

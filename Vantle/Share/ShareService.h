@@ -48,11 +48,6 @@ public:
     // then gone from the store too).
     void deleteLink(const SharedLink& link, std::function<void(bool)> completion);
 
-    // The subtitle of the failure toast.
-    static QString failureReason(
-        int status, const std::optional<QString>& errorText, const std::optional<QString>& transportError);
-    // The link a 201 answer describes; none when a required field is missing.
-    static std::optional<SharedLink> linkFromAnswer(const QJsonObject& json, const QDateTime& now);
     // The consent alert's informative text for the service's host.
     static QString consentText(const QString& host);
 

@@ -1,9 +1,13 @@
 #include "KivEditor/EditorDocument.h"
+#include "KivEditor/EditorWindow/LastRender.h"
+#include "KivEditor/EditorWindow/RenderSnapshot.h"
+#include "KivEditor/SRGBColorSpace.h"
 
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,9 +40,15 @@ EditorDocumentPtr read(const QString& path)
     return std::get<EditorDocumentPtr>(result);
 }
 
+// The same pixels in the same colour space as the editor draws them: an untagged picture is sRGB
+// (and is read back tagged so).
 bool samePixels(const QImage& a, const QImage& b)
 {
-    return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
+    QImage left = a.convertToFormat(QImage::Format_ARGB32);
+    QImage right = b.convertToFormat(QImage::Format_ARGB32);
+    left.setColorSpace(bitmapColorSpace(a));
+    right.setColorSpace(bitmapColorSpace(b));
+    return left == right;
 }
 
 QJsonObject manifestOf(const QString& package)
@@ -447,6 +457,47 @@ TEST_F(EditorDocumentPackageTest, PlainImageFiles)
     }
     TestSupport::writeFile(path("not.png"), "hello");
     EXPECT_FALSE(EditorDocument::shotFromImageFile(path("not.png")));
+}
+
+// A picture opened from a package or a plain file is held once: the render the editor keeps of a
+// document with nothing drawn on it shares the base's pixels. An untagged picture (most made
+// outside) was rendered into an sRGB-tagged copy, which held a 16000² base twice (2 GB).
+TEST_F(EditorDocumentPackageTest, AnOpenedPictureIsHeldOnceWithTheEditorsRender)
+{
+    const auto sharesItsRender = [](const EditorDocument& document) {
+        LastRender last;
+        const QImage render = last.fullRender(RenderSnapshot::capture(document, false, std::nullopt));
+        return !render.isNull() && render.constBits() == document.base().constBits();
+    };
+    QImage untagged(40, 30, QImage::Format_RGB32);
+    untagged.fill(qRgb(30, 90, 160));
+    ASSERT_FALSE(untagged.colorSpace().isValid());
+    const QString plain = path(QStringLiteral("untagged.png"));
+    ASSERT_TRUE(untagged.save(plain));
+    {
+        SCOPED_TRACE("a plain file");
+        const ShotPtr shot = EditorDocument::shotFromImageFile(plain);
+        ASSERT_TRUE(shot);
+        EXPECT_TRUE(sharesItsRender(*EditorDocument::create(shot)));
+    }
+    {
+        SCOPED_TRACE("a package of ours");
+        const QString package = path(QStringLiteral("ours.vantle"));
+        ASSERT_FALSE(EditorDocument::writePackage(makeDocument(40, 30)->makeSaveSnapshot(), package));
+        const EditorDocumentPtr opened = read(package);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(sharesItsRender(*opened));
+    }
+    {
+        SCOPED_TRACE("a package whose base was made elsewhere");
+        const QString package = path(QStringLiteral("elsewhere.vantle"));
+        ASSERT_FALSE(EditorDocument::writePackage(makeDocument(40, 30)->makeSaveSnapshot(), package));
+        ASSERT_TRUE(QFile::remove(package + QStringLiteral("/base.png")));
+        ASSERT_TRUE(QFile::copy(plain, package + QStringLiteral("/base.png")));
+        const EditorDocumentPtr opened = read(package);
+        ASSERT_TRUE(opened);
+        EXPECT_TRUE(sharesItsRender(*opened));
+    }
 }
 
 TEST_F(EditorDocumentPackageTest, ImageFileShotIsDatedByItsFileNotByTheOpening)

@@ -4,6 +4,7 @@
 #include "KivEditor/EncodedBaseFiles.h"
 
 #include "KivEditor/EditorDocument.h"
+#include "KivEditor/SRGBColorSpace.h"
 #include "Platform/AtomicFile.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
 
@@ -60,12 +61,21 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// The pixels as the editor draws them: an untagged picture is sRGB (and a package's base is read
+// back tagged so).
+QImage asDrawn(const QImage& image)
+{
+    QImage drawn = image.convertToFormat(QImage::Format_RGB32);
+    drawn.setColorSpace(bitmapColorSpace(image));
+    return drawn;
+}
+
 QImage baseRead(const QString& package)
 {
     auto read = EditorDocument::readPackage(package);
     if (!std::holds_alternative<EditorDocumentPtr>(read))
         return {};
-    return std::get<EditorDocumentPtr>(read)->base().convertToFormat(QImage::Format_RGB32);
+    return asDrawn(std::get<EditorDocumentPtr>(read)->base());
 }
 
 } // namespace EncodedBaseFilesTestLocal
@@ -160,6 +170,6 @@ TEST(EncodedBaseFilesTest, ABaseIsLinkedOnlyWhereTheSameFileStillHoldsTheSamePix
         ASSERT_FALSE(EditorDocument::writePackage(next, second, c.secondPermissions));
         EXPECT_EQ(inodeOf(second + QStringLiteral("/base.png")) == firstBase, c.linked);
         // Linked or written anew, the package holds the pixels it was given.
-        EXPECT_EQ(baseRead(second), next.base.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(baseRead(second), asDrawn(next.base));
     }
 }

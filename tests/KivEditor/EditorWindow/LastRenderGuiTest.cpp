@@ -4,12 +4,15 @@
 #include "KivEditor/EditorWindow/LastRender.h"
 
 #include "KivEditor/AnnotationRenderer.h"
+#include "Platform/LargeImage.h"
 
 #include "tests/KivEditor/support/PoolThreads.h"
 #include "tests/KivEditor/support/RenderFixtures.h"
 #include "tests/KivEditor/support/RenderScenes.h"
 
 #include <gtest/gtest.h>
+
+#include <QColorSpace>
 
 #include <functional>
 
@@ -188,5 +191,60 @@ TEST(LastRender, ThinStrokesAndALensMovedGiveTheFreshRenderOnAnyNumberOfThreads)
         }
         PoolThreads threads(1);
         ASSERT_EQ(RenderFixtures::firstDifference(kept, snapshot.renderFull()), "");
+    }
+}
+
+// The editor keeps a render of every document it shows, made as soon as it sits idle: for a
+// document with nothing drawn on it that render is the base itself, sharing its pixels, or a
+// 16000² picture opened from a package was held twice (2 GB). Pixels a render would change (no
+// colour space, straight alpha, a stray unused byte) are still copied; the first annotation
+// makes a render of its own, and the base is left as it was.
+TEST(LastRender, ADocumentWithNothingDrawnKeepsItsBaseNotACopy)
+{
+    using namespace LastRenderGuiTestLocal;
+    const auto made = [](QImage::Format format, bool colourSpace, QRgb pixel) {
+        QImage image(64, 40, format);
+        image.fill(pixel);
+        if (colourSpace)
+            image.setColorSpace(QColorSpace(QColorSpace::SRgb));
+        return image;
+    };
+    struct Row {
+        const char* name;
+        QImage base;
+        bool shared;
+    };
+    QImage strayByte = made(QImage::Format_RGB32, true, qRgb(30, 90, 160));
+    reinterpret_cast<QRgb*>(strayByte.scanLine(7))[5] = 0x001e5aa0;
+    const Row rows[] = {
+        { "opaque, as a package's base decodes", made(QImage::Format_RGB32, true, qRgb(30, 90, 160)), true },
+        { "premultiplied", made(QImage::Format_ARGB32_Premultiplied, true, qRgba(10, 20, 30, 128)), true },
+        { "no colour space: the render gets one", made(QImage::Format_RGB32, false, qRgb(30, 90, 160)),
+            false },
+        { "straight alpha", made(QImage::Format_ARGB32, true, qRgba(10, 20, 30, 128)), false },
+        { "a stray unused byte", strayByte, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QImage original = row.base.copy();
+        LastRender last;
+        const QImage kept = last.fullRender(snapshotOf(row.base, {}, RenderOptions()));
+        EXPECT_EQ(kept.constBits() == row.base.constBits(), row.shared);
+        // The base's pixels as a render reads them, in a colour space.
+        EXPECT_EQ(RenderFixtures::firstDifference(
+                      LargeImage::premultipliedCopy(kept), LargeImage::premultipliedCopy(row.base)),
+            "");
+        EXPECT_EQ(kept.colorSpace(), QColorSpace(QColorSpace::SRgb));
+        if (!row.shared) {
+            EXPECT_EQ(kept.format(), QImage::Format_ARGB32_Premultiplied);
+        }
+
+        const QList<Annotation> drawn { RenderFixtures::annotation(
+            AnnotationKind::rect, QRectF(4, 4, 30, 20)) };
+        const RenderSnapshot edited = snapshotOf(row.base, drawn, RenderOptions());
+        const QImage render = last.fullRender(edited);
+        EXPECT_NE(render.constBits(), row.base.constBits());
+        EXPECT_EQ(RenderFixtures::firstDifference(render, edited.renderFull()), "");
+        EXPECT_EQ(row.base, original) << "the base was drawn on";
     }
 }

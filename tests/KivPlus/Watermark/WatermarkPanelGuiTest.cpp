@@ -22,6 +22,7 @@
 #include "tests/KivPlus/support/PlusFixtures.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
@@ -187,11 +188,12 @@ TEST_F(WatermarkPanelTest, LogoFilesAreCopiedAndAnUnreadableOneIsReported)
     ASSERT_TRUE(PlusFixtures::solid(32, 16, Qt::darkGreen).save(logo));
     const QString id = store->activeID();
     panel->useLogoFile(logo, id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->active()->logoPath.has_value(); }));
     const std::optional<QString> copied = store->active()->logoPath;
-    ASSERT_TRUE(copied);
     EXPECT_NE(*copied, logo) << "a copy in the data folder";
     EXPECT_TRUE(copied->endsWith(QStringLiteral("-brand.png")));
-    EXPECT_FALSE(panel->logoChip()->showsMark());
+    // The chip shows the logo once the copy is decoded, off the main thread as well.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !panel->logoChip()->showsMark(); }));
     EXPECT_TRUE(toasts.isEmpty());
 
     const QString broken = source.filePath(QStringLiteral("broken.png"));
@@ -200,6 +202,7 @@ TEST_F(WatermarkPanelTest, LogoFilesAreCopiedAndAnUnreadableOneIsReported)
     file.write("not an image");
     file.close();
     panel->useLogoFile(broken, id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(store->active()->logoPath, copied) << "the preset keeps its logo";
     EXPECT_EQ(toasts, QStringList { QStringLiteral("This logo cannot be read") });
 
@@ -257,6 +260,66 @@ TEST(WatermarkPreviewGuiTest, CanvasShowsThePreviewWhateverExportsItAppliesTo)
     preset.anchor = 0;
     store.update(preset);
     EXPECT_NE(overlay(*tall->editorDocument())->cacheKey(), before);
+    store.setEnabled(false);
+    PlusEditors::closeAll();
+}
+
+// A logo is a file named in a setting and took seconds to decode inside the canvas's paint: the
+// first paint goes without it (and without the mark in its place), the decode runs on a worker and
+// the paint after it shows the logo; a logo written again at its path is decoded anew; an export
+// waits for the logo rather than leaving it out.
+TEST(WatermarkPreviewGuiTest, ALogoIsDecodedOffThePaintAndExportsWaitForIt)
+{
+    KivPlus::fillHooks();
+    WatermarkStore& store = WatermarkStore::shared();
+    const WatermarkPreset original = *store.active();
+    store.setApply(WatermarkApply::always);
+    store.setEnabled(true);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("brand.png"));
+    const QColor green(0, 160, 0), blue(0, 0, 200);
+    ASSERT_TRUE(PlusFixtures::solid(64, 64, green).save(file));
+    // A file written again within the same millisecond is told apart by its time.
+    const auto laterTime = [&file](int seconds) {
+        QFile written(file);
+        return written.open(QIODevice::ReadWrite)
+            && written.setFileTime(
+                QDateTime::currentDateTimeUtc().addSecs(seconds), QFileDevice::FileModificationTime);
+    };
+    WatermarkPreset preset = original;
+    preset.content = WatermarkPreset::Content::logo;
+    preset.logoPath = file;
+    preset.opacity = 1;
+    preset.anchor = 8;
+    preset.sizePercent = 4;
+    preset.marginPt = 12;
+    store.update(preset);
+    EditorWindowController* editor = PlusEditors::open(1000, 600, 1, Qt::white);
+    const auto overlay = EditorHooks::shared().canvasOverlay;
+    // h = 40 at 4 % of 1000: the square badge sits 12 px in from the bottom right, the graphic
+    // centred in it.
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8
+            && std::abs(a.blue() - b.blue()) <= 8 && a.alpha() == 255;
+    };
+    const auto shows = [&](const QColor& colour) {
+        const std::optional<QImage> image = overlay(*editor->editorDocument());
+        return image && near(image->pixelColor(968, 568), colour);
+    };
+    EXPECT_FALSE(overlay(*editor->editorDocument())) << "a logo alone still being decoded: nothing yet";
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows(green); }));
+
+    ASSERT_TRUE(PlusFixtures::solid(48, 48, blue).save(file));
+    ASSERT_TRUE(laterTime(60));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return shows(blue); }));
+
+    ASSERT_TRUE(PlusFixtures::solid(64, 64, green).save(file));
+    ASSERT_TRUE(laterTime(120));
+    const QImage exported = KivPlus::exportFilter(store)(
+        PlusFixtures::solid(1000, 600, Qt::white), ExportPurpose::save, nullptr);
+    EXPECT_TRUE(near(exported.pixelColor(968, 568), green)) << "the export waited for the new logo";
+
+    store.update(original);
     store.setEnabled(false);
     PlusEditors::closeAll();
 }

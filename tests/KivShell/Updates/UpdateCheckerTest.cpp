@@ -1,6 +1,6 @@
 // The update checker against a feed served on loopback: the version rule, what a feed answer
 // turns into, when checks happen (due-checks, a failed check retried, one check at a time), the
-// timer's announcement and its 3-day quiet, and where Download goes.
+// timer's announcement and its 3-day quiet, where Download goes, and a feed that never ends.
 #include "KivShell/Updates/UpdateChecker.h"
 
 #include "ManualClock.h"
@@ -9,7 +9,9 @@
 #include "TestSupport.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,6 +267,35 @@ TEST_F(UpdateCheckerFeedTest, NoServerAndASlowServerFail)
             [&] { return checker.status().kind != Kind::checking; }, std::chrono::milliseconds(1500)));
         EXPECT_EQ(checker.status().kind, Kind::failed);
     }
+}
+
+// A feed that answers at once and then sends its body a byte at a time, more often than the
+// deadline: a timeout that restarts with each byte never ends such a check. The check has one
+// deadline for all of it.
+TEST_F(UpdateCheckerFeedTest, AFeedThatDripsBytesEndsAtTheCheckDeadline)
+{
+    QTcpServer dripping;
+    ASSERT_TRUE(dripping.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&dripping, &QTcpServer::newConnection, [&dripping] {
+        while (QTcpSocket* socket = dripping.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000000\r\n\r\n{");
+            auto* drip = new QTimer(socket);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+            drip->start(50);
+        }
+    });
+    UpdateChecker::Services s = services();
+    const QUrl feed(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(dripping.serverPort()));
+    s.feed = [feed] { return std::optional<QUrl>(feed); };
+    s.timeoutMs = 800;
+    UpdateChecker checker(s);
+    checker.check();
+    // The limit only ends a failing test: the drip would go on for more than 13 hours.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return checker.status().kind != Kind::checking; }, std::chrono::seconds(60)));
+    EXPECT_EQ(checker.status().kind, Kind::failed);
 }
 
 TEST_F(UpdateCheckerFeedTest, DueChecksFollowTheIntervalAndRetryAFailureAtOnce)

@@ -1,6 +1,6 @@
 // The encoding ladder at the size cap, with codecs of known output sizes.
 #include "Vantle/Share/ShareEncoding.h"
-#include "Vantle/Share/ShareService.h"
+#include "Vantle/Share/ShareAnswer.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST(ShareEncodingTest, FailureReasonTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ShareService::failureReason(c.status, c.error, c.transport), c.text);
+        EXPECT_EQ(ShareAnswer::failureReason(c.status, c.error, c.transport), c.text);
     }
 }
 

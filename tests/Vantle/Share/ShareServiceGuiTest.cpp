@@ -4,6 +4,7 @@
 #include "Platform/UserDefaults.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
+#include "Vantle/Share/ShareAnswer.h"
 #include "Vantle/Share/ShareService.h"
 #include "Vantle/Share/ShareStore.h"
 #include "tests/Vantle/support/VantleTestSupport.h"
@@ -210,6 +211,21 @@ TEST_F(ShareServiceGuiTest, FailuresSayWhy)
             QStringLiteral("Daily limit reached (30 links a day). Try again tomorrow.") },
         { "500 with the service's text", TestHttpServer::json(500, R"({"error":"boom"})"),
             QStringLiteral("boom") },
+        // Whatever stands between us and the service may answer: its text is shown as one short
+        // line (a long one was laid out in the toast).
+        { "500 with lines, tabs and controls",
+            TestHttpServer::json(500, R"({"error":"  disk\n\tfull\u0007 \u202e(quota)\r\n"})"),
+            QStringLiteral("disk full (quota)") },
+        { "500 with a text of 60,000 characters",
+            TestHttpServer::json(500, "{\"error\":\"" + QByteArray(60000, 'x') + "\"}"),
+            QString(ShareAnswer::maxShownText, u'x') + QChar(0x2026) },
+        // Read no further than an answer's size, never whole: its text at the end is not reached.
+        { "500 with 8 MB of answer",
+            TestHttpServer::json(
+                500, "{\"pad\":\"" + QByteArray(8 * 1024 * 1024, ' ') + "\",\"error\":\"never read\"}"),
+            QStringLiteral("HTTP 500") },
+        { "500 with nothing visible", TestHttpServer::json(500, R"({"error":"\n\t\u200b "})"),
+            QStringLiteral("HTTP 500") },
         { "502 with HTML", { 502, { { "Content-Type", "text/html" } }, "<html>bad gateway</html>" },
             QStringLiteral("HTTP 502") },
         { "201 without a delete token", TestHttpServer::json(201, R"({"id":"a","url":"https://s/a"})"),
