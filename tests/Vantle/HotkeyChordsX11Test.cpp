@@ -1,8 +1,9 @@
 // Every press of a capture hotkey starts its capture, against the real program, with the keys
 // pressed as a hand presses them: one X client holds Super, presses the key, holds it, and lifts
 // both together in one flush, while another program's window has the focus (it gets the releases
-// our windows do not take). Ten presses in a row, Escape between the overlays, at the hold of a
-// deliberate press (150 ms) and of a quick one (40 ms).
+// our windows do not take), or while the editor the previous press opened has it. Ten presses in
+// a row, Escape between the overlays, at the hold of a deliberate press (150 ms) and of a quick
+// one (40 ms).
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/X11ScreenSource.h"
 #include "TestDesktop.h"
@@ -45,7 +46,9 @@ bool chordOverlayFocused()
     });
 }
 
-enum class ChordOutcome { overlay, file };
+// An overlay closed with Escape, a shot saved to a file, or a shot opened in an editor (which keeps
+// the focus: the next press comes while a window of ours has the keyboard).
+enum class ChordOutcome { overlay, file, editor };
 
 struct ChordRow {
     const char* name;
@@ -59,6 +62,7 @@ const ChordRow chordRows[] = {
     { "area40", chordKey4, ChordOutcome::overlay, 40ms },
     { "fullscreenToFile150", chordKey5, ChordOutcome::file, 150ms },
     { "fullscreenToFile40", chordKey5, ChordOutcome::file, 40ms },
+    { "fullscreenToEditor150", chordKey5, ChordOutcome::editor, 150ms },
 };
 
 class HotkeyChordsX11Test : public ::testing::TestWithParam<ChordRow> {
@@ -68,7 +72,8 @@ protected:
         ASSERT_FALSE(VantleTest::AppUnderTest::programPath().isEmpty()) << "build the vantle target first";
         ASSERT_TRUE(hand.ready());
         ASSERT_TRUE(saves.isValid());
-        AppSettings::shared().setAfterCapture(AfterCapture::save);
+        AppSettings::shared().setAfterCapture(
+            GetParam().outcome == ChordOutcome::editor ? AfterCapture::editor : AfterCapture::save);
         AppSettings::shared().setSaveFolderPath(saves.path());
         ASSERT_TRUE(peer.ready());
         ASSERT_TRUE(vantle.start({}));
@@ -100,6 +105,13 @@ protected:
         return VantleTest::xdotoolOutput({ QStringLiteral("getactivewindow") }) == QString::number(peer.id());
     }
 
+    static int openEditors()
+    {
+        const QString found = VantleTest::xdotoolOutput({ QStringLiteral("search"),
+            QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Shot ") });
+        return static_cast<int>(found.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
+
     int savedFiles() const { return static_cast<int>(QDir(saves.path()).entryList(QDir::Files).size()); }
 
     TestDesktop::PeerWindow peer { QStringLiteral("Chord peer"), QRect(200, 200, 700, 500) };
@@ -114,12 +126,27 @@ TEST_P(HotkeyChordsX11Test, EveryPressOfTenStartsItsCapture)
     int started = 0;
     for (int press = 0; press < 10; ++press) {
         SCOPED_TRACE(press);
-        // The focus back where the user works: the previous capture is over.
-        // The previous capture is over, and the user works in the other program again.
-        if (!peerFocused())
+        // The previous capture is over, and the user works in the other program again, or in the
+        // editor the previous shot opened.
+        if (row.outcome != ChordOutcome::editor && !peerFocused())
             focusPeer();
         const int filesBefore = savedFiles();
+        const int editorsBefore = openEditors();
         hand.chord({ chordSuper }, row.keycode, row.hold);
+        if (row.outcome == ChordOutcome::editor) {
+            if (!TestSupport::waitUntil([&] { return openEditors() > editorsBefore; }, 5s))
+                continue;
+            ++started;
+            // The next press comes while the new editor has the keyboard.
+            EXPECT_TRUE(TestSupport::waitUntil(
+                [] {
+                    return VantleTest::xdotoolOutput(
+                        { QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
+                        .startsWith(QStringLiteral("Shot "));
+                },
+                5s));
+            continue;
+        }
         if (row.outcome == ChordOutcome::file) {
             if (TestSupport::waitUntil([&] { return savedFiles() > filesBefore; }, 5s))
                 ++started;

@@ -1,8 +1,8 @@
 // The Upload page's secret against keyrings that misbehave, on a private session bus with real
-// key presses: one that never answers and one whose collection stays locked. Typing the secret
-// once froze the program for good (a keyring call and its password prompt on the GUI thread, per
-// keystroke); now the GUI thread keeps answering, the page says what happened and the typed
-// secret stays in the field.
+// key presses: one that never answers, one whose collection stays locked, and GNOME Keyring itself
+// with its password prompt cancelled. Typing the secret once froze the program for good (a keyring
+// call and its password prompt on the GUI thread, per keystroke); now the GUI thread keeps
+// answering, the page says what happened and the typed secret stays in the field.
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/Uploads/Keychain.h"
 #include "KivShell/Settings/SettingsField.h"
@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 namespace UploadSettingsKeyringX11TestLocal {
@@ -76,13 +78,16 @@ Turns runUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 }
 
 // The user's hand on a thread of its own: the keys go on while the GUI thread only runs its
-// event loop (starting a program from the GUI thread would stall it by itself).
+// event loop (starting a program from the GUI thread would stall it by itself). After the strokes
+// it does `then` (whether that went well), when given.
 class Hand {
 public:
-    explicit Hand(QList<QStringList> strokes)
-        : worker([this, strokes = std::move(strokes)] {
+    explicit Hand(QList<QStringList> strokes, std::function<bool()> then = {})
+        : worker([this, strokes = std::move(strokes), then = std::move(then)] {
             for (const QStringList& stroke : strokes)
                 pressed = pressed && QProcess::execute(QStringLiteral("xdotool"), stroke) == 0;
+            if (then)
+                pressed = pressed && then();
             finished = true;
         })
     { }
@@ -98,6 +103,33 @@ private:
     std::thread worker;
 };
 
+// Cancels the keyring's own prompt as a user does, with Escape, once it is on the screen, until it
+// has gone (a press that comes before the prompt has the keyboard goes nowhere); whether it came
+// and went.
+bool cancelKeyringPrompt()
+{
+    bool seen = false;
+    for (int attempt = 0; attempt < 120; ++attempt) {
+        QProcess find;
+        find.start(QStringLiteral("xdotool"),
+            { QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                QStringLiteral("gcr-prompter") });
+        find.waitForFinished(10000);
+        const QByteArray shown = find.readAllStandardOutput().trimmed();
+        if (shown.isEmpty() && seen)
+            return true;
+        if (!shown.isEmpty()) {
+            seen = true;
+            QProcess::execute(QStringLiteral("xdotool"),
+                { QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                    QString::fromLatin1(shown.split('\n').constFirst()), QStringLiteral("key"),
+                    QStringLiteral("Escape") });
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    return false;
+}
+
 struct Keyring {
     const char* mode;
     const char* says;
@@ -109,6 +141,36 @@ void PrintTo(const Keyring& keyring, std::ostream* out)
     *out << keyring.mode;
 }
 
+// The bus lives as long as this process: the keyring library keeps its connection to the end, and
+// a session bus that goes away ends the process. Every keyring of these tests answers on it.
+const PrivateBus& sharedBus()
+{
+    static PrivateBus* const bus = new PrivateBus;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    return *bus;
+}
+
+QProcessEnvironment onBus(const PrivateBus& bus)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    return environment;
+}
+
+void startOnBus(
+    QProcess& process, const PrivateBus& bus, const QString& program, const QStringList& arguments)
+{
+    process.setProcessEnvironment(onBus(bus));
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    process.start(program, arguments);
+}
+
+void stop(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(3000);
+}
+
 } // namespace UploadSettingsKeyringX11TestLocal
 
 class UploadSettingsKeyringX11Test
@@ -117,17 +179,10 @@ class UploadSettingsKeyringX11Test
 TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysWhatTheKeyringDid)
 {
     using namespace UploadSettingsKeyringX11TestLocal;
-    // The bus lives as long as this process: the keyring library keeps its connection to the end,
-    // and a session bus that goes away ends the process.
-    static PrivateBus* const bus = new PrivateBus;
-    ASSERT_FALSE(bus->address().isEmpty()) << "dbus-daemon did not start";
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus->address().toUtf8());
+    const PrivateBus& bus = sharedBus();
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
     QProcess keyring;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus->address());
-    keyring.setProcessEnvironment(environment);
-    keyring.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    keyring.start(QStringLiteral(FAKE_SECRET_SERVICE), { QString::fromLatin1(GetParam().mode) });
+    startOnBus(keyring, bus, QStringLiteral(FAKE_SECRET_SERVICE), { QString::fromLatin1(GetParam().mode) });
     ASSERT_TRUE(keyring.waitForStarted());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return keyring.canReadLine(); }, std::chrono::seconds(10)));
     ASSERT_EQ(keyring.readLine().trimmed(), QByteArray("ready"));
@@ -179,8 +234,84 @@ TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysW
     EXPECT_TRUE(page.secretNote()->text().startsWith(QString::fromUtf8(GetParam().says)))
         << page.secretNote()->text().toStdString();
     EXPECT_EQ(page.secretField()->text(), QStringLiteral("wJalrXUtnFEMI")) << "the typed secret is kept";
-    keyring.kill();
-    keyring.waitForFinished(3000);
+    stop(keyring);
+}
+
+// GNOME Keyring itself, with no keyring yet, and its own password prompt on the screen: storing
+// the first secret asks for a new keyring's password, and the user cancels. The page says that
+// the keyring was not unlocked (not that none answered), and the GUI thread keeps answering while
+// the prompt comes and goes.
+TEST(UploadSettingsRealKeyringX11Test, CancellingTheNewKeyringPromptKeepsTheGuiAnsweringAndSaysSo)
+{
+    using namespace UploadSettingsKeyringX11TestLocal;
+    const QString prompter = QStringLiteral("/usr/libexec/gcr-prompter");
+    ASSERT_TRUE(QFile::exists(prompter)) << "install gcr (GNOME Keyring's prompt)";
+    const PrivateBus& bus = sharedBus();
+    ASSERT_FALSE(bus.address().isEmpty()) << "dbus-daemon did not start";
+    const auto owned = [&bus](const QString& name) {
+        QProcess ask;
+        ask.setStandardOutputFile(QProcess::nullDevice());
+        ask.setStandardErrorFile(QProcess::nullDevice());
+        ask.start(QStringLiteral("dbus-send"),
+            { QStringLiteral("--bus=") + bus.address(), QStringLiteral("--print-reply"),
+                QStringLiteral("--dest=") + name, QStringLiteral("/"),
+                QStringLiteral("org.freedesktop.DBus.Peer.Ping") });
+        return ask.waitForFinished(5000) && ask.exitStatus() == QProcess::NormalExit && ask.exitCode() == 0;
+    };
+    QProcess prompt;
+    startOnBus(prompt, bus, prompter, {});
+    ASSERT_TRUE(prompt.waitForStarted());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess keyring;
+    QProcessEnvironment environment = onBus(bus);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    // Its own control socket: a keyring already running for the session would otherwise be found
+    // through it and asked to serve in its place.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    environment.remove(QStringLiteral("GNOME_KEYRING_CONTROL"));
+    keyring.setProcessEnvironment(environment);
+    keyring.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    keyring.start(QStringLiteral("gnome-keyring-daemon"),
+        { QStringLiteral("--start"), QStringLiteral("--foreground"),
+            QStringLiteral("--components=secrets") });
+    ASSERT_TRUE(keyring.waitForStarted()) << "install gnome-keyring";
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return owned(QStringLiteral("org.gnome.keyring.SystemPrompter")); }, std::chrono::seconds(20)));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return owned(QStringLiteral("org.freedesktop.secrets")); }, std::chrono::seconds(20)));
+
+    // Long enough for the prompt to come up and be answered on a busy machine.
+    Keychain::setTimeout(std::chrono::seconds(30));
+    SettingsWindowController::Environment none;
+    UploadSettingsView page(none);
+    page.resize(720, 900);
+    page.show();
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(xdotool(
+        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(page.winId()) }));
+    page.secretField()->setFocus();
+    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
+    ASSERT_TRUE(page.secretField()->hasFocus());
+
+    // Types the secret and leaves the field; the keyring's prompt comes up, and the user cancels it.
+    const Hand hand({ { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
+                          QStringLiteral("wJalrXUtnFEMI") },
+                        { QStringLiteral("key"), QStringLiteral("Tab") } },
+        cancelKeyringPrompt);
+    const Turns answer = runUntil(
+        [&] {
+            return hand.done() && page.secretNote()->text().contains(QStringLiteral("stays in this field"));
+        },
+        std::chrono::seconds(40));
+    ASSERT_TRUE(answer.reached && hand.succeeded()) << page.secretNote()->text().toStdString();
+    EXPECT_LE(answer.longestMs, 50) << "the GUI thread stalled";
+    EXPECT_TRUE(page.secretNote()->text().startsWith(QStringLiteral("The keyring was not unlocked")))
+        << page.secretNote()->text().toStdString();
+    EXPECT_EQ(page.secretField()->text(), QStringLiteral("wJalrXUtnFEMI")) << "the typed secret is kept";
+    stop(keyring);
+    stop(prompt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyrings, UploadSettingsKeyringX11Test,
