@@ -13,7 +13,8 @@
 #   SOAK_ALONE=1 leaves flameshot out; SOAK_KEEP=1 keeps the work folder (logs) for a look;
 #   SOAK_TIMELINE=1 prints the memory every 5 s after the burst with the shots the index has not
 #   read yet; SOAK_SMAPS=folder keeps the mappings and allocator arenas there when idle, at +10 s
-#   and at +60 s.
+#   and at +60 s. SOAK_NO_INDEX=1 turns the background text index off, so that the capture path's
+#   memory after the burst is read apart from the index's reading of the burst's shots.
 set -euo pipefail
 [ -n "${SOAK_TRACE:-}" ] && set -x
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -125,7 +126,9 @@ running() {
 burst() {
   local name="$1" before after
   # Saved to files, no onboarding, no sounds: the capture path and the background index alone.
-  fresh_home '{ "general.afterCapture": "save", "shell.welcomeDone": true, "general.showHome": false, "general.shutterSound": false }'
+  local index=""
+  [ -n "${SOAK_NO_INDEX:-}" ] && index=', "privacy.backgroundOCR": false'
+  fresh_home "{ \"general.afterCapture\": \"save\", \"shell.welcomeDone\": true, \"general.showHome\": false, \"general.shutterSound\": false$index }"
   "launch_$name"
   sleep 10
   running "$name" "at its start" || return 0
