@@ -452,4 +452,26 @@ void prestart(const QString& languages, int count, const QImage& sample)
         worker.join();
 }
 
+void startAndEnd(const QString& languages, const QImage& sample)
+{
+    if (languages.isEmpty())
+        return;
+    EngineHandle engine = startEngine(dataFolder(), languages);
+    if (!engine)
+        return;
+    const QImage image = sample.format() == QImage::Format_Grayscale8
+        ? sample
+        : sample.convertToFormat(QImage::Format_Grayscale8);
+    if (!image.isNull() && image.width() > 0 && image.height() > 0)
+        recognizeOn(engine.get(), image, Layout::page);
+    // Kept, the engine and its dictionaries were some 30 MB of an idle program; started again
+    // from data files the system has cached, an engine is ready in a few hundred milliseconds,
+    // while the user is still selecting.
+    engine.reset();
+    const VantleRecognitionModule* module = RecognitionLibrary::module();
+    if (module && noEngineLeft())
+        module->releaseSharedData();
+    MemoryRelief::release();
+}
+
 } // namespace TesseractReader

@@ -71,5 +71,9 @@ void setIdleRelease(std::chrono::milliseconds after);
 // Blocking; the engines start side by side. Like every engine, they are released after an idle
 // time.
 void prestart(const QString& languages, int count, const QImage& sample);
+// Starts an engine for the languages, reads `sample` on it and ends it at once, the dictionaries
+// with it unless another engine holds them: the recogniser's code is mapped and its data files
+// have been read once, and no engine's tables stay resident. Blocking.
+void startAndEnd(const QString& languages, const QImage& sample);
 
 } // namespace TesseractReader

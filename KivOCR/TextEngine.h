@@ -79,14 +79,15 @@ void prewarm(const QStringList& languages);
 // ready when the user has selected.
 void prepareForGrab(const QStringList& languages);
 enum class WarmFor {
-    // One engine: the recogniser's code and data are loaded.
+    // One engine, ended after its reading: the recogniser's code is loaded and its data read
+    // once, and no engine stays.
     launch,
     // Every engine a grab reads its strips on.
     grab,
 };
 // Blocking: starts the engines a recognition with these languages reads on, each after one
 // reading of the sample, and the key-symbol templates. Never on the main thread. Like every
-// engine, they go after an idle time.
+// engine, a grab's go after an idle time.
 void warmUp(const QStringList& languages, const QImage& sample, WarmFor purpose = WarmFor::grab);
 // Lets go at once of the engines but the one used last, off the calling thread: shots wait for
 // the index, which reads them on one engine at a time.

@@ -415,8 +415,11 @@ void warmUp(const QStringList& languages, const QImage& sample, WarmFor purpose)
     }
     // A grab reads its strips on this many engines at once: all of them start as it begins, each
     // with one reading behind it, so that its reading finds every one of them ready. At launch one
-    // is enough to bring the recogniser's code and data in: the idle program keeps no more.
-    TesseractReader::prestart(codes, purpose == WarmFor::grab ? parallelStrips() : 1, flattenedGrey(sample));
+    // engine brings the recogniser's code and data in and ends: the idle program keeps none.
+    if (purpose == WarmFor::grab)
+        TesseractReader::prestart(codes, parallelStrips(), flattenedGrey(sample));
+    else
+        TesseractReader::startAndEnd(codes, flattenedGrey(sample));
     KeySymbolFix::templates();
 }
 

@@ -64,8 +64,9 @@ void adviseHugePages(void* data, std::size_t size);
 // resident for each. Memory taken again asks for huge pages anew.
 void adviseSmallPages(void* data, std::size_t size);
 
-// How long after the last image was made the largest image's worth stays kept through a release.
-constexpr std::chrono::seconds warmFor { 30 };
+// How long after the last image was made the largest image's worth stays kept through a release:
+// long enough for the next capture of a run, not for the quiet after it.
+constexpr std::chrono::seconds warmFor { 5 };
 
 // Gives the kept pages back to the system (with the heap's own trim, after a run of captures),
 // all but the largest image's worth: a grab soon after finds it ready, as it finds the capture

@@ -12,7 +12,9 @@
 #   sizes: "1920x1080 3840x2160" by default; kinds: "text photo" by default.
 #   SOAK_ALONE=1 leaves flameshot out; SOAK_KEEP=1 keeps the work folder (logs) for a look;
 #   SOAK_TIMELINE=1 prints the memory every 5 s after the burst with the shots the index has not
-#   read yet; SOAK_SMAPS=folder keeps the mappings and allocator arenas at +60 s there.
+#   read yet; SOAK_SMAPS=folder keeps the mappings and allocator arenas there when idle, at +10 s
+#   and at +60 s. SOAK_NO_INDEX=1 turns the background text index off, so that the capture path's
+#   memory after the burst is read apart from the index's reading of the burst's shots.
 set -euo pipefail
 [ -n "${SOAK_TRACE:-}" ] && set -x
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -76,9 +78,10 @@ reset_peak() { echo 5 >"/proc/$1/clear_refs" 2>/dev/null || true; }
 cpu() { awk -v hz="$(getconf CLK_TCK)" '{ printf "%.1f", ($14 + $15) / hz }' "/proc/$1/stat"; }
 
 # The process's mappings and, for vantle, its allocator's arenas (malloc_info through gdb), kept
-# in $SOAK_SMAPS to find what the memory at +60 s is.
+# in $SOAK_SMAPS to find what the memory at a reading ($2: idle, 10, 60) is.
 keep_mappings() {
-  local file="$SOAK_SMAPS/$1-$label"
+  [ -n "${SOAK_SMAPS:-}" ] || return 0
+  local file="$SOAK_SMAPS/$1-$label-$2"
   mkdir -p "$SOAK_SMAPS"
   cp "/proc/$app/smaps" "$file.smaps"
   if [ "$1" = vantle ] && command -v gdb >/dev/null; then
@@ -97,6 +100,7 @@ timeline() {
     waiting="$(find "$XDG_DATA_HOME" -name history.sqlite -exec sqlite3 -readonly {} \
       'SELECT count(*) FROM shots WHERE indexed=0' \; 2>/dev/null | head -1)"
     printf '  %-9s +%-2d s      %s  not indexed %s\n' "$1" "$at" "$(memory "$app")" "${waiting:--}"
+    if [ "$at" = 10 ]; then keep_mappings "$1" 10; fi
   done
 }
 
@@ -122,11 +126,14 @@ running() {
 burst() {
   local name="$1" before after
   # Saved to files, no onboarding, no sounds: the capture path and the background index alone.
-  fresh_home '{ "general.afterCapture": "save", "shell.welcomeDone": true, "general.showHome": false, "general.shutterSound": false }'
+  local index=""
+  [ -n "${SOAK_NO_INDEX:-}" ] && index=', "privacy.backgroundOCR": false'
+  fresh_home "{ \"general.afterCapture\": \"save\", \"shell.welcomeDone\": true, \"general.showHome\": false, \"general.shutterSound\": false$index }"
   "launch_$name"
   sleep 10
   running "$name" "at its start" || return 0
   printf '  %-9s idle       %s  launch peak RSS %s\n' "$name" "$(memory "$app")" "$(peak "$app")"
+  keep_mappings "$name" idle
   reset_peak "$app"
   before="$(cpu "$app")"
   for _ in $(seq "$count"); do
@@ -140,13 +147,14 @@ burst() {
     sleep 10
     running "$name" "after the burst" || return 0
     printf '  %-9s +10 s      %s\n' "$name" "$(memory "$app")"
+    keep_mappings "$name" 10
     sleep 50
   fi
   running "$name" "after the burst" || return 0
   after="$(cpu "$app")"
   printf '  %-9s +60 s      %s  burst peak RSS %s  CPU %s s for the burst\n' "$name" "$(memory "$app")" \
     "$(peak "$app")" "$(awk -v a="$after" -v b="$before" 'BEGIN { printf "%.1f", a - b }')"
-  [ -n "${SOAK_SMAPS:-}" ] && keep_mappings "$name"
+  keep_mappings "$name" 60
   printf '  %-9s files saved: %s\n' "$name" \
     "$(find "$HOME" -type f \( -name "*.png" -o -name "*.jpg" \) | wc -l)"
   stop_app

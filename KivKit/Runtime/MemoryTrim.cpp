@@ -1,6 +1,5 @@
 #include "KivKit/Runtime/MemoryTrim.h"
 
-#include "Platform/ImageMemory.h"
 #include "Platform/MainQueue.h"
 #include "Platform/MemoryRelief.h"
 
@@ -12,20 +11,28 @@ namespace {
 // Main thread only, like schedule().
 MainQueue::WorkItem pendingTrim;
 MainQueue::WorkItem pendingLateTrim;
-// A moment past the warm time, so that the memory kept for the next capture has cooled by then.
-double lateTrimDelay = std::chrono::duration<double>(ImageMemory::warmFor).count() + 1.0;
+// Captures seconds apart find the memory kept warm by the one before; past this, the quiet after
+// a run of captures holds none of it (a 4K screen's worth was 33 MB, kept half a minute).
+double lateTrimDelay = 2.0;
 
-std::shared_ptr<const std::function<void()>>& trimmer()
+using Trimmer = std::shared_ptr<const std::function<void()>>;
+
+Trimmer& trimmer()
 {
-    static std::shared_ptr<const std::function<void()>> current
-        = std::make_shared<const std::function<void()>>(&MemoryRelief::release);
+    static Trimmer current = std::make_shared<const std::function<void()>>(&MemoryRelief::release);
+    return current;
+}
+
+Trimmer& lateTrimmer()
+{
+    static Trimmer current = std::make_shared<const std::function<void()>>(&MemoryRelief::releaseAll);
     return current;
 }
 
 // A trim on the global queue, by the trimmer of the moment.
-std::function<void()> trimRun()
+std::function<void()> trimRun(const Trimmer& trim)
 {
-    return [trim = trimmer()] { GlobalQueue::async([trim] { (*trim)(); }); };
+    return [trim] { GlobalQueue::async([trim] { (*trim)(); }); };
 }
 
 } // namespace
@@ -36,13 +43,13 @@ void schedule(double seconds)
 {
     pendingLateTrim.cancel();
     scheduleQuiet(seconds);
-    pendingLateTrim = MainQueue::afterSeconds(seconds + lateTrimDelay, trimRun());
+    pendingLateTrim = MainQueue::afterSeconds(seconds + lateTrimDelay, trimRun(lateTrimmer()));
 }
 
 void scheduleQuiet(double seconds)
 {
     pendingTrim.cancel();
-    pendingTrim = MainQueue::afterSeconds(seconds, trimRun());
+    pendingTrim = MainQueue::afterSeconds(seconds, trimRun(trimmer()));
 }
 
 void setLateTrimDelay(double seconds)
@@ -52,7 +59,13 @@ void setLateTrimDelay(double seconds)
 
 void setTrimmer(std::function<void()> trim)
 {
+    if (!trim) {
+        trimmer() = std::make_shared<const std::function<void()>>(&MemoryRelief::release);
+        lateTrimmer() = std::make_shared<const std::function<void()>>(&MemoryRelief::releaseAll);
+        return;
+    }
     trimmer() = std::make_shared<const std::function<void()>>(std::move(trim));
+    lateTrimmer() = trimmer();
 }
 
 } // namespace MemoryTrim

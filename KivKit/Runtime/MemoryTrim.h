@@ -6,9 +6,10 @@
 namespace MemoryTrim {
 
 // Asks for one trim `seconds` from now, replacing a trim still pending; so calls in quick
-// succession trim once, one delay after the last call. A second trim follows once the memory kept
-// warm for the next capture has cooled (ImageMemory::warmFor later), so that an idle program gives
-// that back too. The trims run on a global queue. Main thread.
+// succession trim once, one delay after the last call. That trim keeps the memory warm for a
+// capture that follows soon (MemoryRelief::release); a second trim a few seconds after it gives
+// that back too (MemoryRelief::releaseAll), so that the quiet after a run of captures holds no
+// screen's worth. The trims run on a global queue. Main thread.
 void schedule(double seconds);
 
 // The same trim for work that kept no image warm (the background text index): it replaces a
@@ -19,7 +20,8 @@ void scheduleQuiet(double seconds);
 // Replaces the wait between a trim and the one that follows it (tests).
 void setLateTrimDelay(double seconds);
 
-// Replaces what a trim does (the allocator's pressure relief); for measuring the debounce.
+// Replaces what both trims do (the allocator's pressure relief); for measuring the debounce. An
+// empty one puts the pressure relief back.
 void setTrimmer(std::function<void()> trimmer);
 
 } // namespace MemoryTrim

@@ -1,5 +1,6 @@
 // Recognition of images drawn at test time with the real recogniser and its installed data.
 #include "KivKit/Runtime/ForegroundWork.h"
+#include "KivOCR/KeySymbolFix.h"
 #include "KivOCR/SensitiveScanner/SensitiveScanner.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextEngine.h"
@@ -338,17 +339,25 @@ TEST(TextRecognitionWarmUp, TheLastEngineTakesTheDictionariesWithIt)
     TesseractReader::setIdleRelease(std::chrono::seconds(20));
 }
 
-// The launch brings the recogniser in with one engine; a text grab, as it begins, starts the
-// others its strips are read on, and its reading starts none.
-TEST(TextRecognitionWarmUp, TheLaunchStartsOneEngineAndAGrabTheRest)
+// The launch brings the recogniser in with one engine and keeps nothing of it: the heap holds what
+// it held before (the engine and its dictionaries were some 30 MB of the idle program). A text
+// grab, as it begins, starts the engines its strips are read on, and its reading starts none.
+TEST(TextRecognitionWarmUp, TheLaunchKeepsNoEngineAndAGrabStartsItsOwn)
 {
     const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
     const QImage sample = RenderedText::region({ QStringLiteral("Vantle 2026") }, QSize(240, 48), 26);
     TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    KeySymbolFix::templates(); // built once for the process, by whichever comes first
+    const auto inUse = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return static_cast<double>(heap.uordblks + heap.hblkhd) / (1024 * 1024);
+    };
+    const double heapBefore = inUse();
     int before = TesseractReader::startedEngineCount();
     TextEngine::warmUp(both, sample, TextEngine::WarmFor::launch);
     EXPECT_EQ(TesseractReader::startedEngineCount() - before, 1);
-    EXPECT_EQ(TesseractReader::idleEngineCount(), 1);
+    EXPECT_EQ(TesseractReader::idleEngineCount(), 0);
+    EXPECT_LT(inUse() - heapBefore, 1.5) << "MB left of the launch's engine";
 
     TextEngine::prepareForGrab(both);
     // The engines start on workers, which a busy machine may keep waiting for many seconds: the

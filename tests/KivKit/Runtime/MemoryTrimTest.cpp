@@ -1,5 +1,7 @@
 #include "KivKit/Runtime/MemoryTrim.h"
 
+#include "Platform/ImageMemory.h"
+
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -104,6 +106,26 @@ TEST_F(MemoryTrimTest, BackgroundTrimsLeaveTheLateTrimWhereItIs)
     EXPECT_GE(trims->at[1], background + delay - 5);
     EXPECT_GE(trims->at[2], capture + delay + late - 5);
     EXPECT_LT(trims->at[2], background + delay + late - 500) << "the late trim was put off";
+}
+
+// With the real trims: the late trim gives back the screen's worth kept warm however recent the
+// capture, so that the quiet after a run of captures holds none of it (a 4K screen's 33 MB stayed
+// half a minute).
+TEST(MemoryTrimRelease, TheLateTrimGivesBackTheWarmScreen)
+{
+    MemoryTrim::setTrimmer({});
+    MemoryTrim::setLateTrimDelay(0.3);
+    ImageMemory::releaseAll();
+    {
+        QImage screen = ImageMemory::image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(screen.isNull());
+        screen.fill(Qt::white);
+    }
+    ASSERT_GE(ImageMemory::keptBytes(), std::size_t(1920 * 1080 * 4));
+    MemoryTrim::schedule(0.05);
+    EXPECT_TRUE(
+        TestSupport::waitUntil([] { return ImageMemory::keptBytes() == 0; }, std::chrono::seconds(10)))
+        << ImageMemory::keptBytes() / (1024 * 1024) << " MB still kept";
 }
 
 } // namespace
