@@ -4,6 +4,7 @@
 #include "KivKit/CallIfSet.h"
 
 #include "KivCapture/RectText.h"
+#include "KivKit/Image/PngWriter.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Screen/ScreenPermission.h"
 #include "KivKit/Settings/AppSettings.h"
@@ -13,8 +14,11 @@
 #include "Platform/SoundPlayer.h"
 #include "Platform/UserDefaults.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,6 +32,15 @@ const char* yesNo(bool value)
 double roundHalfAway(double value)
 {
     return std::round(value);
+}
+
+// The widest screen in pixels: the most a shot of this capture can be.
+int widestScreenPixelWidth()
+{
+    int widest = 0;
+    for (const QScreen* screen : QGuiApplication::screens())
+        widest = std::max(widest, int(std::ceil(screen->geometry().width() * screen->devicePixelRatio())));
+    return widest;
 }
 
 } // namespace
@@ -123,6 +136,9 @@ void CaptureController::start(CaptureMode mode, std::optional<ThenAction> then)
     if (!passesScreenGate())
         return;
     beginCapture();
+    // The writer's workers sleep or have ended since the last save: they wake now, while the
+    // screen is grabbed or the area chosen, not when the shot waits for its file.
+    PngWriter::prepare(widestScreenPixelWidth());
     const PendingContextPtr pending = gatherContext();
 
     switch (mode) {

@@ -54,11 +54,13 @@ QImage screenImage(bool photo, QSize size)
 // The picture the shots are taken of, full screen, drawn by this process (another program to Vantle).
 class Scene : public QWidget {
 public:
-    void show(bool photo)
+    // `onTop`: above every other window; else a window of the program opened later covers part of it.
+    void show(bool photo, bool onTop = true)
     {
         QScreen* screen = QGuiApplication::primaryScreen();
         picture = screenImage(photo, screen->size());
-        setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        hide();
+        setWindowFlags(onTop ? Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::FramelessWindowHint);
         setGeometry(screen->geometry());
         QWidget::show();
         raise();
@@ -168,6 +170,31 @@ public:
         return -1;
     }
 
+    // Hands a vantle:// link (none: a launch again) to the running program, which opens a window
+    // of ours, and lets it settle.
+    bool open(const QString& link)
+    {
+        QProcess launch;
+        launch.setProcessEnvironment(process.processEnvironment());
+        // No link: the launch of a running program, which shows Home.
+        launch.start(process.program(), link.isEmpty() ? QStringList {} : QStringList { link });
+        if (!launch.waitForFinished(10000) || launch.exitCode() != 0)
+            return false;
+        wait(2000);
+        return true;
+    }
+
+    // Opens the link once: the windows opened so far stay open for the later rows.
+    bool opened(int step, const QString& link)
+    {
+        if (openedSteps >= step)
+            return true;
+        if (!open(link))
+            return false;
+        openedSteps = step;
+        return true;
+    }
+
     static void wait(int milliseconds)
     {
         QElapsedTimer timer;
@@ -180,6 +207,7 @@ private:
     QTemporaryDir home;
     QString shots;
     QProcess process;
+    int openedSteps = 0;
 };
 
 RunningApp* app()
@@ -207,10 +235,12 @@ void report(benchmark::State& state, std::vector<double>& times)
     state.counters["median_ms"] = times.empty() ? 0 : times[times.size() / 2] * 1000.0;
     state.counters["min_ms"] = times.empty() ? 0 : times.front() * 1000.0;
     const QSize size = QGuiApplication::primaryScreen()->size();
-    state.SetLabel(QStringLiteral("%1 %2x%3")
+    const char* const windows[] = { "", " with Settings open", " with Settings and Home open" };
+    state.SetLabel(QStringLiteral("%1 %2x%3%4")
                        .arg(QLatin1String(state.range(0) ? "photo" : "ui"))
                        .arg(size.width())
                        .arg(size.height())
+                       .arg(QLatin1String(windows[std::clamp<int64_t>(state.range(1), 0, 2)]))
                        .toStdString());
 }
 
@@ -218,10 +248,20 @@ void vantleHotkeyToFile(benchmark::State& state)
 {
     if (!screenFits(state))
         return;
-    scene().show(state.range(0) != 0);
+    scene().show(state.range(0) != 0, state.range(1) == 0);
     RunningApp* running = app();
     if (!running) {
         state.SkipWithError("the program did not start or never saved a shot");
+        return;
+    }
+    // range(1): a window of ours stays open meanwhile, 1 Settings, 2 Settings and Home (a window
+    // of ours on screen must cost the shot nothing).
+    if (state.range(1) >= 1 && !running->opened(1, QStringLiteral("vantle://settings"))) {
+        state.SkipWithError("Settings did not open");
+        return;
+    }
+    if (state.range(1) >= 2 && !running->opened(2, QString())) {
+        state.SkipWithError("Home did not open");
         return;
     }
     std::vector<double> times;
@@ -272,7 +312,10 @@ void scrotToFile(benchmark::State& state)
 } // namespace
 
 // Same screen, same run: scrot and Vantle alternate on each picture.
-BENCHMARK(scrotToFile)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(vantleHotkeyToFile)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(scrotToFile)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(vantleHotkeyToFile)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(scrotToFile)->Args({ 0, 0 })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(vantleHotkeyToFile)->Args({ 0, 0 })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(scrotToFile)->Args({ 1, 0 })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(vantleHotkeyToFile)->Args({ 1, 0 })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+// Last: the windows opened here stay open.
+BENCHMARK(vantleHotkeyToFile)->Args({ 0, 1 })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(vantleHotkeyToFile)->Args({ 0, 2 })->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);

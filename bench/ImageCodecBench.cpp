@@ -5,8 +5,10 @@
 // choice of the default gains over either engine alone. VANTLE_BENCH_PNG_FILE names a shot of one's
 // own to encode as well (kind 3).
 #include "BenchImages.h"
+#include "BenchTimes.h"
 #include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Image/PngWriter.h"
+#include "Platform/ImageMemory.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -14,10 +16,12 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <tuple>
@@ -208,8 +212,51 @@ void sizes(benchmark::internal::Benchmark* bench)
     bench->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// As the program saves: one shot at a time, a while after the one before, from pixels a grab has
+// just written, so the writer's threads have slept and its memory is no longer in the caches; the
+// "save: … encoded" line of the program's log times the same call. first_ms is the process's
+// first encode when this row runs alone (--benchmark_filter=newWriterAfterPause), the cold start
+// of the writer's threads and memory; with `prepared`, each encode follows a capture's warm-up
+// as in the program.
+void newWriterAfterPause(benchmark::State& state)
+{
+    const QImage& source = content(int(state.range(0)), int(state.range(1)), int(state.range(2)));
+    const bool prepared = state.range(3) != 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        if (prepared)
+            PngWriter::prepare(source.width());
+        // The grab a capture takes before its save, while the workers get ready.
+        QThread::msleep(20);
+        QImage image = ImageMemory::image(source.width(), source.height(), source.format());
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(image.scanLine(y), source.constScanLine(y), size_t(image.bytesPerLine()));
+        QElapsedTimer clock;
+        clock.start();
+        const std::optional<QByteArray> png = ImageCodec::pngData(image, 144);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (!png) {
+            state.SkipWithError("PNG encoding failed");
+            return;
+        }
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+        QThread::msleep(700);
+    }
+    state.counters["first_ms"] = times.empty() ? 0 : times.front() * 1000.0;
+    BenchTimes::report(state, times);
+}
+
 } // namespace
 
+BENCHMARK(newWriterAfterPause)
+    ->Args({ 0, 1920, 1080, 1 })
+    ->Args({ 0, 1920, 1080, 0 })
+    ->Args({ 0, 3840, 2160, 1 })
+    ->ArgNames({ "kind", "w", "h", "prepared" })
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 BENCHMARK(qtWriter)->Apply(sizes)->Iterations(3);
 BENCHMARK(newWriter)->Apply(sizes)->MinTime(1.0);
 BENCHMARK(newWriterIsalOnly)->Apply(sizes)->MinTime(0.5);

@@ -50,10 +50,16 @@ void arenaFree(voidpf opaque, voidpf address)
         std::free(address);
 }
 
+ZlibArena& threadArena()
+{
+    thread_local ZlibArena arena;
+    return arena;
+}
+
 std::optional<size_t> compressZlib(const uint8_t* data, size_t size, const uint8_t* dictionary,
     size_t dictionarySize, bool last, bool runsOnly, uint8_t* out, size_t capacity)
 {
-    thread_local ZlibArena arena;
+    ZlibArena& arena = threadArena();
     arena.used = 0;
     z_stream stream {};
     stream.zalloc = arenaAlloc;
@@ -86,10 +92,16 @@ std::optional<size_t> compressZlib(const uint8_t* data, size_t size, const uint8
 // Level 1: several times faster than zlib on photographs at a similar size. One call over the
 // whole band (the stateless form reads the input in place instead of copying it into a window);
 // a full flush ends it on a byte boundary so the next band can follow.
+std::vector<uint8_t>& threadLevelBuffer()
+{
+    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+    return levelBuffer;
+}
+
 std::optional<size_t> compressIsal(const uint8_t* data, size_t size, const uint8_t* dictionary,
     size_t dictionarySize, bool last, uint8_t* out, size_t capacity)
 {
-    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+    std::vector<uint8_t>& levelBuffer = threadLevelBuffer();
     // Zeroed first: the initialiser leaves some fields (the history size among them) as they are.
     isal_zstream stream {};
     isal_deflate_stateless_init(&stream);
@@ -126,6 +138,26 @@ bool hasIsal()
 #else
     return false;
 #endif
+}
+
+void prepareThread()
+{
+    // One write a page: the zeroed level buffer is resident already, the arena is not.
+    PngDeflateLocal::ZlibArena& arena = PngDeflateLocal::threadArena();
+    for (size_t at = 0; at < PngDeflateLocal::ZlibArena::size; at += 4096)
+        static_cast<volatile unsigned char*>(arena.bytes.get())[at] = 0;
+    // A few bytes through each engine, with a dictionary as every band but the first has: ISA-L
+    // keeps its stream state (some hundred kilobytes) on the stack, whose pages a new thread has
+    // not touched yet, and each engine's first call binds its functions.
+    const uint8_t sample[64] = {};
+    uint8_t out[256];
+    (void)compress(Engine::zlib, sample, sizeof sample, sample, sizeof sample, false, out, sizeof out);
+    (void)compress(Engine::zlibRuns, sample, sizeof sample, sample, sizeof sample, false, out, sizeof out);
+#ifdef VANTLE_HAVE_ISAL
+    (void)compress(Engine::isal, sample, sizeof sample, sample, sizeof sample, false, out, sizeof out);
+#endif
+    (void)adler32(sample, sizeof sample);
+    (void)crc32(0, sample, sizeof sample);
 }
 
 size_t bound(size_t size)

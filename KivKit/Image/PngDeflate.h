@@ -37,6 +37,10 @@ size_t bound(size_t size);
 [[nodiscard]] bool compress(Engine engine, const uint8_t* data, size_t size, const uint8_t* dictionary,
     size_t dictionarySize, bool last, QByteArray& out);
 
+// Makes the calling thread's working memory for both engines resident now, so that the next
+// compress() on this thread starts on pages already faulted in.
+void prepareThread();
+
 // The Adler-32 checksum of `size` bytes, and that of two pieces joined (the second of `secondSize`
 // bytes), as the zlib trailer needs.
 uint32_t adler32(const uint8_t* data, size_t size);

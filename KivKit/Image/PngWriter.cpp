@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -28,6 +29,9 @@ namespace PngWriterLocal {
 constexpr qsizetype targetBandBytes = 256 * 1024;
 // From this much working memory on (a screen's worth, not an icon's), it is kept memory.
 constexpr size_t largeWork = size_t(1) << 20;
+
+// From this file size on, the compressed bands are copied into the file on several threads.
+constexpr size_t parallelCopyBytes = size_t(1) << 20;
 
 // The encoder's own workers, so that other users of the global pool never starve a save.
 QThreadPool& pool()
@@ -149,6 +153,19 @@ bool rowsOpaque(const QImage& image, int from, int to)
     }
     return true;
 }
+
+// Three rows of working room for the calling thread, kept for the thread's life like the
+// engines' own.
+uint8_t* threadRows(size_t rowLength)
+{
+    thread_local std::vector<uint8_t> rows;
+    if (rows.size() < 3 * rowLength)
+        rows.resize(3 * rowLength);
+    return rows.data();
+}
+
+// Whether a warm-up of the workers is under way.
+std::atomic<bool> preparing { false };
 
 struct Band {
     int firstRow = 0;
@@ -275,11 +292,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     // Filtering: each band converts its rows (and the one above it, which its first row refers to).
     ParallelFor::run(pool(), bandCount, [&](int i) {
         Band& band = bands[i];
-        // Three rows of working room per thread, kept for the thread's life like the engines' own.
-        thread_local std::vector<uint8_t> rows;
-        if (rows.size() < 3 * rowLength)
-            rows.resize(3 * rowLength);
-        uint8_t* current = rows.data();
+        uint8_t* current = threadRows(rowLength);
         uint8_t* above = current + rowLength;
         uint8_t* const scratch = above + rowLength;
         const bool hasAbove = band.firstRow > 0;
@@ -391,9 +404,53 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     auto* const file = reinterpret_cast<uint8_t*>(png.data());
     ImageMemory::adviseHugePages(file, size_t(png.size()));
     std::memcpy(file, head.constData(), size_t(head.size()));
-    ParallelFor::run(pool(), bandCount, [&](int i) {
+    // A screen of text or a desktop compresses to a few hundred kilobytes, which one thread copies
+    // sooner than the workers wake up; a photograph's megabytes are copied side by side.
+    const auto copyBand = [&](int i) {
         std::memcpy(file + at[size_t(i)], bands[size_t(i)].chunk, bands[size_t(i)].chunkSize);
-    });
+    };
+    if (total < parallelCopyBytes) {
+        for (int i = 0; i < bandCount; ++i)
+            copyBand(i);
+    } else {
+        ParallelFor::run(pool(), bandCount, copyBand);
+    }
     std::memcpy(file + total, tail.constData(), size_t(tail.size()));
     return png;
+}
+
+void PngWriter::prepare(int width)
+{
+    using namespace PngWriterLocal;
+    if (width <= 0 || preparing.exchange(true))
+        return;
+    // Every worker started (the pool starts the ones that expired) and its working memory faulted
+    // in, each on its own thread: the workers wait for one another a moment, so that none takes a
+    // second share while another thread stays cold. The threads are made by the first worker, not
+    // by the caller (the main thread, as a capture begins).
+    const size_t rowLength = size_t(width) * 4;
+    pool().start([rowLength] {
+        struct Meeting {
+            std::mutex mutex;
+            std::condition_variable arrived;
+            int count = 0;
+        };
+        const int workers = pool().maxThreadCount();
+        const auto meeting = std::make_shared<Meeting>();
+        const auto work = [meeting, workers, rowLength] {
+            {
+                std::unique_lock lock(meeting->mutex);
+                ++meeting->count;
+                meeting->arrived.notify_all();
+                meeting->arrived.wait_for(
+                    lock, std::chrono::milliseconds(20), [&] { return meeting->count >= workers; });
+            }
+            threadRows(rowLength);
+            PngDeflate::prepareThread();
+        };
+        for (int i = 1; i < workers; ++i)
+            pool().start(work);
+        work();
+        preparing = false;
+    });
 }

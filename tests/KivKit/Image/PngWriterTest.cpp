@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -265,7 +266,9 @@ QImage fourKScreen(quint32 seed)
 }
 
 // Several saves at once, from threads of their own, as the save, copy and history queues do: each
-// thread's engines keep their working memory, and the writer's pool serves every caller.
+// thread's engines keep their working memory, and the writer's pool serves every caller. Captures
+// that begin meanwhile ready the workers, which must neither hold the pool's threads from the
+// saves nor change a byte.
 TEST(PngWriterTest, ScreensEncodedAtOnceFromSeveralThreadsRoundTrip)
 {
     const QImage screens[] = { fourKScreen(1), fourKScreen(2) };
@@ -274,14 +277,22 @@ TEST(PngWriterTest, ScreensEncodedAtOnceFromSeveralThreadsRoundTrip)
         Deflate deflate;
     } engines[] = { { "automatic", Deflate::automatic }, { "zlib", Deflate::zlib } };
     std::optional<QByteArray> files[4];
+    std::atomic<int> finished { 0 };
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
             PngWriter::Options options;
             options.deflate = engines[i % 2].deflate;
             files[i] = PngWriter::encode(screens[i / 2], options);
+            ++finished;
         });
     }
+    threads.emplace_back([&] {
+        while (finished < 4) {
+            PngWriter::prepare(3840);
+            std::this_thread::yield();
+        }
+    });
     for (std::thread& thread : threads)
         thread.join();
     for (int i = 0; i < 4; ++i) {
