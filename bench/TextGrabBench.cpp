@@ -32,7 +32,16 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace {
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 const QStringList english { QStringLiteral("en-US") };
 
@@ -222,8 +231,12 @@ void textOnClipboardAfterSelection(benchmark::State& state)
     TextEngine::recognizeNow(region.images.first(), OCRController::accurateLanguages(), false); // warm
     std::vector<double> toClipboard;
     std::vector<double> toResult;
+    // What a grab costs a busy machine: the processor time of its reading, off the main thread
+    // (whose waiting here is the benchmark's own).
+    std::vector<double> readingCpu;
     for (auto _ : state) {
         copied = false;
+        const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         QElapsedTimer timer;
         timer.start();
         controller.handleGrab(region);
@@ -233,10 +246,13 @@ void textOnClipboardAfterSelection(benchmark::State& state)
         while (controller.isRunning())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         toResult.push_back(timer.nsecsElapsed() / 1e9);
+        readingCpu.push_back(
+            cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
         controller.closePanel();
     }
     BenchTimes::report(state, toClipboard);
     BenchTimes::report(state, toResult, "result_");
+    BenchTimes::report(state, readingCpu, "reading_cpu_");
 }
 BENCHMARK(textOnClipboardAfterSelection)
     ->Arg(0)
