@@ -33,6 +33,7 @@ OCRController::Services OCRController::Services::standard()
     s.translationTarget = [](const QString& text) { return TranslationRules::translationTarget(text); };
     s.background = [](std::function<void()> work) { TextEngine::ocrQueue().start(std::move(work)); };
     s.prewarm = &TextEngine::prepareForGrab;
+    s.stopLiveText = &TextEngine::stopFastReadings;
     s.now = [] { return KitClock::system().now(); };
     s.showScanIndicator = [](const QRectF& rect) { ScanIndicator::shared().show(rect); };
     s.hideScanIndicator = [] { ScanIndicator::shared().hide(); };
@@ -145,6 +146,16 @@ void OCRController::handleGrab(const RegionGrab& grab)
     if (grab.images.isEmpty() || running)
         return;
     running = true;
+    // The selection is made: its live text would only take the cores (and the engines) this
+    // reading is about to use.
+    if (livePending) {
+        const LiveCompletion dropped = std::move(livePending->completion);
+        livePending.reset();
+        if (dropped)
+            dropped({}, std::nullopt);
+    }
+    if (services.stopLiveText)
+        services.stopLiveText();
     PipelineInput input;
     input.start = services.now();
     input.languages = accurateLanguages();
