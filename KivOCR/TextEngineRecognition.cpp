@@ -5,6 +5,7 @@
 
 #include "KivKit/Runtime/ForegroundWork.h"
 #include "KivOCR/BulletMarks.h"
+#include "KivOCR/FastReadings.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"
 #include "KivOCR/MonospaceLetters.h"
@@ -21,7 +22,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace TextEngine {
@@ -240,8 +241,10 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
     return out;
 }
 
-// Moves on when fast readings are to stop: each compares it with the one it began under.
-std::atomic<unsigned> fastGeneration { 0 };
+// The longest a grab's reading waits for the fast readings it stopped to give their engines back;
+// they end at their engine's next word, so only a fault makes it this long. Begun beside them, it
+// found their engines busy and started new ones, each taking as long as the whole reading.
+constexpr auto stoppedReadingsWaitLimit = std::chrono::seconds(1);
 
 // The longest a background reading waits for foreground work before it reads on regardless (at
 // the lowest priority, it still takes little the foreground wants).
@@ -346,9 +349,12 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
     // A fast reading is the overlay's live text of a selection: once a grab's own reading begins,
     // it is of no use and takes the cores that reading needs.
     TesseractReader::Stop stop;
+    std::optional<FastReadings::Reading> underWay;
     if (fast) {
-        const unsigned generation = fastGeneration.load();
-        stop = [generation] { return fastGeneration.load() != generation; };
+        underWay.emplace();
+        stop = underWay->stop();
+    } else if (!background) {
+        FastReadings::waitForStopped(stoppedReadingsWaitLimit);
     }
     QElapsedTimer timer;
     timer.start();
@@ -419,7 +425,7 @@ Observations performObservations(const QImage& image, const QStringList& languag
 
 void stopFastReadings()
 {
-    ++fastGeneration;
+    FastReadings::stopAll();
 }
 
 Observations performBackgroundObservations(const QImage& image, const QStringList& languages)

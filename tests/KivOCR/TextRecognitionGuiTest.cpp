@@ -140,6 +140,31 @@ TEST(TextRecognitionStop, AReadingEndsWhenToldToStopAndTheNextReadsAsAlways)
     EXPECT_GT(next->size(), 4);
 }
 
+// The grab's reading begins while the live reading it stopped still holds its engines: it waits
+// the moment they need to come back rather than start engines of its own, each of which took as
+// long as the whole reading (860 ms from the selection to the clipboard).
+TEST(TextRecognitionStop, AGrabBesideAStoppedReadingStartsNoEngine)
+{
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QImage screen = RenderedText::screen(QSize(1920, 1080), nullptr);
+    ASSERT_TRUE(TextEngine::recognizeNow(region, both, false)); // the grab's engines are up
+    const int idle = TesseractReader::idleEngineCount();
+    std::atomic<bool> done { false };
+    std::thread live([&] {
+        TextEngine::recognizeNow(screen, both, true);
+        done = true;
+    });
+    while (!done && TesseractReader::idleEngineCount() >= idle)
+        std::this_thread::yield();
+    const int started = TesseractReader::startedEngineCount();
+    TextEngine::stopFastReadings();
+    const TextEngine::Lines lines = TextEngine::recognizeNow(region, both, false);
+    live.join();
+    ASSERT_TRUE(lines);
+    EXPECT_GT(lines->size(), 4);
+    EXPECT_EQ(TesseractReader::startedEngineCount(), started);
+}
+
 TEST(TextRecognitionBands, ALongCaptureIsReadBandByBandWithEachLineOnce)
 {
     // Bands of 2400 px overlap by 160 px at 2240, 4480, 6720 and 8960; lines sit in the
