@@ -134,6 +134,13 @@ void OCRController::start(OCRCaptureMode mode)
         grabServices().rememberPasteTarget();
     QPointer<OCRController> self(this);
     selectRegion(mode, [self](std::optional<RegionGrab> grab) {
+        // The reading begins at once: what the capture side does after handing the region over
+        // (storing it for a repeat, tidying up) need not come first.
+        if (MainQueue::isMainThread()) {
+            if (grab && self)
+                self->handleGrab(*grab);
+            return;
+        }
         MainQueue::async([self, grab = std::move(grab)] {
             if (grab && self)
                 self->handleGrab(*grab);
