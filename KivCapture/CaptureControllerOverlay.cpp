@@ -274,12 +274,13 @@ void CaptureController::handleRegion(const OverlayOutcome& outcome, std::optiona
 
     QPointer<CaptureController> self(this);
     if (handler) {
-        UserDefaults::standard().setString(lastOCRAreaKey, RectText::format(global));
         const OCRCaptureMode mode = outcome.purpose.ocrMode().value_or(OCRCaptureMode::area);
         const bool keepImage = outcome.keepImage;
         const bool pasteDirectly = outcome.pasteDirectly;
         const qsizetype asked = outcome.regions.size();
-        return cropRegions(outcome.regions,
+        // Stored once the region is handed over: the write takes longer than the crop, and a text
+        // grab's reading waited for it.
+        cropRegions(outcome.regions,
             [self, handler, keepImage, pasteDirectly, scale, global, mode, context, asked](
                 QList<QImage> images) {
                 // A region without an image is left out of a text grab; the log says so, since the text
@@ -291,6 +292,8 @@ void CaptureController::handleRegion(const OverlayOutcome& outcome, std::optiona
                     self->regionGrabFromImages(
                         images, handler, keepImage, pasteDirectly, scale, global, mode, context);
             });
+        UserDefaults::standard().setString(lastOCRAreaKey, RectText::format(global));
+        return;
     }
 
     const CaptureMode mode = outcome.purpose.captureMode().value_or(CaptureMode::area);

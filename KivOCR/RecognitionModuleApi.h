@@ -44,9 +44,11 @@ struct VantleRecognitionModule {
     void* (*startEngine)(const char* dataFolder, const char* languages);
     void (*endEngine)(void* engine);
     // Reads an 8-bit grey image; layout 0 page, 1 single line, 2 block, 3 sparse. Glyphs are handed
-    // to `glyph` as they are read; false when the engine failed.
+    // to `glyph` as they are read; false when the engine failed. `stop` (may be null) is asked with
+    // `stopContext` between words: true ends the reading, which then fails.
     bool (*recognize)(void* engine, const uint8_t* grey, int width, int height, int bytesPerLine, int layout,
-        void (*glyph)(void* context, const VantleGlyph* glyph), void* context);
+        void (*glyph)(void* context, const VantleGlyph* glyph), void* context,
+        bool (*stop)(void* stopContext), void* stopContext);
     // Reads the barcodes of an 8-bit grey image; false when the reader failed.
     bool (*readBarcodes)(const uint8_t* grey, int width, int height, int bytesPerLine,
         void (*found)(void* context, const VantleBarcode* code), void* context);
@@ -62,5 +64,5 @@ struct VantleRecognitionModule {
 using VantleRecognitionEntry = const VantleRecognitionModule* (*)();
 }
 
-inline constexpr int vantleRecognitionModuleVersion = 2;
+inline constexpr int vantleRecognitionModuleVersion = 3;
 inline constexpr const char* vantleRecognitionEntryName = "vantleRecognitionModule";

@@ -109,12 +109,17 @@ std::atomic<int> engineStarts { 0 };
 EngineHandle startEngine(const QString& folder, const QString& languages)
 {
     ++engineStarts;
+    const auto began = Clock::now();
     const VantleRecognitionModule* module = RecognitionLibrary::module();
     const QByteArray path = QFile::encodeName(folder);
     const QByteArray codes = languages.toLatin1();
     EngineHandle api(module ? module->startEngine(path.constData(), codes.constData()) : nullptr);
     if (!api)
         qCWarning(lcOCR) << "KivOCR: the recogniser could not start for" << languages;
+    else
+        qCInfo(lcOCR) << "KivOCR: an engine for" << languages << "started in"
+                      << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began).count()
+                      << "ms";
     return api;
 }
 
@@ -244,15 +249,25 @@ int layoutCode(Layout layout)
     return 0;
 }
 
-QList<Line> recognizeOn(void* api, const QImage& image, Layout layout)
+bool stopAsked(void* stop)
+{
+    return (*static_cast<const Stop*>(stop))();
+}
+
+// None when `stop` ended the reading.
+std::optional<QList<Line>> recognizeOn(void* api, const QImage& image, Layout layout, const Stop& stop = {})
 {
     QList<Line> lines;
     const VantleRecognitionModule* module = RecognitionLibrary::module();
     if (!module)
         return lines;
     if (!module->recognize(api, image.constBits(), image.width(), image.height(),
-            static_cast<int>(image.bytesPerLine()), layoutCode(layout), &addGlyph, &lines))
+            static_cast<int>(image.bytesPerLine()), layoutCode(layout), &addGlyph, &lines,
+            stop ? &stopAsked : nullptr, const_cast<Stop*>(&stop))) {
+        if (stop && stop())
+            return std::nullopt;
         lines.clear();
+    }
     return lines;
 }
 
@@ -407,16 +422,16 @@ void releaseIndexEngines()
     releaseIdle(0, Clock::duration::zero(), true);
 }
 
-std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout)
+std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout, const Stop& stop)
 {
-    if (grey.isNull() || grey.width() < 1 || grey.height() < 1 || languages.isEmpty())
+    if (grey.isNull() || grey.width() < 1 || grey.height() < 1 || languages.isEmpty() || (stop && stop()))
         return std::nullopt;
     const QImage image
         = grey.format() == QImage::Format_Grayscale8 ? grey : grey.convertToFormat(QImage::Format_Grayscale8);
     std::optional<Engine> engine = checkOut(languages);
     if (!engine)
         return std::nullopt;
-    QList<Line> lines = recognizeOn(engine->api.get(), image, layout);
+    std::optional<QList<Line>> lines = recognizeOn(engine->api.get(), image, layout, stop);
     if (ThreadPolicy::isBackground())
         engine->readForIndex = true;
     checkIn(std::move(*engine));

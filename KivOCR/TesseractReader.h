@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 // The one place that talks to Tesseract. Engines are expensive to start (models, dictionaries,
@@ -43,9 +44,13 @@ enum class Layout {
 
 // Tesseract's language codes with data installed ("eng", "vie"); empty when none is.
 QStringList installedLanguages();
+// Asked between words while an engine reads: true ends the reading.
+using Stop = std::function<bool()>;
 // Reads an 8-bit grey image with the languages joined by "+" ("vie+eng"). Boxes are in the
-// pixels of the given image. None when no engine could start (missing data, bad image).
-std::optional<QList<Line>> read(const QImage& grey, const QString& languages, Layout layout);
+// pixels of the given image. None when no engine could start (missing data, bad image) or when
+// `stop` ended the reading.
+std::optional<QList<Line>> read(
+    const QImage& grey, const QString& languages, Layout layout, const Stop& stop = {});
 // The folder the language data is read from.
 QString dataFolder();
 // Points the reader at another data folder (tests); engines of the old one are dropped.

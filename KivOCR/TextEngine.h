@@ -43,6 +43,10 @@ void recognize(
 Observations performObservations(const QImage& image, const QStringList& languages, bool fast);
 Lines recognizeNow(const QImage& image, const QStringList& languages, bool fast);
 
+// Fast readings under way (the overlay's live text) end at the engine's next word with none;
+// the ones begun later run as usual. For when a grab's own reading begins.
+void stopFastReadings();
+
 // Reading nobody waits for (the history's text index), at the accurate level: on a thread of its
 // own at the lowest priority, one strip after the other on one engine, waiting before each strip while
 // foreground work runs, and with pictures left out. The completion runs on that thread.

@@ -5,6 +5,7 @@
 
 #include "KivKit/Runtime/ForegroundWork.h"
 #include "KivOCR/BulletMarks.h"
+#include "KivOCR/FastReadings.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"
 #include "KivOCR/MonospaceLetters.h"
@@ -21,6 +22,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <chrono>
 #include <cmath>
 
 namespace TextEngine {
@@ -169,7 +171,7 @@ double stripScale(const QList<Run>& own, int width, int height, bool fast, doubl
 // Reads one strip of a band at `scale` (else as its lines ask); none when no engine could run.
 std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& cut, const QList<Run>& runs,
     bool fast, const QString& languages, const QRectF& tile, std::optional<double> scaleAt = std::nullopt,
-    bool blankSidesOff = false)
+    bool blankSidesOff = false, const TesseractReader::Stop& stop = {})
 {
     const QList<Run> own = runsIn(cut, runs);
     if (own.isEmpty())
@@ -200,7 +202,7 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
         image = image.scaled(qRound(image.width() * scale), qRound(image.height() * scale),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const std::optional<QList<TesseractReader::Line>> lines
-        = TesseractReader::read(image, languages, TesseractReader::Layout::page);
+        = TesseractReader::read(image, languages, TesseractReader::Layout::page, stop);
     if (!lines)
         return std::nullopt;
     QList<TextObservation> out;
@@ -223,7 +225,7 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
         for (const TesseractReader::Layout layout :
             { TesseractReader::Layout::block, TesseractReader::Layout::sparse }) {
             const std::optional<QList<TesseractReader::Line>> again
-                = TesseractReader::read(part, languages, layout);
+                = TesseractReader::read(part, languages, layout, stop);
             if (!again)
                 return std::nullopt;
             for (const TesseractReader::Line& line : *again)
@@ -239,6 +241,11 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
     return out;
 }
 
+// The longest a grab's reading waits for the fast readings it stopped to give their engines back;
+// they end at their engine's next word, so only a fault makes it this long. Begun beside them, it
+// found their engines busy and started new ones, each taking as long as the whole reading.
+constexpr auto stoppedReadingsWaitLimit = std::chrono::seconds(1);
+
 // The longest a background reading waits for foreground work before it reads on regardless (at
 // the lowest priority, it still takes little the foreground wants).
 constexpr auto foregroundWaitLimit = std::chrono::seconds(30);
@@ -247,7 +254,8 @@ constexpr auto foregroundWaitLimit = std::chrono::seconds(30);
 // thread in the background; strips come back in order. `picturesOut`: pictures were painted out of
 // the band, and strips beside them are read without their blank sides.
 std::optional<QList<TextObservation>> readBand(const QImage& band, bool fast, bool background,
-    const QString& languages, const QRectF& tile, bool picturesOut = false)
+    const QString& languages, const QRectF& tile, bool picturesOut = false,
+    const TesseractReader::Stop& stop = {})
 {
     const QList<Run> rows = InkRows::inkedRows(band);
     const QList<Run> runs = InkRows::withMarks(rows);
@@ -306,11 +314,12 @@ std::optional<QList<TextObservation>> readBand(const QImage& band, bool fast, bo
         QSemaphore done;
         for (qsizetype i = 1; i < parts.size(); ++i) {
             stripPool().start([&, i] {
-                results[i] = readStrip(band, parts.at(i), runs, fast, languages, tile);
+                results[i]
+                    = readStrip(band, parts.at(i), runs, fast, languages, tile, std::nullopt, false, stop);
                 done.release();
             });
         }
-        results[0] = readStrip(band, parts.at(0), runs, fast, languages, tile);
+        results[0] = readStrip(band, parts.at(0), runs, fast, languages, tile, std::nullopt, false, stop);
         done.acquire(static_cast<int>(parts.size()) - 1);
     }
     QList<TextObservation> out;
@@ -337,6 +346,16 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
             return std::nullopt;
         }
     }
+    // A fast reading is the overlay's live text of a selection: once a grab's own reading begins,
+    // it is of no use and takes the cores that reading needs.
+    TesseractReader::Stop stop;
+    std::optional<FastReadings::Reading> underWay;
+    if (fast) {
+        underWay.emplace();
+        stop = underWay->stop();
+    } else if (!background) {
+        FastReadings::waitForStopped(stoppedReadingsWaitLimit);
+    }
     QElapsedTimer timer;
     timer.start();
     double painted = 0;
@@ -351,9 +370,13 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
         if (bandImage.isNull())
             continue;
         const std::optional<QList<TextObservation>> read
-            = readBand(bandImage, fast, background, codes, QRectF(band), painted > 0);
-        if (!read)
+            = readBand(bandImage, fast, background, codes, QRectF(band), painted > 0, stop);
+        if (!read) {
+            if (stop && stop())
+                qCInfo(lcOCR) << "KivOCR: fast reading of" << image.width() << "x" << image.height()
+                              << "stopped after" << timer.elapsed() << "ms";
             return std::nullopt;
+        }
         const std::optional<double> lower = b > 0 ? std::optional<double>(band.y() + 80.0) : std::nullopt;
         const std::optional<double> upper
             = b + 1 < bands.size() ? std::optional<double>(band.y() + band.height() - 80.0) : std::nullopt;
@@ -398,6 +421,11 @@ QImage flattenedGrey(const QImage& image)
 Observations performObservations(const QImage& image, const QStringList& languages, bool fast)
 {
     return observe(image, languages, fast, false);
+}
+
+void stopFastReadings()
+{
+    FastReadings::stopAll();
 }
 
 Observations performBackgroundObservations(const QImage& image, const QStringList& languages)

@@ -32,7 +32,16 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 namespace {
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
 
 const QStringList english { QStringLiteral("en-US") };
 
@@ -185,7 +194,9 @@ BENCHMARK(recentTextAdd)->Unit(benchmark::kMillisecond);
 // The whole road with the real recogniser, from the region outcome to the early copy
 // ("median_ms") and to the result ("result_median_ms"): over English interface text, and over a
 // 3 × 3 table in Inter 28 px with its columns 220 px apart, which automatic page analysis reads
-// nothing of, so that its rows are read a second time.
+// nothing of, so that its rows are read a second time. The second argument: 1, the overlay's live
+// text of the selection is being read as the grab begins (as after a drag released at once), and
+// the grab stops it; 2, the same without the stop, as the grab ran before it had one.
 void textOnClipboardAfterSelection(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -200,6 +211,9 @@ void textOnClipboardAfterSelection(benchmark::State& state)
                          const std::optional<QString>&, std::function<void()>) {};
     OCRController::Services services = OCRController::Services::standard();
     services.grab = &grab;
+    const int live = static_cast<int>(state.range(1));
+    if (live == 2)
+        services.stopLiveText = {};
     services.showScanIndicator = [](const QRectF&) {};
     services.hideScanIndicator = [] {};
     services.recordHistory = [](const ShotPtr&) {};
@@ -220,10 +234,25 @@ void textOnClipboardAfterSelection(benchmark::State& state)
     }
     region.rect = QRectF(100, 100, region.images.first().width(), region.images.first().height());
     TextEngine::recognizeNow(region.images.first(), OCRController::accurateLanguages(), false); // warm
+    if (live > 0)
+        state.SetLabel(state.range(0) == 3 ? "Vietnamese block, beside its live text"
+                                           : "English block, beside its live text");
+    const int idle = TesseractReader::idleEngineCount();
     std::vector<double> toClipboard;
     std::vector<double> toResult;
+    // What a grab costs a busy machine: the processor time of its reading, off the main thread
+    // (whose waiting here is the benchmark's own).
+    std::vector<double> readingCpu;
     for (auto _ : state) {
         copied = false;
+        bool liveDone = false;
+        if (live > 0) {
+            controller.liveText(region.images.first(),
+                [&](QList<RecognizedLine>, std::optional<QString>) { liveDone = true; });
+            while (TesseractReader::idleEngineCount() >= idle)
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        const double cpuBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         QElapsedTimer timer;
         timer.start();
         controller.handleGrab(region);
@@ -233,16 +262,25 @@ void textOnClipboardAfterSelection(benchmark::State& state)
         while (controller.isRunning())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         toResult.push_back(timer.nsecsElapsed() / 1e9);
+        while (live > 0 && !liveDone)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        readingCpu.push_back(
+            cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore);
         controller.closePanel();
     }
     BenchTimes::report(state, toClipboard);
     BenchTimes::report(state, toResult, "result_");
+    BenchTimes::report(state, readingCpu, "reading_cpu_");
 }
 BENCHMARK(textOnClipboardAfterSelection)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->Args({ 2, 0 })
+    ->Args({ 3, 0 })
+    ->Args({ 2, 1 })
+    ->Args({ 2, 2 })
+    ->Args({ 3, 1 })
+    ->Args({ 3, 2 })
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 

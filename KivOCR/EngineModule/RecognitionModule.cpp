@@ -8,6 +8,7 @@
 #include <cld2/public/compact_lang_det.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
 // Text of results as UTF-8 (the library's coming default).
@@ -55,8 +56,20 @@ void endEngine(void* engine)
     delete static_cast<tesseract::TessBaseAPI*>(engine);
 }
 
+struct StopAsk {
+    bool (*stop)(void* context);
+    void* context;
+};
+
+bool stopAsked(void* ask, int /*words*/)
+{
+    const auto* asked = static_cast<const StopAsk*>(ask);
+    return asked->stop(asked->context);
+}
+
 bool recognize(void* engine, const uint8_t* grey, int width, int height, int bytesPerLine, int layout,
-    void (*glyph)(void* context, const VantleGlyph* glyph), void* context)
+    void (*glyph)(void* context, const VantleGlyph* glyph), void* context, bool (*stop)(void* stopContext),
+    void* stopContext)
 {
     if (!engine || !grey)
         return false;
@@ -71,7 +84,13 @@ bool recognize(void* engine, const uint8_t* grey, int width, int height, int byt
         api.SetPageSegMode(modes[layout >= 0 && layout < 4 ? layout : 0]);
         api.SetImage(grey, width, height, 1, bytesPerLine);
         api.SetSourceResolution(96);
-        ok = api.Recognize(nullptr) == 0;
+        StopAsk ask { stop, stopContext };
+        tesseract::ETEXT_DESC monitor;
+        if (stop) {
+            monitor.cancel = &stopAsked;
+            monitor.cancel_this = &ask;
+        }
+        ok = api.Recognize(stop ? &monitor : nullptr) == 0 && !(stop && stop(stopContext));
         if (ok) {
             const std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
             if (it && !it->Empty(tesseract::RIL_SYMBOL)) {

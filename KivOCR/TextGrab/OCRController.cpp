@@ -33,6 +33,7 @@ OCRController::Services OCRController::Services::standard()
     s.translationTarget = [](const QString& text) { return TranslationRules::translationTarget(text); };
     s.background = [](std::function<void()> work) { TextEngine::ocrQueue().start(std::move(work)); };
     s.prewarm = &TextEngine::prepareForGrab;
+    s.stopLiveText = &TextEngine::stopFastReadings;
     s.now = [] { return KitClock::system().now(); };
     s.showScanIndicator = [](const QRectF& rect) { ScanIndicator::shared().show(rect); };
     s.hideScanIndicator = [] { ScanIndicator::shared().hide(); };
@@ -133,6 +134,13 @@ void OCRController::start(OCRCaptureMode mode)
         grabServices().rememberPasteTarget();
     QPointer<OCRController> self(this);
     selectRegion(mode, [self](std::optional<RegionGrab> grab) {
+        // The reading begins at once: what the capture side does after handing the region over
+        // (storing it for a repeat, tidying up) need not come first.
+        if (MainQueue::isMainThread()) {
+            if (grab && self)
+                self->handleGrab(*grab);
+            return;
+        }
         MainQueue::async([self, grab = std::move(grab)] {
             if (grab && self)
                 self->handleGrab(*grab);
@@ -145,6 +153,16 @@ void OCRController::handleGrab(const RegionGrab& grab)
     if (grab.images.isEmpty() || running)
         return;
     running = true;
+    // The selection is made: its live text would only take the cores (and the engines) this
+    // reading is about to use.
+    if (livePending) {
+        const LiveCompletion dropped = std::move(livePending->completion);
+        livePending.reset();
+        if (dropped)
+            dropped({}, std::nullopt);
+    }
+    if (services.stopLiveText)
+        services.stopLiveText();
     PipelineInput input;
     input.start = services.now();
     input.languages = accurateLanguages();

@@ -49,6 +49,8 @@ public:
         // Runs work on the recognition pool.
         std::function<void(std::function<void()>)> background;
         std::function<void(const QStringList&)> prewarm;
+        // Ends the live-text readings under way (they come back empty): a grab's reading begins.
+        std::function<void()> stopLiveText;
         // Seconds on a monotonic scale, any thread.
         std::function<double()> now;
         std::function<void(const QRectF&)> showScanIndicator;

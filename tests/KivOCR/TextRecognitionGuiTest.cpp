@@ -85,6 +85,87 @@ TEST(TextRecognitionQuality, TableCellsComeOutInTheirRowsAndColumns)
     EXPECT_EQ(table->rows, cells);
 }
 
+// The overlay's live text of a selection reads on the engines a grab's reading needs: once the grab
+// begins, the live reading under way ends at its next word instead of running to its end, and a
+// live reading begun after that reads as always.
+TEST(TextRecognitionStop, AReadingEndsWhenToldToStopAndTheNextReadsAsAlways)
+{
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QImage grey = TextEngine::flattenedGrey(region);
+    const QString languages = TextEngine::tesseractLanguages(TextEngine::recognitionLanguages(both, false));
+    const std::optional<QList<TesseractReader::Line>> whole
+        = TesseractReader::read(grey, languages, TesseractReader::Layout::page);
+    ASSERT_TRUE(whole);
+    ASSERT_GT(whole->size(), 4);
+
+    struct Row {
+        const char* name;
+        int stopAtAsk; // 0: never
+        bool read;
+    };
+    const Row rows[] = {
+        // Asked between words: the fifth ask comes while the engine is still reading.
+        { "told to stop after its first words", 5, false },
+        { "told to stop before it begins", 1, false },
+        { "never told to stop", 0, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int asked = 0;
+        const std::optional<QList<TesseractReader::Line>> lines
+            = TesseractReader::read(grey, languages, TesseractReader::Layout::page,
+                [&] { return ++asked == row.stopAtAsk || (row.stopAtAsk > 0 && asked > row.stopAtAsk); });
+        EXPECT_EQ(lines.has_value(), row.read);
+        EXPECT_GE(asked, 1);
+        if (row.read) {
+            ASSERT_TRUE(lines);
+            EXPECT_EQ(lines->size(), whole->size());
+        }
+    }
+
+    // A fast reading under way while the stop comes comes back with none; the next one reads.
+    std::atomic<bool> done { false };
+    TextEngine::Lines stopped;
+    std::thread reading([&] {
+        stopped = TextEngine::recognizeNow(RenderedText::screen(QSize(1920, 1080), nullptr), both, true);
+        done = true;
+    });
+    while (!done) {
+        TextEngine::stopFastReadings();
+        std::this_thread::yield();
+    }
+    reading.join();
+    EXPECT_FALSE(stopped) << "a stopped reading is no reading, not \"no text\"";
+    const TextEngine::Lines next = TextEngine::recognizeNow(region, both, true);
+    ASSERT_TRUE(next);
+    EXPECT_GT(next->size(), 4);
+}
+
+// The grab's reading begins while the live reading it stopped still holds its engines: it waits
+// the moment they need to come back rather than start engines of its own, each of which took as
+// long as the whole reading (860 ms from the selection to the clipboard).
+TEST(TextRecognitionStop, AGrabBesideAStoppedReadingStartsNoEngine)
+{
+    const QImage region = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QImage screen = RenderedText::screen(QSize(1920, 1080), nullptr);
+    ASSERT_TRUE(TextEngine::recognizeNow(region, both, false)); // the grab's engines are up
+    const int idle = TesseractReader::idleEngineCount();
+    std::atomic<bool> done { false };
+    std::thread live([&] {
+        TextEngine::recognizeNow(screen, both, true);
+        done = true;
+    });
+    while (!done && TesseractReader::idleEngineCount() >= idle)
+        std::this_thread::yield();
+    const int started = TesseractReader::startedEngineCount();
+    TextEngine::stopFastReadings();
+    const TextEngine::Lines lines = TextEngine::recognizeNow(region, both, false);
+    live.join();
+    ASSERT_TRUE(lines);
+    EXPECT_GT(lines->size(), 4);
+    EXPECT_EQ(TesseractReader::startedEngineCount(), started);
+}
+
 TEST(TextRecognitionBands, ALongCaptureIsReadBandByBandWithEachLineOnce)
 {
     // Bands of 2400 px overlap by 160 px at 2240, 4480, 6720 and 8960; lines sit in the

@@ -380,6 +380,35 @@ TEST_F(OCRControllerTest, LiveTextRunsOneAndKeepsOnlyTheNewestWaiting)
     EXPECT_EQ(answered.last(), QStringLiteral("B"));
 }
 
+// Once the selection is made its live text is of no use, and reading it takes the cores the grab's
+// reading needs: the live reading under way is told to stop, the one waiting is answered empty and
+// never read.
+TEST_F(OCRControllerTest, AGrabStopsTheLiveTextAndDropsTheWaitingRequest)
+{
+    OCRController::Services services = fakeServices();
+    int stops = 0;
+    services.stopLiveText = [&] { ++stops; };
+    makeController(services);
+    regionLines[10] = { OCRTestSupport::line(QStringLiteral("A"), 0, 0, 10, 10) };
+    regionLines[11] = { OCRTestSupport::line(QStringLiteral("B"), 0, 0, 10, 10) };
+    regionLines[300] = { OCRTestSupport::line(QStringLiteral("Grabbed"), 0, 0, 100, 20) };
+    QStringList answered;
+    for (const int key : { 10, 11 })
+        controller->liveText(
+            keyedImage(key), [&answered](QList<RecognizedLine> lines, std::optional<QString>) {
+                answered.append(lines.isEmpty() ? QStringLiteral("(none)") : lines.first().text);
+            });
+    controller->handleGrab(grabOf({ 300 }));
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(answered, QStringList { QStringLiteral("(none)") })
+        << "the waiting request is answered at once";
+    drain();
+    EXPECT_EQ(doubles.lastCopy(), QStringLiteral("Grabbed"));
+    EXPECT_FALSE(recognised.contains(std::pair<int, bool> { 11, true }))
+        << "the waiting request is never read";
+    EXPECT_EQ(answered.size(), 2);
+}
+
 TEST_F(OCRControllerTest, TableHintNamesColumnsAndRows)
 {
     OCRTable table;
