@@ -12,6 +12,7 @@
 #include "KivOCR/PictureCells.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextLayout/TextLayout.h"
+#include "KivOCR/WordGaps.h"
 #include "Platform/Log.h"
 #include "Platform/MemoryRelief.h"
 
@@ -199,10 +200,11 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
     if (scale > 1.0)
         image = image.scaled(qRound(image.width() * scale), qRound(image.height() * scale),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const std::optional<QList<TesseractReader::Line>> lines
+    std::optional<QList<TesseractReader::Line>> lines
         = TesseractReader::read(image, languages, TesseractReader::Layout::page);
     if (!lines)
         return std::nullopt;
+    WordGaps::splitGlued(*lines);
     QList<TextObservation> out;
     for (const TesseractReader::Line& line : *lines)
         addLine(line, scale, QPointF(tile.x() + stripArea.x(), tile.y() + strip.top), tile, out);
@@ -222,10 +224,10 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
         QList<TextObservation> found;
         for (const TesseractReader::Layout layout :
             { TesseractReader::Layout::block, TesseractReader::Layout::sparse }) {
-            const std::optional<QList<TesseractReader::Line>> again
-                = TesseractReader::read(part, languages, layout);
+            std::optional<QList<TesseractReader::Line>> again = TesseractReader::read(part, languages, layout);
             if (!again)
                 return std::nullopt;
+            WordGaps::splitGlued(*again);
             for (const TesseractReader::Line& line : *again)
                 addLine(line, scale, origin, tile, found);
             if (!found.isEmpty())
