@@ -7,6 +7,7 @@
 #include "KivOCR/BulletMarks.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"
+#include "KivOCR/MarkCheck.h"
 #include "KivOCR/MonospaceLetters.h"
 #include "KivOCR/OCRText.h"
 #include "KivOCR/PictureCells.h"
@@ -196,7 +197,8 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
         if (left < right && to - from < 0.75 * band.width())
             stripArea.setCoords(from, strip.top, to - 1, strip.bottom - 1);
     }
-    QImage image = band.copy(stripArea);
+    const QImage plain = band.copy(stripArea);
+    QImage image = plain;
     if (scale > 1.0)
         image = image.scaled(qRound(image.width() * scale), qRound(image.height() * scale),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -205,6 +207,19 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
     if (!lines)
         return std::nullopt;
     WordGaps::splitGlued(*lines);
+    // A line whose reading leaves marks unread is read again at other enlargements.
+    const auto readArea = [&](const QRect& area, double at) {
+        const QImage part = plain.copy(area);
+        std::optional<QList<TesseractReader::Line>> again
+            = TesseractReader::read(part.scaled(qRound(part.width() * at), qRound(part.height() * at),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                languages, TesseractReader::Layout::block);
+        if (again)
+            WordGaps::splitGlued(*again);
+        return again;
+    };
+    if (!fast && !MarkCheck::reread(*lines, scale, plain.size(), readArea))
+        return std::nullopt;
     QList<TextObservation> out;
     for (const TesseractReader::Line& line : *lines)
         addLine(line, scale, QPointF(tile.x() + stripArea.x(), tile.y() + strip.top), tile, out);
@@ -224,7 +239,8 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
         QList<TextObservation> found;
         for (const TesseractReader::Layout layout :
             { TesseractReader::Layout::block, TesseractReader::Layout::sparse }) {
-            std::optional<QList<TesseractReader::Line>> again = TesseractReader::read(part, languages, layout);
+            std::optional<QList<TesseractReader::Line>> again
+                = TesseractReader::read(part, languages, layout);
             if (!again)
                 return std::nullopt;
             WordGaps::splitGlued(*again);

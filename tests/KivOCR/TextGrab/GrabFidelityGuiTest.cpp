@@ -95,8 +95,6 @@ struct Case {
     double commandLine;
     // Words read wrong once, each to be found exactly as written.
     QStringList exact = {};
-    // Read worse than the command line still: checked by the disabled test below.
-    bool pending = false;
 };
 
 QList<Case> cases()
@@ -117,7 +115,7 @@ QList<Case> cases()
         { "English interface text, DejaVu Sans 16 px", english.image, english.text, english.text,
             std::nullopt, 3.0 / 258, { "report_final_v2.pdf", "148 GB free", "2.4 MB", "xlsx" } },
         { "Vietnamese menu row and interface text, DejaVu Sans 16 px", vietnamese.image, vietnamese.text,
-            vietnamese.text, std::nullopt, 6.0 / 283, { "Lịch sử", "Trợ giúp" }, true },
+            vietnamese.text, std::nullopt, 6.0 / 283, { "Lịch sử", "Trợ giúp", "Ổ đĩa cục bộ" } },
         { "English form, DejaVu Sans 16 px", englishForm.image, englishForm.lines, englishForm.lines,
             std::nullopt, 0.0 },
         { "Vietnamese form, DejaVu Sans 16 px", vietnameseForm.image, vietnameseForm.lines,
@@ -264,17 +262,7 @@ void GrabFidelityTest::check(const Case& row)
 TEST_F(GrabFidelityTest, ClipboardTableAndIndexReadAsWellAsTheCommandLine)
 {
     for (const Case& row : cases())
-        if (!row.pending)
-            check(row);
-}
-
-// The Vietnamese block's line "Ổ đĩa cục bộ (C:)" still reads "6 dia cuc bé": the line's first
-// letter is read as a digit and the rest of the piece without its marks.
-TEST_F(GrabFidelityTest, DISABLED_PendingPagesReadAsWellAsTheCommandLine)
-{
-    for (const Case& row : cases())
-        if (row.pending)
-            check(row);
+        check(row);
 }
 
 } // namespace GrabFidelityTestLocal
