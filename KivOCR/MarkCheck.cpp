@@ -18,6 +18,8 @@ constexpr double otherScales[] = { 1.25, 0.8 };
 constexpr double largestScale = 4.0;
 // A reading that explains more ink may still be read less surely by this much (of 100) on average.
 constexpr double confidenceSlack = 5;
+// A pixel this far from the paper's grey is ink.
+constexpr int inkContrast = 96;
 
 enum class Shape { none, small, tall, descending };
 
@@ -79,12 +81,12 @@ struct Score {
     double confidence = 0;
 };
 
-Score scoreOf(const QList<TesseractReader::Line>& lines)
+Score scoreOf(const QList<TesseractReader::Line>& lines, const QImage& image)
 {
     Score score;
     int words = 0;
     for (const TesseractReader::Line& line : lines) {
-        score.unexplained += unexplained(line);
+        score.unexplained += unexplained(line, image);
         for (const TesseractReader::Word& word : line.words) {
             for (const TesseractReader::Glyph& glyph : word.glyphs)
                 score.letters += std::any_of(glyph.text.begin(), glyph.text.end(),
@@ -107,11 +109,61 @@ QRect mapped(const QRect& box, double from, const QPoint& origin, double to)
         .toAlignedRect();
 }
 
+// Whether the glyph's columns hold ink beyond `limit` (above it, or below it) that a blank row parts
+// from the rest of the glyph: a mark. Ink that runs on from the body is a neighbour's ascender or
+// descender the engine's box took in. Without an image the boxes are taken at their word.
+bool detachedMark(const QImage& image, const QRect& box, double limit, bool above)
+{
+    if (image.isNull())
+        return true;
+    // The edge columns often hold the neighbours' ink.
+    const int inset = box.width() / 6;
+    const QRect columns = QRect(box.left() + inset, box.top(), box.width() - 2 * inset, box.height())
+                              .intersected(image.rect());
+    if (columns.width() <= 0 || columns.height() <= 0)
+        return false;
+    // Paper covers most of the glyph's surroundings, dark or light.
+    const QRect around = box.adjusted(-box.width(), -box.height() / 2, box.width(), box.height() / 2)
+                             .intersected(image.rect());
+    std::vector<uchar> values;
+    values.reserve(static_cast<size_t>(around.width()) * around.height());
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        values.insert(values.end(), row + around.left(), row + around.right() + 1);
+    }
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    const int paper = values[values.size() / 2];
+    const auto inked = [&](int y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = columns.left(); x <= columns.right(); ++x)
+            if (std::abs(row[x] - paper) > inkContrast)
+                return true;
+        return false;
+    };
+    const int step = above ? 1 : -1;
+    int phase = 0;
+    for (int y = above ? columns.top() : columns.bottom(); columns.top() <= y && y <= columns.bottom();
+         y += step) {
+        const bool ink = inked(y);
+        if (phase == 0) {
+            if (ink)
+                phase = 1;
+            else if (above ? y >= limit : y <= limit)
+                return false;
+        } else if (phase == 1 && !ink) {
+            phase = 2;
+        } else if (phase == 2 && ink) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace MarkCheckLocal
 
 using namespace MarkCheckLocal;
 
-int unexplained(const TesseractReader::Line& line)
+int unexplained(const TesseractReader::Line& line, const QImage& image)
 {
     const std::optional<References> lines = referencesOf(line);
     if (!lines)
@@ -132,17 +184,25 @@ int unexplained(const TesseractReader::Line& line)
             const bool below = shape != Shape::descending && glyph.box.bottom() > lines->baseline + reach;
             // A box that overshoots both ways is the engine's box of a word it could not cut
             // (letters beside underscores), not a mark.
-            count += above != below ? 1 : 0;
+            if (above == below)
+                continue;
+            const bool mark = above ? detachedMark(image, glyph.box, top - reach, true)
+                                    : detachedMark(image, glyph.box, lines->baseline + reach, false);
+            count += mark ? 1 : 0;
         }
     }
     return count;
 }
 
-bool reread(QList<TesseractReader::Line>& lines, double scale, const QSize& stripSize, const AreaReader& read)
+bool reread(QList<TesseractReader::Line>& lines, const QImage& image, double scale, const AreaReader& read)
 {
+    const QImage grey = image.format() == QImage::Format_Grayscale8 || image.isNull()
+        ? image
+        : image.convertToFormat(QImage::Format_Grayscale8);
+    const QSize stripSize(qRound(image.width() / scale), qRound(image.height() / scale));
     QList<TesseractReader::Line> out;
     for (const TesseractReader::Line& line : lines) {
-        const Score first = scoreOf({ line });
+        const Score first = scoreOf({ line }, grey);
         if (first.unexplained == 0 || line.box.isEmpty()) {
             out.append(line);
             continue;
@@ -151,9 +211,9 @@ bool reread(QList<TesseractReader::Line>& lines, double scale, const QSize& stri
         const QRectF box(line.box.left() / scale, line.box.top() / scale, line.box.width() / scale,
             line.box.height() / scale);
         const double margin = 0.4 * box.height();
-        const QRect area = box.adjusted(-margin, -margin, margin, margin)
-                               .toAlignedRect()
-                               .intersected(QRect(QPoint(0, 0), stripSize));
+        QRect area = box.adjusted(-margin, -margin, margin, margin).toAlignedRect();
+        if (!grey.isNull())
+            area = area.intersected(QRect(QPoint(0, 0), stripSize));
         std::optional<QList<TesseractReader::Line>> best;
         Score bestScore = first;
         for (const double factor : otherScales) {
@@ -171,7 +231,7 @@ bool reread(QList<TesseractReader::Line>& lines, double scale, const QSize& stri
                         glyph.box = mapped(glyph.box, other, area.topLeft(), scale);
                 }
             }
-            const Score score = scoreOf(*again);
+            const Score score = scoreOf(*again, grey);
             // Better only when it explains more of the ink and keeps (nearly) every letter.
             // and is read as surely as the first reading.
             if (score.unexplained < bestScore.unexplained && 10 * score.letters >= 9 * first.letters

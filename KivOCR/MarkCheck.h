@@ -2,6 +2,7 @@
 
 #include "KivOCR/TesseractReader.h"
 
+#include <QImage>
 #include <QList>
 #include <QRect>
 
@@ -15,18 +16,18 @@
 // Callable from any thread.
 namespace MarkCheck {
 
-// The glyphs of a line read as plain letters or digits whose ink reaches where their letter's
-// shape does not.
-int unexplained(const TesseractReader::Line& line);
+// The glyphs of a line read as plain letters or digits whose box reaches where their letter's
+// shape does not, over a mark that a blank row parts from the rest of the glyph in `image` (the
+// pixels the line was read in; a null image takes the boxes at their word).
+int unexplained(const TesseractReader::Line& line, const QImage& image);
 
 // Reads `area` (pixels of the strip as it was before enlarging) enlarged by `scale`; lines in the
 // pixels of that enlarged area; none when no engine could run.
 using AreaReader
     = std::function<std::optional<QList<TesseractReader::Line>>(const QRect& area, double scale)>;
-// Reads again, at other enlargements, each line of `lines` (read at `scale` from a strip of
-// `stripSize` pixels) that leaves ink unexplained; a better reading takes its place, with boxes in
-// the pixels of the first reading. False when no engine could run.
-bool reread(
-    QList<TesseractReader::Line>& lines, double scale, const QSize& stripSize, const AreaReader& read);
+// Reads again, at other enlargements, each line of `lines` (read from `image`, a strip enlarged by
+// `scale`) that leaves ink unexplained; a better reading takes its place, with boxes in the pixels
+// of the first reading. False when no engine could run.
+bool reread(QList<TesseractReader::Line>& lines, const QImage& image, double scale, const AreaReader& read);
 
 } // namespace MarkCheck

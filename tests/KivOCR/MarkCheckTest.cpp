@@ -3,6 +3,7 @@
 // reaches beyond them; such a line is read again and the reading that explains its ink is kept.
 #include "KivOCR/MarkCheck.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -60,10 +61,28 @@ TEST(MarkCheck, LettersWhoseInkReachesPastTheirShapeAreCounted)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(MarkCheck::unexplained(line({ plainWords(), row.read })), row.unexplained);
+        EXPECT_EQ(MarkCheck::unexplained(line({ plainWords(), row.read }), QImage()), row.unexplained);
     }
     // Too few plain letters to measure the line against: nothing is counted.
-    EXPECT_EQ(MarkCheck::unexplained(line({ word({ { "6", 94, 112 }, { "u", 104, 116 } }) })), 0);
+    EXPECT_EQ(MarkCheck::unexplained(line({ word({ { "6", 94, 112 }, { "u", 104, 116 } }) }), QImage()), 0);
+}
+
+// The ink above a capital's height is a mark only where a blank row parts it from the letter: ink
+// that runs on from the body is a neighbour's ascender the engine's box took in.
+TEST(MarkCheck, OnlyInkPartedFromTheLetterIsAMark)
+{
+    const auto page = [](bool parted) {
+        QImage image(200, 150, QImage::Format_Grayscale8);
+        image.fill(255);
+        QPainter painter(&image);
+        painter.fillRect(QRect(QPoint(20, 100), QPoint(27, 112)), Qt::black);
+        painter.fillRect(QRect(QPoint(21, 94), QPoint(26, parted ? 97 : 100)), Qt::black);
+        return image;
+    };
+    // The suspect glyph stands at x = 20 … 27.
+    const TesseractReader::Line read = line({ plainWords(), word({ { "6", 94, 112 } }) });
+    EXPECT_EQ(MarkCheck::unexplained(read, page(true)), 1);
+    EXPECT_EQ(MarkCheck::unexplained(read, page(false)), 0);
 }
 
 TEST(MarkCheck, ASuspectLineIsReadAgainAndTheReadingThatExplainsItsInkIsKept)
@@ -100,7 +119,7 @@ TEST(MarkCheck, ASuspectLineIsReadAgainAndTheReadingThatExplainsItsInkIsKept)
         SCOPED_TRACE(row.name);
         int reads = 0;
         QList<TesseractReader::Line> lines { row.first };
-        ASSERT_TRUE(MarkCheck::reread(lines, 2.0, QSize(400, 200), [&](const QRect& area, double scale) {
+        ASSERT_TRUE(MarkCheck::reread(lines, QImage(), 2.0, [&](const QRect& area, double scale) {
             ++reads;
             return row.read(area, scale);
         }));
@@ -110,7 +129,7 @@ TEST(MarkCheck, ASuspectLineIsReadAgainAndTheReadingThatExplainsItsInkIsKept)
     }
     // No engine: the caller learns it.
     QList<TesseractReader::Line> lines { suspect };
-    EXPECT_FALSE(MarkCheck::reread(lines, 2.0, QSize(400, 200),
+    EXPECT_FALSE(MarkCheck::reread(lines, QImage(), 2.0,
         [](const QRect&, double) { return std::optional<QList<TesseractReader::Line>>(); }));
 }
 
