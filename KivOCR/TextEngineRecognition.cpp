@@ -218,7 +218,7 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
             WordGaps::splitGlued(*again);
         return again;
     };
-    if (!fast && !MarkCheck::reread(*lines, scale, plain.size(), readArea))
+    if (!fast && !MarkCheck::reread(*lines, image, scale, readArea))
         return std::nullopt;
     QList<TextObservation> out;
     for (const TesseractReader::Line& line : *lines)

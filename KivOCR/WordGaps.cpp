@@ -26,6 +26,12 @@ bool isLetterOrDigit(const TesseractReader::Glyph& glyph)
     });
 }
 
+// Digits stand at one width whatever their ink: a "1" leaves gaps as wide as a space beside it.
+bool isDigit(const TesseractReader::Glyph& glyph)
+{
+    return std::all_of(glyph.text.begin(), glyph.text.end(), [](QChar c) { return c.isDigit(); });
+}
+
 double gapBetween(const TesseractReader::Glyph& a, const TesseractReader::Glyph& b)
 {
     return b.box.left() - (a.box.right() + 1);
@@ -39,11 +45,11 @@ QList<TesseractReader::Word> cut(const TesseractReader::Word& word, double space
         const TesseractReader::Glyph& glyph = word.glyphs.at(i);
         if (i > 0) {
             const TesseractReader::Glyph& before = word.glyphs.at(i - 1);
-            // Punctuation stands apart in its own way ("2. 4", "d ."): only a gap between two
-            // letters or digits is read as a space.
+            // Punctuation stands apart in its own way ("2. 4", "d ."), and so do digits: only a gap
+            // between two letters, or a letter and a digit, is read as a space.
             const double gap = gapBetween(before, glyph);
-            if (isLetterOrDigit(before) && isLetterOrDigit(glyph) && gap >= spaceShare * space
-                && gap >= letterMultiple * letter)
+            if (isLetterOrDigit(before) && isLetterOrDigit(glyph) && !(isDigit(before) && isDigit(glyph))
+                && gap >= spaceShare * space && gap >= letterMultiple * letter)
                 parts.append({ QRect(), word.confidence, {} });
         }
         parts.last().glyphs.append(glyph);
