@@ -140,6 +140,11 @@ QStringList wordsOf(const QString& text)
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
 }
 
+qsizetype nonEmptyLines(const QString& text)
+{
+    return text.split(u'\n', Qt::SkipEmptyParts).size();
+}
+
 bool hasLetterOrDigit(const QString& word)
 {
     return std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
@@ -236,6 +241,8 @@ void GrabFidelityTest::check(const Case& row)
     OCRSession* session = grab(row.image);
     ASSERT_TRUE(session);
     expectFaithful(QStringLiteral("clipboard"), doubles.lastCopy(), row, row.text);
+    // Rows that are not one sentence stay lines of their own; a wrapped paragraph is one line.
+    EXPECT_EQ(nonEmptyLines(doubles.lastCopy()), nonEmptyLines(row.text)) << doubles.lastCopy().toStdString();
     if (row.table) {
         ASSERT_TRUE(session->detectedTable);
         expectFaithful(
