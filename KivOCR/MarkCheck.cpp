@@ -13,6 +13,9 @@ namespace MarkCheckLocal {
 constexpr double markReach = 0.3;
 // Fewer plain letters than this give no reference heights to measure against.
 constexpr int fewestReferences = 4;
+constexpr int fewestSmall = 3;
+// The x-height of a Latin font as a share of its capitals' height.
+constexpr double smallShare = 0.7;
 // The other enlargements a suspect line is read at, as factors of the first.
 constexpr double otherScales[] = { 1.25, 0.8 };
 constexpr double largestScale = 4.0;
@@ -67,8 +70,10 @@ std::optional<References> referencesOf(const TesseractReader::Line& line)
     References made;
     made.baseline = TextLayout::median(bottoms);
     made.capLine = TextLayout::median(tallTops);
-    made.xHeight = smallTops.isEmpty() ? 0.7 * (made.baseline - made.capLine)
-                                       : made.baseline - TextLayout::median(smallTops);
+    // With few small letters their own tops, a suspect's among them, tell no x-height: the
+    // capitals' height does.
+    made.xHeight = smallTops.size() < fewestSmall ? smallShare * (made.baseline - made.capLine)
+                                                  : made.baseline - TextLayout::median(smallTops);
     made.xLine = made.baseline - made.xHeight;
     if (made.xHeight <= 0)
         return std::nullopt;

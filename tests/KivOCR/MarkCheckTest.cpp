@@ -63,6 +63,11 @@ TEST(MarkCheck, LettersWhoseInkReachesPastTheirShapeAreCounted)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(MarkCheck::unexplained(line({ plainWords(), row.read }), QImage()), row.unexplained);
     }
+    // A table cell of few small letters: the x-height is the capitals' (Bút → But).
+    EXPECT_EQ(MarkCheck::unexplained(line({ word({ { "B", 100, 112 }, { "u", 99, 112 }, { "t", 101, 112 } }),
+                                         word({ { "b", 100, 112 } }) }),
+                  QImage()),
+        1);
     // Too few plain letters to measure the line against: nothing is counted.
     EXPECT_EQ(MarkCheck::unexplained(line({ word({ { "6", 94, 112 }, { "u", 104, 116 } }) }), QImage()), 0);
 }

@@ -123,7 +123,7 @@ QList<Case> cases()
         { "5 × 4 price table with amounts in đồng, DejaVu Sans 18 px",
             PageFixtures::table(priceTable(), QStringLiteral("DejaVu Sans"), 18, 220), rowsText(priceTable()),
             rowsText(priceTable()), priceTable(), 101.0 / 164,
-            { "SP01", "Đơn giá", "150.000 đ", "25.000 đ" } },
+            { "SP01", "Đơn giá", "150.000 đ", "25.000 đ", "Bút bi" } },
         { "Invoice, DejaVu Sans 34 px", invoice.image, invoice.lines, invoice.lines, std::nullopt, 72.0 / 187,
             { "Hóa đơn số", "1.250.000 đ" } },
         { "Bulleted list, DejaVu Sans 16 px", bullets.image, bullets.lines, bullets.lines, std::nullopt,
