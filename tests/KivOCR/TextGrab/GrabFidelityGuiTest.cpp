@@ -130,8 +130,8 @@ QList<Case> cases()
             4.0 / 115 },
         { "Paragraph with capitalised line starts, DejaVu Sans 16 px", paragraph.image, paragraph.joined,
             paragraph.lines, std::nullopt, 0.0 },
-        { "Vietnamese in DejaVu Sans Mono 14 px", mono.image, mono.lines, mono.lines, std::nullopt,
-            5.0 / 215 },
+        { "Vietnamese in DejaVu Sans Mono 14 px", mono.image, mono.lines, mono.lines, std::nullopt, 5.0 / 215,
+            { "thấy", "tăng", "Phần", "chuyển", "sao lưu" } },
     };
 }
 
