@@ -11,6 +11,7 @@
 #include "KivOCR/MonospaceLetters.h"
 #include "KivOCR/OCRText.h"
 #include "KivOCR/PictureCells.h"
+#include "KivOCR/SmallCapitals.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextLayout/TextLayout.h"
 #include "KivOCR/WordGaps.h"
@@ -387,6 +388,7 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
         KeySymbolFix::apply(all, grey);
         BulletMarks::apply(all, grey);
         MonospaceLetters::apply(all);
+        SmallCapitals::apply(all);
     }
     qCInfo(lcOCR) << "KivOCR: recognised" << image.width() << "x" << image.height()
                   << (fast ? "fast" : "accurate") << (background ? "in the background" : "") << "in"
