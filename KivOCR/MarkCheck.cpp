@@ -164,6 +164,43 @@ bool detachedMark(const QImage& image, const QRect& box, double limit, bool abov
     return false;
 }
 
+// The marks a word was read with: letters decomposing into a base and marks, and "đ".
+int marksOf(const TesseractReader::Word& word)
+{
+    int count = 0;
+    for (const TesseractReader::Glyph& glyph : word.glyphs)
+        for (const QChar c : glyph.text)
+            count += c.decompositionTag() == QChar::Canonical || c == QChar(0x0111) || c == QChar(0x0110)
+                    || c.isMark()
+                ? 1
+                : 0;
+    return count;
+}
+
+// The other reading with the first one's words back where they were read with more marks: marks
+// read are ink seen, and another enlargement that reads the word without them ("Chỉnh" as
+// "Chinh") lost them.
+void keepMarksRead(QList<TesseractReader::Line>& other, const TesseractReader::Line& first)
+{
+    for (TesseractReader::Line& line : other) {
+        for (TesseractReader::Word& word : line.words) {
+            const TesseractReader::Word* same = nullptr;
+            int matches = 0;
+            for (const TesseractReader::Word& before : first.words) {
+                const int centre = before.box.center().x();
+                if (centre >= word.box.left() && centre <= word.box.right()
+                    && word.box.center().x() >= before.box.left()
+                    && word.box.center().x() <= before.box.right()) {
+                    same = &before;
+                    ++matches;
+                }
+            }
+            if (matches == 1 && marksOf(*same) > marksOf(word))
+                word = *same;
+        }
+    }
+}
+
 } // namespace MarkCheckLocal
 
 using namespace MarkCheckLocal;
@@ -247,9 +284,10 @@ bool reread(QList<TesseractReader::Line>& lines, const QImage& image, double sca
             if (bestScore.unexplained == 0)
                 break;
         }
-        if (best)
+        if (best) {
+            keepMarksRead(*best, line);
             out += *best;
-        else
+        } else
             out.append(line);
     }
     lines = std::move(out);

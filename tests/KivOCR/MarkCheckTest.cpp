@@ -15,11 +15,10 @@ struct Ink {
 };
 
 // One word of glyphs 10 px apart.
-TesseractReader::Word word(std::initializer_list<Ink> glyphs, float confidence = 95)
+TesseractReader::Word word(std::initializer_list<Ink> glyphs, float confidence = 95, int x = 20)
 {
     TesseractReader::Word made;
     made.confidence = confidence;
-    int x = 20;
     for (const Ink& ink : glyphs) {
         const QRect box(QPoint(x, ink.top), QPoint(x + 7, ink.bottom));
         made.glyphs.append({ QString::fromUtf8(ink.text), box });
@@ -131,6 +130,41 @@ TEST(MarkCheck, ASuspectLineIsReadAgainAndTheReadingThatExplainsItsInkIsKept)
         EXPECT_EQ(reads, row.reads);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines.first().words.last().glyphs.first().text.toStdString(), row.lastWord);
+    }
+    // The other reading lost the marks of a word the first one read with them: that word stays.
+    {
+        const TesseractReader::Word chinh = word(
+            { { "C", 100, 112 }, { "h", 100, 112 }, { "ỉ", 98, 112 }, { "n", 104, 112 }, { "h", 100, 112 } },
+            97, 200);
+        QList<TesseractReader::Line> read { line(
+            { plainWords(), chinh, word({ { "6", 94, 112 } }, 90, 300) }) };
+        ASSERT_TRUE(MarkCheck::reread(read, QImage(), 2.0, [&](const QRect& area, double scale) {
+            TesseractReader::Line again = line({ plainWords(),
+                word({ { "C", 100, 112 }, { "h", 100, 112 }, { "i", 100, 112 }, { "n", 104, 112 },
+                         { "h", 100, 112 } },
+                    92, 200),
+                word({ { "Ổ", 94, 112 } }, 93, 300) });
+            // From the first reading's pixels (enlarged twice) to those of this one.
+            const auto toThis = [&](const QRect& box) {
+                return QRectF((QPointF(box.topLeft()) / 2.0 - QPointF(area.topLeft())) * scale,
+                    QSizeF(box.size()) / 2.0 * scale)
+                    .toRect();
+            };
+            for (TesseractReader::Word& w : again.words) {
+                w.box = toThis(w.box);
+                for (TesseractReader::Glyph& glyph : w.glyphs)
+                    glyph.box = toThis(glyph.box);
+            }
+            return std::optional<QList<TesseractReader::Line>>(QList<TesseractReader::Line> { again });
+        }));
+        QStringList words;
+        for (const TesseractReader::Word& w : read.first().words) {
+            QString text;
+            for (const TesseractReader::Glyph& glyph : w.glyphs)
+                text += glyph.text;
+            words << text;
+        }
+        EXPECT_EQ(words.join(u' ').toStdString(), "bocaK Chỉnh Ổ");
     }
     // No engine: the caller learns it.
     QList<TesseractReader::Line> lines { suspect };
