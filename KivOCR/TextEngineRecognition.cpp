@@ -8,11 +8,14 @@
 #include "KivOCR/FastReadings.h"
 #include "KivOCR/InkRows.h"
 #include "KivOCR/KeySymbolFix.h"
+#include "KivOCR/MarkCheck.h"
 #include "KivOCR/MonospaceLetters.h"
 #include "KivOCR/OCRText.h"
 #include "KivOCR/PictureCells.h"
+#include "KivOCR/SmallCapitals.h"
 #include "KivOCR/TesseractReader.h"
 #include "KivOCR/TextLayout/TextLayout.h"
+#include "KivOCR/WordGaps.h"
 #include "Platform/Log.h"
 #include "Platform/MemoryRelief.h"
 
@@ -197,13 +200,28 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
         if (left < right && to - from < 0.75 * band.width())
             stripArea.setCoords(from, strip.top, to - 1, strip.bottom - 1);
     }
-    QImage image = band.copy(stripArea);
+    const QImage plain = band.copy(stripArea);
+    QImage image = plain;
     if (scale > 1.0)
         image = image.scaled(qRound(image.width() * scale), qRound(image.height() * scale),
             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const std::optional<QList<TesseractReader::Line>> lines
+    std::optional<QList<TesseractReader::Line>> lines
         = TesseractReader::read(image, languages, TesseractReader::Layout::page, stop);
     if (!lines)
+        return std::nullopt;
+    WordGaps::splitGlued(*lines);
+    // A line whose reading leaves marks unread is read again at other enlargements.
+    const auto readArea = [&](const QRect& area, double at) {
+        const QImage part = plain.copy(area);
+        std::optional<QList<TesseractReader::Line>> again
+            = TesseractReader::read(part.scaled(qRound(part.width() * at), qRound(part.height() * at),
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                languages, TesseractReader::Layout::block, stop);
+        if (again)
+            WordGaps::splitGlued(*again);
+        return again;
+    };
+    if (!fast && !MarkCheck::reread(*lines, image, scale, readArea))
         return std::nullopt;
     QList<TextObservation> out;
     for (const TesseractReader::Line& line : *lines)
@@ -224,10 +242,11 @@ std::optional<QList<TextObservation>> readStrip(const QImage& band, const Run& c
         QList<TextObservation> found;
         for (const TesseractReader::Layout layout :
             { TesseractReader::Layout::block, TesseractReader::Layout::sparse }) {
-            const std::optional<QList<TesseractReader::Line>> again
+            std::optional<QList<TesseractReader::Line>> again
                 = TesseractReader::read(part, languages, layout, stop);
             if (!again)
                 return std::nullopt;
+            WordGaps::splitGlued(*again);
             for (const TesseractReader::Line& line : *again)
                 addLine(line, scale, origin, tile, found);
             if (!found.isEmpty())
@@ -392,6 +411,7 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
         KeySymbolFix::apply(all, grey);
         BulletMarks::apply(all, grey);
         MonospaceLetters::apply(all);
+        SmallCapitals::apply(all);
     }
     qCInfo(lcOCR) << "KivOCR: recognised" << image.width() << "x" << image.height()
                   << (fast ? "fast" : "accurate") << (background ? "in the background" : "") << "in"

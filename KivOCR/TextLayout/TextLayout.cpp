@@ -202,6 +202,7 @@ BlockShape blockShape(const Block& block)
             ++broken;
     }
     shape.prose = 2 * broken >= block.size() - 1;
+    shape.wrapped = block.size() >= 3 && broken == block.size() - 1;
     return shape;
 }
 
@@ -224,9 +225,10 @@ bool shouldJoin(const Row& previous, const Row& current, const BlockShape& block
     if (next.isEmpty())
         return false;
     // A hyphen at the end marks the break itself; otherwise a continuation starts in lower case
-    // (a form's next field, a list's next entry and a new sentence do not).
+    // (a form's next field, a list's next entry and a new sentence do not), or in a paragraph whose
+    // every line runs to the right edge, in any case: it starts with a name or a place.
     const bool hyphenated = OCRText::trimBlanks(before.text).endsWith(QLatin1Char('-'));
-    if (!hyphenated && !next.front().isLower())
+    if (!hyphenated && !next.front().isLower() && !block.wrapped)
         return false;
     if (!runsToEdge(previous, current, block.right))
         return false;

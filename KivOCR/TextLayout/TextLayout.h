@@ -32,14 +32,17 @@ struct BlockShape {
     double right = 0;
     double widest = 0;
     bool prose = false;
+    // Three rows or more, each but the last broken at the right edge: one paragraph wrapped
+    // throughout, whose lines may start with a name or a place.
+    bool wrapped = false;
 };
 BlockShape blockShape(const Block& block);
 // Whether the `current` row continues the wrapped `previous` row of a block of this shape: the
 // block is prose; the previous row was really broken (it runs on to the block's right edge, so
 // that the current row's first word did not fit, and ends in no sentence or field punctuation);
-// the current row carries on (lower-case start unless the break is hyphenated, same indent, same
-// size, no list marker). `previousOpensLine` tells that the previous row starts an output line,
-// where a first-line indent is allowed.
+// the current row carries on (lower-case start, unless the break is hyphenated or the block is
+// wrapped throughout; same indent, same size, no list marker). `previousOpensLine` tells that the previous
+// row starts an output line, where a first-line indent is allowed.
 bool shouldJoin(const Row& previous, const Row& current, const BlockShape& block, bool previousOpensLine);
 // The element at n / 2 of the sorted values (the upper middle one); 0 for none.
 double median(QList<double> values);

@@ -228,6 +228,8 @@ QString withDong(QString text)
     return text;
 }
 
+std::optional<QString> repaired(const QString& word, bool plainToo);
+
 } // namespace VietnameseFixLocal
 
 using namespace VietnameseFixLocal;
@@ -350,12 +352,21 @@ std::vector<Letter> placeTone(std::vector<Letter> letters, int tone)
 
 std::optional<QString> repairWord(const QString& word)
 {
+    return VietnameseFixLocal::repaired(word, false);
+}
+
+namespace VietnameseFixLocal {
+
+bool isAscii(QStringView word)
+{
+    return std::all_of(word.begin(), word.end(), [](QChar c) { return c.unicode() < 128; });
+}
+
+std::optional<QString> repaired(const QString& word, bool plainToo)
+{
     if (OCRText::characterCount(word) > 8)
         return std::nullopt;
-    bool ascii = true;
-    for (const QChar c : word)
-        ascii = ascii && c.unicode() < 128;
-    if (ascii)
+    if (isAscii(word) && !plainToo)
         return std::nullopt;
     const std::vector<Letter> letters = readWord(word);
     if (isValidSyllable(letters))
@@ -371,6 +382,8 @@ std::optional<QString> repairWord(const QString& word)
     return written(filed.first());
 }
 
+} // namespace VietnameseFixLocal
+
 QString fix(const QString& text)
 {
     static const QRegularExpression detached(
@@ -384,19 +397,31 @@ QString fix(const QString& text)
         s.replace(QString::fromUtf16(replacement.from), QString::fromUtf16(replacement.to));
     s = withDong(s);
 
-    QString out;
-    out.reserve(s.size());
-    qsizetype copied = 0;
-    QRegularExpressionMatchIterator it = wordPattern.globalMatch(s);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        out += QStringView(s).mid(copied, match.capturedStart() - copied);
-        const QString word = match.captured();
-        out += repairWord(word).value_or(word);
-        copied = match.capturedEnd();
+    QStringList lines;
+    for (const QString& line : s.split(u'\n')) {
+        QList<QRegularExpressionMatch> words;
+        QRegularExpressionMatchIterator it = wordPattern.globalMatch(line);
+        qsizetype marked = 0;
+        while (it.hasNext()) {
+            words.append(it.next());
+            marked += isAscii(words.last().capturedView()) ? 0 : 1;
+        }
+        // A word read without any mark is taken for Vietnamese only among Vietnamese words: in a line
+        // where most words carry marks, "luu" is "lưu"; elsewhere it may be English or a name.
+        const bool plainToo = words.size() >= 3 && 2 * marked >= words.size();
+        QString out;
+        out.reserve(line.size());
+        qsizetype copied = 0;
+        for (const QRegularExpressionMatch& match : words) {
+            out += QStringView(line).mid(copied, match.capturedStart() - copied);
+            const QString word = match.captured();
+            out += repaired(word, plainToo).value_or(word);
+            copied = match.capturedEnd();
+        }
+        out += QStringView(line).mid(copied);
+        lines << out;
     }
-    out += QStringView(s).mid(copied);
-    return out;
+    return lines.join(u'\n');
 }
 
 bool isVietnamese(const QStringList& languages)

@@ -95,8 +95,6 @@ struct Case {
     double commandLine;
     // Words read wrong once, each to be found exactly as written.
     QStringList exact = {};
-    // Read worse than the command line still: checked by the disabled test below.
-    bool pending = false;
 };
 
 QList<Case> cases()
@@ -117,7 +115,7 @@ QList<Case> cases()
         { "English interface text, DejaVu Sans 16 px", english.image, english.text, english.text,
             std::nullopt, 3.0 / 258, { "report_final_v2.pdf", "148 GB free", "2.4 MB", "xlsx" } },
         { "Vietnamese menu row and interface text, DejaVu Sans 16 px", vietnamese.image, vietnamese.text,
-            vietnamese.text, std::nullopt, 6.0 / 283, { "Lịch sử", "Trợ giúp" }, true },
+            vietnamese.text, std::nullopt, 6.0 / 283, { "Lịch sử", "Trợ giúp", "Ổ đĩa cục bộ" } },
         { "English form, DejaVu Sans 16 px", englishForm.image, englishForm.lines, englishForm.lines,
             std::nullopt, 0.0 },
         { "Vietnamese form, DejaVu Sans 16 px", vietnameseForm.image, vietnameseForm.lines,
@@ -125,21 +123,26 @@ QList<Case> cases()
         { "5 × 4 price table with amounts in đồng, DejaVu Sans 18 px",
             PageFixtures::table(priceTable(), QStringLiteral("DejaVu Sans"), 18, 220), rowsText(priceTable()),
             rowsText(priceTable()), priceTable(), 101.0 / 164,
-            { "SP01", "Đơn giá", "150.000 đ", "25.000 đ" } },
+            { "SP01", "Đơn giá", "150.000 đ", "25.000 đ", "Bút bi" } },
         { "Invoice, DejaVu Sans 34 px", invoice.image, invoice.lines, invoice.lines, std::nullopt, 72.0 / 187,
             { "Hóa đơn số", "1.250.000 đ" } },
         { "Bulleted list, DejaVu Sans 16 px", bullets.image, bullets.lines, bullets.lines, std::nullopt,
             4.0 / 115 },
         { "Paragraph with capitalised line starts, DejaVu Sans 16 px", paragraph.image, paragraph.joined,
             paragraph.lines, std::nullopt, 0.0 },
-        { "Vietnamese in DejaVu Sans Mono 14 px", mono.image, mono.lines, mono.lines, std::nullopt,
-            5.0 / 215 },
+        { "Vietnamese in DejaVu Sans Mono 14 px", mono.image, mono.lines, mono.lines, std::nullopt, 5.0 / 215,
+            { "thấy", "tăng", "Phần", "chuyển", "sao lưu" } },
     };
 }
 
 QStringList wordsOf(const QString& text)
 {
     return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+qsizetype nonEmptyLines(const QString& text)
+{
+    return text.split(u'\n', Qt::SkipEmptyParts).size();
 }
 
 bool hasLetterOrDigit(const QString& word)
@@ -238,6 +241,8 @@ void GrabFidelityTest::check(const Case& row)
     OCRSession* session = grab(row.image);
     ASSERT_TRUE(session);
     expectFaithful(QStringLiteral("clipboard"), doubles.lastCopy(), row, row.text);
+    // Rows that are not one sentence stay lines of their own; a wrapped paragraph is one line.
+    EXPECT_EQ(nonEmptyLines(doubles.lastCopy()), nonEmptyLines(row.text)) << doubles.lastCopy().toStdString();
     if (row.table) {
         ASSERT_TRUE(session->detectedTable);
         expectFaithful(
@@ -264,17 +269,7 @@ void GrabFidelityTest::check(const Case& row)
 TEST_F(GrabFidelityTest, ClipboardTableAndIndexReadAsWellAsTheCommandLine)
 {
     for (const Case& row : cases())
-        if (!row.pending)
-            check(row);
-}
-
-// The Vietnamese block's line "Ổ đĩa cục bộ (C:)" still reads "6 dia cuc bé": the line's first
-// letter is read as a digit and the rest of the piece without its marks.
-TEST_F(GrabFidelityTest, DISABLED_PendingPagesReadAsWellAsTheCommandLine)
-{
-    for (const Case& row : cases())
-        if (row.pending)
-            check(row);
+        check(row);
 }
 
 } // namespace GrabFidelityTestLocal

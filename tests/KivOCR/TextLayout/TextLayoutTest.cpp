@@ -162,6 +162,18 @@ TEST(TextLayoutText, JoinsOnlyLinesThatAreReallyBroken)
             { line("Thanks for the quick reply to my", 24, 20, 320, 16),
                 line("questions about the release date of the app", 24, 44, 440, 16) },
             "Thanks for the quick reply to my\nquestions about the release date of the app" },
+        // Every line but the last runs to the edge: the lines that start with a name continue it.
+        { "paragraph wrapped before names",
+            { line("Next spring the team travels from London to Hanoi, where Professor", 24, 20, 540, 16),
+                line("Nguyen and Doctor Tran from Hue University will join Anna Schmidt of", 24, 44, 545, 16),
+                line("Berlin and Kenji Watanabe of Osaka.", 24, 68, 280, 16) },
+            "Next spring the team travels from London to Hanoi, where Professor Nguyen and Doctor Tran from "
+            "Hue University will join Anna Schmidt of Berlin and Kenji Watanabe of Osaka." },
+        // Two fields, the first the wider: no paragraph to tell a wrapped line by.
+        { "two fields",
+            { line("Name: Jonathan Miller of Portland", 25, 20, 300, 16),
+                line("Email: jm@example.com", 25, 44, 200, 16) },
+            "Name: Jonathan Miller of Portland\nEmail: jm@example.com" },
         { "heading above its text",
             { line("Release notes for the spring version", 24, 20, 450, 30),
                 line("with every change since the last one", 24, 60, 440, 16) },

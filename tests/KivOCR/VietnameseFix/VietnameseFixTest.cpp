@@ -26,6 +26,13 @@ TEST(VietnameseFix, RepairsOnlyWhenExactlyOneValidFormIsOneEditAway)
         { "upper case kept letter by letter", "TIËNG", "TIÊNG" },
         { "spacing kept around repaired words", "  Tiëng  Việt,\nok", "  Tiêng  Việt,\nok" },
         { "empty", "", "" },
+        { "a plain word among marked ones", "Đã xong phần sao luu dữ liệu", "Đã xong phần sao lưu dữ liệu" },
+        { "a plain word in an English line", "Doctor Tran from Hue University",
+            "Doctor Tran from Hue University" },
+        { "a plain word on a line of its own", "Hue", "Hue" },
+        { "valid plain syllables and loan words among marked ones", "Tài liệu PDF gửi qua email cho Lan",
+            "Tài liệu PDF gửi qua email cho Lan" },
+        { "the next line is a line of its own", "Đã xong phần sao\nluu", "Đã xong phần sao\nluu" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
