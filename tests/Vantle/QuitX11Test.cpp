@@ -1,5 +1,5 @@
 // The program ends cleanly when the system asks it to: a termination signal lets it finish its
-// queued history writes, close the history and leave with status 0.
+// queued history writes, close the history, remove its socket and leave with status 0.
 #include "TestSupport.h"
 #include "tests/Vantle/support/AppUnderTest.h"
 
@@ -31,5 +31,7 @@ TEST(QuitX11Test, TerminationSignalsEndTheProgramCleanly)
         // Every connection was closed: the journal went back into the database file.
         EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-wal")));
         EXPECT_FALSE(QFileInfo::exists(database + QStringLiteral("-shm")));
+        // A later launch finds no socket left to try.
+        EXPECT_FALSE(QFileInfo::exists(socket));
     }
 }
