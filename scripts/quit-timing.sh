@@ -141,7 +141,7 @@ end_ns=$(date +%s%N)
 wait "$pid" 2>/dev/null || true
 pid=
 if [ -n "$tracer" ]; then wait "$tracer" 2>/dev/null || true; fi
-echo "${QUIT_SIGNAL:+SIG$QUIT_SIGNAL, }quit with $editors editors ($packages documents saved): process ended $(((end_ns - start_ns) / 1000000)) ms after the click (load $load; $memory)"
+echo "${QUIT_SIGNAL:+SIG$QUIT_SIGNAL, }quit with $editors editors ($packages documents saved): process ended $(((end_ns - start_ns) / 1000000)) ms after the ${QUIT_SIGNAL:+signal}${QUIT_SIGNAL:-answer} (load $load; $memory)"
 grep -h "quit:" "$root/log.txt" || true
 if [ -n "${QUIT_LOG:-}" ]; then cp "$root/log.txt" "$QUIT_LOG"; fi
 
