@@ -134,8 +134,9 @@ bool EncodedBaseFiles::copy(const QImage& image, double dpi, const QString& targ
     }
     const QByteArray to = QFile::encodeName(target);
     for (const Entry& entry : candidates) {
-        const int source
-            = ::open(QFile::encodeName(entry.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        // Never waiting at a pipe put in its place: what opened is checked to be the file remembered.
+        const int source = ::open(
+            QFile::encodeName(entry.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (source < 0)
             continue;
         const auto closeSource = qScopeGuard([source] { ::close(source); });

@@ -192,6 +192,13 @@ TEST(EncodedBaseFilesTest, WhereNoLinkMayBeMadeTheSameFileIsCopiedWithTheNewPerm
                 file.write("!");
             },
             false },
+        { "a pipe put in its place meanwhile (never waited at)", Permissions::standard,
+            Permissions::ownerOnly,
+            [](const QString& firstBase) {
+                ASSERT_TRUE(QFile::remove(firstBase));
+                ASSERT_EQ(::mkfifo(QFile::encodeName(firstBase).constData(), 0600), 0);
+            },
+            false },
         { "the file cut short meanwhile", Permissions::standard, Permissions::ownerOnly,
             [](const QString& firstBase) {
                 ASSERT_EQ(::truncate(QFile::encodeName(firstBase).constData(), 100), 0);
