@@ -97,7 +97,9 @@ done
 [ "$(shots)" -eq $((editors - packages)) ] || { echo "only $(shots) captures opened" >&2; exit 1; }
 sleep 1
 
+answered=answer
 if [ -n "${QUIT_SIGNAL:-}" ]; then
+  answered=signal
   # The system asks instead (the end of the session, a service manager): Settings open, then the
   # signal; the time runs from the signal.
   "$program" "vantle://settings"
@@ -141,7 +143,7 @@ end_ns=$(date +%s%N)
 wait "$pid" 2>/dev/null || true
 pid=
 if [ -n "$tracer" ]; then wait "$tracer" 2>/dev/null || true; fi
-echo "${QUIT_SIGNAL:+SIG$QUIT_SIGNAL, }quit with $editors editors ($packages documents saved): process ended $(((end_ns - start_ns) / 1000000)) ms after the ${QUIT_SIGNAL:+signal}${QUIT_SIGNAL:-answer} (load $load; $memory)"
+echo "${QUIT_SIGNAL:+SIG$QUIT_SIGNAL, }quit with $editors editors ($packages documents saved): process ended $(((end_ns - start_ns) / 1000000)) ms after the $answered (load $load; $memory)"
 grep -h "quit:" "$root/log.txt" || true
 if [ -n "${QUIT_LOG:-}" ]; then cp "$root/log.txt" "$QUIT_LOG"; fi
 
