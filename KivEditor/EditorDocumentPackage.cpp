@@ -200,7 +200,8 @@ std::optional<EditorDocument::FileError> EditorDocument::writeLocked(
     const QString writeFailed = Lang::pick(
         QStringLiteral("The document could not be written."), QStringLiteral("Không ghi được tài liệu."));
 
-    // The base of a draft or package written before is linked; only a new one is encoded.
+    // The base of a draft or package written before is linked, or copied where no link may be
+    // made; only a new one is encoded.
     const double baseDPI = 72 * snapshot.scale;
     const QString basePath = staging + QStringLiteral("/base.png");
     EncodedBaseFiles& encodedBases = EncodedBaseFiles::shared();
@@ -211,7 +212,8 @@ std::optional<EditorDocument::FileError> EditorDocument::writeLocked(
     const QString finalBase = target.absoluteFilePath() + QStringLiteral("/base.png");
     const std::optional<QString> linkOnlyFrom
         = permissions == FilePermissions::ownerOnly ? std::nullopt : std::optional(finalBase);
-    if (!encodedBases.link(snapshot.base, baseDPI, basePath, baseMode, linkOnlyFrom)) {
+    if (!encodedBases.link(snapshot.base, baseDPI, basePath, baseMode, linkOnlyFrom)
+        && !encodedBases.copy(snapshot.base, baseDPI, basePath, baseMode)) {
         const auto basePNG = ImageCodec::pngData(snapshot.base, baseDPI);
         if (!basePNG)
             return failWith(FileError { FileError::Code::missingImage, {} });

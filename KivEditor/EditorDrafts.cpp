@@ -4,6 +4,7 @@
 #include "Platform/ContainedFile.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/ProcessEnd.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,12 @@
 
 EditorDrafts& EditorDrafts::shared()
 {
-    static EditorDrafts* instance = new EditorDrafts([] { return AppSettings::appSupportDirectory(); });
+    static EditorDrafts* instance = [] {
+        auto* made = new EditorDrafts([] { return AppSettings::appSupportDirectory(); });
+        // Never destroyed: the drafts on their way are finished before the process ends.
+        ProcessEnd::add(ProcessEnd::Stage::writes, [made] { made->flush(); });
+        return made;
+    }();
     return *instance;
 }
 

@@ -25,6 +25,12 @@ public:
     // `onlyFrom`, at that path). False when nothing was linked: the caller encodes.
     bool link(const QImage& image, double dpi, const QString& target, unsigned int mode,
         const std::optional<QString>& onlyFrom = std::nullopt);
+    // Copies a file known to hold `image` at `dpi`, whatever its permissions and file system, to
+    // `target` (a new file with the permissions `mode`, synced to the disk), where no link may be
+    // made: a private draft of a document the user keeps, or a capture saved as a document. The
+    // bytes cost a few milliseconds to copy where a 4K image takes a few hundred to encode. False
+    // when nothing was copied: the caller encodes.
+    bool copy(const QImage& image, double dpi, const QString& target, unsigned int mode);
     void clear();
 
 private:

@@ -1,5 +1,7 @@
 #include "MainQueue.h"
 
+#include "ProcessEnd.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QRunnable>
@@ -178,6 +180,8 @@ QThreadPool& pool()
         auto* created = new QThreadPool;
         created->setObjectName(QStringLiteral("app.olvenna.vantle.global"));
         created->setMaxThreadCount(QThreadPool::globalInstance()->maxThreadCount());
+        // Its tasks finish before the process ends, whichever way it ends.
+        ProcessEnd::add(ProcessEnd::Stage::workers, [created] { created->waitForDone(); });
         return created;
     }();
     // Post routines run once per application and are then forgotten: hook each new one.

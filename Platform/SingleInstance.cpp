@@ -186,15 +186,21 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
+    stopServing();
+    if (lockDescriptor >= 0)
+        ::close(lockDescriptor);
+}
+
+void SingleInstance::stopServing()
+{
     // Closing the server removes the socket file; the lock is still ours at that moment.
     if (server)
         server->close();
     if (listenDescriptor >= 0) {
         ::unlink(QFile::encodeName(socketPath).constData());
         ::close(listenDescriptor);
+        listenDescriptor = -1;
     }
-    if (lockDescriptor >= 0)
-        ::close(lockDescriptor);
 }
 
 SingleInstance::Role SingleInstance::start(const QList<QUrl>& urls)

@@ -58,6 +58,9 @@ public:
     // Accepts later launches on the socket start() made; needs the application object.
     void serve();
     bool isListening() const;
+    // Stops accepting later launches and removes the socket file, as the destructor does; the lock
+    // stays held until the object or the process goes.
+    void stopServing();
 
     // The links and files named by program arguments: vantle:// and other links as they stand,
     // anything else as a file path relative to `workingDirectory`. Options ("-x") are skipped.

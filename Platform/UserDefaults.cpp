@@ -1,5 +1,6 @@
 #include "UserDefaults.h"
 
+#include "ProcessEnd.h"
 #include "StandardFolders.h"
 #include "UserDefaultsState.h"
 
@@ -7,16 +8,27 @@
 
 namespace {
 
-std::unique_ptr<UserDefaults>& standardStore()
-{
-    static std::unique_ptr<UserDefaults> store;
-    return store;
-}
-
 QMutex& standardMutex()
 {
     static QMutex mutex;
     return mutex;
+}
+
+std::unique_ptr<UserDefaults>& standardStore()
+{
+    static std::unique_ptr<UserDefaults> store;
+    // What is stored without a write reaches the disk however the process ends, as the store's
+    // end writes it in the ordinary exit.
+    static const bool finished = [] {
+        ProcessEnd::add(ProcessEnd::Stage::writes, [] {
+            QMutexLocker lock(&standardMutex());
+            if (standardStore())
+                standardStore()->flush();
+        });
+        return true;
+    }();
+    Q_UNUSED(finished);
+    return store;
 }
 
 } // namespace

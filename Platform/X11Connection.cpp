@@ -109,4 +109,15 @@ bool hasExtension(const char* name)
     return reply && reply->present;
 }
 
+bool selectionHasOwner(const char* selection)
+{
+    xcb_connection_t* c = connection();
+    const uint32_t name = atom(selection);
+    if (!c || name == 0)
+        return false;
+    const Reply<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, name), nullptr));
+    return reply && reply->owner != XCB_NONE;
+}
+
 } // namespace X11Connection

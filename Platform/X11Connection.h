@@ -27,6 +27,8 @@ QByteArray atomName(uint32_t atom);
 void sync();
 // Whether the server offers the extension of that name.
 bool hasExtension(const char* name);
+// Whether some client owns the selection of that name (false when unavailable).
+bool selectionHasOwner(const char* selection);
 
 // Replies and errors of XCB are malloc'ed; this frees them.
 struct FreeDeleter {

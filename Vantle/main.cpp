@@ -4,7 +4,9 @@
 #include "KivShell/Support/ProductLinks.h"
 #include "Platform/MainQueue.h"
 #include "Platform/PrivateTemp.h"
+#include "Platform/ProcessEnd.h"
 #include "Platform/SingleInstance.h"
+#include "Platform/X11Connection.h"
 #include "Platform/X11LeftoverKeys.h"
 #include "Vantle/ActivationPolicy.h"
 #include "Vantle/AppDelegate.h"
@@ -14,9 +16,11 @@
 #include "Vantle/TerminationSignals.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLoggingCategory>
 #include <QSessionManager>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
@@ -60,6 +64,8 @@ int main(int argc, char** argv)
         // Usage counts go to the share service's "/api/event".
         QString::fromUtf8(BuildInfo::shareServiceURL),
     });
+    // The tasks on the application's workers finish before the process ends.
+    ProcessEnd::add(ProcessEnd::Stage::workers, [] { QThreadPool::globalInstance()->waitForDone(); });
     // Closing the last window leaves Vantle running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     // A window that takes the keyboard while the hotkey that opened it is held ignores those keys
@@ -104,5 +110,18 @@ int main(int argc, char** argv)
                 toast(title, subtitle, KivMood::error);
         });
     });
-    return app.exec();
+    const int status = app.exec();
+    // The user's work is written by now (the saves and the history, in aboutToQuit above), and
+    // what is still on its way finishes in the process end's finishers. Taking the rest apart (the
+    // windows and their shared images, the caches) gives back only memory the system takes back
+    // at once. The ordinary end is kept for the one thing it does for the user: what we put on the
+    // clipboard goes to a clipboard manager as the application goes.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const bool handOverClipboard = (clipboard->ownsClipboard() || clipboard->ownsSelection())
+        && X11Connection::selectionHasOwner("CLIPBOARD_MANAGER");
+    if (!handOverClipboard) {
+        instance.stopServing();
+        ProcessEnd::end(status);
+    }
+    return status;
 }

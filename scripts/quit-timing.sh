@@ -9,6 +9,12 @@
 # With QUIT_PACKAGES=N (needs a picture and python3), N of the editors are saved documents of that
 # picture (3840x2160, 200 annotations each), opened and edited before the captures; the quit then
 # asks whether to save them, and the time runs from the Return that answers Save.
+# With QUIT_SIGNAL=TERM (or INT, HUP) the process is sent that signal with Settings open instead of
+# the menu's Quit, e.g. QUIT_SIGNAL=TERM scripts/quit-timing.sh build/vantle 0.
+# Where the time goes: QUIT_LOG=file keeps the program's log (with QT_MESSAGE_PATTERN='%{time
+# process} %{threadid} %{category}: %{message}' each line has its time), QUIT_TRACE=file records the
+# system calls of every thread from before the answer (strace), QUIT_PERF=file a profile (perf, with
+# call graphs; QUIT_PERF_CALLS=-g takes frame pointers instead of the heavier stack copies).
 set -euo pipefail
 program=$(realpath "${1:-build/vantle}")
 editors=${2:-5}
@@ -91,30 +97,55 @@ done
 [ "$(shots)" -eq $((editors - packages)) ] || { echo "only $(shots) captures opened" >&2; exit 1; }
 sleep 1
 
-# "Quit Vantle" in the front editor's Vantle menu (the window sits at 100,100).
-w=$(xdotool getactivewindow)
-xdotool windowactivate --sync "$w" windowmove --sync "$w" 100 100
-xdotool mousemove 129 128 click 1
-sleep 0.8
-xdotool mousemove 168 219
-sleep 0.3
-if [ "$packages" -gt 0 ]; then
-  # The save prompt: its Return answers Save.
-  xdotool click 1
-  sleep 1.5
-  answer() { xdotool key Return; }
+answered=answer
+if [ -n "${QUIT_SIGNAL:-}" ]; then
+  answered=signal
+  # The system asks instead (the end of the session, a service manager): Settings open, then the
+  # signal; the time runs from the signal.
+  "$program" "vantle://settings"
+  for _ in $(seq 200); do xdotool search --onlyvisible --name 'Settings|Cài đặt' >/dev/null 2>&1 && break; sleep 0.05; done
+  sleep 1
+  answer() { kill -s "$QUIT_SIGNAL" "$pid"; }
 else
-  answer() { xdotool click 1; }
+  # "Quit Vantle" in the front editor's Vantle menu (the window sits at 100,100).
+  w=$(xdotool getactivewindow)
+  xdotool windowactivate --sync "$w" windowmove --sync "$w" 100 100
+  xdotool mousemove 129 128 click 1
+  sleep 0.8
+  xdotool mousemove 168 219
+  sleep 0.3
+  if [ "$packages" -gt 0 ]; then
+    # The save prompt: its Return answers Save.
+    xdotool click 1
+    sleep 1.5
+    answer() { xdotool key Return; }
+  else
+    answer() { xdotool click 1; }
+  fi
 fi
 load=$(uptime | sed 's/.*load average: //')
+tracer=
+if [ -n "${QUIT_TRACE:-}" ]; then
+  strace -f -tt -T -p "$pid" -o "$QUIT_TRACE" 2>/dev/null &
+  tracer=$!
+  sleep 1
+elif [ -n "${QUIT_PERF:-}" ]; then
+  perf record -q -F 4000 ${QUIT_PERF_CALLS:---call-graph dwarf,16384} -p "$pid" -o "$QUIT_PERF" 2>/dev/null &
+  tracer=$!
+  sleep 1
+fi
+# The memory the process gives back as it ends: most of what its end costs the system.
+memory=$(awk '/^(RssAnon|RssShmem):/ {printf "%s%s %d MB", sep, $1, $2 / 1024; sep = ", "}' "/proc/$pid/status")
 start_ns=$(date +%s%N)
 answer
 while kill -0 "$pid" 2>/dev/null; do sleep 0.002; done
 end_ns=$(date +%s%N)
 wait "$pid" 2>/dev/null || true
 pid=
-echo "quit with $editors editors ($packages documents saved): process ended $(((end_ns - start_ns) / 1000000)) ms after the click (load $load)"
+if [ -n "$tracer" ]; then wait "$tracer" 2>/dev/null || true; fi
+echo "${QUIT_SIGNAL:+SIG$QUIT_SIGNAL, }quit with $editors editors ($packages documents saved): process ended $(((end_ns - start_ns) / 1000000)) ms after the $answered (load $load; $memory)"
 grep -h "quit:" "$root/log.txt" || true
+if [ -n "${QUIT_LOG:-}" ]; then cp "$root/log.txt" "$QUIT_LOG"; fi
 
 # The next launch files what the quit left; every capture is then in the history.
 start

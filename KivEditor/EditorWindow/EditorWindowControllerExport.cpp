@@ -8,6 +8,7 @@
 #include "KivKit/Runtime/ForegroundWork.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/MainQueue.h"
+#include "Platform/ProcessEnd.h"
 #include "Platform/SerialQueue.h"
 #include "Platform/ThreadPolicy.h"
 
@@ -69,6 +70,8 @@ SerialQueue& EditorWindowController::exportQueue()
     // the queue's thread never takes the GUI thread's core when it is handed a job.
     static const bool batch = [] {
         queue.async([] { ThreadPolicy::runAsBatch(); });
+        // A file being exported is finished before the process ends.
+        ProcessEnd::add(ProcessEnd::Stage::writes, [] { queue.flush(); });
         return true;
     }();
     Q_UNUSED(batch);

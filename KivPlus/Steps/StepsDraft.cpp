@@ -5,6 +5,7 @@
 #include "Platform/ContainedFile.h"
 #include "Platform/Log.h"
 #include "Platform/OutsideFile.h"
+#include "Platform/ProcessEnd.h"
 #include "Platform/SerialQueue.h"
 
 #include <QDir>
@@ -86,7 +87,13 @@ StepsDraft::StepsDraft(const QString& directory)
     : state(std::make_shared<Shared>())
 {
     state->directory = QDir::cleanPath(directory);
-    queueHolder = std::make_unique<StepsDraftLocal::QueueHolder>();
+    queueHolder = std::make_shared<StepsDraftLocal::QueueHolder>();
+    // The steps on their way to the draft are written before the process ends, as the destructor
+    // would write them.
+    ProcessEnd::add(ProcessEnd::Stage::writes, [held = std::weak_ptr(queueHolder)] {
+        if (const auto holder = held.lock())
+            holder->queue.flush();
+    });
     // A write cut off by a crash leaves its staging folder beside the draft.
     const QFileInfo info(state->directory);
     const QDir parent = info.dir();

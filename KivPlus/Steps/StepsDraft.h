@@ -70,5 +70,5 @@ private:
 
     std::shared_ptr<Shared> state;
     // Declared after the state: it ends its jobs while the state still exists.
-    std::unique_ptr<StepsDraftLocal::QueueHolder> queueHolder;
+    std::shared_ptr<StepsDraftLocal::QueueHolder> queueHolder;
 };

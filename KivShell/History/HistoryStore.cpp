@@ -15,6 +15,7 @@
 #include "Platform/NotificationCenter.h"
 #include "Platform/Numbers.h"
 #include "Platform/PrivateTemp.h"
+#include "Platform/ProcessEnd.h"
 #include "Platform/StandardFolders.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,11 @@ HistoryStore& HistoryStore::shared()
         // the session all return from main): a shot finished while the application went away
         // still reaches an open database.
         std::atexit(&HistoryStore::closeSharedConnections);
+        // A quick end runs neither: it finishes the queued work and closes the connections itself.
+        ProcessEnd::add(ProcessEnd::Stage::stores, [] {
+            finishSharedWork();
+            closeSharedConnections();
+        });
     });
     return *sharedInstance;
 }

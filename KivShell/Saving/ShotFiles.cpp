@@ -12,6 +12,7 @@
 #include "KivKit/Shot/ShotNames.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
+#include "Platform/ProcessEnd.h"
 #include "Platform/SerialQueue.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,7 @@ SerialQueue& queue()
         // A save under way when the application quits is finished, not cut off.
         if (QCoreApplication::instance())
             qAddPostRoutine([] { queue().flush(); });
+        ProcessEnd::add(ProcessEnd::Stage::writes, [created] { created->flush(); });
         return created;
     }();
     return *instance;

@@ -1,6 +1,7 @@
 // A package's base is linked from one written before only when that file still holds exactly the
 // same pixels, with the permissions the new package asks for, and never shared between two of the
-// user's own files.
+// user's own files; where no link may be made, the same file untouched is copied rather than the
+// pixels encoded again.
 #include "KivEditor/EncodedBaseFiles.h"
 
 #include "KivEditor/EditorDocument.h"
@@ -171,5 +172,87 @@ TEST(EncodedBaseFilesTest, ABaseIsLinkedOnlyWhereTheSameFileStillHoldsTheSamePix
         EXPECT_EQ(inodeOf(second + QStringLiteral("/base.png")) == firstBase, c.linked);
         // Linked or written anew, the package holds the pixels it was given.
         EXPECT_EQ(baseRead(second), asDrawn(next.base));
+    }
+}
+
+TEST(EncodedBaseFilesTest, WhereNoLinkMayBeMadeTheSameFileIsCopiedWithTheNewPermissions)
+{
+    using namespace EncodedBaseFilesTestLocal;
+    struct Case {
+        const char* name;
+        Permissions firstPermissions;
+        Permissions secondPermissions;
+        // Done to the first package's base after it was remembered, before the second write.
+        std::function<void(const QString& firstBase)> meanwhile;
+        bool copied;
+    };
+    const auto nothing = [](const QString&) {};
+    const Case cases[] = {
+        { "a private draft of a user's document", Permissions::standard, Permissions::ownerOnly, nothing,
+            true },
+        { "a capture saved as a user's document", Permissions::ownerOnly, Permissions::standard, nothing,
+            true },
+        { "a user's document saved to a second place", Permissions::standard, Permissions::standard, nothing,
+            true },
+        { "the file written over in place meanwhile", Permissions::standard, Permissions::ownerOnly,
+            [](const QString& firstBase) {
+                QFile file(firstBase);
+                ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                file.seek(file.size() - 1);
+                file.write("!");
+            },
+            false },
+        { "a pipe put in its place meanwhile (never waited at)", Permissions::standard,
+            Permissions::ownerOnly,
+            [](const QString& firstBase) {
+                ASSERT_TRUE(QFile::remove(firstBase));
+                ASSERT_EQ(::mkfifo(QFile::encodeName(firstBase).constData(), 0600), 0);
+            },
+            false },
+        { "the file cut short meanwhile", Permissions::standard, Permissions::ownerOnly,
+            [](const QString& firstBase) {
+                ASSERT_EQ(::truncate(QFile::encodeName(firstBase).constData(), 100), 0);
+            },
+            false },
+    };
+    unsigned seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EncodedBaseFiles::shared().clear();
+        QTemporaryDir folder;
+        const QString first = folder.filePath(QStringLiteral("first.vantle"));
+        const QString second = folder.filePath(QStringLiteral("second.vantle"));
+        const QImage base = noise(seed++);
+        ASSERT_FALSE(EditorDocument::writePackage(snapshotOf(base), first, c.firstPermissions));
+        // A base encoded by another program (as a document made elsewhere holds): a copy keeps its
+        // bytes, where an encode would give this program's own.
+        const QString firstBase = first + QStringLiteral("/base.png");
+        QImage marked = base;
+        marked.setDotsPerMeterX(qRound(144 / 0.0254));
+        marked.setDotsPerMeterY(qRound(144 / 0.0254));
+        marked.setText(QStringLiteral("Software"), QStringLiteral("elsewhere"));
+        ASSERT_TRUE(QFile::remove(firstBase));
+        ASSERT_TRUE(marked.save(firstBase, "PNG", 0));
+        ASSERT_EQ(::chmod(QFile::encodeName(firstBase).constData(),
+                      c.firstPermissions == Permissions::ownerOnly ? 0600 : AtomicFile::usualFileMode()),
+            0);
+        EncodedBaseFiles::shared().remember(base, 144, firstBase);
+        QFile original(firstBase);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray originalBytes = original.readAll();
+        original.close();
+        c.meanwhile(firstBase);
+
+        ASSERT_FALSE(EditorDocument::writePackage(snapshotOf(base), second, c.secondPermissions));
+        const QString secondBase = second + QStringLiteral("/base.png");
+        QFile written(secondBase);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll() == originalBytes, c.copied);
+        EXPECT_NE(inodeOf(secondBase), inodeOf(firstBase)) << "two files, never one shared";
+        struct stat st { };
+        ASSERT_EQ(::stat(QFile::encodeName(secondBase).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777,
+            c.secondPermissions == Permissions::ownerOnly ? 0600u : AtomicFile::usualFileMode());
+        EXPECT_EQ(baseRead(second), base.convertToFormat(QImage::Format_RGB32));
     }
 }

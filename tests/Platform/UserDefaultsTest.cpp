@@ -1,5 +1,7 @@
 #include "Platform/UserDefaults.h"
 
+#include "Platform/ProcessEnd.h"
+
 #include "HostileFiles.h"
 #include "SmallDisk.h"
 #include "TestSupport.h"
@@ -13,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -252,6 +255,24 @@ TEST_F(UserDefaultsTest, ADeferredValueReachesTheFileWithTheNextWrite)
     UserDefaults store(path());
     EXPECT_FALSE(store.setObjectDeferred("mode", QVariant::fromValue(QPoint(1, 2))));
     EXPECT_EQ(store.stringValue("mode"), QStringLiteral("info"));
+}
+
+TEST_F(UserDefaultsTest, ADeferredValueOfTheStandardStoreReachesTheFileWhenTheProcessEndsQuickly)
+{
+    // Whatever this process added to its end before is done with here, not in the child.
+    ProcessEnd::finish();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        UserDefaults::setStandardFile(path());
+        UserDefaults::standard().setString("mode", "text");
+        UserDefaults::standard().setObjectDeferred("mode", QStringLiteral("info"));
+        ProcessEnd::end(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(UserDefaults(path()).stringValue("mode"), QStringLiteral("info"));
 }
 
 // A write of the same key, or its removal, wins over a deferred value, also after a reload.
