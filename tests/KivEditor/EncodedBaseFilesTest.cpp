@@ -253,6 +253,6 @@ TEST(EncodedBaseFilesTest, WhereNoLinkMayBeMadeTheSameFileIsCopiedWithTheNewPerm
         ASSERT_EQ(::stat(QFile::encodeName(secondBase).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777,
             c.secondPermissions == Permissions::ownerOnly ? 0600u : AtomicFile::usualFileMode());
-        EXPECT_EQ(baseRead(second), base.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(baseRead(second), asDrawn(base));
     }
 }
