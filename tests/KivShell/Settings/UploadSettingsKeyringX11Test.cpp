@@ -51,6 +51,11 @@ qint64 queuedMs()
     return fields.size() >= 2 ? fields[1].toLongLong() / 1'000'000 : 0;
 }
 
+// A keyring call on the GUI thread stalls it for as long as the keyring takes: the silent keyring
+// (3 s), the prompt held on the screen (1.5 s). A turn that long is that fault; shorter ones are a
+// cold or busy machine (the first paint of the page, fonts read from the disk) and say nothing.
+constexpr qint64 longestTurnMs = 1000;
+
 struct Turns {
     bool reached = false;
     // The longest turn of the event loop.
@@ -108,6 +113,7 @@ private:
 // and went.
 bool cancelKeyringPrompt()
 {
+    constexpr auto promptHeld = std::chrono::milliseconds(1500);
     bool seen = false;
     for (int attempt = 0; attempt < 120; ++attempt) {
         QProcess find;
@@ -119,6 +125,10 @@ bool cancelKeyringPrompt()
         if (shown.isEmpty() && seen)
             return true;
         if (!shown.isEmpty()) {
+            // Held on the screen a while first: a keyring call made on the GUI thread would stall
+            // it for all that time, far beyond any turn a busy machine makes.
+            if (!seen)
+                std::this_thread::sleep_for(promptHeld);
             seen = true;
             QProcess::execute(QStringLiteral("xdotool"),
                 { QStringLiteral("windowactivate"), QStringLiteral("--sync"),
@@ -229,7 +239,7 @@ TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysW
         = runUntil([&] { return page.secretNote()->text().contains(QStringLiteral("stays in this field")); },
             std::chrono::seconds(8));
     ASSERT_TRUE(answer.reached) << page.secretNote()->text().toStdString();
-    EXPECT_LE(std::max(typing.longestMs, answer.longestMs), 50) << "the GUI thread stalled";
+    EXPECT_LT(std::max(typing.longestMs, answer.longestMs), longestTurnMs) << "the GUI thread stalled";
 
     EXPECT_TRUE(page.secretNote()->text().startsWith(QString::fromUtf8(GetParam().says)))
         << page.secretNote()->text().toStdString();
@@ -306,7 +316,7 @@ TEST(UploadSettingsRealKeyringX11Test, CancellingTheNewKeyringPromptKeepsTheGuiA
         },
         std::chrono::seconds(40));
     ASSERT_TRUE(answer.reached && hand.succeeded()) << page.secretNote()->text().toStdString();
-    EXPECT_LE(answer.longestMs, 50) << "the GUI thread stalled";
+    EXPECT_LT(answer.longestMs, longestTurnMs) << "the GUI thread stalled";
     EXPECT_TRUE(page.secretNote()->text().startsWith(QStringLiteral("The keyring was not unlocked")))
         << page.secretNote()->text().toStdString();
     EXPECT_EQ(page.secretField()->text(), QStringLiteral("wJalrXUtnFEMI")) << "the typed secret is kept";
