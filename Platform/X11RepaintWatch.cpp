@@ -110,6 +110,8 @@ struct X11RepaintWatch::State {
     QSet<xcb_window_t> frames;
     QRegion afterFrames;
     QList<xcb_window_t> watchedFrames;
+    // The windows whose frames were looked for (a few round trips each, on the grab's way).
+    QSet<quint64> lookedAt;
     int framesShown = 0;
     std::chrono::steady_clock::time_point uncoveredAt;
     std::chrono::steady_clock::time_point lastDrawn;
@@ -166,6 +168,9 @@ struct X11RepaintWatch::State {
     void watchFrames(const QList<quint64>& windows)
     {
         for (const quint64 window : windows) {
+            if (lookedAt.contains(window))
+                continue;
+            lookedAt.insert(window);
             const xcb_window_t frame = frameAround(connection, static_cast<xcb_window_t>(window));
             if (frame == XCB_NONE || watchedFrames.contains(frame))
                 continue;
