@@ -118,6 +118,8 @@ void uncover(const QList<X11WindowList::DesktopWindow>& desktop, const QSet<quin
     }
     if (!watch)
         watch = X11RepaintWatch::start();
+    if (watch)
+        watch->leaving(leaving.values());
     takeOff();
     // The unmapping must have reached the server before the watch marks what it drew itself.
     X11Connection::sync();

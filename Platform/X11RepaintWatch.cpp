@@ -110,6 +110,8 @@ struct X11RepaintWatch::State {
     QSet<xcb_window_t> frames;
     QRegion afterFrames;
     QList<xcb_window_t> watchedFrames;
+    // The windows whose frames were looked for (a few round trips each, on the grab's way).
+    QSet<quint64> lookedAt;
     int framesShown = 0;
     std::chrono::steady_clock::time_point uncoveredAt;
     std::chrono::steady_clock::time_point lastDrawn;
@@ -161,12 +163,14 @@ struct X11RepaintWatch::State {
 
     void framesLeft() { startCounting(std::exchange(afterFrames, QRegion())); }
 
-    // Starts watching the frames still around `windows`, which have just been unmapped; whether
-    // any is still on the screen.
-    bool watchFrames(const QList<quint64>& windows)
+    // Starts watching the frames still around `windows` (before they are unmapped, or just
+    // after); a frame on the screen is waited for until it leaves.
+    void watchFrames(const QList<quint64>& windows)
     {
-        bool shown = false;
         for (const quint64 window : windows) {
+            if (lookedAt.contains(window))
+                continue;
+            lookedAt.insert(window);
             const xcb_window_t frame = frameAround(connection, static_cast<xcb_window_t>(window));
             if (frame == XCB_NONE || watchedFrames.contains(frame))
                 continue;
@@ -180,10 +184,8 @@ struct X11RepaintWatch::State {
             if (attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
                 frames.insert(frame);
                 ++framesShown;
-                shown = true;
             }
         }
-        return shown;
     }
 };
 
@@ -229,12 +231,20 @@ X11RepaintWatch::~X11RepaintWatch()
     link().inUse = false;
 }
 
+void X11RepaintWatch::leaving(const QList<quint64>& windows)
+{
+    state->watchFrames(windows);
+}
+
 void X11RepaintWatch::uncovered(const QRegion& expected, bool composited, const QList<quint64>& left)
 {
     // (With a compositing manager the screen only changes when it draws.)
     state->composited = composited;
     state->uncoveredAt = std::chrono::steady_clock::now();
-    if (state->watchFrames(left))
+    // A frame watched before its window went and taken away since is still in `frames`: its leaving
+    // is among the events not read yet, after what was drawn while it was up.
+    state->watchFrames(left);
+    if (!state->frames.isEmpty())
         state->afterFrames += expected;
     else
         state->startCounting(expected);
@@ -248,7 +258,12 @@ X11RepaintWatch::Outcome X11RepaintWatch::wait(
     xcb_connection_t* c = state->connection;
     const Clock::time_point deadline = state->uncoveredAt + cap;
     const auto drawn = [&] { return state->missing.isEmpty() && state->frames.isEmpty(); };
-    const auto settled = [&] { return drawn() && Clock::now() - state->lastDrawn >= quiet; };
+    // A program may draw an area in steps (its background, then what is on it): the quiet time
+    // lets it finish. Nothing to draw needs none, and neither does a compositing manager's drawing.
+    const auto quietFor = [&] {
+        return state->expected.isEmpty() || state->composited ? std::chrono::milliseconds(0) : quiet;
+    };
+    const auto settled = [&] { return drawn() && Clock::now() - state->lastDrawn >= quietFor(); };
     // A program that draws answers its exposures at once; one that has not begun by then (hung,
     // busy, or one that leaves its window to the background the server painted) is not waited for.
     const auto unanswered = [&] {
@@ -265,7 +280,7 @@ X11RepaintWatch::Outcome X11RepaintWatch::wait(
         if (!event) {
             if (xcb_connection_has_error(c))
                 break;
-            Clock::time_point until = drawn() ? std::min(deadline, state->lastDrawn + quiet) : deadline;
+            Clock::time_point until = drawn() ? std::min(deadline, state->lastDrawn + quietFor()) : deadline;
             if (state->drawings == 0 && state->askedAt)
                 until = std::min(until, *state->askedAt + answer);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());

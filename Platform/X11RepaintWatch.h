@@ -34,13 +34,19 @@ public:
     static std::unique_ptr<X11RepaintWatch> start();
     ~X11RepaintWatch();
 
+    // `windows`: about to be unmapped. Their window manager's frames are watched from before they
+    // go, so that what the compositing manager drew while a frame was still up is told apart from
+    // what it drew once the frame had gone, however soon the manager takes the frame away.
+    void leaving(const QList<quint64>& windows);
     // `expected`: the root-pixel area that other windows (or the compositing manager) must draw
     // again; `left`: the windows just unmapped. A window that the window manager keeps in a frame
     // of its own leaves its last picture on the screen, in the frame, until the manager takes the
     // frame away as well: the area counts as uncovered from then. A second call adds its area to
     // the first's.
     void uncovered(const QRegion& expected, bool composited, const QList<quint64>& left);
-    // Waits until the expected area has been drawn and nothing more was drawn in it for `quiet`,
+    // Waits until the expected area has been drawn and nothing more was drawn in it for `quiet`
+    // (not at all with nothing to draw, nor on a composited screen: the compositing manager draws
+    // each picture whole, from what the windows last drew),
     // at most until `cap` after the latest uncovered(), and no longer than `answer` after the
     // programs were sent their exposures when none of them has drawn anything by then.
     Outcome wait(

@@ -54,13 +54,16 @@ QImage screenImage(bool photo, QSize size)
 // The picture the shots are taken of, full screen, drawn by this process (another program to Vantle).
 class Scene : public QWidget {
 public:
-    // `onTop`: above every other window; else a window of the program opened later covers part of it.
+    // `onTop`: above every other window; else below them all, and the program's windows cover part of it.
     void show(bool photo, bool onTop = true)
     {
         QScreen* screen = QGuiApplication::primaryScreen();
         picture = screenImage(photo, screen->size());
         hide();
-        setWindowFlags(onTop ? Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::FramelessWindowHint);
+        // Below every other window otherwise: the window manager maps a window opened from the
+        // background (Home, from a second launch) under the focused one.
+        setWindowFlags(
+            Qt::FramelessWindowHint | (onTop ? Qt::WindowStaysOnTopHint : Qt::WindowStaysOnBottomHint));
         setGeometry(screen->geometry());
         QWidget::show();
         raise();
@@ -184,17 +187,6 @@ public:
         return true;
     }
 
-    // Opens the link once: the windows opened so far stay open for the later rows.
-    bool opened(int step, const QString& link)
-    {
-        if (openedSteps >= step)
-            return true;
-        if (!open(link))
-            return false;
-        openedSteps = step;
-        return true;
-    }
-
     static void wait(int milliseconds)
     {
         QElapsedTimer timer;
@@ -207,7 +199,6 @@ private:
     QTemporaryDir home;
     QString shots;
     QProcess process;
-    int openedSteps = 0;
 };
 
 RunningApp* app()
@@ -256,11 +247,13 @@ void vantleHotkeyToFile(benchmark::State& state)
     }
     // range(1): a window of ours stays open meanwhile, 1 Settings, 2 Settings and Home (a window
     // of ours on screen must cost the shot nothing).
-    if (state.range(1) >= 1 && !running->opened(1, QStringLiteral("vantle://settings"))) {
+    // Opened again on every row: the scene shown anew for the row went above the windows of the
+    // rows before.
+    if (state.range(1) >= 1 && !running->open(QStringLiteral("vantle://settings"))) {
         state.SkipWithError("Settings did not open");
         return;
     }
-    if (state.range(1) >= 2 && !running->opened(2, QString())) {
+    if (state.range(1) >= 2 && !running->open(QString())) {
         state.SkipWithError("Home did not open");
         return;
     }

@@ -1,6 +1,7 @@
 // Windows of ours leaving the screen on a real X server: a grab right after the overlay closed waits
 // for the windows it uncovered to draw that area again, and no longer than they need; a grab that
 // hides a window waits for the window manager to take its frame away; each says what it waited for.
+#include "Platform/X11Connection.h"
 #include "Platform/X11OwnWindows.h"
 #include "Platform/X11RepaintWatch.h"
 #include "Platform/X11ScreenSource.h"
@@ -239,6 +240,12 @@ public:
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
 
+    void leaveNow()
+    {
+        xcb_unmap_window(c, frame);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
     // Takes the frame off the screen `after` from now, as the manager does once it has seen the
     // window go.
     void leaveAfter(std::chrono::milliseconds after)
@@ -290,6 +297,137 @@ TEST(X11OwnWindowsX11Test, AGrabWaitsForTheWindowManagerToTakeAHiddenWindowsFram
     EXPECT_TRUE(waited.contains(QLatin1String("1 window manager frames to leave"))) << waited.toStdString();
     EXPECT_TRUE(waited.endsWith(QLatin1String("all drawn"))) << waited.toStdString();
     X11OwnWindows::restore();
+}
+
+// A window without a background, above the others: the server fills nothing in it when what
+// covered it leaves.
+class UnfilledWindow {
+public:
+    explicit UnfilledWindow(const QRect& geometry)
+    {
+        c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        window = xcb_generate_id(c);
+        const uint32_t values[] = { XCB_BACK_PIXMAP_NONE, 1 };
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<int16_t>(geometry.x()),
+            static_cast<int16_t>(geometry.y()), static_cast<uint16_t>(geometry.width()),
+            static_cast<uint16_t>(geometry.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+            XCB_CW_BACK_PIXMAP | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(c, window);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    ~UnfilledWindow()
+    {
+        xcb_destroy_window(c, window);
+        xcb_disconnect(c);
+    }
+
+private:
+    xcb_connection_t* c = nullptr;
+    xcb_window_t window = 0;
+};
+
+// A compositing manager as the watch sees it: a client that draws on the root window.
+class FakeCompositor {
+public:
+    FakeCompositor()
+    {
+        c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        root = screen->root;
+        gc = xcb_generate_id(c);
+        const uint32_t values[] = { screen->white_pixel, 1 };
+        // Over the windows on the root, as a compositing manager's picture is.
+        xcb_create_gc(c, gc, root, XCB_GC_FOREGROUND | XCB_GC_SUBWINDOW_MODE, values);
+    }
+    ~FakeCompositor()
+    {
+        xcb_free_gc(c, gc);
+        xcb_disconnect(c);
+    }
+    void draw(const QRect& area)
+    {
+        const xcb_rectangle_t rectangle { static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
+            static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height()) };
+        xcb_poly_fill_rectangle(c, root, gc, 1, &rectangle);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+
+private:
+    xcb_connection_t* c = nullptr;
+    xcb_window_t root = 0;
+    xcb_gcontext_t gc = 0;
+};
+
+// On a composited screen the grab waited a quiet time after every picture, also for nothing to
+// draw; and a picture drawn while a hidden window's frame was still up ended the wait when the
+// window manager had taken the frame away before the watch looked, so the empty frame was shot.
+TEST(X11OwnWindowsX11Test, ACompositedScreenIsWaitedForUntilItsFirstPictureWithoutTheFrame)
+{
+    ASSERT_TRUE(X11ScreenSource::isAvailable());
+    const QRect frameArea(60, 260, 200, 120);
+    // Far longer than any drawing here takes: a wait that ends before it did not wait for it.
+    constexpr auto longQuiet = 2s;
+
+    struct Row {
+        const char* name;
+        QRegion expected;
+        bool composited;
+    };
+    const Row rows[] = {
+        { "nothing to draw again, no compositing", {}, false },
+        { "nothing to draw again, composited", {}, true },
+        { "a composited picture", QRegion(frameArea), true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeCompositor compositor;
+        const std::unique_ptr<X11RepaintWatch> watch = X11RepaintWatch::start();
+        ASSERT_TRUE(watch);
+        watch->uncovered(row.expected, row.composited, {});
+        std::thread draws;
+        if (!row.expected.isEmpty())
+            draws = std::thread([&] { compositor.draw(frameArea); });
+        const X11RepaintWatch::Outcome outcome = watch->wait(5s, longQuiet, 5s);
+        if (draws.joinable())
+            draws.join();
+        EXPECT_TRUE(outcome.complete) << outcome.describe().toStdString();
+        EXPECT_LT(outcome.waitedMs, 1000.0) << outcome.describe().toStdString();
+    }
+
+    // The frame goes before the watch looks at it; the compositing manager has drawn the empty
+    // frame, and draws the screen without it only later. Under the frame a window that the server
+    // never fills, as nothing is filled when a window leaves a composited screen.
+    FakeCompositor compositor;
+    UnfilledWindow under(frameArea.adjusted(-20, -20, 20, 20));
+    SlowFrame frame(frameArea, 0x0000ff);
+    PlainWindow toast(Qt::green, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    toast.setGeometry(frameArea);
+    toast.show();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return toast.windowHandle()->isExposed(); }));
+    frame.adopt(toast.winId(), QPoint(0, 0));
+    const std::unique_ptr<X11RepaintWatch> watch = X11RepaintWatch::start();
+    ASSERT_TRUE(watch);
+    watch->leaving({ toast.winId() });
+    toast.hide();
+    X11Connection::sync();
+    compositor.draw(frameArea); // the empty frame
+    frame.leaveNow();
+    watch->uncovered(QRegion(frameArea), true, { toast.winId() });
+    std::atomic<bool> drawnWithout = false;
+    std::thread later([&] {
+        std::this_thread::sleep_for(30ms);
+        drawnWithout = true;
+        compositor.draw(frameArea);
+    });
+    const X11RepaintWatch::Outcome outcome = watch->wait(5s, longQuiet, 5s);
+    const bool endedAfterThePicture = drawnWithout.load();
+    later.join();
+    EXPECT_TRUE(endedAfterThePicture)
+        << "the wait ended on the picture with the frame: " << outcome.describe().toStdString();
+    EXPECT_TRUE(outcome.complete) << outcome.describe().toStdString();
+    EXPECT_EQ(outcome.frames, 1) << outcome.describe().toStdString();
+    EXPECT_LT(outcome.waitedMs, 1000.0) << outcome.describe().toStdString();
 }
 
 } // namespace
