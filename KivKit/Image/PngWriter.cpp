@@ -1,6 +1,7 @@
 #include "KivKit/Image/PngWriter.h"
 
 #include "Platform/ImageMemory.h"
+#include "Platform/MainQueue.h"
 #include "Platform/ParallelFor.h"
 
 #include "KivKit/Image/PngChunks.h"
@@ -38,8 +39,7 @@ QThreadPool& pool()
 {
     static QThreadPool* workers = [] {
         auto* created = new QThreadPool;
-        // A screen's bands are worked on by these alone (see encode), so one for each core.
-        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
         created->setExpiryTimeout(30000);
         return created;
     }();
@@ -72,8 +72,9 @@ uint8_t* threadRows(size_t rowLength)
     return rows.data();
 }
 
-// Whether a warm-up of the workers is under way.
+// Whether a warm-up of the workers, of the work memory, is under way.
 std::atomic<bool> preparing { false };
+std::atomic<bool> preparingWork { false };
 
 struct Band {
     int firstRow = 0;
@@ -213,34 +214,26 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
         chunkRoom += band.chunkCapacity;
     }
 
-    // A screen's bands are left to the workers, whose memory prepare() faulted in as the capture
-    // began: the caller (a save queue's thread) would fault in its own rows, deflate state and
-    // stack on the first save after start. A small image is not worth the wait for them.
-    const bool callerHelps = !large;
-
     // Filtering: each band converts its rows (and the one above it, which its first row refers to).
-    ParallelFor::run(
-        pool(), bandCount,
-        [&](int i) {
-            Band& band = bands[i];
-            uint8_t* current = threadRows(rowLength);
-            uint8_t* above = current + rowLength;
-            uint8_t* const scratch = above + rowLength;
-            const bool hasAbove = band.firstRow > 0;
-            if (hasAbove)
-                rowBytes(image, band.firstRow - 1, alpha, above);
-            int repeated = 0;
-            for (int r = 0; r < band.rows; ++r) {
-                rowBytes(image, band.firstRow + r, alpha, current);
-                uint8_t* out = band.filtered + size_t(r) * (rowLength + 1);
-                const PngFilter::Filtered filtered = PngFilter::filterRow(
-                    current, (r > 0 || hasAbove) ? above : nullptr, rowLength, bytesPerPixel, out, scratch);
-                repeated += filtered.repeated ? 1 : 0;
-                std::swap(current, above);
-            }
-            band.flat = repeated == band.rows;
-        },
-        callerHelps);
+    ParallelFor::run(pool(), bandCount, [&](int i) {
+        Band& band = bands[i];
+        uint8_t* current = threadRows(rowLength);
+        uint8_t* above = current + rowLength;
+        uint8_t* const scratch = above + rowLength;
+        const bool hasAbove = band.firstRow > 0;
+        if (hasAbove)
+            rowBytes(image, band.firstRow - 1, alpha, above);
+        int repeated = 0;
+        for (int r = 0; r < band.rows; ++r) {
+            rowBytes(image, band.firstRow + r, alpha, current);
+            uint8_t* out = band.filtered + size_t(r) * (rowLength + 1);
+            const PngFilter::Filtered filtered = PngFilter::filterRow(
+                current, (r > 0 || hasAbove) ? above : nullptr, rowLength, bytesPerPixel, out, scratch);
+            repeated += filtered.repeated ? 1 : 0;
+            std::swap(current, above);
+        }
+        band.flat = repeated == band.rows;
+    });
 
     // Bands of nothing but repeated rows compress to the same bytes when they have as many rows
     // and the same byte before them (all the run-length engine reads of what came before): each
@@ -263,36 +256,32 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
 
     // Deflate: each band is one IDAT chunk; the previous band's bytes are its dictionary, the zlib
     // header opens the first one and the joined Adler-32 follows the last in a chunk of its own.
-    ParallelFor::run(
-        pool(), bandCount,
-        [&](int i) {
-            Band& band = bands[i];
-            if (sameAs[i] >= 0)
-                return;
-            PngDeflate::Engine engine = PngDeflate::Engine::zlib;
-            if (options.deflate == Deflate::isal
-                || (options.deflate == Deflate::automatic && !band.flat && PngDeflate::hasIsal()))
-                engine = PngDeflate::Engine::isal;
-            else if (options.deflate == Deflate::automatic && band.flat)
-                engine = PngDeflate::Engine::zlibRuns;
-            size_t header = 0;
-            if (i == 0) {
-                band.chunk[8] = 0x78, band.chunk[9] = 0x01;
-                header = 2;
-            }
-            const Band* previous = i > 0 ? &bands[i - 1] : nullptr;
-            const std::optional<size_t> written
-                = PngDeflate::compress(engine, band.filtered, band.filteredSize,
-                    previous ? previous->filtered : nullptr, previous ? previous->filteredSize : 0,
-                    i == bandCount - 1, band.chunk + 8 + header, band.chunkCapacity - 12 - header);
-            band.adler = PngDeflate::adler32(band.filtered, band.filteredSize);
-            band.ok = written.has_value();
-            if (!band.ok)
-                return;
-            closeChunk(band.chunk, "IDAT", header + *written);
-            band.chunkSize = 12 + header + *written;
-        },
-        callerHelps);
+    ParallelFor::run(pool(), bandCount, [&](int i) {
+        Band& band = bands[i];
+        if (sameAs[i] >= 0)
+            return;
+        PngDeflate::Engine engine = PngDeflate::Engine::zlib;
+        if (options.deflate == Deflate::isal
+            || (options.deflate == Deflate::automatic && !band.flat && PngDeflate::hasIsal()))
+            engine = PngDeflate::Engine::isal;
+        else if (options.deflate == Deflate::automatic && band.flat)
+            engine = PngDeflate::Engine::zlibRuns;
+        size_t header = 0;
+        if (i == 0) {
+            band.chunk[8] = 0x78, band.chunk[9] = 0x01;
+            header = 2;
+        }
+        const Band* previous = i > 0 ? &bands[i - 1] : nullptr;
+        const std::optional<size_t> written = PngDeflate::compress(engine, band.filtered, band.filteredSize,
+            previous ? previous->filtered : nullptr, previous ? previous->filteredSize : 0,
+            i == bandCount - 1, band.chunk + 8 + header, band.chunkCapacity - 12 - header);
+        band.adler = PngDeflate::adler32(band.filtered, band.filteredSize);
+        band.ok = written.has_value();
+        if (!band.ok)
+            return;
+        closeChunk(band.chunk, "IDAT", header + *written);
+        band.chunkSize = 12 + header + *written;
+    });
 
     for (size_t i = 0; i < bands.size(); ++i) {
         if (sameAs[i] >= 0) {
@@ -398,7 +387,7 @@ void PngWriter::prepare(QSize size)
     // second share while another thread stays cold. The threads are made by the first worker, not
     // by the caller (the main thread, as a capture begins).
     const size_t rowLength = size_t(width) * 4;
-    pool().start([rowLength, width, height] {
+    pool().start([rowLength] {
         struct Meeting {
             std::mutex mutex;
             std::condition_variable arrived;
@@ -420,7 +409,13 @@ void PngWriter::prepare(QSize size)
         for (int i = 1; i < workers; ++i)
             pool().start(work);
         work();
-        prepareWork(width, height);
         preparing = false;
     });
+    // Beside the workers' warm-up, not after it: a full-screen grab is saved a few milliseconds on.
+    if (!preparingWork.exchange(true)) {
+        GlobalQueue::async([width, height] {
+            prepareWork(width, height);
+            preparingWork = false;
+        });
+    }
 }
