@@ -35,12 +35,18 @@ double roundHalfAway(double value)
 }
 
 // The widest screen in pixels: the most a shot of this capture can be.
-int widestScreenPixelWidth()
+// In pixels, the screen of the most pixels.
+QSize largestScreenPixelSize()
 {
-    int widest = 0;
-    for (const QScreen* screen : QGuiApplication::screens())
-        widest = std::max(widest, int(std::ceil(screen->geometry().width() * screen->devicePixelRatio())));
-    return widest;
+    QSize largest;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QSize size(int(std::ceil(screen->geometry().width() * ratio)),
+            int(std::ceil(screen->geometry().height() * ratio)));
+        if (qint64(size.width()) * size.height() > qint64(largest.width()) * largest.height())
+            largest = size;
+    }
+    return largest;
 }
 
 } // namespace
@@ -138,7 +144,7 @@ void CaptureController::start(CaptureMode mode, std::optional<ThenAction> then)
     beginCapture();
     // The writer's workers sleep or have ended since the last save: they wake now, while the
     // screen is grabbed or the area chosen, not when the shot waits for its file.
-    PngWriter::prepare(widestScreenPixelWidth());
+    PngWriter::prepare(largestScreenPixelSize());
     const PendingContextPtr pending = gatherContext();
 
     switch (mode) {

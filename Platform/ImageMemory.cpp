@@ -24,6 +24,8 @@ struct Mapping {
     std::size_t length = 0;
     // Made ahead for the next image and not taken yet.
     bool spare = false;
+    // Last taken by a Block (an encoder's work memory) rather than an image.
+    bool block = false;
 };
 
 constexpr std::size_t hugePage = std::size_t(2) << 20;
@@ -52,15 +54,18 @@ bool roomFor(std::size_t length)
     return kept().size() < keptCountLimit && keptTotal() + length <= keptLimit;
 }
 
-bool fits(const Mapping& mapping, std::size_t size)
-{
-    return mapping.length >= size && mapping.length <= 2 * size + hugePage;
-}
-
 // Whole huge pages: the last one of the image is a huge page too.
 std::size_t roundedLength(std::size_t size)
 {
     return (size + hugePage - 1) / hugePage * hugePage;
+}
+
+// At most one huge page more than the size needs: a screen grab taking the encoder's larger work
+// memory (a screen's filtered rows and the room for their deflate) would leave the encoder fresh
+// pages to fault in on the very next save, and a small image would take a screen's memory.
+bool fits(const Mapping& mapping, std::size_t size)
+{
+    return mapping.length >= size && mapping.length <= roundedLength(size) + hugePage;
 }
 
 Mapping map(std::size_t length)
@@ -149,9 +154,8 @@ void advise(void* data, std::size_t size, int advice)
         ::madvise(reinterpret_cast<void*>(from), to - from, advice);
 }
 
-// A kept mapping large enough, yet not more than twice the size (a small image does not take a
-// screen's memory); else a new one.
-Mapping take(std::size_t size)
+// The smallest kept mapping that fits; else a new one.
+Mapping take(std::size_t size, bool forBlock)
 {
     Mapping found;
     {
@@ -170,9 +174,10 @@ Mapping take(std::size_t size)
         }
     }
     if (!found.address)
-        return map(roundedLength(size));
-    // Its last user may have asked for small pages in part of it (see adviseSmallPages).
-    ::madvise(found.address, found.length, MADV_HUGEPAGE);
+        found = map(roundedLength(size));
+    else // Its last user may have asked for small pages in part of it (see adviseSmallPages).
+        ::madvise(found.address, found.length, MADV_HUGEPAGE);
+    found.block = forBlock;
     return found;
 }
 
@@ -217,7 +222,7 @@ QImage image(int width, int height, QImage::Format format)
     if (stride > std::size_t(std::numeric_limits<int>::max()) / 2)
         return {};
     const std::size_t size = stride * std::size_t(height);
-    const Mapping mapping = take(size);
+    const Mapping mapping = take(size, false);
     if (!mapping.address)
         return {};
     planSpare(size);
@@ -269,7 +274,7 @@ bool Block::resize(std::size_t size)
         return true;
     }
     if (!mapping) {
-        const Mapping found = take(size);
+        const Mapping found = take(size, true);
         if (!found.address)
             return false;
         handle = new Mapping(found);
@@ -281,7 +286,8 @@ bool Block::resize(std::size_t size)
             return false;
         if (wanted > mapping->length)
             ::madvise(moved, wanted, MADV_HUGEPAGE);
-        *mapping = { moved, wanted };
+        mapping->address = moved;
+        mapping->length = wanted;
     }
     bytes = static_cast<unsigned char*>(static_cast<Mapping*>(handle)->address);
     length = size;
@@ -296,6 +302,7 @@ QImage Block::toImage(int width, int height, qsizetype bytesPerLine, QImage::For
     QImage made(bytes, width, height, bytesPerLine, format, &ImageMemoryLocal::giveBack, handle);
     if (made.isNull())
         return {};
+    static_cast<ImageMemoryLocal::Mapping*>(handle)->block = false;
     bytes = nullptr;
     length = 0;
     handle = nullptr;
@@ -312,6 +319,19 @@ void adviseSmallPages(void* data, std::size_t size)
     ImageMemoryLocal::advise(data, size, MADV_NOHUGEPAGE);
 }
 
+void faultIn(void* data, std::size_t size)
+{
+#ifdef MADV_POPULATE_WRITE
+    const auto from = (reinterpret_cast<std::uintptr_t>(data) + 4095) / 4096 * 4096;
+    const auto to = (reinterpret_cast<std::uintptr_t>(data) + size) / 4096 * 4096;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 void release()
 {
     release(std::chrono::steady_clock::now());
@@ -324,14 +344,18 @@ void release(std::chrono::steady_clock::time_point now)
     {
         std::lock_guard lock(mutex);
         mappings.swap(kept());
-        auto largest = mappings.begin();
-        for (auto it = mappings.begin(); it != mappings.end(); ++it) {
-            if (it->length > largest->length)
-                largest = it;
-        }
-        if (largest != mappings.end() && now - lastTaken < warmFor) {
-            kept().push_back(*largest);
-            mappings.erase(largest);
+        // The largest image's worth and the largest work memory each: the next capture takes
+        // the one and its save the other.
+        for (const bool block : { false, true }) {
+            auto largest = mappings.end();
+            for (auto it = mappings.begin(); it != mappings.end(); ++it) {
+                if (it->block == block && (largest == mappings.end() || it->length > largest->length))
+                    largest = it;
+            }
+            if (largest != mappings.end() && now - lastTaken < warmFor) {
+                kept().push_back(*largest);
+                mappings.erase(largest);
+            }
         }
     }
     for (const Mapping& mapping : mappings)

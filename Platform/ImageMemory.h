@@ -64,15 +64,20 @@ void adviseHugePages(void* data, std::size_t size);
 // resident for each. Memory taken again asks for huge pages anew.
 void adviseSmallPages(void* data, std::size_t size);
 
+// Faults in the whole pages inside the `size` bytes at `data` in one call, memory the caller owns
+// and is about to fill (a result fresh from the heap, whose pages a trim gave back): one call
+// costs less than a fault for each page. Advice only, like the above.
+void faultIn(void* data, std::size_t size);
+
 // How long after the last image was made the largest image's worth stays kept through a release:
 // long enough for the next capture of a run, not for the quiet after it.
 constexpr std::chrono::seconds warmFor { 5 };
 
 // Gives the kept pages back to the system (with the heap's own trim, after a run of captures),
-// all but the largest image's worth: a grab soon after finds it ready, as it finds the capture
-// path's other warm state. Once no image was made for `warmFor`, that goes back too: an idle
-// program holds no screen's worth of pages, and a fresh screen of huge pages faults in within a
-// few milliseconds.
+// all but the largest image's worth and the largest block's: a grab soon after finds its memory
+// ready, its save the encoder's, as they find the capture path's other warm state. Once no image was made for
+// `warmFor`, that goes back too: an idle program holds no screen's worth of pages, and a fresh screen of huge
+// pages faults in within a few milliseconds.
 void release();
 // The same, as if called at `now` (a point of std::chrono::steady_clock).
 void release(std::chrono::steady_clock::time_point now);

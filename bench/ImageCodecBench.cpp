@@ -9,6 +9,7 @@
 #include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Image/PngWriter.h"
 #include "Platform/ImageMemory.h"
+#include "Platform/MemoryRelief.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -217,15 +218,24 @@ void sizes(benchmark::internal::Benchmark* bench)
 // "save: … encoded" line of the program's log times the same call. first_ms is the process's
 // first encode when this row runs alone (--benchmark_filter=newWriterAfterPause), the cold start
 // of the writer's threads and memory; with `prepared`, each encode follows a capture's warm-up
-// as in the program.
+// as in the program. `trim` gives memory back in the pause as the program's trims after a capture
+// do: 1 the trim soon after (kept memory but the last grab's and save's), 2 the late one
+// (everything), which saves more than a few seconds apart meet.
 void newWriterAfterPause(benchmark::State& state)
 {
     const QImage& source = content(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     const bool prepared = state.range(3) != 0;
+    const int64_t trim = state.range(4);
+    // The program's heap settings, which decide where the file's buffer comes from.
+    MemoryRelief::configure();
     std::vector<double> times;
     for (auto _ : state) {
+        if (trim == 1)
+            MemoryRelief::release();
+        else if (trim == 2)
+            MemoryRelief::releaseAll();
         if (prepared)
-            PngWriter::prepare(source.width());
+            PngWriter::prepare(source.size());
         // The grab a capture takes before its save, while the workers get ready.
         QThread::msleep(20);
         QImage image = ImageMemory::image(source.width(), source.height(), source.format());
@@ -250,10 +260,12 @@ void newWriterAfterPause(benchmark::State& state)
 } // namespace
 
 BENCHMARK(newWriterAfterPause)
-    ->Args({ 0, 1920, 1080, 1 })
-    ->Args({ 0, 1920, 1080, 0 })
-    ->Args({ 0, 3840, 2160, 1 })
-    ->ArgNames({ "kind", "w", "h", "prepared" })
+    ->Args({ 0, 1920, 1080, 1, 0 })
+    ->Args({ 0, 1920, 1080, 1, 1 })
+    ->Args({ 0, 1920, 1080, 1, 2 })
+    ->Args({ 0, 1920, 1080, 0, 0 })
+    ->Args({ 0, 3840, 2160, 1, 0 })
+    ->ArgNames({ "kind", "w", "h", "prepared", "trim" })
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(15);

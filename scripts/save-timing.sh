@@ -9,10 +9,14 @@
 #   screens: "ui-1920x1080 photo-3840x2160" by default (kind-WIDTHxHEIGHT, kind ui or photo).
 #   SAVE_CPUS="6,7" pins the program to those processors (taskset); SAVE_KEEP=1 keeps the logs.
 #   SAVE_PERF=1 records a profile of the program during the saves (perf.data in the work folder).
+#   SAVE_GAP=6 waits that many seconds between saves (1.5 by default): past the trims after a
+#   capture, each save meets the memory given back, as saves a while apart do.
+#   The program's first save is printed apart, as "first:".
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
 count="${2:-10}"
+gap="${SAVE_GAP:-1.5}"
 display="${3:-70}"
 screens="${4:-ui-1920x1080 photo-3840x2160}"
 program="$build/vantle"
@@ -93,12 +97,13 @@ for screen in $screens; do
   # prepares lazily, and a link that comes while it still starts up is turned away.
   for _ in $(seq "$((count + 1))"); do
     "$program" "vantle://grab/fullscreen?then=save" >/dev/null 2>&1 || true
-    sleep 1.5
+    sleep "$gap"
   done
   sleep 2
   stop_perf
   stop_app
-  echo "$screen, $count saves:"
+  echo "$screen, $count saves ${gap} s apart:"
+  { grep -o 'save: queued.*' "$log" || true; } | head -n 1 | sed 's/^/  first: /'
   { grep -o 'save: queued.*' "$log" || true; } | tail -n +2 | sed 's/^/  /'
   { grep -o 'save: queued.*' "$log" || true; } | tail -n +2 | grep -o 'encoded [0-9.]*' | awk '{ print $2 }' |
     sort -n | awk -v s="$screen" '

@@ -1,12 +1,13 @@
 #include "KivKit/Image/PngWriter.h"
 
 #include "Platform/ImageMemory.h"
+#include "Platform/MainQueue.h"
 #include "Platform/ParallelFor.h"
 
+#include "KivKit/Image/PngChunks.h"
 #include "KivKit/Image/PngDeflate.h"
 #include "KivKit/Image/PngFilter.h"
 
-#include <QColorSpace>
 #include <QThread>
 #include <QThreadPool>
 
@@ -45,99 +46,6 @@ QThreadPool& pool()
     return *workers;
 }
 
-void putBigEndian(uint8_t* out, uint32_t value)
-{
-    out[0] = static_cast<uint8_t>(value >> 24);
-    out[1] = static_cast<uint8_t>(value >> 16);
-    out[2] = static_cast<uint8_t>(value >> 8);
-    out[3] = static_cast<uint8_t>(value);
-}
-
-void appendBigEndian(QByteArray& out, uint32_t value)
-{
-    uint8_t bytes[4];
-    putBigEndian(bytes, value);
-    out.append(reinterpret_cast<const char*>(bytes), 4);
-}
-
-// A chunk's length, type, data and CRC.
-void appendChunk(QByteArray& out, const char type[5], const QByteArray& data)
-{
-    appendBigEndian(out, static_cast<uint32_t>(data.size()));
-    const qsizetype typeAt = out.size();
-    out.append(type, 4);
-    out.append(data);
-    const auto* crcFrom = reinterpret_cast<const uint8_t*>(out.constData() + typeAt);
-    appendBigEndian(out, PngDeflate::crc32(0, crcFrom, static_cast<size_t>(out.size() - typeAt)));
-}
-
-bool isLatin1Key(const QString& key)
-{
-    if (key.isEmpty() || key.size() > 79 || key.startsWith(u' ') || key.endsWith(u' '))
-        return false;
-    return std::all_of(key.begin(), key.end(), [](QChar c) {
-        return (c.unicode() >= 32 && c.unicode() <= 126) || (c.unicode() >= 161 && c.unicode() <= 255);
-    });
-}
-
-bool isLatin1Text(const QString& text)
-{
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 255 && c != QChar(0); });
-}
-
-// The chunks before the pixels: colour space, resolution, offset and text, as Qt's writer keeps them.
-void appendMetadata(QByteArray& out, const QImage& image, int dotsPerMeterX, int dotsPerMeterY)
-{
-    const QColorSpace space = image.colorSpace();
-    if (space.isValid()) {
-        const QByteArray profile = space.iccProfile();
-        if (!profile.isEmpty()) {
-            QByteArray compressed;
-            QByteArray data("ICC profile");
-            data.append('\0').append('\0'); // end of name, compression method 0
-            const uint32_t adler = PngDeflate::adler32(
-                reinterpret_cast<const uint8_t*>(profile.constData()), static_cast<size_t>(profile.size()));
-            compressed.append("\x78\x01", 2);
-            if (PngDeflate::compress(PngDeflate::Engine::zlib,
-                    reinterpret_cast<const uint8_t*>(profile.constData()),
-                    static_cast<size_t>(profile.size()), nullptr, 0, true, compressed)) {
-                appendBigEndian(compressed, adler);
-                appendChunk(out, "iCCP", data + compressed);
-            }
-        }
-    }
-    if (dotsPerMeterX > 0 && dotsPerMeterY > 0) {
-        QByteArray phys(9, '\0');
-        putBigEndian(reinterpret_cast<uint8_t*>(phys.data()), static_cast<uint32_t>(dotsPerMeterX));
-        putBigEndian(reinterpret_cast<uint8_t*>(phys.data()) + 4, static_cast<uint32_t>(dotsPerMeterY));
-        phys[8] = 1; // metres
-        appendChunk(out, "pHYs", phys);
-    }
-    if (!image.offset().isNull()) {
-        QByteArray offs(9, '\0');
-        putBigEndian(reinterpret_cast<uint8_t*>(offs.data()), static_cast<uint32_t>(image.offset().x()));
-        putBigEndian(reinterpret_cast<uint8_t*>(offs.data()) + 4, static_cast<uint32_t>(image.offset().y()));
-        offs[8] = 0; // pixels
-        appendChunk(out, "oFFs", offs);
-    }
-    for (const QString& key : image.textKeys()) {
-        const QString value = image.text(key);
-        if (isLatin1Key(key) && isLatin1Text(value)) {
-            appendChunk(out, "tEXt", key.toLatin1() + '\0' + value.toLatin1());
-        } else if (!key.isEmpty()) {
-            // International text: keyword (Latin-1, cut to the limit), no compression, no language.
-            QString keyword = key.left(79);
-            for (QChar& c : keyword) {
-                if (!isLatin1Key(QString(c)))
-                    c = u'_';
-            }
-            QByteArray data = keyword.toLatin1();
-            data.append('\0').append('\0').append('\0').append('\0').append('\0');
-            appendChunk(out, "iTXt", data + value.toUtf8());
-        }
-    }
-}
-
 void rowBytes(const QImage& image, int y, bool alpha, uint8_t* out)
 {
     PngFilter::pixelBytes(
@@ -164,8 +72,9 @@ uint8_t* threadRows(size_t rowLength)
     return rows.data();
 }
 
-// Whether a warm-up of the workers is under way.
+// Whether a warm-up of the workers, of the work memory, is under way.
 std::atomic<bool> preparing { false };
+std::atomic<bool> preparingWork { false };
 
 struct Band {
     int firstRow = 0;
@@ -180,12 +89,37 @@ struct Band {
     bool ok = true;
 };
 
+// Bands of `bandRows` rows down the image's height.
+std::vector<Band> cutBands(int height, int bandRows)
+{
+    const int bandCount = (height + bandRows - 1) / bandRows;
+    std::vector<Band> bands(static_cast<size_t>(bandCount));
+    for (int i = 0; i < bandCount; ++i) {
+        bands[size_t(i)].firstRow = i * bandRows;
+        bands[size_t(i)].rows = std::min(bandRows, height - bands[size_t(i)].firstRow);
+    }
+    return bands;
+}
+
+// Each band's share of the working memory for rows of `rowLength` bytes; the whole of it: the
+// filtered bytes, then room for each band's compressed chunk.
+size_t sizeBands(std::vector<Band>& bands, size_t rowLength)
+{
+    size_t workTotal = 0;
+    for (Band& band : bands) {
+        band.filteredSize = size_t(band.rows) * (rowLength + 1);
+        band.chunkCapacity = 12 + 2 + PngDeflate::bound(band.filteredSize); // chunk frame, zlib header
+        workTotal += band.filteredSize + band.chunkCapacity;
+    }
+    return workTotal;
+}
+
 // A chunk's length, type, data and CRC around the data already at chunk + 8.
 void closeChunk(uint8_t* chunk, const char type[5], size_t dataSize)
 {
-    putBigEndian(chunk, static_cast<uint32_t>(dataSize));
+    PngChunks::putBigEndian(chunk, static_cast<uint32_t>(dataSize));
     std::memcpy(chunk + 4, type, 4);
-    putBigEndian(chunk + 8 + dataSize, PngDeflate::crc32(0, chunk + 4, dataSize + 4));
+    PngChunks::putBigEndian(chunk + 8 + dataSize, PngDeflate::crc32(0, chunk + 4, dataSize + 4));
 }
 
 } // namespace PngWriterLocal
@@ -236,12 +170,8 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
 
     const int bandRows = std::clamp(
         options.bandRows > 0 ? options.bandRows : automaticBandRows(width, height, 4), 1, height);
-    const int bandCount = (height + bandRows - 1) / bandRows;
-    std::vector<Band> bands(static_cast<size_t>(bandCount));
-    for (int i = 0; i < bandCount; ++i) {
-        bands[i].firstRow = i * bandRows;
-        bands[i].rows = std::min(bandRows, height - bands[i].firstRow);
-    }
+    std::vector<Band> bands = cutBands(height, bandRows);
+    const int bandCount = int(bands.size());
 
     // An alpha channel that is opaque everywhere (every screen grab has one) is left out.
     bool alpha = false;
@@ -266,12 +196,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     // more than the filtering itself on some machines (virtual ones above all), and a heap trim
     // between two saves hands the heap's free pages back.
     const size_t filteredTotal = size_t(height) * (rowLength + 1);
-    size_t workTotal = filteredTotal;
-    for (Band& band : bands) {
-        band.filteredSize = size_t(band.rows) * (rowLength + 1);
-        band.chunkCapacity = 12 + 2 + PngDeflate::bound(band.filteredSize); // chunk frame, zlib header
-        workTotal += band.chunkCapacity;
-    }
+    const size_t workTotal = sizeBands(bands, rowLength);
     const bool large = workTotal >= largeWork;
     std::vector<uint8_t> smallWork(large ? 0 : workTotal);
     const ImageMemory::Block largeWorkBlock(large ? workTotal : 0);
@@ -378,20 +303,20 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     QByteArray head;
     head.append("\x89PNG\r\n\x1a\n", 8);
     QByteArray header(13, '\0');
-    putBigEndian(reinterpret_cast<uint8_t*>(header.data()), static_cast<uint32_t>(width));
-    putBigEndian(reinterpret_cast<uint8_t*>(header.data()) + 4, static_cast<uint32_t>(height));
+    PngChunks::putBigEndian(reinterpret_cast<uint8_t*>(header.data()), static_cast<uint32_t>(width));
+    PngChunks::putBigEndian(reinterpret_cast<uint8_t*>(header.data()) + 4, static_cast<uint32_t>(height));
     header[8] = 8; // bits per channel
     header[9] = alpha ? 6 : 2; // RGBA : RGB
     // compression 0, filter method 0, no interlace
-    appendChunk(head, "IHDR", header);
+    PngChunks::appendChunk(head, "IHDR", header);
     const int dotsPerMeter = options.dotsPerMeter;
-    appendMetadata(head, input, dotsPerMeter > 0 ? dotsPerMeter : input.dotsPerMeterX(),
+    PngChunks::appendMetadata(head, input, dotsPerMeter > 0 ? dotsPerMeter : input.dotsPerMeterX(),
         dotsPerMeter > 0 ? dotsPerMeter : input.dotsPerMeterY());
     QByteArray tail;
     QByteArray checksum;
-    appendBigEndian(checksum, adler);
-    appendChunk(tail, "IDAT", checksum);
-    appendChunk(tail, "IEND", QByteArray());
+    PngChunks::appendBigEndian(checksum, adler);
+    PngChunks::appendChunk(tail, "IDAT", checksum);
+    PngChunks::appendChunk(tail, "IEND", QByteArray());
 
     // One buffer for the file, its pages large where it spans them, the chunks copied in side by side.
     std::vector<size_t> at(bands.size());
@@ -403,6 +328,8 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     QByteArray png(qsizetype(total) + tail.size(), Qt::Uninitialized);
     auto* const file = reinterpret_cast<uint8_t*>(png.data());
     ImageMemory::adviseHugePages(file, size_t(png.size()));
+    // A trim since the last save gave the heap's free pages back: fresh pages one fault each.
+    ImageMemory::faultIn(file, size_t(png.size()));
     std::memcpy(file, head.constData(), size_t(head.size()));
     // A screen of text or a desktop compresses to a few hundred kilobytes, which one thread copies
     // sooner than the workers wake up; a photograph's megabytes are copied side by side.
@@ -419,10 +346,41 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     return png;
 }
 
-void PngWriter::prepare(int width)
+namespace PngWriterLocal {
+
+// The working memory an opaque image of that size takes (a grab is opaque), faulted in and left
+// kept for its encode: the memory a trim gave back would be faulted in again while the save
+// waits, a huge page's defragmentation at times among it. Only the start of each band's chunk
+// room, which the deflate fills: a screen of text takes a few kilobytes of each.
+void prepareWork(int width, int height)
+{
+    std::vector<Band> bands = cutBands(height, PngWriter::automaticBandRows(width, height, 4));
+    const size_t rowLength = size_t(width) * 3;
+    const size_t filteredTotal = size_t(height) * (rowLength + 1);
+    const size_t workTotal = sizeBands(bands, rowLength);
+    if (workTotal < largeWork)
+        return;
+    ImageMemory::Block work(workTotal);
+    if (!work.data())
+        return;
+    ImageMemory::adviseSmallPages(work.data() + filteredTotal, workTotal - filteredTotal);
+    ImageMemory::faultIn(work.data(), filteredTotal);
+    constexpr size_t chunkStart = 16 * 1024;
+    uint8_t* chunk = work.data() + filteredTotal;
+    for (const Band& band : bands) {
+        ImageMemory::faultIn(chunk, std::min(chunkStart, band.chunkCapacity));
+        chunk += band.chunkCapacity;
+    }
+}
+
+} // namespace PngWriterLocal
+
+void PngWriter::prepare(QSize size)
 {
     using namespace PngWriterLocal;
-    if (width <= 0 || preparing.exchange(true))
+    const int width = size.width();
+    const int height = size.height();
+    if (width <= 0 || height <= 0 || preparing.exchange(true))
         return;
     // Every worker started (the pool starts the ones that expired) and its working memory faulted
     // in, each on its own thread: the workers wait for one another a moment, so that none takes a
@@ -453,4 +411,11 @@ void PngWriter::prepare(int width)
         work();
         preparing = false;
     });
+    // Beside the workers' warm-up, not after it: a full-screen grab is saved a few milliseconds on.
+    if (!preparingWork.exchange(true)) {
+        GlobalQueue::async([width, height] {
+            prepareWork(width, height);
+            preparingWork = false;
+        });
+    }
 }

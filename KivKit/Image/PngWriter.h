@@ -41,10 +41,11 @@ public:
     // Deeper formats (16-bit or floating-point channels) are left to a writer that keeps them.
     static bool handles(const QImage& image);
 
-    // Readies the workers for an image of that width (a capture is about to be saved): those
+    // Readies the workers for an image of that size (a capture is about to be saved): those
     // that expired are started again and every worker's working memory is faulted in, on the
-    // workers themselves. Returns at once; any thread.
-    static void prepare(int width);
+    // workers themselves, and so is the encode's working memory for the image. Returns at once;
+    // any thread.
+    static void prepare(QSize size);
 
     // Rows per band chosen for an image of that size.
     static int automaticBandRows(int width, int height, int bytesPerPixel);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -54,6 +55,85 @@ TEST(ImageMemoryTest, ImagesAreUsableAndTheirMemoryIsKeptForTheNext)
     ImageMemory::release();
     EXPECT_GE(ImageMemory::keptBytes(), screenBytes);
     EXPECT_LT(ImageMemory::keptBytes(), 2 * screenBytes);
+}
+
+// Kept memory goes to what asks for about its size only. A screen grab must not take the PNG
+// encoder's larger work memory of the last save (a screen's filtered rows and room for their
+// deflate): the next save would fault its work in afresh.
+TEST(ImageMemoryTest, KeptMemoryGoesOnlyToWhatNeedsAboutItsSize)
+{
+    // The encoder's work memory for a 1080p screen without alpha.
+    constexpr size_t screenWork = size_t(1080) * (1920 * 3 + 1) * 2 + 64 * 1024;
+    struct Need {
+        bool block;
+        size_t bytes; // an image of 1920 columns, or a block
+    };
+    struct Row {
+        const char* name;
+        Need kept;
+        Need wanted;
+        bool taken;
+    };
+    const auto image = [](int height) { return Need { false, size_t(1920) * 4 * size_t(height) }; };
+    const auto block = [](size_t bytes) { return Need { true, bytes }; };
+    const Row rows[] = {
+        { "the same screen again", image(1080), image(1080), true },
+        { "a screen a little shorter", image(1080), image(1000), true },
+        { "a screen grab beside the encoder's work", block(screenWork), image(1080), false },
+        { "the encoder's work for the same screen", block(screenWork), block(screenWork), true },
+        { "the encoder's work for half a screen", block(screenWork), block(screenWork / 2), false },
+        { "an area a quarter of the screen", image(1080), image(270), false },
+        { "a screen larger than what is kept", image(1080), image(2160), false },
+    };
+    const auto make = [](const Need& need) {
+        if (need.block)
+            return std::variant<QImage, ImageMemory::Block>(ImageMemory::Block(need.bytes));
+        return std::variant<QImage, ImageMemory::Block>(
+            ImageMemory::image(1920, int(need.bytes / (1920 * 4)), QImage::Format_RGB32));
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ImageMemory::releaseAll();
+        make(row.kept);
+        const size_t kept = ImageMemory::keptBytes();
+        ASSERT_GE(kept, row.kept.bytes);
+        const auto held = make(row.wanted);
+        EXPECT_EQ(ImageMemory::keptBytes(), row.taken ? 0 : kept);
+    }
+    ImageMemory::releaseAll();
+}
+
+// Soon after a capture and its save, a trim keeps the memory of both for the next: the grab's
+// and the encoder's; after a quiet while, nothing.
+TEST(ImageMemoryTest, AReleaseSoonAfterKeepsTheGrabsAndTheSavesMemory)
+{
+    constexpr size_t screenWork = size_t(1080) * (1920 * 3 + 1) * 2 + 64 * 1024;
+    // What each keeps alone, rounded up to whole huge pages.
+    const auto keptAfter = [](const auto& make) {
+        ImageMemory::releaseAll();
+        make();
+        return ImageMemory::keptBytes();
+    };
+    const size_t grabKept = keptAfter([] { (void)ImageMemory::image(1920, 1080, QImage::Format_RGB32); });
+    const size_t workKept = keptAfter([] { (void)ImageMemory::Block(screenWork); });
+    ImageMemory::releaseAll();
+    {
+        QImage grab = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+        QImage smaller = ImageMemory::image(800, 600, QImage::Format_RGB32);
+        ImageMemory::Block work(screenWork);
+        ImageMemory::Block smallerWork(screenWork / 4);
+    }
+    const auto madeAt = std::chrono::steady_clock::now();
+    ImageMemory::release(madeAt);
+    EXPECT_EQ(ImageMemory::keptBytes(), grabKept + workKept);
+    {
+        // Each comes back to what needs it: nothing is mapped afresh.
+        QImage grab = ImageMemory::image(1920, 1080, QImage::Format_RGB32);
+        ImageMemory::Block work(screenWork);
+        EXPECT_EQ(ImageMemory::keptBytes(), 0u);
+    }
+    ImageMemory::release(std::chrono::steady_clock::now() + ImageMemory::warmFor);
+    EXPECT_EQ(ImageMemory::keptBytes(), 0u);
 }
 
 TEST(ImageMemoryTest, KeepsAtMostABoundedAmountAndRefusesImpossibleSizes)

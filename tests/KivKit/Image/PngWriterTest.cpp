@@ -289,7 +289,7 @@ TEST(PngWriterTest, ScreensEncodedAtOnceFromSeveralThreadsRoundTrip)
     }
     threads.emplace_back([&] {
         while (finished < 4) {
-            PngWriter::prepare(3840);
+            PngWriter::prepare(QSize(3840, 2160));
             std::this_thread::yield();
         }
     });
