@@ -87,20 +87,26 @@ void EncodedBaseFiles::remember(const QImage& image, double dpi, const QString& 
         entries.pop_front();
 }
 
+std::vector<EncodedBaseFiles::Entry> EncodedBaseFiles::rememberedFor(
+    const QImage& image, const std::function<bool(const Entry&)>& keep)
+{
+    std::vector<Entry> found;
+    std::lock_guard lock(mutex);
+    const qint64 key = image.cacheKey();
+    for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
+        if (e->imageKey == key && keep(*e))
+            found.push_back(*e);
+    }
+    return found;
+}
+
 bool EncodedBaseFiles::link(const QImage& image, double dpi, const QString& target, unsigned int mode,
     const std::optional<QString>& onlyFrom)
 {
     if (image.isNull())
         return false;
-    std::vector<Entry> candidates;
-    {
-        std::lock_guard lock(mutex);
-        const qint64 key = image.cacheKey();
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-            if (e->imageKey == key && e->dpi == dpi && e->mode == mode && (!onlyFrom || e->path == *onlyFrom))
-                candidates.push_back(*e);
-        }
-    }
+    const std::vector<Entry> candidates = rememberedFor(image,
+        [&](const Entry& e) { return e.dpi == dpi && e.mode == mode && (!onlyFrom || e.path == *onlyFrom); });
     const QByteArray to = QFile::encodeName(target);
     for (const Entry& entry : candidates) {
         if (::link(QFile::encodeName(entry.path).constData(), to.constData()) != 0)
@@ -123,15 +129,7 @@ bool EncodedBaseFiles::copy(const QImage& image, double dpi, const QString& targ
 {
     if (image.isNull())
         return false;
-    std::vector<Entry> candidates;
-    {
-        std::lock_guard lock(mutex);
-        const qint64 key = image.cacheKey();
-        for (auto e = entries.rbegin(); e != entries.rend(); ++e) {
-            if (e->imageKey == key && e->dpi == dpi)
-                candidates.push_back(*e);
-        }
-    }
+    const std::vector<Entry> candidates = rememberedFor(image, [&](const Entry& e) { return e.dpi == dpi; });
     const QByteArray to = QFile::encodeName(target);
     for (const Entry& entry : candidates) {
         // Never waiting at a pipe put in its place: what opened is checked to be the file remembered.

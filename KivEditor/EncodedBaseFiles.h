@@ -3,9 +3,11 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <list>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // The base.png files our packages hold, by the image they encode: the next package of the same
 // image (a draft written again after an edit, the package a quit leaves for the history, the save
@@ -48,6 +50,9 @@ private:
     };
     // Enough for the drafts and documents of every editor open at once; the oldest go first.
     static constexpr size_t capacity = 32;
+    // The files remembered for this very image (newest first) that `keep` accepts.
+    std::vector<Entry> rememberedFor(const QImage& image, const std::function<bool(const Entry&)>& keep);
+
     std::mutex mutex;
     std::list<Entry> entries;
 };
