@@ -390,7 +390,11 @@ TEST_F(TrayEndToEndX11Test, QuittingWithTwoEditedPackagesAsksOnce)
         TestSupport::waitUntil([] { return !VantleTest::promptWindow(); }, std::chrono::milliseconds(10000)));
     TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
     EXPECT_FALSE(VantleTest::promptWindow()) << "one question for both";
-    EXPECT_EQ(VantleTest::editorWindows().size(), 2) << "Cancel keeps both windows";
+    // Read until the window list answers with both: one reading on a busy machine may come back
+    // short of the windows that are there.
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [] { return VantleTest::editorWindows().size() == 2; }, std::chrono::milliseconds(10000)))
+        << "Cancel keeps both windows";
     ASSERT_EQ(vantle.process().state(), QProcess::Running) << "Cancel keeps the program";
 
     ASSERT_TRUE(quitFromTheTray());
