@@ -34,8 +34,7 @@ double roundHalfAway(double value)
     return std::round(value);
 }
 
-// The widest screen in pixels: the most a shot of this capture can be.
-// In pixels, the screen of the most pixels.
+// The size in pixels of the screen with the most pixels: the most a shot of this capture can be.
 QSize largestScreenPixelSize()
 {
     QSize largest;
