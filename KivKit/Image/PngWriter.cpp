@@ -7,19 +7,12 @@
 #include "KivKit/Image/PngChunks.h"
 #include "KivKit/Image/PngDeflate.h"
 #include "KivKit/Image/PngFilter.h"
-
-#include <QThread>
-#include <QThreadPool>
+#include "KivKit/Image/PngWorkers.h"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -33,18 +26,6 @@ constexpr size_t largeWork = size_t(1) << 20;
 
 // From this file size on, the compressed bands are copied into the file on several threads.
 constexpr size_t parallelCopyBytes = size_t(1) << 20;
-
-// The encoder's own workers, so that other users of the global pool never starve a save.
-QThreadPool& pool()
-{
-    static QThreadPool* workers = [] {
-        auto* created = new QThreadPool;
-        created->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
-        created->setExpiryTimeout(30000);
-        return created;
-    }();
-    return *workers;
-}
 
 void rowBytes(const QImage& image, int y, bool alpha, uint8_t* out)
 {
@@ -62,18 +43,7 @@ bool rowsOpaque(const QImage& image, int from, int to)
     return true;
 }
 
-// Three rows of working room for the calling thread, kept for the thread's life like the
-// engines' own.
-uint8_t* threadRows(size_t rowLength)
-{
-    thread_local std::vector<uint8_t> rows;
-    if (rows.size() < 3 * rowLength)
-        rows.resize(3 * rowLength);
-    return rows.data();
-}
-
-// Whether a warm-up of the workers, of the work memory, is under way.
-std::atomic<bool> preparing { false };
+// Whether a warm-up of the work memory is under way.
 std::atomic<bool> preparingWork { false };
 
 struct Band {
@@ -177,7 +147,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     bool alpha = false;
     if (image.hasAlphaChannel()) {
         std::atomic<bool> transparent { false };
-        ParallelFor::run(pool(), bandCount, [&](int i) {
+        ParallelFor::run(PngWorkers::pool(), bandCount, [&](int i) {
             if (!transparent.load(std::memory_order_relaxed)
                 && !rowsOpaque(image, bands[i].firstRow, bands[i].firstRow + bands[i].rows))
                 transparent = true;
@@ -215,9 +185,9 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
     }
 
     // Filtering: each band converts its rows (and the one above it, which its first row refers to).
-    ParallelFor::run(pool(), bandCount, [&](int i) {
+    ParallelFor::run(PngWorkers::pool(), bandCount, [&](int i) {
         Band& band = bands[i];
-        uint8_t* current = threadRows(rowLength);
+        uint8_t* current = PngWorkers::threadRows(rowLength);
         uint8_t* above = current + rowLength;
         uint8_t* const scratch = above + rowLength;
         const bool hasAbove = band.firstRow > 0;
@@ -256,7 +226,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
 
     // Deflate: each band is one IDAT chunk; the previous band's bytes are its dictionary, the zlib
     // header opens the first one and the joined Adler-32 follows the last in a chunk of its own.
-    ParallelFor::run(pool(), bandCount, [&](int i) {
+    ParallelFor::run(PngWorkers::pool(), bandCount, [&](int i) {
         Band& band = bands[i];
         if (sameAs[i] >= 0)
             return;
@@ -340,7 +310,7 @@ std::optional<QByteArray> PngWriter::encode(const QImage& input, const Options& 
         for (int i = 0; i < bandCount; ++i)
             copyBand(i);
     } else {
-        ParallelFor::run(pool(), bandCount, copyBand);
+        ParallelFor::run(PngWorkers::pool(), bandCount, copyBand);
     }
     std::memcpy(file + total, tail.constData(), size_t(tail.size()));
     return png;
@@ -380,37 +350,8 @@ void PngWriter::prepare(QSize size)
     using namespace PngWriterLocal;
     const int width = size.width();
     const int height = size.height();
-    if (width <= 0 || height <= 0 || preparing.exchange(true))
+    if (width <= 0 || height <= 0 || !PngWorkers::prepare(size_t(width) * 4))
         return;
-    // Every worker started (the pool starts the ones that expired) and its working memory faulted
-    // in, each on its own thread: the workers wait for one another a moment, so that none takes a
-    // second share while another thread stays cold. The threads are made by the first worker, not
-    // by the caller (the main thread, as a capture begins).
-    const size_t rowLength = size_t(width) * 4;
-    pool().start([rowLength] {
-        struct Meeting {
-            std::mutex mutex;
-            std::condition_variable arrived;
-            int count = 0;
-        };
-        const int workers = pool().maxThreadCount();
-        const auto meeting = std::make_shared<Meeting>();
-        const auto work = [meeting, workers, rowLength] {
-            {
-                std::unique_lock lock(meeting->mutex);
-                ++meeting->count;
-                meeting->arrived.notify_all();
-                meeting->arrived.wait_for(
-                    lock, std::chrono::milliseconds(20), [&] { return meeting->count >= workers; });
-            }
-            threadRows(rowLength);
-            PngDeflate::prepareThread();
-        };
-        for (int i = 1; i < workers; ++i)
-            pool().start(work);
-        work();
-        preparing = false;
-    });
     // Beside the workers' warm-up, not after it: a full-screen grab is saved a few milliseconds on.
     if (!preparingWork.exchange(true)) {
         GlobalQueue::async([width, height] {
