@@ -19,6 +19,7 @@
 #include <vector>
 
 class EffectCache;
+struct ShadowStyle;
 
 // The one set of drawing routines behind both the editor canvas and every full-resolution render,
 // so that an export is what the canvas shows. Stateless; callable from any thread on any painter
@@ -134,6 +135,9 @@ private:
     static void drawMeasure(const Annotation& annotation, QPainter& painter, const RenderOptions& options);
     static void drawMagnifier(const Annotation& annotation, QPainter& painter, const RenderOptions& options,
         const QImage* source, bool shadowed);
+    // The drop shadow of a kind, in device pixels (image pixels per point × device pixels per
+    // image pixel); none for the kinds that never cast one.
+    static std::optional<ShadowStyle> shadowFor(const Annotation& annotation, const RenderOptions& options);
     // Where the shadow-casting parts of an annotation may paint, in its own coordinates.
     static QRectF paintBounds(
         const Annotation& annotation, const RenderOptions& options, const TextPlan* text);
