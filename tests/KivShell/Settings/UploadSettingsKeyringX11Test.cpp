@@ -26,6 +26,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace UploadSettingsKeyringX11TestLocal {
@@ -183,8 +184,41 @@ void stop(QProcess& process)
 
 } // namespace UploadSettingsKeyringX11TestLocal
 
+// The Upload page on the screen, its secret field ready for the keys.
+class UploadPageX11Test : public ::testing::Test {
+protected:
+    UploadSettingsView& page() { return *shown; }
+
+    void showPage()
+    {
+        shown = std::make_unique<UploadSettingsView>(environment);
+        shown->resize(720, 900);
+        shown->show();
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return shown->windowHandle() && shown->windowHandle()->isExposed(); }));
+    }
+
+    // Our window active (as the user's click makes it) and the focus in the secret field, so that
+    // the keys typed reach it.
+    void focusSecretField()
+    {
+        ASSERT_TRUE(UploadSettingsKeyringX11TestLocal::xdotool(
+            { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(shown->winId()) }));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return shown->isActiveWindow(); }));
+        shown->secretField()->setFocus();
+        ASSERT_TRUE(shown->secretField()->hasFocus());
+    }
+
+private:
+    SettingsWindowController::Environment environment;
+    std::unique_ptr<UploadSettingsView> shown;
+};
+
 class UploadSettingsKeyringX11Test
-    : public ::testing::TestWithParam<UploadSettingsKeyringX11TestLocal::Keyring> { };
+    : public UploadPageX11Test,
+      public ::testing::WithParamInterface<UploadSettingsKeyringX11TestLocal::Keyring> { };
+
+class UploadSettingsRealKeyringX11Test : public UploadPageX11Test { };
 
 TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysWhatTheKeyringDid)
 {
@@ -198,12 +232,8 @@ TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysW
     ASSERT_EQ(keyring.readLine().trimmed(), QByteArray("ready"));
 
     Keychain::setTimeout(std::chrono::seconds(3));
-    SettingsWindowController::Environment none;
-    UploadSettingsView page(none);
-    page.resize(720, 900);
-    page.show();
-    ASSERT_TRUE(
-        TestSupport::waitUntil([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }));
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    UploadSettingsView& page = this->page();
     // The read when the page opened answers too, without a stall; a keyring with nothing in it
     // has nothing to say then.
     if (GetParam().readFails) {
@@ -222,11 +252,7 @@ TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysW
     }
 
     page.secretNote()->clear();
-    const QString window = QString::number(page.winId());
-    ASSERT_TRUE(xdotool({ QStringLiteral("windowactivate"), QStringLiteral("--sync"), window }));
-    page.secretField()->setFocus();
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    ASSERT_TRUE(page.secretField()->hasFocus());
+    ASSERT_NO_FATAL_FAILURE(focusSecretField());
 
     // Types the secret, then leaves the field, which stores it once.
     const Hand hand({ { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
@@ -251,7 +277,7 @@ TEST_P(UploadSettingsKeyringX11Test, TypingTheSecretKeepsTheGuiAnsweringAndSaysW
 // the first secret asks for a new keyring's password, and the user cancels. The page says that
 // the keyring was not unlocked (not that none answered), and the GUI thread keeps answering while
 // the prompt comes and goes.
-TEST(UploadSettingsRealKeyringX11Test, CancellingTheNewKeyringPromptKeepsTheGuiAnsweringAndSaysSo)
+TEST_F(UploadSettingsRealKeyringX11Test, CancellingTheNewKeyringPromptKeepsTheGuiAnsweringAndSaysSo)
 {
     using namespace UploadSettingsKeyringX11TestLocal;
     const QString prompter = QStringLiteral("/usr/libexec/gcr-prompter");
@@ -293,17 +319,9 @@ TEST(UploadSettingsRealKeyringX11Test, CancellingTheNewKeyringPromptKeepsTheGuiA
 
     // Long enough for the prompt to come up and be answered on a busy machine.
     Keychain::setTimeout(std::chrono::seconds(30));
-    SettingsWindowController::Environment none;
-    UploadSettingsView page(none);
-    page.resize(720, 900);
-    page.show();
-    ASSERT_TRUE(
-        TestSupport::waitUntil([&] { return page.windowHandle() && page.windowHandle()->isExposed(); }));
-    ASSERT_TRUE(xdotool(
-        { QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(page.winId()) }));
-    page.secretField()->setFocus();
-    TestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    ASSERT_TRUE(page.secretField()->hasFocus());
+    ASSERT_NO_FATAL_FAILURE(showPage());
+    ASSERT_NO_FATAL_FAILURE(focusSecretField());
+    UploadSettingsView& page = this->page();
 
     // Types the secret and leaves the field; the keyring's prompt comes up, and the user cancels it.
     const Hand hand({ { QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("80"),
