@@ -11,6 +11,7 @@
 #include "KivFloat/ThumbnailCard/ThumbnailDragFile.h"
 #include "KivFloat/ThumbnailCard/ThumbnailToast.h"
 #include "KivKit/Image/ImageCodec.h"
+#include "KivKit/Image/PngWriter.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
@@ -60,6 +61,15 @@ void wireHub(Kiv& hub, AppDelegate& delegate)
     // --- Forwards to the modules of this build (a module that lands adds its line here) ---
     hub.save = &ShotFiles::save;
     hub.saveAsync = &ShotFiles::saveAsync;
+    // The save queue works on each shot's encode beside the writer's workers: it is readied with
+    // them as a capture begins, so that the first save after start does not fault in its memory.
+    // Once a process, however often the hub is wired.
+    static const bool saveQueueReadied = [] {
+        PngWriter::addEncodingThread(
+            [](std::function<void()> job) { ShotFiles::queue().async(std::move(job)); });
+        return true;
+    }();
+    Q_UNUSED(saveQueueReadied);
     hub.copy = &ShotFiles::copy;
     hub.showSearch = [] { SearchWindowController::shared().show(std::nullopt); };
     hub.startCapture = [](CaptureMode mode, std::optional<ThenAction> then) {

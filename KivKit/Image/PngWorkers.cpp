@@ -17,6 +17,9 @@ namespace PngWorkersLocal {
 // Whether a warm-up of the workers is under way.
 std::atomic<bool> preparing { false };
 
+std::mutex encodingThreadsMutex;
+std::vector<PngWorkers::Post> encodingThreads;
+
 } // namespace PngWorkersLocal
 
 namespace PngWorkers {
@@ -65,15 +68,33 @@ bool prepare(size_t rowLength)
                 meeting->arrived.wait_for(
                     lock, std::chrono::milliseconds(20), [&] { return meeting->count >= workers; });
             }
-            threadRows(rowLength);
-            PngDeflate::prepareThread();
+            prepareThread(rowLength);
         };
         for (int i = 1; i < workers; ++i)
             pool().start(work);
         work();
         preparing = false;
     });
+    std::vector<Post> others;
+    {
+        std::lock_guard lock(PngWorkersLocal::encodingThreadsMutex);
+        others = PngWorkersLocal::encodingThreads;
+    }
+    for (const Post& post : others)
+        post([rowLength] { prepareThread(rowLength); });
     return true;
+}
+
+void addEncodingThread(Post post)
+{
+    std::lock_guard lock(PngWorkersLocal::encodingThreadsMutex);
+    PngWorkersLocal::encodingThreads.push_back(std::move(post));
+}
+
+void prepareThread(size_t rowLength)
+{
+    threadRows(rowLength);
+    PngDeflate::prepareThread();
 }
 
 } // namespace PngWorkers

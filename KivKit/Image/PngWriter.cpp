@@ -360,3 +360,8 @@ void PngWriter::prepare(QSize size)
         });
     }
 }
+
+void PngWriter::addEncodingThread(std::function<void(std::function<void()>)> post)
+{
+    PngWorkers::addEncodingThread(std::move(post));
+}

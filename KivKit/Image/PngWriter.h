@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <functional>
 #include <optional>
 
 // Our PNG encoder for every PNG the application writes. The image is cut into bands of rows that
@@ -46,6 +47,10 @@ public:
     // workers themselves, and so is the encode's working memory for the image. Returns at once;
     // any thread.
     static void prepare(QSize size);
+    // A thread of the application's own that encodes (a save queue's): the caller of encode()
+    // works on its image beside the workers, so prepare() readies that thread too, through `post`,
+    // which runs a job on it. Any thread.
+    static void addEncodingThread(std::function<void(std::function<void()>)> post);
 
     // Rows per band chosen for an image of that size.
     static int automaticBandRows(int width, int height, int bytesPerPixel);

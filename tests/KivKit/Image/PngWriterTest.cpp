@@ -1,6 +1,8 @@
 #include "KivKit/Image/PngWriter.h"
 
 #include "KivKit/Image/ImageCodec.h"
+#include "Platform/MemoryRelief.h"
+#include "Platform/SerialQueue.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -13,6 +15,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 #include <zlib.h>
+
+#include <sys/resource.h>
 
 #include <atomic>
 #include <thread>
@@ -305,6 +309,52 @@ TEST(PngWriterTest, ScreensEncodedAtOnceFromSeveralThreadsRoundTrip)
     // The same screen gives the same file however the bands fell to the threads.
     PngWriter::Options options;
     EXPECT_EQ(PngWriter::encode(screens[0], options), files[0]);
+}
+
+// A save queue's thread works on its own encodes; one band is all its own. Added as an encoding
+// thread, it is readied as a capture begins (prepare()), and its first encode then finds the
+// engines' working memory resident, as every later one does: a cold thread faults in some 400 KB
+// of it while the shot waits.
+TEST(PngWriterTest, PrepareReadiesAnAddedEncodingThreadForItsFirstEncode)
+{
+    // Threads of the process's life, as the save queue's: the writer keeps what it was given.
+    static SerialQueue* const readied = new SerialQueue(QStringLiteral("test.readied"));
+    static std::atomic<int> posted { 0 };
+    PngWriter::addEncodingThread([](std::function<void()> job) {
+        ++posted;
+        readied->async(std::move(job));
+    });
+    // The program's heap settings: the work memory of a piece this size (under a megabyte, not
+    // kept memory) is fresh at every encode, not memory an earlier one left on the heap. The piece
+    // is lines of text (ISA-L's, as most of a screen is), whose file takes a few pages.
+    MemoryRelief::configure();
+    const QImage screen = fourKScreen(3).copy(0, 800, 400, 400);
+    PngWriter::Options oneBand;
+    oneBand.bandRows = screen.height();
+    const auto encodeFaults = [&](SerialQueue& queue) {
+        long faults = -1;
+        queue.sync([&] {
+            rusage before {}, after {};
+            getrusage(RUSAGE_THREAD, &before);
+            const std::optional<QByteArray> png = PngWriter::encode(screen, oneBand);
+            getrusage(RUSAGE_THREAD, &after);
+            if (png)
+                faults = after.ru_minflt - before.ru_minflt;
+        });
+        return faults;
+    };
+    // A warm-up still under way from an earlier test ignores the call: asked again until one runs.
+    ASSERT_TRUE(TestSupport::waitUntil([] {
+        PngWriter::prepare(QSize(1920, 1080));
+        return posted > 0;
+    }));
+    readied->flush();
+    const long firstFaults = encodeFaults(*readied);
+    const long laterFaults = encodeFaults(*readied);
+    ASSERT_GE(firstFaults, 0);
+    ASSERT_GE(laterFaults, 0);
+    // Both fault in the work memory alike; the engines' memory is some hundred pages.
+    EXPECT_LE(firstFaults - laterFaults, 25) << "first " << firstFaults << ", later " << laterFaults;
 }
 
 TEST(PngWriterTest, KeepsResolutionTextColourSpaceAndOffset)
