@@ -10,6 +10,7 @@
 #include "KivKit/Image/PngWriter.h"
 #include "Platform/ImageMemory.h"
 #include "Platform/MemoryRelief.h"
+#include "Platform/SerialQueue.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -220,14 +222,22 @@ void sizes(benchmark::internal::Benchmark* bench)
 // of the writer's threads and memory; with `prepared`, each encode follows a capture's warm-up
 // as in the program. `trim` gives memory back in the pause as the program's trims after a capture
 // do: 1 the trim soon after (kept memory but the last grab's and save's), 2 the late one
-// (everything), which saves more than a few seconds apart meet.
+// (everything), which saves more than a few seconds apart meet. `queue` encodes on a thread of the
+// row's own, as the program's save queue does (0: the bench's thread): 1 a thread that is not
+// readied with the workers, 2 one added as an encoding thread, as the save queue is; first_ms is
+// then that thread's first encode.
 void newWriterAfterPause(benchmark::State& state)
 {
     const QImage& source = content(int(state.range(0)), int(state.range(1)), int(state.range(2)));
     const bool prepared = state.range(3) != 0;
     const int64_t trim = state.range(4);
+    const int64_t onQueue = state.range(5);
     // The program's heap settings, which decide where the file's buffer comes from.
     MemoryRelief::configure();
+    // Kept for the process's life: the writer holds on to a thread added to it.
+    SerialQueue* const queue = onQueue ? new SerialQueue(QStringLiteral("bench.save")) : nullptr;
+    if (onQueue == 2)
+        PngWriter::addEncodingThread([queue](std::function<void()> job) { queue->async(std::move(job)); });
     std::vector<double> times;
     for (auto _ : state) {
         if (trim == 1)
@@ -241,10 +251,18 @@ void newWriterAfterPause(benchmark::State& state)
         QImage image = ImageMemory::image(source.width(), source.height(), source.format());
         for (int y = 0; y < image.height(); ++y)
             std::memcpy(image.scanLine(y), source.constScanLine(y), size_t(image.bytesPerLine()));
-        QElapsedTimer clock;
-        clock.start();
-        const std::optional<QByteArray> png = ImageCodec::pngData(image, 144);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        std::optional<QByteArray> png;
+        double seconds = 0;
+        const auto encode = [&] {
+            QElapsedTimer clock;
+            clock.start();
+            png = ImageCodec::pngData(image, 144);
+            seconds = double(clock.nsecsElapsed()) / 1e9;
+        };
+        if (queue)
+            queue->sync(encode);
+        else
+            encode();
         if (!png) {
             state.SkipWithError("PNG encoding failed");
             return;
@@ -260,12 +278,14 @@ void newWriterAfterPause(benchmark::State& state)
 } // namespace
 
 BENCHMARK(newWriterAfterPause)
-    ->Args({ 0, 1920, 1080, 1, 0 })
-    ->Args({ 0, 1920, 1080, 1, 1 })
-    ->Args({ 0, 1920, 1080, 1, 2 })
-    ->Args({ 0, 1920, 1080, 0, 0 })
-    ->Args({ 0, 3840, 2160, 1, 0 })
-    ->ArgNames({ "kind", "w", "h", "prepared", "trim" })
+    ->Args({ 0, 1920, 1080, 1, 0, 0 })
+    ->Args({ 0, 1920, 1080, 1, 1, 0 })
+    ->Args({ 0, 1920, 1080, 1, 2, 0 })
+    ->Args({ 0, 1920, 1080, 0, 0, 0 })
+    ->Args({ 0, 3840, 2160, 1, 0, 0 })
+    ->Args({ 0, 1920, 1080, 1, 0, 1 })
+    ->Args({ 0, 1920, 1080, 1, 0, 2 })
+    ->ArgNames({ "kind", "w", "h", "prepared", "trim", "queue" })
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(15);
