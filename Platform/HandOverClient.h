@@ -13,10 +13,12 @@ inline constexpr char okReply[] = "OK\n";
 inline constexpr char tooLargeReply[] = "ERR too-large\n";
 
 // The running instance's lock file lies beside its socket and says how far the instance is: from
-// taking the lock until its event loop turns it reads `startingState`, then `servingState`.
+// taking the lock until its event loop turns it reads `startingState`, then `servingState`, and
+// `endingState` once the instance takes no more launches and is on its way out.
 inline constexpr char lockName[] = "vantle.lock";
 inline constexpr char startingState[] = "starting\n";
 inline constexpr char servingState[] = "serving\n";
+inline constexpr char endingState[] = "ending\n";
 // How long a launch waits in all for an instance that is still starting. A start takes well under
 // a second, and some seconds when many programs start at once; one that takes longer is stuck.
 inline constexpr int startingWaitMs = 60'000;

@@ -217,12 +217,18 @@ SingleInstance::Role SingleInstance::start(const QList<QUrl>& urls)
         enqueue(urls);
         return Role::alone;
     }
-    if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) != 0 && !takeLockFromEndingInstance()) {
         // Another process is the running instance for as long as it lives: hand over, or say why not.
-        ::close(lockDescriptor);
-        lockDescriptor = -1;
         lastFailure = sendToRunning(urls, true);
-        return lastFailure == Failure::none ? Role::handedOff : Role::refused;
+        // An instance that began to end while this launch waited for its answer answers no more;
+        // this launch takes its place once it is gone.
+        if (lastFailure != Failure::none && takeLockFromEndingInstance()) {
+            lastFailure = Failure::none;
+        } else {
+            ::close(lockDescriptor);
+            lockDescriptor = -1;
+            return lastFailure == Failure::none ? Role::handedOff : Role::refused;
+        }
     }
     // Later launches wait for an instance that is starting rather than give up on it.
     writeState(HandOverClient::startingState);
@@ -232,6 +238,31 @@ SingleInstance::Role SingleInstance::start(const QList<QUrl>& urls)
     if (QCoreApplication::instance())
         serve();
     return Role::primary;
+}
+
+bool SingleInstance::takeLockFromEndingInstance()
+{
+    const QDeadlineTimer deadline(endingWaitMs);
+    for (;;) {
+        char state[16];
+        const ssize_t n = ::pread(lockDescriptor, state, sizeof state, 0);
+        const qsizetype endingLength = qsizetype(sizeof HandOverClient::endingState) - 1;
+        if (n != endingLength || std::memcmp(state, HandOverClient::endingState, size_t(n)) != 0)
+            return false;
+        if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        ::usleep(5000);
+    }
+}
+
+void SingleInstance::announceEnding()
+{
+    ending = true;
+    if (lockDescriptor >= 0)
+        writeState(HandOverClient::endingState);
+    stopServing();
 }
 
 void SingleInstance::writeState(const char* state) const
@@ -291,7 +322,7 @@ void SingleInstance::serve()
     // launch among it): from then on a launch that gets no answer in time gives up.
     QTimer::singleShot(0, this, [this] {
         QTimer::singleShot(0, this, [this] {
-            if (lockDescriptor >= 0)
+            if (lockDescriptor >= 0 && !ending)
                 writeState(HandOverClient::servingState);
         });
     });

@@ -61,6 +61,12 @@ public:
     // Stops accepting later launches and removes the socket file, as the destructor does; the lock
     // stays held until the object or the process goes.
     void stopServing();
+    // Tells later launches that this instance is ending and stops accepting them: a launch from
+    // now on waits for this process to end and starts afresh, instead of handing its links to an
+    // instance that will never open them.
+    void announceEnding();
+    // How long a later launch waits for an ending instance to be gone (10 s unless changed).
+    void setEndingWait(int milliseconds) { endingWaitMs = milliseconds; }
 
     // The links and files named by program arguments: vantle:// and other links as they stand,
     // anything else as a file path relative to `workingDirectory`. Options ("-x") are skipped.
@@ -93,12 +99,17 @@ private:
     // The lock file in `folder`, whatever sat at its name; -1 when there is none to be had.
     static int openLock(const QByteArray& folder);
     void writeState(const char* state) const;
+    // Waits, while the lock's holder says it is ending, until the lock is ours; false when the
+    // holder does not say so or outlasts the wait.
+    bool takeLockFromEndingInstance();
     bool bindSocket();
     void accept();
     void readFrom(QLocalSocket* socket);
 
     QString socketPath;
     int replyTimeoutMs = 5000;
+    int endingWaitMs = 10'000;
+    bool ending = false;
     int lockDescriptor = -1;
     int listenDescriptor = -1;
     QLocalServer* server = nullptr;

@@ -95,6 +95,9 @@ int main(int argc, char** argv)
     // Whatever ends the event loop, queued history writes are finished first. A worker waiting
     // for the main thread is let go before: the loop that would serve it has ended, and the
     // waits below (and the application's end) would otherwise wait for it for ever.
+    // First of all: a launch from now on waits for this process to be gone and starts afresh (the
+    // saves below can take a while), rather than handing its links to a loop that has ended.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::announceEnding);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         MainQueue::closeDown();
         delegate.finishPendingWrites();
@@ -119,9 +122,7 @@ int main(int argc, char** argv)
     const QClipboard* clipboard = QGuiApplication::clipboard();
     const bool handOverClipboard = (clipboard->ownsClipboard() || clipboard->ownsSelection())
         && X11Connection::selectionHasOwner("CLIPBOARD_MANAGER");
-    if (!handOverClipboard) {
-        instance.stopServing();
+    if (!handOverClipboard)
         ProcessEnd::end(status);
-    }
     return status;
 }

@@ -277,6 +277,39 @@ TEST_F(SingleInstanceTest, ALaunchWaitsForAnInstanceThatIsStarting)
     first.waitForFinished();
 }
 
+// A launch while the instance is on its way out (quitting with documents to save) must not hand
+// its links to an event loop that has ended: it waits for that process to go and starts afresh.
+TEST_F(SingleInstanceTest, ALaunchDuringTheInstancesEndWaitsAndStartsAfresh)
+{
+    QProcess first;
+    first.start(QStringLiteral(VANTLE_TEST_PEER), { "serve-then-end", socketPath(), "1500" });
+    ASSERT_TRUE(first.waitForReadyRead(5000));
+    ASSERT_EQ(first.readLine().trimmed(), "ready");
+    EXPECT_EQ(launch({ "vantle://grab/area" }), 0) << errors.toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first.canReadLine(); }, 5s));
+    EXPECT_EQ(first.readLine().trimmed(), "vantle://grab/area");
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first.canReadLine(); }, 5s));
+    ASSERT_EQ(first.readLine().trimmed(), "ending");
+
+    // The reply limit is far shorter than the end: the launch waits for the lock, not an answer.
+    EXPECT_EQ(launch({ "--timeout=300", "vantle://grab/window" }), 3) << errors.toStdString();
+    EXPECT_EQ(first.state(), QProcess::NotRunning);
+    first.waitForFinished();
+}
+
+// An ending instance that never goes keeps its place: the launch says it was not taken.
+TEST_F(SingleInstanceTest, AnInstanceThatNeverEndsIsNotTakenOver)
+{
+    SingleInstance running(socketPath());
+    ASSERT_EQ(running.start({}), SingleInstance::Role::primary);
+    running.announceEnding();
+    SingleInstance later(socketPath());
+    later.setReplyTimeout(100);
+    later.setEndingWait(200);
+    EXPECT_EQ(later.start({ QUrl("vantle://grab/area") }), SingleInstance::Role::refused);
+    EXPECT_EQ(later.failure(), SingleInstance::Failure::noAnswer);
+}
+
 TEST(SingleInstanceArgumentsTest, ArgumentsBecomeLinksAndAbsoluteFileUrls)
 {
     struct Row {

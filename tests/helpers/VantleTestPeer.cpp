@@ -9,6 +9,8 @@
 //   VantleTestPeer serve-late <socket path> <ms>   the same, but takes that long after taking the
 //                                           lock before it serves (as a busy start does), and
 //                                           prints only the links
+//   VantleTestPeer serve-then-end <socket path> <ms>   as serve, but once it has printed the first
+//                                           link it says it is ending and takes that long to end
 //   VantleTestPeer window <title>           shows a window until it is killed
 //   VantleTestPeer paste <file>             writes the clipboard's image to the file as PNG;
 //                                           exit 0 when there was one, 1 when not
@@ -25,6 +27,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -67,6 +70,31 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         });
         // Ready once the event loop has turned twice: the instance says it serves from then on.
+        QTimer::singleShot(0, [] {
+            QTimer::singleShot(0, [] {
+                std::printf("ready\n");
+                std::fflush(stdout);
+            });
+        });
+        return app.exec();
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "serve-then-end") == 0) {
+        SingleInstance instance(QString::fromLocal8Bit(argv[2]));
+        if (instance.start({}) != SingleInstance::Role::primary)
+            return 3;
+        QCoreApplication app(argc, argv);
+        instance.serve();
+        const auto endingMs = static_cast<unsigned long>(std::atoi(argv[3]));
+        QObject::connect(&instance, &SingleInstance::received, [&instance, endingMs] {
+            for (const QUrl& url : instance.takePending())
+                std::printf("%s\n", url.toEncoded().constData());
+            instance.announceEnding();
+            std::printf("ending\n");
+            std::fflush(stdout);
+            // A slow end, as saving many open documents is; the lock goes with the process.
+            QThread::msleep(endingMs);
+            std::_Exit(0);
+        });
         QTimer::singleShot(0, [] {
             QTimer::singleShot(0, [] {
                 std::printf("ready\n");
