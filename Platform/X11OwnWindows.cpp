@@ -2,6 +2,7 @@
 
 #include "X11Connection.h"
 #include "X11RepaintWatch.h"
+#include "X11RestackPlan.h"
 #include "X11WindowList.h"
 #include "X11Windows.h"
 
@@ -274,102 +275,54 @@ QString waitForRepaint()
 
 namespace {
 
-// The window manager may take the request to restack a window shown again before it has taken the
-// window back, and then drops it (the window stays where a new window goes, on top): the request
-// goes again once the window is on the screen.
-// A window that came up since the grab began (the editor the capture opened) may come up after the
-// first request too: a window that was to go on top then goes under the lowest of those instead.
-class RestackOnExpose : public QObject {
-public:
-    RestackOnExpose(QWindow* window, quint64 id, std::optional<quint64> sibling, QSet<quint64> known)
-        : QObject(window)
-        , id(id)
-        , sibling(sibling)
-        , known(std::move(known))
-    {
-        window->installEventFilter(this);
+// Windows of ours that came up while the others were away (the editor the capture opened), also
+// those the window manager has not taken in yet: their maps went out before the raises.
+QList<quint64> openedMeanwhile(const QList<quint64>& before, const QSet<quint64>& ours)
+{
+    QList<quint64> windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (!window->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop
+            || window->flags().testFlag(Qt::X11BypassWindowManagerHint) || isTrayIcon(widgetOf(window)))
+            continue;
+        const quint64 id = window->winId();
+        if (!ours.contains(id) && !before.contains(id))
+            windows.append(id);
     }
+    return windows;
+}
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const auto* window = qobject_cast<QWindow*>(watched);
-        if (event->type() == QEvent::Expose && window && window->isExposed()) {
-            std::optional<quint64> below = sibling;
-            if (!below) {
-                for (const quint64 other : X11Windows::stackingOrder()) {
-                    if (other != id && !known.contains(other)) {
-                        below = other;
-                        break;
-                    }
-                }
-            }
-            X11Windows::restackBelow(id, below);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    quint64 id;
-    std::optional<quint64> sibling;
-    QSet<quint64> known;
-};
-
-// Puts the windows shown again back where they were among the other programs' windows (a window
-// mapped anew lands on top), and gives the focus back to the window of ours that had it. The
-// window manager handles each request after the map before it, in order.
+// Puts the windows shown again back where they were among the other programs' windows, and gives
+// the focus back to the window of ours that had it. Their maps went out before the requests sent
+// here, and the window manager takes requests in order, so each finds its window mapped.
+// Meanwhile the stacking it lists changes under us as it takes them in (where a new window goes
+// depends on the focus at that moment): where it lists ours, if at all, says nothing yet.
 void restoreDesktop(const std::vector<Hidden>& shown)
 {
     const std::optional<Desktop> old = std::exchange(before, std::nullopt);
     if (!old)
         return;
     QSet<quint64> ours;
-    QHash<quint64, QWindow*> windows;
     for (const Hidden& entry : shown) {
-        if (entry.window && entry.window->isVisible()) {
+        if (entry.window && entry.window->isVisible())
             ours.insert(entry.window->winId());
-            windows.insert(entry.window->winId(), entry.window.data());
-        }
     }
-    const QList<quint64> now = X11Windows::stackingOrder();
-    const QSet<quint64> present(now.begin(), now.end());
-    const QSet<quint64> known(old->stacking.begin(), old->stacking.end());
-    // A window that came up while ours were away (the editor the capture opened) is what the user
-    // works in now: ours never come back above it.
-    std::optional<quint64> lowestNew;
-    for (const quint64 window : now) {
-        if (!known.contains(window)) {
-            lowestNew = window;
-            break;
-        }
-    }
-    // From the top down, each goes just below the nearest window that was above it and still is.
-    for (qsizetype i = old->stacking.size() - 1; i >= 0; --i) {
-        const quint64 window = old->stacking[i];
-        if (!ours.contains(window))
-            continue;
-        std::optional<quint64> above;
-        for (qsizetype j = i + 1; j < old->stacking.size(); ++j) {
-            const quint64 candidate = old->stacking[j];
-            if (ours.contains(candidate) || present.contains(candidate)) {
-                above = candidate;
-                break;
-            }
-        }
-        const std::optional<quint64> sibling = above ? above : lowestNew;
-        X11Windows::restackBelow(window, sibling);
-        if (QWindow* handle = windows.value(window); handle && !handle->isExposed())
-            new RestackOnExpose(handle, window, sibling, known);
-    }
+    QList<quint64> now = X11Windows::stackingOrder();
+    now.removeIf([&](quint64 window) { return ours.contains(window); });
+    const QList<quint64> opened = openedMeanwhile(old->stacking, ours);
 
     // Another program's focus is left alone: the windows came back without taking it. The focus
     // goes back to the window of ours that had it only from where the window manager put it when
-    // ours went away, never from a window that came up meanwhile.
-    if (old->active && ours.contains(*old->active)) {
+    // ours went away, never from a window that came up meanwhile or is on its way. Asked before
+    // the raises: activating a window also raises it, and they put it back in its place.
+    const QSet<quint64> known(old->stacking.begin(), old->stacking.end());
+    if (old->active && ours.contains(*old->active) && opened.isEmpty()) {
         const std::optional<quint64> activeNow = X11Windows::activeWindow();
         if (!activeNow || known.contains(*activeNow))
             X11Windows::activate(*old->active);
     }
+    for (const quint64 window : X11RestackPlan::raises(old->stacking, now, ours, opened))
+        X11Windows::raise(window);
 }
 
 void showAgain(const std::vector<Hidden>& toShow)
