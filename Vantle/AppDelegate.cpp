@@ -74,7 +74,15 @@ QList<AppDelegate::LaunchStep> AppDelegate::launchSteps()
     };
     return {
         step("moveToApplications",
-            [this] { return !(shell.moveToApplicationsIfNeeded && shell.moveToApplicationsIfNeeded()); }),
+            [this] {
+                if (shell.moveToApplicationsIfNeeded && shell.moveToApplicationsIfNeeded())
+                    return false;
+                // This copy runs on: its icon goes into the tray now, while the rest is wired, since
+                // the tray host embeds it only a while later. It answers a click once the sequence
+                // has run, as everything else does; its menu comes with the status item's step.
+                callIfSet(shell.dockStatusItem);
+                return true;
+            }),
         step("declareNotSandboxed",
             [this] {
                 callIfSet(shell.setSandboxed, false);

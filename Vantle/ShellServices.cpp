@@ -110,6 +110,7 @@ ShellServices ShellServices::standard()
         KivPlus::install();
     };
     s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
+    s.dockStatusItem = [] { StatusMenuController::shared().dock(); };
     s.installStatusItem = [] {
         StatusMenuController& statusMenu = StatusMenuController::shared();
         // Quitting from the menu asks the editors and flushes the history like every other quit.

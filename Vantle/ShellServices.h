@@ -36,6 +36,8 @@ struct ShellServices {
     std::function<void()> installPlus;
     // The hub's ocrHistoryMenuItem, recentTexts and copyRecentText.
     std::function<void()> installRecentTextHooks;
+    // The icon alone, without its menu, as soon as the launch goes on past the move offer.
+    std::function<void()> dockStatusItem;
     std::function<void()> installStatusItem;
     std::function<void()> installMainMenu;
     // Registers every global shortcut (the delegate has set the handler before).

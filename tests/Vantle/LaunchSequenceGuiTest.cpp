@@ -138,6 +138,8 @@ struct Scenario {
 
 const QStringList wiredPrefix {
     QStringLiteral("moveToApplications"),
+    // The icon goes up as soon as this copy is known to stay, its menu with the status item's step.
+    QStringLiteral("dockStatusItem"),
     QStringLiteral("setSandboxed 0"),
     QStringLiteral("installOCRHubHooks"),
     QStringLiteral("installPlus"),
@@ -208,6 +210,7 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
             log << QStringLiteral("moveToApplications");
             return scenario.move;
         };
+        s.dockStatusItem = [&] { log << QStringLiteral("dockStatusItem"); };
         s.setSandboxed = [&](bool sandboxed) { log << QStringLiteral("setSandboxed %1").arg(sandboxed); };
         s.installOCRHubHooks = [&] {
             log << QStringLiteral("installOCRHubHooks");
