@@ -168,6 +168,15 @@ void AppDelegate::runSteps(const QList<LaunchStep>& steps)
     }
 }
 
+void AppDelegate::dockStatusItemEarly()
+{
+    // The tray host embeds the icon only a while after the dock request, and the event loop's
+    // first turn waits for the session bus (the accessibility bridge): the icon goes up first.
+    if (shell.moveOfferDue && shell.moveOfferDue())
+        return;
+    callIfSet(shell.dockStatusItem);
+}
+
 void AppDelegate::finishLaunching()
 {
     MemoryRelief::configure();

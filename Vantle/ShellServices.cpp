@@ -98,6 +98,7 @@ ShellServices ShellServices::standard()
     ShellServices s;
 
     // Launch
+    s.moveOfferDue = [] { return MoveToApplications(MoveToApplications::Services::standard()).wouldAsk(); };
     s.moveToApplicationsIfNeeded
         = [] { return MoveToApplications(MoveToApplications::Services::standard()).moveIfNeeded(); };
     s.setSandboxed = &Distribution::setSandboxed;
