@@ -406,10 +406,15 @@ std::vector<QImage> DesktopScreenSource::capture(const std::vector<CaptureReques
                                            .arg(double(timer.nsecsElapsed() - readFrom) / 1e6, 0, 'f', 1);
     }
     if (!throwAwayOnly && !touched.isEmpty()) {
+        // Behind the delivery of the images, which this thread queues for the main thread as soon
+        // as it returns: showing our windows again (Qt's show, the window manager's requests)
+        // costs the main thread some milliseconds that a capture saved to a file would wait for.
         MainQueue::async([hid] {
-            if (hid)
-                X11OwnWindows::restore();
-            X11OwnWindows::endGrab();
+            MainQueue::async([hid] {
+                if (hid)
+                    X11OwnWindows::restore();
+                X11OwnWindows::endGrab();
+            });
         });
     }
     return images;

@@ -4,7 +4,8 @@
 #include <QByteArrayView>
 
 // SHA-256 and HMAC-SHA256 over libcrypto, whose hashing is about three times faster than Qt's own
-// (an 8 MB upload is hashed in one pass before it is signed). Any thread.
+// (an 8 MB upload is hashed in one pass before it is signed). The library is loaded with the first
+// digest, not while the program starts. Any thread.
 namespace Digest {
 
 // The 32-byte SHA-256 digest of the bytes.

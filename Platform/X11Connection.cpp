@@ -99,6 +99,12 @@ void sync()
     Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+void flush()
+{
+    if (xcb_connection_t* c = connection())
+        xcb_flush(c);
+}
+
 bool hasExtension(const char* name)
 {
     xcb_connection_t* c = connection();

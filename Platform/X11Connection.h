@@ -25,6 +25,8 @@ uint32_t atom(const char* name);
 QByteArray atomName(uint32_t atom);
 // Waits until the server has handled every request sent so far on the connection.
 void sync();
+// Sends what waits in the connection's buffer now, without waiting for an answer.
+void flush();
 // Whether the server offers the extension of that name.
 bool hasExtension(const char* name);
 // Whether some client owns the selection of that name (false when unavailable).

@@ -1,23 +1,18 @@
 #include "X11OwnWindows.h"
 
 #include "X11Connection.h"
-#include "X11RepaintWatch.h"
+#include "X11RepaintWait.h"
+#include "X11RestackPlan.h"
 #include "X11WindowList.h"
 #include "X11Windows.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QSet>
-#include <QThread>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,22 +22,6 @@ namespace X11OwnWindows {
 namespace {
 
 constexpr char excludedProperty[] = "vantleExcludedFromCapture";
-// The longest time for the programs whose windows were uncovered to repaint them, and how long
-// nothing more must be drawn there once every part has been drawn.
-constexpr std::chrono::milliseconds settleTime { 100 };
-constexpr std::chrono::milliseconds quietTime { 3 };
-// How long a program that draws takes to begin answering its exposures, at most (a slow one
-// takes some 40 ms): a window whose program has drawn nothing by then (hung, busy) is not waited
-// for any longer.
-constexpr std::chrono::milliseconds answerTime { 60 };
-
-// The wait that the windows taken off the screen left for the next grab (taken by
-// waitForRepaint(), any thread): the overlay's and those of a hide() after it share one watch.
-QMutex repaintMutex;
-std::shared_ptr<X11RepaintWatch> repaintWatch; // guarded by repaintMutex
-bool repaintPending = false; // guarded by repaintMutex: also without a watch (no DAMAGE)
-QStringList repaintScopes; // guarded by repaintMutex
-std::chrono::steady_clock::time_point repaintSince; // guarded by repaintMutex
 
 struct Hidden {
     QPointer<QWidget> widget;
@@ -64,87 +43,6 @@ struct Desktop {
     std::optional<quint64> active;
 };
 std::optional<Desktop> before;
-
-// What the hidden windows uncover and who draws it again: walking the desktop front to back, a
-// hidden window uncovers what no window in front of it covers, and each such part is drawn by
-// the first window behind it. The desktop's background and the window manager's decorations
-// (their backgrounds) are drawn by the server as the windows leave: no wait for them, only for the
-// window manager to take its frames away (the watch sees to that). With a compositing manager every
-// uncovered pixel is drawn again by it.
-// `onTop`: what leaving windows outside the window manager's list (the overlay, above them all)
-// covered.
-QRegion toBeDrawn(const QList<X11WindowList::DesktopWindow>& frontToBack, const QSet<quint64>& leaving,
-    const QRegion& onTop, bool composited, int* windowsBehind)
-{
-    QRegion covering, expected;
-    QRegion pending = onTop;
-    QSet<quint64> drawing;
-    for (const X11WindowList::DesktopWindow& window : frontToBack) {
-        if (!window.viewable || window.hidden || !window.onCurrentDesktop)
-            continue;
-        const QRegion frame(window.frame);
-        if (leaving.contains(window.window)) {
-            pending += frame - covering;
-        } else if (const QRegion part = pending & frame; !part.isEmpty()) {
-            // A window that no program draws gets its background from the server at once.
-            const QRegion own = part & window.client;
-            if (!own.isEmpty() && (composited || X11RepaintWatch::answersExposures(window.window))) {
-                expected += own;
-                drawing.insert(window.window);
-            }
-            pending -= part;
-        }
-        covering += frame;
-    }
-    if (composited)
-        expected += pending;
-    *windowsBehind = static_cast<int>(drawing.size());
-    return expected;
-}
-
-// Takes windows off the screen with `takeOff` and leaves the wait for what they uncovered to the
-// next grab. A wait still pending (the overlay just closed, and now the grab hides our windows)
-// watches this area too.
-void uncover(const QList<X11WindowList::DesktopWindow>& desktop, const QSet<quint64>& leaving,
-    const QRegion& onTop, const std::function<void()>& takeOff, const QString& what)
-{
-    int windowsBehind = 0;
-    const bool composited = X11RepaintWatch::isComposited();
-    const QRegion expected = toBeDrawn(desktop, leaving, onTop, composited, &windowsBehind);
-    std::shared_ptr<X11RepaintWatch> watch;
-    {
-        QMutexLocker lock(&repaintMutex);
-        watch = std::exchange(repaintWatch, nullptr);
-    }
-    if (!watch)
-        watch = X11RepaintWatch::start();
-    if (watch)
-        watch->leaving(leaving.values());
-    takeOff();
-    // The unmapping must have reached the server before the watch marks what it drew itself.
-    X11Connection::sync();
-    if (watch)
-        watch->uncovered(expected, composited, leaving.values());
-    qint64 pixels = 0;
-    for (const QRect& rect : expected)
-        pixels += qint64(rect.width()) * rect.height();
-    QMutexLocker lock(&repaintMutex);
-    repaintWatch = std::move(watch);
-    repaintPending = true;
-    repaintSince = std::chrono::steady_clock::now();
-    repaintScopes.append(
-        QStringLiteral("%1, %2 windows behind to draw %3 px").arg(what).arg(windowsBehind).arg(pixels));
-    // Nothing may come to wait for it (the overlay closed, and no grab follows): the watch goes
-    // once its time is up, so that the server stops reporting every drawing.
-    QTimer::singleShot(settleTime + quietTime, QCoreApplication::instance(), [] {
-        QMutexLocker lock(&repaintMutex);
-        if (repaintPending && std::chrono::steady_clock::now() - repaintSince >= settleTime) {
-            repaintWatch.reset();
-            repaintPending = false;
-            repaintScopes.clear();
-        }
-    });
-}
 
 QWidget* widgetOf(const QWindow* window)
 {
@@ -204,7 +102,7 @@ bool hide(bool allOwnWindows, const QSet<WId>& keep)
     QSet<quint64> leaving;
     for (const Hidden& entry : toHide)
         leaving.insert(entry.window->winId());
-    uncover(
+    X11RepaintWait::uncover(
         desktop, leaving, {},
         [&] {
             for (const Hidden& entry : toHide) {
@@ -242,134 +140,65 @@ void takeOffOverlay(const QList<WId>& windows, const std::function<void()>& take
     }
     // Outside the window manager's list, the overlay's windows uncover nothing of it themselves.
     const QSet<quint64> leaving(windows.begin(), windows.end());
-    uncover(X11WindowList::windows(), leaving, covered, takeOff, QStringLiteral("our overlay closed"));
+    X11RepaintWait::uncover(
+        X11WindowList::windows(), leaving, covered, takeOff, QStringLiteral("our overlay closed"));
 }
 
 QString waitForRepaint()
 {
-    std::shared_ptr<X11RepaintWatch> watch;
-    QString scope;
-    std::chrono::steady_clock::time_point since;
-    {
-        QMutexLocker lock(&repaintMutex);
-        if (!std::exchange(repaintPending, false))
-            return {};
-        watch = std::exchange(repaintWatch, nullptr);
-        scope = std::exchange(repaintScopes, {}).join(QStringLiteral("; "));
-        since = repaintSince;
-    }
-    if (!watch) {
-        // No way to see the drawing: the rest of the allowance.
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            settleTime - (std::chrono::steady_clock::now() - since));
-        if (left.count() > 0)
-            QThread::msleep(static_cast<unsigned long>(left.count()));
-        return scope
-            + QStringLiteral(": waited %1 ms of %2 (no DAMAGE)")
-                  .arg(std::max<qint64>(0, left.count()))
-                  .arg(settleTime.count());
-    }
-    return scope + QStringLiteral(": ") + watch->wait(settleTime, quietTime, answerTime).describe();
+    return X11RepaintWait::wait();
 }
 
 namespace {
 
-// The window manager may take the request to restack a window shown again before it has taken the
-// window back, and then drops it (the window stays where a new window goes, on top): the request
-// goes again once the window is on the screen.
-// A window that came up since the grab began (the editor the capture opened) may come up after the
-// first request too: a window that was to go on top then goes under the lowest of those instead.
-class RestackOnExpose : public QObject {
-public:
-    RestackOnExpose(QWindow* window, quint64 id, std::optional<quint64> sibling, QSet<quint64> known)
-        : QObject(window)
-        , id(id)
-        , sibling(sibling)
-        , known(std::move(known))
-    {
-        window->installEventFilter(this);
+// Windows of ours that came up while the others were away (the editor the capture opened), also
+// those the window manager has not taken in yet: their maps went out before the raises.
+QList<quint64> openedMeanwhile(const QList<quint64>& before, const QSet<quint64>& ours)
+{
+    QList<quint64> windows;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (!window->isVisible() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop
+            || window->flags().testFlag(Qt::X11BypassWindowManagerHint) || isTrayIcon(widgetOf(window)))
+            continue;
+        const quint64 id = window->winId();
+        if (!ours.contains(id) && !before.contains(id))
+            windows.append(id);
     }
+    return windows;
+}
 
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const auto* window = qobject_cast<QWindow*>(watched);
-        if (event->type() == QEvent::Expose && window && window->isExposed()) {
-            std::optional<quint64> below = sibling;
-            if (!below) {
-                for (const quint64 other : X11Windows::stackingOrder()) {
-                    if (other != id && !known.contains(other)) {
-                        below = other;
-                        break;
-                    }
-                }
-            }
-            X11Windows::restackBelow(id, below);
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    quint64 id;
-    std::optional<quint64> sibling;
-    QSet<quint64> known;
-};
-
-// Puts the windows shown again back where they were among the other programs' windows (a window
-// mapped anew lands on top), and gives the focus back to the window of ours that had it. The
-// window manager handles each request after the map before it, in order.
+// Puts the windows shown again back where they were among the other programs' windows, and gives
+// the focus back to the window of ours that had it. Their maps went out before the requests sent
+// here, and the window manager takes requests in order, so each finds its window mapped.
+// Meanwhile the stacking it lists changes under us as it takes them in (where a new window goes
+// depends on the focus at that moment): where it lists ours, if at all, says nothing yet.
 void restoreDesktop(const std::vector<Hidden>& shown)
 {
     const std::optional<Desktop> old = std::exchange(before, std::nullopt);
     if (!old)
         return;
     QSet<quint64> ours;
-    QHash<quint64, QWindow*> windows;
     for (const Hidden& entry : shown) {
-        if (entry.window && entry.window->isVisible()) {
+        if (entry.window && entry.window->isVisible())
             ours.insert(entry.window->winId());
-            windows.insert(entry.window->winId(), entry.window.data());
-        }
     }
-    const QList<quint64> now = X11Windows::stackingOrder();
-    const QSet<quint64> present(now.begin(), now.end());
-    const QSet<quint64> known(old->stacking.begin(), old->stacking.end());
-    // A window that came up while ours were away (the editor the capture opened) is what the user
-    // works in now: ours never come back above it.
-    std::optional<quint64> lowestNew;
-    for (const quint64 window : now) {
-        if (!known.contains(window)) {
-            lowestNew = window;
-            break;
-        }
-    }
-    // From the top down, each goes just below the nearest window that was above it and still is.
-    for (qsizetype i = old->stacking.size() - 1; i >= 0; --i) {
-        const quint64 window = old->stacking[i];
-        if (!ours.contains(window))
-            continue;
-        std::optional<quint64> above;
-        for (qsizetype j = i + 1; j < old->stacking.size(); ++j) {
-            const quint64 candidate = old->stacking[j];
-            if (ours.contains(candidate) || present.contains(candidate)) {
-                above = candidate;
-                break;
-            }
-        }
-        const std::optional<quint64> sibling = above ? above : lowestNew;
-        X11Windows::restackBelow(window, sibling);
-        if (QWindow* handle = windows.value(window); handle && !handle->isExposed())
-            new RestackOnExpose(handle, window, sibling, known);
-    }
+    QList<quint64> now = X11Windows::stackingOrder();
+    now.removeIf([&](quint64 window) { return ours.contains(window); });
+    const QList<quint64> opened = openedMeanwhile(old->stacking, ours);
 
     // Another program's focus is left alone: the windows came back without taking it. The focus
     // goes back to the window of ours that had it only from where the window manager put it when
-    // ours went away, never from a window that came up meanwhile.
-    if (old->active && ours.contains(*old->active)) {
+    // ours went away, never from a window that came up meanwhile or is on its way. Asked before
+    // the raises: activating a window also raises it, and they put it back in its place.
+    const QSet<quint64> known(old->stacking.begin(), old->stacking.end());
+    if (old->active && ours.contains(*old->active) && opened.isEmpty()) {
         const std::optional<quint64> activeNow = X11Windows::activeWindow();
         if (!activeNow || known.contains(*activeNow))
             X11Windows::activate(*old->active);
     }
+    for (const quint64 window : X11RestackPlan::raises(old->stacking, now, ours, opened))
+        X11Windows::raise(window);
 }
 
 void showAgain(const std::vector<Hidden>& toShow)

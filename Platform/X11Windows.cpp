@@ -153,6 +153,11 @@ bool restackBelow(quint64 window, std::optional<quint64> sibling)
     return true;
 }
 
+bool raise(quint64 window)
+{
+    return restackBelow(window, std::nullopt);
+}
+
 std::optional<QString> executablePath(qint64 pid)
 {
     const QString target = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));

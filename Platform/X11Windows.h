@@ -37,8 +37,12 @@ std::optional<quint64> focusedWindow(qint64 pid);
 // it, which window managers honour without focus-stealing checks). False when it could not be sent.
 bool activate(quint64 window);
 // Asks the window manager to put the window just below `sibling` (or at the top without one), as
-// a pager asks it (_NET_RESTACK_WINDOW). False when it could not be sent.
+// a pager asks it (_NET_RESTACK_WINDOW). Not every window manager honours the sibling: openbox
+// lowers the window below every other one of its layer. False when it could not be sent.
 bool restackBelow(quint64 window, std::optional<quint64> sibling);
+// Asks the window manager to raise the window to the top of its layer without activating it, as a
+// pager asks it. False when it could not be sent.
+bool raise(quint64 window);
 
 // The program file of a running process (/proc/<pid>/exe); none when it cannot be read.
 std::optional<QString> executablePath(qint64 pid);

@@ -74,7 +74,15 @@ QList<AppDelegate::LaunchStep> AppDelegate::launchSteps()
     };
     return {
         step("moveToApplications",
-            [this] { return !(shell.moveToApplicationsIfNeeded && shell.moveToApplicationsIfNeeded()); }),
+            [this] {
+                if (shell.moveToApplicationsIfNeeded && shell.moveToApplicationsIfNeeded())
+                    return false;
+                // This copy runs on: its icon goes into the tray now, while the rest is wired, since
+                // the tray host embeds it only a while later. It answers a click once the sequence
+                // has run, as everything else does; its menu comes with the status item's step.
+                callIfSet(shell.dockStatusItem);
+                return true;
+            }),
         step("declareNotSandboxed",
             [this] {
                 callIfSet(shell.setSandboxed, false);
@@ -158,6 +166,15 @@ void AppDelegate::runSteps(const QList<LaunchStep>& steps)
         if (!step.run())
             return;
     }
+}
+
+void AppDelegate::dockStatusItemEarly()
+{
+    // The tray host embeds the icon only a while after the dock request, and the event loop's
+    // first turn waits for the session bus (the accessibility bridge): the icon goes up first.
+    if (shell.moveOfferDue && shell.moveOfferDue())
+        return;
+    callIfSet(shell.dockStatusItem);
 }
 
 void AppDelegate::finishLaunching()

@@ -59,6 +59,9 @@ public:
     QList<LaunchStep> launchSteps();
     // Runs the launch sequence once.
     void finishLaunching();
+    // Before the event loop runs: docks the tray icon at once when the move offer has nothing to
+    // ask, so that the launch goes on past it for sure.
+    void dockStatusItemEarly();
     static void runSteps(const QList<LaunchStep>& steps);
     // The deferred warm-ups: the editor and a background text recognition 1.6 s after launch, the
     // text-grab panel 0.8 s later, the shell's views and a memory trim 1.6 s after that.

@@ -98,6 +98,7 @@ ShellServices ShellServices::standard()
     ShellServices s;
 
     // Launch
+    s.moveOfferDue = [] { return MoveToApplications(MoveToApplications::Services::standard()).wouldAsk(); };
     s.moveToApplicationsIfNeeded
         = [] { return MoveToApplications(MoveToApplications::Services::standard()).moveIfNeeded(); };
     s.setSandboxed = &Distribution::setSandboxed;
@@ -110,6 +111,7 @@ ShellServices ShellServices::standard()
         KivPlus::install();
     };
     s.installRecentTextHooks = &ShellServicesLocal::installRecentTextHooks;
+    s.dockStatusItem = [] { StatusMenuController::shared().dock(); };
     s.installStatusItem = [] {
         StatusMenuController& statusMenu = StatusMenuController::shared();
         // Quitting from the menu asks the editors and flushes the history like every other quit.

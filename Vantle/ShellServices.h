@@ -29,6 +29,8 @@ struct ShellServices {
     // Offers the move into the applications folder; true when the moved copy is being started
     // (this launch then stops).
     std::function<bool()> moveToApplicationsIfNeeded;
+    // Whether that offer would ask now; the icon docks early only when it would not.
+    std::function<bool()> moveOfferDue;
     std::function<void(bool sandboxed)> setSandboxed;
     // The text-grab controller fills the hub's recognizeText and detectSensitive.
     std::function<void()> installOCRHubHooks;
@@ -36,6 +38,8 @@ struct ShellServices {
     std::function<void()> installPlus;
     // The hub's ocrHistoryMenuItem, recentTexts and copyRecentText.
     std::function<void()> installRecentTextHooks;
+    // The icon alone, without its menu, as soon as the launch goes on past the move offer.
+    std::function<void()> dockStatusItem;
     std::function<void()> installStatusItem;
     std::function<void()> installMainMenu;
     // Registers every global shortcut (the delegate has set the handler before).

@@ -113,6 +113,7 @@ int main(int argc, char** argv)
                 toast(title, subtitle, KivMood::error);
         });
     });
+    delegate.dockStatusItemEarly();
     const int status = app.exec();
     // The user's work is written by now (the saves and the history, in aboutToQuit above), and
     // what is still on its way finishes in the process end's finishers. Taking the rest apart (the

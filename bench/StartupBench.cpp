@@ -4,7 +4,9 @@
 // display with a tray host (trayer); the program runs against private folders, as a returning
 // user's (onboarding done, the usage-count question answered). Side by side with another program:
 // VANTLE_BENCH_PEER=/usr/bin/flameshot adds its start as peer_median_ms; "libraries" counts the
-// shared libraries mapped when the icon shows.
+// shared libraries mapped when the icon shows. Each round also starts /bin/true and waits for its
+// end (true_median_ms): the floor of any start at this moment's load, so that a busy machine reads
+// fairly.
 //
 // Also, in this process, the launch's own lifecycle work when nothing is due: the move offer of a
 // program in place, the update checker's start and onboarding's decision. Target: median under 2 ms.
@@ -223,6 +225,17 @@ bool ready(benchmark::State& state, const Display& display)
     return true;
 }
 
+// Seconds to start /bin/true and see it end.
+double processStartFloor()
+{
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(QStringLiteral("/bin/true"), {});
+    process.waitForFinished(10000);
+    return static_cast<double>(clock.nsecsElapsed()) / 1e9;
+}
+
 void BM_StartupToTrayIcon(benchmark::State& state)
 {
     Display display;
@@ -244,6 +257,7 @@ void BM_StartupToTrayIcon(benchmark::State& state)
     }
     std::vector<double> times;
     std::vector<double> peerTimes;
+    std::vector<double> floorTimes;
     int libraries = 0;
     int peerLibraries = 0;
     for (auto _ : state) {
@@ -258,6 +272,7 @@ void BM_StartupToTrayIcon(benchmark::State& state)
             state.SetIterationTime(*seconds);
             times.push_back(*seconds);
         }
+        floorTimes.push_back(processStartFloor());
         if (peer.isEmpty())
             continue;
         Run run(peerRoot.path(), peer);
@@ -270,6 +285,7 @@ void BM_StartupToTrayIcon(benchmark::State& state)
         peerTimes.push_back(*seconds);
     }
     BenchTimes::report(state, times);
+    BenchTimes::report(state, floorTimes, "true_");
     state.counters["libraries"] = libraries;
     if (!peer.isEmpty()) {
         BenchTimes::report(state, peerTimes, "peer_");

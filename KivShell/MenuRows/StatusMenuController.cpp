@@ -13,6 +13,7 @@
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Support/LaunchAtLogin.h"
 #include "KivShell/Support/URLSchemeRouter.h"
+#include "Platform/X11Connection.h"
 #include "Platform/X11TrayColors.h"
 
 #include <QActionGroup>
@@ -200,13 +201,24 @@ QMenu* StatusMenuController::menu() const
     return statusMenu;
 }
 
-void StatusMenuController::install()
+void StatusMenuController::dock()
 {
     if (trayIcon)
         return;
     trayIcon
-        = new QSystemTrayIcon(Mascot::menuBarImage(false, std::nullopt, X11TrayColors::foreground()), this);
+        = new QSystemTrayIcon(Mascot::menuBarImage(active, countdown, X11TrayColors::foreground()), this);
     trayIcon->setToolTip(QStringLiteral("Vantle"));
+    trayIcon->show();
+    // The dock request would otherwise wait in Qt's buffer for the event loop, behind the rest of
+    // the launch: the tray host embeds the icon while the program goes on starting.
+    X11Connection::flush();
+}
+
+void StatusMenuController::install()
+{
+    if (statusMenu)
+        return;
+    dock();
     statusMenu = new QMenu;
     statusMenu->setAccessibleName(QStringLiteral("Vantle"));
     connect(statusMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(statusMenu); });
@@ -215,7 +227,6 @@ void StatusMenuController::install()
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             openMenu();
     });
-    trayIcon->show();
     // Without a tray host the icon has nowhere to go, and the program would run saying nothing. A
     // panel that starts with the session may come a moment after us.
     QTimer::singleShot(std::chrono::seconds(5), this, [] {

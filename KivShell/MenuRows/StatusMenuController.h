@@ -130,7 +130,10 @@ public:
     Services services;
 
     // --- The icon ---
-    // Shows the icon with the idle glyph; once.
+    // Places the icon in the tray with the current glyph, before its menu exists; once. The launch
+    // docks it as early as it may, since the tray host takes a while to embed it.
+    void dock();
+    // Docks the icon when nothing did yet and gives it its menu and its click; once.
     void install();
     // What standard error says once when no tray host shows the icon, in the interface language.
     static QString noTrayText();

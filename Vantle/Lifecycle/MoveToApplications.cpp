@@ -177,14 +177,20 @@ QString MoveToApplications::runningLocationText(const QString& program) const
     return QFileInfo(program).absoluteDir().dirName();
 }
 
-bool MoveToApplications::moveIfNeeded()
+bool MoveToApplications::wouldAsk() const
 {
-    UserDefaults& store = defaults();
-    if (store.boolValue(dontAskKey).value_or(false))
+    if (defaults().boolValue(dontAskKey).value_or(false))
         return false;
     const QString source = s.programFile ? s.programFile() : QString();
-    if (source.isEmpty() || isInPlace(source) || !s.ask)
+    return !source.isEmpty() && !isInPlace(source) && s.ask;
+}
+
+bool MoveToApplications::moveIfNeeded()
+{
+    if (!wouldAsk())
         return false;
+    UserDefaults& store = defaults();
+    const QString source = s.programFile();
 
     const Answer answer = s.ask(runningLocationText(source));
     if (answer.dontAskAgain)

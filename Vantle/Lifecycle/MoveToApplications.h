@@ -49,6 +49,8 @@ public:
 
     // The whole offer; true when the copy is in place and about to start, so launching stops.
     bool moveIfNeeded();
+    // Whether the offer would ask the user now (not declined for good, the program not in place).
+    bool wouldAsk() const;
 
     // Whether the program needs no move: under the target folder, ~/Applications, an install
     // prefix or its build tree (and always in the sandboxed build).

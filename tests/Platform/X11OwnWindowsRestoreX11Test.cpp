@@ -123,4 +123,89 @@ TEST(X11OwnWindowsRestoreX11Test, AWindowBackFromAGrabStaysUnderTheWindowsThatCa
     }
 }
 
+TEST(X11OwnWindowsRestoreX11Test, WindowsHiddenForOneGrabComeBackInTheirOldOrder)
+{
+    struct Row {
+        const char* name;
+        int ours; // windows of ours open, each opened above the one before; the last has the focus
+        // A window comes up while ours are away (the editor the capture opened): none, listed by
+        // the window manager before ours come back, or shown just before and still on its way.
+        enum { none, listed, onItsWay } opens;
+        // A window that stays on the screen is opened just above the first of ours.
+        bool windowBetween;
+    };
+    const Row rows[] = {
+        // Home above Settings: Home came back under Settings.
+        { "two of ours", 2, Row::none, false },
+        { "three of ours", 3, Row::none, false },
+        // The editor the capture opened stays above them all and keeps the keyboard.
+        { "two of ours and a capture opened a window", 2, Row::listed, false },
+        { "three of ours and a capture opened a window", 3, Row::listed, false },
+        { "two of ours and a window on its way", 2, Row::onItsWay, false },
+        { "another window between ours", 2, Row::none, true },
+        { "another window between ours and a capture opened a window", 3, Row::listed, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TitledWindow marker(QStringLiteral("marker"), Qt::gray, QRect(40, 40, 80, 60));
+        marker.show();
+        std::vector<std::unique_ptr<TitledWindow>> ours;
+        std::unique_ptr<TitledWindow> between;
+        for (int i = 0; i < row.ours; ++i) {
+            ours.push_back(std::make_unique<TitledWindow>(QStringLiteral("ours %1").arg(i),
+                QColor::fromHsv(i * 90, 160, 220), QRect(200 + i * 60, 150 + i * 40, 500, 350)));
+            ASSERT_TRUE(showActive(*ours.back()));
+            X11OwnWindows::setExcludedFromCapture(ours.back()->windowHandle(), true);
+            if (i == 0 && row.windowBetween) {
+                between = std::make_unique<TitledWindow>(
+                    QStringLiteral("between"), Qt::green, QRect(100, 300, 500, 300));
+                ASSERT_TRUE(showActive(*between));
+            }
+        }
+        for (int i = 1; i < row.ours; ++i)
+            ASSERT_LT(placeOf(*ours[i - 1]), placeOf(*ours[i]));
+
+        ASSERT_TRUE(X11OwnWindows::hide(false));
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            return std::ranges::all_of(ours, [](const auto& window) { return placeOf(*window) < 0; });
+        }));
+        std::unique_ptr<TitledWindow> editor;
+        if (row.opens != Row::none)
+            editor = std::make_unique<TitledWindow>(
+                QStringLiteral("editor"), Qt::blue, QRect(150, 100, 700, 500));
+        if (row.opens == Row::listed)
+            ASSERT_TRUE(showActive(*editor));
+        else if (row.opens == Row::onItsWay) {
+            editor->show();
+            editor->activateWindow();
+        }
+        X11OwnWindows::restore();
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            return std::ranges::all_of(ours, [](const auto& window) {
+                return placeOf(*window) >= 0 && window->windowHandle()->isExposed();
+            }) && (!editor || placeOf(*editor) >= 0);
+        }));
+        TestSupport::drainMainQueue();
+        ASSERT_TRUE(windowManagerCaughtUp(marker));
+
+        for (int i = 1; i < row.ours; ++i)
+            EXPECT_LT(placeOf(*ours[i - 1]), placeOf(*ours[i]))
+                << "window " << i << " came back under window " << i - 1;
+        EXPECT_LT(placeOf(marker), placeOf(*ours.front())) << "back under a window that was below";
+        if (between) {
+            EXPECT_LT(placeOf(*ours[0]), placeOf(*between));
+            EXPECT_LT(placeOf(*between), placeOf(*ours[1]));
+        }
+        if (editor) {
+            EXPECT_LT(placeOf(*ours.back()), placeOf(*editor)) << "back above the window the capture opened";
+            // One on its way takes the focus once the window manager has it on the screen.
+            EXPECT_TRUE(row.opens == Row::listed ? isActive(*editor) : TestSupport::waitUntil([&] {
+                return isActive(*editor);
+            })) << "the window the capture opened lost the focus";
+        } else {
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return isActive(*ours.back()); }));
+        }
+    }
+}
+
 } // namespace X11OwnWindowsRestoreX11TestLocal

@@ -138,6 +138,8 @@ struct Scenario {
 
 const QStringList wiredPrefix {
     QStringLiteral("moveToApplications"),
+    // The icon goes up as soon as this copy is known to stay, its menu with the status item's step.
+    QStringLiteral("dockStatusItem"),
     QStringLiteral("setSandboxed 0"),
     QStringLiteral("installOCRHubHooks"),
     QStringLiteral("installPlus"),
@@ -208,6 +210,7 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
             log << QStringLiteral("moveToApplications");
             return scenario.move;
         };
+        s.dockStatusItem = [&] { log << QStringLiteral("dockStatusItem"); };
         s.setSandboxed = [&](bool sandboxed) { log << QStringLiteral("setSandboxed %1").arg(sandboxed); };
         s.installOCRHubHooks = [&] {
             log << QStringLiteral("installOCRHubHooks");
@@ -275,6 +278,38 @@ TEST(LaunchSequenceGuiTest, StopsWhereTheConditionsSay)
         TestSupport::drainMainQueue();
         EXPECT_EQ(log, scenario.afterTurn);
         VantleTest::dismissToast();
+    }
+}
+
+// Before the event loop the icon docks only when the move offer has nothing to ask: with the
+// question open the icon would already sit in the tray, and a move then ends this copy.
+TEST(LaunchSequenceGuiTest, TheIconDocksBeforeTheLoopOnlyWhenTheMoveOfferAsksNothing)
+{
+    struct Row {
+        const char* name;
+        std::optional<bool> offerDue; // none: the service is not part of the build
+        QStringList expected;
+    };
+    const Row rows[] = {
+        { "nothing to ask", false, { QStringLiteral("moveOfferDue"), QStringLiteral("dockStatusItem") } },
+        { "the offer will ask", true, { QStringLiteral("moveOfferDue") } },
+        { "no move offer in this build", std::nullopt, { QStringLiteral("dockStatusItem") } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList log;
+        ShellServices s;
+        if (row.offerDue) {
+            s.moveOfferDue = [&log, due = *row.offerDue] {
+                log << QStringLiteral("moveOfferDue");
+                return due;
+            };
+        }
+        s.dockStatusItem = [&log] { log << QStringLiteral("dockStatusItem"); };
+        AppDelegate delegate(s);
+        delegate.dockStatusItemEarly();
+        EXPECT_EQ(log, row.expected);
+        EXPECT_FALSE(delegate.launched);
     }
 }
 

@@ -206,6 +206,29 @@ TEST_F(StatusMenuGuiTest, RecentStripShowsShotsWithThumbnailsAndClosesTheMenuOnA
     EXPECT_EQ(calls, QStringList({ "search" }));
 }
 
+// The launch docks the icon before anything else is wired; the status item's step later gives that
+// same icon its menu and its click, and no second icon appears in the tray.
+TEST_F(StatusMenuGuiTest, AnIconDockedEarlyIsTheOneThatGetsTheMenu)
+{
+    controller.dock();
+    QSystemTrayIcon* icon = controller.item();
+    ASSERT_TRUE(icon);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(icon->toolTip(), "Vantle");
+    EXPECT_EQ(controller.menu(), nullptr);
+    controller.dock();
+    controller.install();
+    EXPECT_EQ(controller.item(), icon);
+    EXPECT_TRUE(icon->isVisible());
+    EXPECT_EQ(controller.findChildren<QSystemTrayIcon*>().size(), 1);
+    QMenu* menu = controller.menu();
+    ASSERT_TRUE(menu);
+    // A click on the docked icon opens the menu installed after it.
+    emit icon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return menu->isVisible(); }));
+    menu->close();
+}
+
 TEST_F(StatusMenuGuiTest, IconIsInstalledOnceAndItsMenuIsRebuiltAtEveryOpening)
 {
     controller.install();

@@ -166,6 +166,39 @@ TEST_F(MoveToApplicationsTest, MovesAVerifiedCopyStartsItAndTrashesTheDownload)
     EXPECT_EQ(failures, 0);
 }
 
+// The launch docks its tray icon before the event loop only when the offer will not ask: the
+// answer must be the offer's own, or the icon would sit in the tray while the question is open.
+TEST_F(MoveToApplicationsTest, WouldAskExactlyWhenTheOfferAsks)
+{
+    struct Row {
+        const char* name;
+        QString path;
+        bool declinedForGood;
+        bool asks;
+    };
+    target = home.filePath(QStringLiteral("TestApps"));
+    const Row rows[] = {
+        { "a download", home.filePath(QStringLiteral("Downloads/vantle-app")), false, true },
+        { "a download declined for good", home.filePath(QStringLiteral("Downloads/vantle-app")), true,
+            false },
+        { "the target folder", home.filePath(QStringLiteral("TestApps/vantle-app")), false, false },
+        { "no program file", QString(), false, false },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store.setBool(MoveToApplications::dontAskKey, row.declinedForGood);
+        program = row.path;
+        if (!program.isEmpty())
+            putProgram(program);
+        locations.clear();
+        MoveToApplications move(services());
+        EXPECT_EQ(move.wouldAsk(), row.asks);
+        answer = { false, false };
+        EXPECT_FALSE(move.moveIfNeeded());
+        EXPECT_EQ(locations.size(), row.asks ? 1 : 0);
+    }
+}
+
 TEST_F(MoveToApplicationsTest, NotNowAndDontAskAgain)
 {
     putProgram(home.filePath(QStringLiteral("Downloads/vantle-app")));
