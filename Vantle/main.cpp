@@ -92,12 +92,12 @@ int main(int argc, char** argv)
     // Files and links wait in the delegate's queue until the launch sequence has run.
     delegate.receiveFrom(instance);
 
-    // Whatever ends the event loop, queued history writes are finished first. A worker waiting
-    // for the main thread is let go before: the loop that would serve it has ended, and the
-    // waits below (and the application's end) would otherwise wait for it for ever.
     // First of all: a launch from now on waits for this process to be gone and starts afresh (the
     // saves below can take a while), rather than handing its links to a loop that has ended.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::announceEnding);
+    // Whatever ends the event loop, queued history writes are finished first. A worker waiting
+    // for the main thread is let go before: the loop that would serve it has ended, and the
+    // waits below (and the application's end) would otherwise wait for it for ever.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         MainQueue::closeDown();
         delegate.finishPendingWrites();
