@@ -43,9 +43,16 @@ protected:
     void SetUp() override
     {
         AppSettings::shared().setBackgroundOCR(true);
+        // The end of foreground work counts as the user's pause unless a test says otherwise.
+        ForegroundWork::setPauseSpan(std::chrono::milliseconds(0));
         open();
     }
-    void TearDown() override { AppSettings::shared().setBackgroundOCR(true); }
+    void TearDown() override
+    {
+        AppSettings::shared().setBackgroundOCR(true);
+        ForegroundWork::setPauseSpan(defaultPause);
+    }
+    const std::chrono::milliseconds defaultPause = ForegroundWork::pauseSpan();
 
     // Shot number n has an image n pixels wide, so requests tell which shot they read.
     void recordShot(int n, double date)
@@ -435,6 +442,34 @@ TEST_F(HistoryIndexingTest, NothingIsReadWhileForegroundWorkRuns)
     tick();
     ASSERT_EQ(recognizer.requests.size(), 1);
     EXPECT_EQ(recognizer.requests[0].image.width(), 1);
+}
+
+// After a run of captures nothing is read until the user has paused: shots wait in memory and
+// on disk, a tick between two captures or right after the last one starts nothing, and once the
+// pause has come the newest waiting shot is read first and the rest follow, none left out.
+TEST_F(HistoryIndexingTest, AfterCapturesNothingIsReadUntilTheUserPauses)
+{
+    store->setIndexText(recognizer.function());
+    ForegroundWork::setPauseSpan(std::chrono::hours(1));
+    for (int n = 1; n <= 8; ++n) {
+        ForegroundWork::hold().reset();
+        recordShot(n, now() - 20 + n);
+        tick();
+    }
+    EXPECT_TRUE(recognizer.requests.isEmpty()) << "a reading began between two captures";
+    EXPECT_EQ(store->pendingIds().size(), HistoryStore::pendingLimit);
+    EXPECT_TRUE(store->isIndexTimerActive()) << "it asks again later";
+
+    ForegroundWork::setPauseSpan(std::chrono::milliseconds(0));
+    for (int n = 8; n >= 1; --n) {
+        SCOPED_TRACE(n);
+        tick();
+        ASSERT_EQ(recognizer.requests.size(), 9 - n);
+        EXPECT_EQ(recognizer.requests.last().image.width(), n) << "newest first";
+        answer(8 - n, QStringLiteral("words of shot %1").arg(n));
+        EXPECT_EQ(indexed(n), 1);
+    }
+    EXPECT_EQ(store->search(QStringLiteral("words"), 10).size(), 8);
 }
 
 } // namespace
