@@ -62,9 +62,10 @@ using namespace TextEngineStrips;
 // found their engines busy and started new ones, each taking as long as the whole reading.
 constexpr auto stoppedReadingsWaitLimit = std::chrono::seconds(1);
 
-// The longest a background reading waits for the user to pause before it reads on regardless (at
-// the lowest priority, it still takes little the foreground wants); below the history's 90 s after
-// which it would count the reading as lost and start another.
+// The longest a background reading waits at a time for the user to pause before it reads on
+// regardless (at the lowest priority, it still takes little the foreground wants): a foreground
+// mark that is never let go must not stop the index for good. Below the 90 s after which the
+// history counts a reading as lost and starts another.
 constexpr auto foregroundWaitLimit = std::chrono::seconds(60);
 
 // While the user captures, the index holds no engine: one it read on goes (with the heap its
