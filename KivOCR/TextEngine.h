@@ -48,8 +48,9 @@ Lines recognizeNow(const QImage& image, const QStringList& languages, bool fast)
 void stopFastReadings();
 
 // Reading nobody waits for (the history's text index), at the accurate level: on a thread of its
-// own at the lowest priority, one strip after the other on one engine, waiting before each strip while
-// foreground work runs, and with pictures left out. The completion runs on that thread.
+// own at the lowest priority, one strip after the other on one engine, with pictures left out. It
+// begins, and goes on before each strip, only once the user has paused (ForegroundWork::paused);
+// while it waits it holds no engine. The completion runs on that thread.
 void recognizeInBackground(
     const QImage& image, const QStringList& languages, std::function<void(Lines)> completion);
 // The queue behind it, "app.olvenna.vantle.ocr.index": one thread.

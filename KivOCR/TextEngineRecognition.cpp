@@ -62,9 +62,21 @@ using namespace TextEngineStrips;
 // found their engines busy and started new ones, each taking as long as the whole reading.
 constexpr auto stoppedReadingsWaitLimit = std::chrono::seconds(1);
 
-// The longest a background reading waits for foreground work before it reads on regardless (at
-// the lowest priority, it still takes little the foreground wants).
-constexpr auto foregroundWaitLimit = std::chrono::seconds(30);
+// The longest a background reading waits at a time for the user to pause before it reads on
+// regardless (at the lowest priority, it still takes little the foreground wants): a foreground
+// mark that is never let go must not stop the index for good. Below the 90 s after which the
+// history counts a reading as lost and starts another.
+constexpr auto foregroundWaitLimit = std::chrono::seconds(60);
+
+// While the user captures, the index holds no engine: one it read on goes (with the heap its
+// strips grew), and its reading goes on once the user has paused.
+void waitForPause()
+{
+    if (ForegroundWork::paused())
+        return;
+    TesseractReader::releaseIndexEngines();
+    ForegroundWork::waitUntilPaused(foregroundWaitLimit);
+}
 
 // Reads one band in strips on several engines at once, or one after the other on the calling
 // thread in the background; strips come back in order. `picturesOut`: pictures were painted out of
@@ -93,7 +105,11 @@ std::optional<QList<TextObservation>> readBand(const QImage& band, bool fast, bo
     if (background) {
         results.clear();
         const auto read = [&](const Run& cut, const QList<Run>& lines, std::optional<double> scale) {
-            ForegroundWork::waitUntilFree(foregroundWaitLimit);
+            // A capture came between two strips: the engine (some 25 MB) and the heap its strips
+            // grew go back while the user captures, and the reading goes on from this strip once
+            // the user has paused. Kept waiting, the engine sat through the whole burst and the
+            // quiet after it.
+            waitForPause();
             // The engine's page analysis of a strip takes some 60 MB for a moment. The memory kept
             // warm for the next capture (a screen, the PNG writer's rows) goes back before it
             // rather than sit beneath it: a capture now costs a few milliseconds of fresh pages,
@@ -172,6 +188,9 @@ Observations observe(const QImage& image, const QStringList& languages, bool fas
     } else if (!background) {
         FastReadings::waitForStopped(stoppedReadingsWaitLimit);
     }
+    // Nothing of a background reading (its grey copy, an engine) is made before the user pauses.
+    if (background)
+        waitForPause();
     QElapsedTimer timer;
     timer.start();
     double painted = 0;

@@ -15,6 +15,8 @@
 #   read yet; SOAK_SMAPS=folder keeps the mappings and allocator arenas there when idle, at +10 s
 #   and at +60 s. SOAK_NO_INDEX=1 turns the background text index off, so that the capture path's
 #   memory after the burst is read apart from the index's reading of the burst's shots.
+#   SOAK_BASE=folder measures the vantle of another build (a base commit's) as "base", right
+#   before this one on each screen, so that a change is read against its base at the same load.
 set -euo pipefail
 [ -n "${SOAK_TRACE:-}" ] && set -x
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -25,6 +27,10 @@ sizes="${4:-1920x1080 3840x2160}"
 kinds="${5:-text photo}"
 program="$build/vantle"
 [ -x "$program" ] || { echo "memory-soak: build the vantle target first" >&2; exit 1; }
+if [ -n "${SOAK_BASE:-}" ] && [ ! -x "$SOAK_BASE/vantle" ]; then
+  echo "memory-soak: no vantle in $SOAK_BASE" >&2
+  exit 1
+fi
 command -v convert >/dev/null || { echo "memory-soak: ImageMagick (convert, display) is needed" >&2; exit 1; }
 
 tool=memory-soak
@@ -84,7 +90,7 @@ keep_mappings() {
   local file="$SOAK_SMAPS/$1-$label-$2"
   mkdir -p "$SOAK_SMAPS"
   cp "/proc/$app/smaps" "$file.smaps"
-  if [ "$1" = vantle ] && command -v gdb >/dev/null; then
+  if [ "$1" != flameshot ] && command -v gdb >/dev/null; then
     gdb -p "$app" -batch -ex "call (int) malloc_info(0, (void*) fopen(\"$file.malloc.xml\", \"w\"))" \
       -ex "call (int) fflush(0)" >/dev/null 2>&1 || true
   fi
@@ -106,6 +112,8 @@ timeline() {
 
 launch_vantle() { "$program" >"$work/vantle-$label.log" 2>&1 & app=$!; }
 capture_vantle() { "$program" "vantle://grab/fullscreen?then=save"; }
+launch_base() { "$SOAK_BASE/vantle" >"$work/base-$label.log" 2>&1 & app=$!; }
+capture_base() { "$SOAK_BASE/vantle" "vantle://grab/fullscreen?then=save"; }
 launch_flameshot() { flameshot >"$work/flameshot-$label.log" 2>&1 & app=$!; }
 capture_flameshot() { flameshot full -p "$XDG_PICTURES_DIR"; }
 
@@ -175,6 +183,7 @@ for size in $sizes; do
     show_screen "$image"
     label="$kind-${width}x$height"
     echo "$count full-screen captures, ${width}x${height}, $kind-like screen:"
+    [ -n "${SOAK_BASE:-}" ] && burst base
     burst vantle
     if [ -z "${SOAK_ALONE:-}" ] && command -v flameshot >/dev/null; then
       burst flameshot

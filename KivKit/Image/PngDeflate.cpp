@@ -1,5 +1,7 @@
 #include "KivKit/Image/PngDeflate.h"
 
+#include "Platform/PageBlock.h"
+
 #include <zlib.h>
 #ifdef VANTLE_HAVE_ISAL
 #include <isa-l/crc.h>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 namespace PngDeflate {
 
@@ -23,10 +24,11 @@ constexpr int zlibLevel = 6;
 
 // zlib's working memory (about 260 KiB a stream) taken from a buffer each thread keeps: fresh heap
 // pages after a trim cost a fault each, and on some machines a band's worth of faults takes longer
-// than the band's compression. Anything beyond the buffer comes from the heap.
+// than the band's compression. Anything beyond the buffer comes from the heap. The buffer is on
+// pages of its own, which go back to the system when the worker ends.
 struct ZlibArena {
     static constexpr size_t size = 320 * 1024;
-    std::unique_ptr<unsigned char[]> bytes { new unsigned char[size] };
+    PageBlock block { size };
     size_t used = 0;
 };
 
@@ -34,8 +36,8 @@ voidpf arenaAlloc(voidpf opaque, uInt items, uInt itemSize)
 {
     auto* arena = static_cast<ZlibArena*>(opaque);
     const size_t wanted = (size_t(items) * itemSize + 63) & ~size_t(63);
-    if (arena->used + wanted <= ZlibArena::size) {
-        void* taken = arena->bytes.get() + arena->used;
+    if (arena->block.data() && arena->used + wanted <= ZlibArena::size) {
+        void* taken = arena->block.data() + arena->used;
         arena->used += wanted;
         return taken;
     }
@@ -46,7 +48,7 @@ void arenaFree(voidpf opaque, voidpf address)
 {
     auto* arena = static_cast<ZlibArena*>(opaque);
     const auto* at = static_cast<unsigned char*>(address);
-    if (at < arena->bytes.get() || at >= arena->bytes.get() + ZlibArena::size)
+    if (at < arena->block.data() || at >= arena->block.data() + arena->block.size())
         std::free(address);
 }
 
@@ -92,16 +94,18 @@ std::optional<size_t> compressZlib(const uint8_t* data, size_t size, const uint8
 // Level 1: several times faster than zlib on photographs at a similar size. One call over the
 // whole band (the stateless form reads the input in place instead of copying it into a window);
 // a full flush ends it on a byte boundary so the next band can follow.
-std::vector<uint8_t>& threadLevelBuffer()
+PageBlock& threadLevelBuffer()
 {
-    thread_local std::vector<uint8_t> levelBuffer(ISAL_DEF_LVL1_DEFAULT);
+    thread_local PageBlock levelBuffer(ISAL_DEF_LVL1_DEFAULT);
     return levelBuffer;
 }
 
 std::optional<size_t> compressIsal(const uint8_t* data, size_t size, const uint8_t* dictionary,
     size_t dictionarySize, bool last, uint8_t* out, size_t capacity)
 {
-    std::vector<uint8_t>& levelBuffer = threadLevelBuffer();
+    PageBlock& levelBuffer = threadLevelBuffer();
+    if (!levelBuffer.data())
+        return std::nullopt;
     // Zeroed first: the initialiser leaves some fields (the history size among them) as they are.
     isal_zstream stream {};
     isal_deflate_stateless_init(&stream);
@@ -142,10 +146,10 @@ bool hasIsal()
 
 void prepareThread()
 {
-    // One write a page: the zeroed level buffer is resident already, the arena is not.
-    PngDeflateLocal::ZlibArena& arena = PngDeflateLocal::threadArena();
-    for (size_t at = 0; at < PngDeflateLocal::ZlibArena::size; at += 4096)
-        static_cast<volatile unsigned char*>(arena.bytes.get())[at] = 0;
+    PngDeflateLocal::threadArena().block.faultIn();
+#ifdef VANTLE_HAVE_ISAL
+    PngDeflateLocal::threadLevelBuffer().faultIn();
+#endif
     // A few bytes through each engine, with a dictionary as every band but the first has: ISA-L
     // keeps its stream state (some hundred kilobytes) on the stack, whose pages a new thread has
     // not touched yet, and each engine's first call binds its functions.

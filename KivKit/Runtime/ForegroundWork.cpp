@@ -16,6 +16,9 @@ struct State {
     Clock::time_point busyUntil;
     // When the last hold went.
     Clock::time_point released;
+    // Measured from the end of the last mark. A capture's own mark lasts 2 s past its delivery, so
+    // the default puts the index's start about 12 s after the last capture of a burst.
+    std::chrono::milliseconds pause { 10'000 };
 };
 
 State& state()
@@ -28,6 +31,12 @@ State& state()
 bool busyLocked(const State& s, Clock::time_point now)
 {
     return s.holds > 0 || now < s.busyUntil;
+}
+
+// Under the lock: when the last mark ended (only meaningful while none is marked).
+Clock::time_point quietSinceLocked(const State& s)
+{
+    return std::max(s.released, s.busyUntil);
 }
 
 } // namespace
@@ -69,7 +78,7 @@ bool quietFor(std::chrono::milliseconds span)
     State& s = state();
     std::lock_guard lock(s.mutex);
     const Clock::time_point now = Clock::now();
-    return !busyLocked(s, now) && now - std::max(s.released, s.busyUntil) >= span;
+    return !busyLocked(s, now) && now - quietSinceLocked(s) >= span;
 }
 
 bool waitUntilFree(std::chrono::milliseconds limit)
@@ -87,6 +96,51 @@ bool waitUntilFree(std::chrono::milliseconds limit)
         const Clock::time_point wake = s.holds > 0 ? end : std::min(end, s.busyUntil);
         s.changed.wait_until(lock, wake);
     }
+}
+
+bool paused()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    const Clock::time_point now = Clock::now();
+    return !busyLocked(s, now) && now - quietSinceLocked(s) >= s.pause;
+}
+
+bool waitUntilPaused(std::chrono::milliseconds limit)
+{
+    State& s = state();
+    const Clock::time_point end = Clock::now() + limit;
+    std::unique_lock lock(s.mutex);
+    while (true) {
+        const Clock::time_point now = Clock::now();
+        const bool marked = busyLocked(s, now);
+        if (!marked && now - quietSinceLocked(s) >= s.pause)
+            return true;
+        if (now >= end)
+            return false;
+        // Neither a note nor the pause running out signals: wake up when either could be over.
+        Clock::time_point wake = end;
+        if (s.holds == 0)
+            wake = std::min(end, (marked ? s.busyUntil : quietSinceLocked(s)) + s.pause);
+        s.changed.wait_until(lock, wake);
+    }
+}
+
+std::chrono::milliseconds pauseSpan()
+{
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.pause;
+}
+
+void setPauseSpan(std::chrono::milliseconds span)
+{
+    State& s = state();
+    {
+        std::lock_guard lock(s.mutex);
+        s.pause = span;
+    }
+    s.changed.notify_all();
 }
 
 } // namespace ForegroundWork

@@ -27,4 +27,16 @@ bool quietFor(std::chrono::milliseconds span);
 // let go must not stop the background for good). True when nothing is marked any more.
 bool waitUntilFree(std::chrono::milliseconds limit);
 
+// Whether nothing has been marked for the pause span: the user has stopped capturing for a while,
+// not only between two captures of a burst. Work that holds much memory while it runs (the index's
+// recognition engine) starts only then, so that a burst's quiet after it holds none of it.
+bool paused();
+
+// Blocks the calling thread until paused, but no longer than `limit`. True when paused.
+bool waitUntilPaused(std::chrono::milliseconds limit);
+
+// How long nothing must be marked to count as a pause (10 s; tests shorten it).
+std::chrono::milliseconds pauseSpan();
+void setPauseSpan(std::chrono::milliseconds span);
+
 } // namespace ForegroundWork

@@ -1,6 +1,6 @@
 // Background text indexing of the history: one image at a time, at most one every few seconds,
 // only with the setting on and on mains power or a charged battery, never while the user captures
-// or grabs text, and never twice for the same pixels.
+// or grabs text nor until a pause after it, and never twice for the same pixels.
 #include "HistoryStore.h"
 
 #include "KivShell/History/HistoryDatabase.h"
@@ -128,8 +128,10 @@ void HistoryStore::indexTick()
     }
     if (!powerAllowsBackgroundWork())
         return;
-    // A capture, an overlay, a text grab or an editor render is under way: the next tick asks again.
-    if (ForegroundWork::busy())
+    // A capture, an overlay, a text grab or an editor render is under way, or ended moments ago:
+    // the next tick asks again. A reading started between two captures of a burst held its engine
+    // and a strip's page analysis (60-70 MB) through the burst and well past it.
+    if (!ForegroundWork::paused())
         return;
     if (!pending.isEmpty()) {
         const auto [id, image] = pending.takeLast();

@@ -551,4 +551,40 @@ TEST(TextRecognitionBackground, TheIndexGivesBackTheMemoryKeptForCapturesBeforeI
     EXPECT_EQ(ImageMemory::keptBytes(), 0u);
 }
 
+// While the user captures, the index holds no engine: the one it read on goes at once, not after
+// its idle time, and the reading waits for the user's pause, then reads as a grab would.
+TEST(TextRecognitionBackground, WhileTheUserCapturesTheIndexHoldsNoEngineAndReadsOnAfterAPause)
+{
+    const QImage screen = RenderedText::region(RenderedText::englishLines(), QSize(1000, 300));
+    const QString expected = readText(screen, both);
+    TesseractReader::setDataFolder(TesseractReader::dataFolder());
+    const auto readInBackground = [&](std::atomic<bool>& done, TextEngine::Lines& lines) {
+        TextEngine::recognizeInBackground(screen, both, [&](TextEngine::Lines read) {
+            lines = std::move(read);
+            done = true;
+        });
+    };
+    std::atomic<bool> first { false };
+    TextEngine::Lines lines;
+    readInBackground(first, lines);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first.load(); }, std::chrono::milliseconds(60000)));
+    ASSERT_EQ(TesseractReader::idleEngineCount(), 1) << "the index's engine waits for its next shot";
+
+    const std::chrono::milliseconds standard = ForegroundWork::pauseSpan();
+    ForegroundWork::setPauseSpan(std::chrono::hours(1));
+    ForegroundWork::Hold capture = ForegroundWork::hold();
+    std::atomic<bool> second { false };
+    readInBackground(second, lines);
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [] { return TesseractReader::idleEngineCount() == 0; }, std::chrono::milliseconds(10000)))
+        << "the engine stayed while the user captures";
+    capture.reset();
+    EXPECT_FALSE(second.load()) << "it read before the user paused";
+    ForegroundWork::setPauseSpan(std::chrono::milliseconds(0));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return second.load(); }, std::chrono::milliseconds(60000)));
+    ForegroundWork::setPauseSpan(standard);
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(TextLayout::text(*lines, false, false), expected);
+}
+
 } // namespace

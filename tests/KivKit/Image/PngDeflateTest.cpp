@@ -1,9 +1,13 @@
 #include "KivKit/Image/PngDeflate.h"
 
+#include "Platform/MemoryRelief.h"
+
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,4 +103,35 @@ TEST(PngDeflateTest, BoundIsEnoughAndLessRoomFailsWithinIt)
             EXPECT_EQ(std::count(small.end() - guard, small.end(), 0xA5), qsizetype(guard));
         }
     }
+}
+
+// A writer's worker keeps its engines' work memory for its life; when the worker ends, that memory
+// goes back to the system with it. Freed into the worker's own heap, it stayed resident for good
+// (a few hundred kilobytes for each worker the writer ever started), beyond any trim's reach.
+TEST(PngDeflateTest, AWorkerThatEndsLeavesNoWorkMemoryBehind)
+{
+    // The program's allocator settings: blocks of this size are on the heap, not mapped apart.
+    MemoryRelief::configure();
+    std::vector<uint8_t> noise(256 * 1024);
+    uint32_t state = 12345;
+    for (uint8_t& byte : noise) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<uint8_t>(state >> 24);
+    }
+    const auto heapBytes = [] { return ::mallinfo2().arena; };
+    const size_t before = heapBytes();
+    std::thread worker([&] {
+        PngDeflate::prepareThread();
+        std::vector<uint8_t> out(PngDeflate::bound(noise.size()));
+        for (const EngineRow& row : engineRows) {
+            SCOPED_TRACE(row.name);
+            EXPECT_TRUE(PngDeflate::compress(
+                row.engine, noise.data(), noise.size(), nullptr, 0, true, out.data(), out.size()));
+        }
+    });
+    worker.join();
+    ::malloc_trim(0);
+    const size_t after = heapBytes();
+    EXPECT_LT(after - std::min(after, before), size_t(256 * 1024))
+        << "the heap grew from " << before << " to " << after << " bytes";
 }

@@ -67,3 +67,30 @@ TEST(ForegroundWorkTest, QuietCountsFromTheEndOfTheLastWork)
     ForegroundWork::Hold capture = ForegroundWork::hold();
     EXPECT_FALSE(ForegroundWork::quietFor(0ms)) << "work is marked";
 }
+
+// A pause is the pause span with nothing marked, counted from the end of the last work: a waiter
+// for it sleeps through work and the span after it, wakes once both are over, and gives up at its
+// limit while work goes on.
+TEST(ForegroundWorkTest, APauseIsTheSpanAfterTheLastWork)
+{
+    const std::chrono::milliseconds standard = ForegroundWork::pauseSpan();
+    EXPECT_GE(standard, 5s) << "a burst's captures come a second or two apart";
+    ForegroundWork::setPauseSpan(1h);
+    ForegroundWork::Hold capture = ForegroundWork::hold();
+    EXPECT_FALSE(ForegroundWork::paused()) << "work is marked";
+    capture.reset();
+    EXPECT_FALSE(ForegroundWork::paused()) << "the work has only just ended";
+    EXPECT_FALSE(ForegroundWork::waitUntilPaused(30ms)) << "a waiter gives up at its limit";
+
+    std::atomic<bool> paused { false };
+    std::thread waiter([&] { paused = ForegroundWork::waitUntilPaused(1h); });
+    ForegroundWork::note(40ms);
+    // The span shrinks under the waiter, as when the user has been away long enough.
+    ForegroundWork::setPauseSpan(80ms);
+    waiter.join();
+    EXPECT_TRUE(paused.load());
+    EXPECT_TRUE(ForegroundWork::paused());
+    EXPECT_FALSE(ForegroundWork::busy());
+    EXPECT_TRUE(ForegroundWork::quietFor(80ms)) << "it woke no sooner than the span after the note";
+    ForegroundWork::setPauseSpan(standard);
+}

@@ -43,9 +43,16 @@ protected:
     void SetUp() override
     {
         AppSettings::shared().setBackgroundOCR(true);
+        // The end of foreground work counts as the user's pause unless a test says otherwise.
+        ForegroundWork::setPauseSpan(std::chrono::milliseconds(0));
         open();
     }
-    void TearDown() override { AppSettings::shared().setBackgroundOCR(true); }
+    void TearDown() override
+    {
+        AppSettings::shared().setBackgroundOCR(true);
+        ForegroundWork::setPauseSpan(defaultPause);
+    }
+    const std::chrono::milliseconds defaultPause = ForegroundWork::pauseSpan();
 
     // Shot number n has an image n pixels wide, so requests tell which shot they read.
     void recordShot(int n, double date)
@@ -435,6 +442,57 @@ TEST_F(HistoryIndexingTest, NothingIsReadWhileForegroundWorkRuns)
     tick();
     ASSERT_EQ(recognizer.requests.size(), 1);
     EXPECT_EQ(recognizer.requests[0].image.width(), 1);
+}
+
+// After a run of captures nothing is read until the user has paused: shots wait in memory and
+// on disk, and a tick between two captures or right after the last one starts nothing. Once the
+// pause has come, the newest shot is read first and the rest follow, none left out; a program that
+// quits before the pause reads them all from their files when it starts again.
+TEST_F(HistoryIndexingTest, AfterCapturesNothingIsReadUntilTheUserPauses)
+{
+    struct Row {
+        const char* name;
+        int firstShot;
+        bool quitsFirst;
+    };
+    const Row rows[] = {
+        { "the user pauses", 1, false },
+        { "the program quits before the pause", 11, true },
+    };
+    qsizetype indexedSoFar = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        store->setIndexText(recognizer.function());
+        ForegroundWork::setPauseSpan(std::chrono::hours(1));
+        const qsizetype asked = recognizer.requests.size();
+        const int lastShot = row.firstShot + 7;
+        for (int n = row.firstShot; n <= lastShot; ++n) {
+            ForegroundWork::hold().reset();
+            recordShot(n, now() - 100 + n);
+            tick();
+        }
+        EXPECT_EQ(recognizer.requests.size(), asked) << "a reading began between two captures";
+        EXPECT_EQ(store->pendingIds().size(), HistoryStore::pendingLimit);
+        EXPECT_TRUE(store->isIndexTimerActive()) << "it asks again later";
+        if (row.quitsFirst) {
+            close();
+            open();
+            store->setIndexText(recognizer.function());
+        }
+
+        ForegroundWork::setPauseSpan(std::chrono::milliseconds(0));
+        for (int n = lastShot; n >= row.firstShot; --n) {
+            SCOPED_TRACE(n);
+            tick();
+            ASSERT_EQ(recognizer.requests.size(), asked + lastShot - n + 1);
+            EXPECT_EQ(recognizer.requests.last().image.width(), n) << "newest first";
+            answer(
+                static_cast<int>(recognizer.requests.size() - 1), QStringLiteral("words of shot %1").arg(n));
+            EXPECT_EQ(indexed(n), 1);
+        }
+        indexedSoFar += lastShot - row.firstShot + 1;
+        EXPECT_EQ(store->search(QStringLiteral("words"), 20).size(), indexedSoFar);
+    }
 }
 
 } // namespace
