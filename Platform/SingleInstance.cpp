@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "ForeignNameLink.h"
 
 #include "HandOverClient.h"
 #include "Log.h"
@@ -89,8 +90,13 @@ std::optional<QUrl> plainFileLink(const QByteArray& link)
         }
     }
     const QByteArray path = QByteArray::fromPercentEncoding(link.mid(fileLinkPrefixLength - 1));
-    if (path.contains('\0') || !path.isValidUtf8())
+    if (path.contains('\0'))
         return std::nullopt;
+    if (!path.isValidUtf8()) {
+        // A file manager escapes the bytes of a name in another encoding as they are.
+        const std::optional<QString> reachable = ForeignNameLink::reachable(path);
+        return reachable ? std::optional(QUrl::fromLocalFile(*reachable)) : std::nullopt;
+    }
     return QUrl::fromLocalFile(QString::fromUtf8(path));
 }
 
@@ -423,6 +429,23 @@ QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, cons
         urls.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));
     }
     return urls;
+}
+
+QStringList SingleInstance::argumentsFromSystem(
+    int argc, const char* const* argv, const QByteArray& workingDirectory)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        const QString text = QString::fromLocal8Bit(argument);
+        if (argument.isValidUtf8() || argument.startsWith('-') || argument.contains("://")) {
+            arguments << text;
+            continue;
+        }
+        const QByteArray path = argument.startsWith('/') ? argument : workingDirectory + '/' + argument;
+        arguments << ForeignNameLink::reachable(path).value_or(text);
+    }
+    return arguments;
 }
 
 void SingleInstance::enqueue(const QList<QUrl>& urls)

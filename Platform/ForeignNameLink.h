@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// A file whose name is no UTF-8 (made on a system or archive of another encoding) cannot be named
+// through a QString: Qt turns the odd bytes into U+FFFD, and that names no file. Such a file is
+// reached through a symbolic link in the private temporary folder, named after the file with its
+// bytes read as Latin-1 so that the window title and the messages still show a name.
+namespace ForeignNameLink {
+
+// `path` (absolute, as the system names it) as Qt can open it: the path itself when its bytes read
+// back unchanged, else a new link to it; none when the link cannot be made.
+std::optional<QString> reachable(const QByteArray& path);
+
+} // namespace ForeignNameLink
