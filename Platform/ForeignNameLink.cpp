@@ -39,4 +39,15 @@ std::optional<QString> reachable(const QByteArray& path)
     return QFile::decodeName(link);
 }
 
+QString localFile(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    if (path.isEmpty() || !url.host().isEmpty() || !path.contains(QChar::ReplacementCharacter))
+        return path;
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (bytes.isValidUtf8())
+        return path;
+    return reachable(bytes).value_or(path);
+}
+
 } // namespace ForeignNameLink
