@@ -426,7 +426,9 @@ QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, cons
             urls.append(plainFileLink(argument.toUtf8()).value_or(asUrl));
             continue;
         }
-        urls.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));
+        // Joined by hand: QDir takes a name starting with ':' for a resource, already absolute.
+        const QString absolute = argument.startsWith(u'/') ? argument : base.path() + u'/' + argument;
+        urls.append(QUrl::fromLocalFile(QDir::cleanPath(absolute)));
     }
     return urls;
 }

@@ -294,6 +294,8 @@ TEST(SingleInstanceArgumentsTest, ArgumentsBecomeLinksAndAbsoluteFileUrls)
         { "../up.png", "file:///work/up.png" },
         { "/abs/b c.png", "file:///abs/b%20c.png" },
         { "C:x.png", "file:///work/dir/C:x.png" },
+        { ":x.png", "file:///work/dir/:x.png" },
+        { "./:x.png", "file:///work/dir/:x.png" },
         { "--option", "" },
         { "", "" },
     };
