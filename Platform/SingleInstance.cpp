@@ -100,11 +100,21 @@ std::optional<QUrl> plainFileLink(const QByteArray& link)
     return QUrl::fromLocalFile(QString::fromUtf8(path));
 }
 
+// A file link naming this machine by "localhost" names the same file as one without a host; Qt
+// reads the host as a network share ("//localhost/..."), which names no file here.
+QUrl withoutLocalHost(QUrl url)
+{
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
+        && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    return url;
+}
+
 QUrl decodedLink(const QByteArray& line)
 {
     if (const std::optional<QUrl> file = plainFileLink(line))
         return *file;
-    return QUrl::fromEncoded(line, QUrl::StrictMode);
+    return withoutLocalHost(QUrl::fromEncoded(line, QUrl::StrictMode));
 }
 
 // The lock file, opened for writing without following a link and without blocking on whatever sits
@@ -423,7 +433,7 @@ QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, cons
         // A scheme of one letter would be a drive, not a link; paths have no scheme at all.
         if (asUrl.isValid() && asUrl.scheme().size() > 1 && !argument.startsWith(u'/')) {
             // Read as the running instance reads it from a later launch's message.
-            urls.append(plainFileLink(argument.toUtf8()).value_or(asUrl));
+            urls.append(plainFileLink(argument.toUtf8()).value_or(withoutLocalHost(asUrl)));
             continue;
         }
         // Joined by hand: QDir takes a name starting with ':' for a resource, already absolute.
