@@ -39,8 +39,12 @@ std::optional<QString> reachable(const QByteArray& path)
     return QFile::decodeName(link);
 }
 
-QString localFile(const QUrl& url)
+QString localFile(const QUrl& link)
 {
+    // "localhost" names this machine; Qt would read it as a network share.
+    QUrl url = link;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
     const QString path = url.toLocalFile();
     if (path.isEmpty() || !url.host().isEmpty() || !path.contains(QChar::ReplacementCharacter))
         return path;

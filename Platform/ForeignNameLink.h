@@ -16,8 +16,9 @@ namespace ForeignNameLink {
 // back unchanged, else a new link to it; none when the link cannot be made.
 std::optional<QString> reachable(const QByteArray& path);
 
-// The file a local file link names (a dropped or pasted file carries its name's bytes escaped), as
-// Qt can open it; the link's own reading when its bytes are UTF-8 or no link can be made.
+// The file a local file link names (a dropped or pasted file carries its name's bytes escaped, and
+// may name this machine as "localhost"), as Qt can open it; the link's own reading when its bytes
+// are UTF-8 or no link can be made.
 QString localFile(const QUrl& url);
 
 } // namespace ForeignNameLink

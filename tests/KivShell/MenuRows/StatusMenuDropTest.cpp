@@ -130,6 +130,18 @@ TEST_F(StatusMenuDropTest, FilesOpenInDragOrderAndWinOverImageData)
     }
 }
 
+// A link that names this machine as "localhost" opens the file itself, not a network share of
+// that name.
+TEST_F(StatusMenuDropTest, ALinkNamingThisMachineOpensTheFileItNames)
+{
+    Kiv::shared().openFile = [this](const QString& file) { opened << file; };
+    const auto data
+        = mime({ {}, { "file://localhost" + QUrl::fromLocalFile(folder.filePath("a.png")).path() } });
+    ASSERT_TRUE(controller.performDragOperation(*data));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), folder.filePath("a.png"));
+}
+
 TEST_F(StatusMenuDropTest, ImageDataBecomesAShotAtTheScreensScale)
 {
     struct Case {
