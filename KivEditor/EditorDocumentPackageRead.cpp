@@ -4,6 +4,7 @@
 #include "KivEditor/DocumentBounds.h"
 #include "KivEditor/EncodedBaseFiles.h"
 #include "KivEditor/SRGBColorSpace.h"
+#include "KivKit/Files/OutsideFileText.h"
 #include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Shot/RecognizedLine.h"
@@ -181,8 +182,14 @@ std::variant<EditorDocumentPtr, EditorDocument::FileError> EditorDocument::readP
         return tooLarge(Lang::pick(
             QStringLiteral("a description larger than %1 MB."), QStringLiteral("phần mô tả lớn hơn %1 MB."))
                             .arg(maxManifestBytes / (1024 * 1024)));
+    // Said in the interface language: the system's own words are English whatever it is set to.
+    if (manifestFile.status == ContainedFile::Status::missing)
+        return FileError { FileError::Code::fileSystem,
+            Lang::pick(QStringLiteral("The document has no description (document.json) that can be read."),
+                QStringLiteral("Tài liệu không có phần mô tả (document.json) đọc được.")) };
     if (manifestFile.status != ContainedFile::Status::ok)
-        return FileError { FileError::Code::fileSystem, manifestFile.error };
+        return FileError { FileError::Code::fileSystem,
+            OutsideFileText::reason(OutsideFile::Refusal::unreadable) };
 
     if (arraysOutsideStrings(manifestFile.data) > DocumentBounds::maxPoints + arraysBesidePoints)
         return tooLarge(DocumentBounds::Limit::points);

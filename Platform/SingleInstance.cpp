@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "ForeignNameLink.h"
 
 #include "HandOverClient.h"
 #include "Log.h"
@@ -89,16 +90,31 @@ std::optional<QUrl> plainFileLink(const QByteArray& link)
         }
     }
     const QByteArray path = QByteArray::fromPercentEncoding(link.mid(fileLinkPrefixLength - 1));
-    if (path.contains('\0') || !path.isValidUtf8())
+    if (path.contains('\0'))
         return std::nullopt;
+    if (!path.isValidUtf8()) {
+        // A file manager escapes the bytes of a name in another encoding as they are.
+        const std::optional<QString> reachable = ForeignNameLink::reachable(path);
+        return reachable ? std::optional(QUrl::fromLocalFile(*reachable)) : std::nullopt;
+    }
     return QUrl::fromLocalFile(QString::fromUtf8(path));
+}
+
+// A file link naming this machine by "localhost" names the same file as one without a host; Qt
+// reads the host as a network share ("//localhost/..."), which names no file here.
+QUrl withoutLocalHost(QUrl url)
+{
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0
+        && url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        url.setHost(QString());
+    return url;
 }
 
 QUrl decodedLink(const QByteArray& line)
 {
     if (const std::optional<QUrl> file = plainFileLink(line))
         return *file;
-    return QUrl::fromEncoded(line, QUrl::StrictMode);
+    return withoutLocalHost(QUrl::fromEncoded(line, QUrl::StrictMode));
 }
 
 // The lock file, opened for writing without following a link and without blocking on whatever sits
@@ -448,12 +464,31 @@ QList<QUrl> SingleInstance::urlsFromArguments(const QStringList& arguments, cons
         // A scheme of one letter would be a drive, not a link; paths have no scheme at all.
         if (asUrl.isValid() && asUrl.scheme().size() > 1 && !argument.startsWith(u'/')) {
             // Read as the running instance reads it from a later launch's message.
-            urls.append(plainFileLink(argument.toUtf8()).value_or(asUrl));
+            urls.append(plainFileLink(argument.toUtf8()).value_or(withoutLocalHost(asUrl)));
             continue;
         }
-        urls.append(QUrl::fromLocalFile(QDir::cleanPath(base.absoluteFilePath(argument))));
+        // Joined by hand: QDir takes a name starting with ':' for a resource, already absolute.
+        const QString absolute = argument.startsWith(u'/') ? argument : base.path() + u'/' + argument;
+        urls.append(QUrl::fromLocalFile(QDir::cleanPath(absolute)));
     }
     return urls;
+}
+
+QStringList SingleInstance::argumentsFromSystem(
+    int argc, const char* const* argv, const QByteArray& workingDirectory)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        const QString text = QString::fromLocal8Bit(argument);
+        if (argument.isValidUtf8() || argument.startsWith('-') || argument.contains("://")) {
+            arguments << text;
+            continue;
+        }
+        const QByteArray path = argument.startsWith('/') ? argument : workingDirectory + '/' + argument;
+        arguments << ForeignNameLink::reachable(path).value_or(text);
+    }
+    return arguments;
 }
 
 void SingleInstance::enqueue(const QList<QUrl>& urls)

@@ -72,6 +72,11 @@ public:
     // anything else as a file path relative to `workingDirectory`. Options ("-x") are skipped.
     static QList<QUrl> urlsFromArguments(const QStringList& arguments, const QString& workingDirectory);
 
+    // The program's arguments as text for urlsFromArguments. A path whose bytes are no UTF-8
+    // becomes a link to it that Qt can open (read as text it would name a file that is not there).
+    static QStringList argumentsFromSystem(
+        int argc, const char* const* argv, const QByteArray& workingDirectory);
+
     // What the bytes a later launch sent so far say: not a launch message at all, not yet ended
     // by its empty line, or ended, with its links (at most maximumUrls; lines that are not
     // absolute links are left out).

@@ -7,9 +7,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
+#include <climits>
 #include <cstdio>
+#include <unistd.h>
 
 namespace EarlyStart {
 
@@ -64,9 +67,11 @@ QString notHandedOverText(SingleInstance::Failure failure, AppLanguage language)
 
 Outcome begin(SingleInstance& instance, int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    // The folder as the system names it: a relative path is read against its bytes.
+    char workingDirectory[PATH_MAX];
+    const QStringList arguments = SingleInstance::argumentsFromSystem(argc, argv,
+        ::getcwd(workingDirectory, sizeof workingDirectory) ? QByteArray(workingDirectory)
+                                                            : QFile::encodeName(QDir::currentPath()));
     const QList<QUrl> urls = SingleInstance::urlsFromArguments(arguments, QDir::currentPath());
     // The launcher already waited the full time for an instance that did not answer: one more
     // brief look, then the user hears why, rather than a second full wait.

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace TitleNameLabelLocal {
@@ -47,7 +48,9 @@ QSize TitleNameLabel::sizeHint() const
 
 QSize TitleNameLabel::minimumSizeHint() const
 {
-    return { 34 + 40, 28 };
+    // Never wider than the name needs: the pencil is drawn after the text, and a press opens the
+    // rename field on the label's last 24 px, which must be where the pencil is.
+    return { std::min(34 + 40, sizeHint().width()), 28 };
 }
 
 void TitleNameLabel::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivEditor/EditorWindow/ExportSizePreset.h"
+#include "KivKit/Files/FileClaim.h"
 #include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Language/Lang.h"
@@ -190,7 +191,7 @@ void EditorWindowController::finishSaveAs(const QString& file, int format, int s
         const int error = AtomicFile::writeChecked(file, *data);
         MainQueue::async([self, snapshot, rendered, file, tick, error] {
             if (error != 0) {
-                EditorWindowController::toast(couldNotSave(), qt_error_string(error), KivMood::error);
+                EditorWindowController::toast(couldNotSave(), FileClaim::errorText(error), KivMood::error);
                 return;
             }
             const ShotPtr shot = snapshot.makeShot(rendered, file);

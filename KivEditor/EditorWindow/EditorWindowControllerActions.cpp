@@ -3,6 +3,7 @@
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/EditorWindowController.h"
 #include "KivKit/Clipboard/Clipboard.h"
+#include "KivKit/Files/FileClaim.h"
 #include "KivKit/Files/FileNamer.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Language/Lang.h"
@@ -76,7 +77,7 @@ void EditorWindowController::rename(const QString& name)
     } else {
         EditorWindowController::toast(
             Lang::pick(QStringLiteral("Could not rename"), QStringLiteral("Không đổi tên được")),
-            qt_error_string(error), KivMood::error);
+            FileClaim::errorText(error), KivMood::error);
     }
     refreshTitle();
 }

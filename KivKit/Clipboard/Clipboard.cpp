@@ -2,6 +2,7 @@
 
 #include "KivKit/Clipboard/ClipboardImage.h"
 #include "KivKit/Image/ImageCodec.h"
+#include "Platform/ForeignNameLink.h"
 #include "Platform/MainQueue.h"
 
 #include <QClipboard>
@@ -116,8 +117,10 @@ std::optional<QImage> readImage()
 
     if (contents->hasUrls()) {
         for (const QUrl& url : contents->urls()) {
-            if (url.isLocalFile() && isImageFile(url.toLocalFile()))
-                return ImageCodec::decodeFile(url.toLocalFile());
+            if (!url.isLocalFile())
+                continue;
+            if (const QString path = ForeignNameLink::localFile(url); isImageFile(path))
+                return ImageCodec::decodeFile(path);
         }
     }
     return std::nullopt;
@@ -138,8 +141,10 @@ ImageSource readImageSource()
     }
     if (contents->hasUrls()) {
         for (const QUrl& url : contents->urls()) {
-            if (url.isLocalFile() && isImageFile(url.toLocalFile()))
-                return { {}, url.toLocalFile() };
+            if (!url.isLocalFile())
+                continue;
+            if (const QString path = ForeignNameLink::localFile(url); isImageFile(path))
+                return { {}, path };
         }
     }
     return {};

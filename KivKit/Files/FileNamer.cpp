@@ -36,7 +36,6 @@ QString withoutControls(const QString& text, bool keepLineBreaks)
     return result;
 }
 
-
 bool isSpaceOrTab(QChar c)
 {
     return c == u' ' || c == u'\t';
@@ -105,7 +104,8 @@ QString name(const QString& nameTemplate, const QDateTime& date, const ShotConte
             withoutControls(context.windowTitle.value_or(QString()), true), windowTitleCharacters));
     result.replace(QStringLiteral("{n}"), QString::number(counter));
 
-    static const QString forbidden = QStringLiteral("/:\\?%*|\"<>\n\r");
+    // NUL too: the system ends the name there, and the extension after it would be lost.
+    static const QString forbidden = QString::fromUtf16(u"/:\\?%*|\"<>\n\r\0", 13);
     for (QChar& c : result) {
         if (forbidden.contains(c))
             c = u'-';

@@ -1,5 +1,6 @@
 #include "KivPlus/BugReport/BugReportView.h"
 
+#include "KivKit/Files/DialogFolder.h"
 #include "KivKit/Files/FileViewer.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Runtime/Distribution.h"
@@ -102,8 +103,8 @@ protected:
 
 std::function<std::optional<QString>(QWidget*)> BugReportView::askFolder
     = [](QWidget* parent) -> std::optional<QString> {
-    QFileDialog dialog(parent, BugReportViewLocal::pick("Save to folder…", "Lưu vào thư mục…"),
-        AppSettings::shared().saveFolderURL());
+    QFileDialog dialog(
+        parent, BugReportViewLocal::pick("Save to folder…", "Lưu vào thư mục…"), DialogFolder::saveFolder());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(QFileDialog::Accept, BugReportViewLocal::pick("Choose", "Chọn"));

@@ -17,8 +17,6 @@ PlusHeader::PlusHeader(
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 1);
     row->setSpacing(8);
-    // Room where a title bar drawn over the content keeps its buttons.
-    row->addSpacing(66);
     row->addWidget(titleLabel);
     row->addWidget(subtitleLabel);
     row->addStretch(1);

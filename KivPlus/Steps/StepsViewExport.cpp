@@ -1,5 +1,6 @@
 #include "KivPlus/Steps/StepsView.h"
 
+#include "KivKit/Files/DialogFolder.h"
 #include "KivKit/Files/FileViewer.h"
 #include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
@@ -83,8 +84,7 @@ Outcome run(StepsView::Export kind, const StepSnapshots& steps, const QString& d
 std::function<std::optional<QString>(QWidget*, const QString&, StepsView::Export)> StepsView::askSaveURL
     = [](QWidget* parent, const QString& proposed, Export kind) -> std::optional<QString> {
     QFileDialog dialog(parent, Lang::pick(QStringLiteral("Export steps"), QStringLiteral("Xuất các bước")),
-        AppSettings::shared().saveFolderURL() + QLatin1Char('/') + proposed
-            + StepsViewExportLocal::extension(kind),
+        DialogFolder::saveFolder() + QLatin1Char('/') + proposed + StepsViewExportLocal::extension(kind),
         StepsViewExportLocal::typeFilter(kind));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(StepsViewExportLocal::extension(kind).mid(1));
@@ -96,7 +96,7 @@ std::function<std::optional<QString>(QWidget*, const QString&, StepsView::Export
 std::function<std::optional<QString>(QWidget*)> StepsView::askExportFolder
     = [](QWidget* parent) -> std::optional<QString> {
     QFileDialog dialog(parent, Lang::pick(QStringLiteral("Export steps"), QStringLiteral("Xuất các bước")),
-        AppSettings::shared().saveFolderURL());
+        DialogFolder::saveFolder());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setLabelText(

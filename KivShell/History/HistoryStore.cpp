@@ -259,8 +259,13 @@ std::optional<QString> HistoryStore::savedFileOf(const std::optional<QString>& f
 {
     if (!fileURL || fileURL->isEmpty())
         return std::nullopt;
-    // Temporary exports count as unsaved: the shot keeps a private copy.
+    // Temporary exports count as unsaved: the shot keeps a private copy. So does a file reached
+    // through a link the temporary folder holds (a name Qt cannot read), which goes with its sweep.
     if (isInside(realFolder(*fileURL), temporaryFolder))
+        return std::nullopt;
+    const QString unresolved = QDir::cleanPath(QFileInfo(*fileURL).absoluteFilePath());
+    if (isInside(unresolved, temporaryFolder)
+        || isInside(unresolved, QDir::cleanPath(QFileInfo(options.temporaryFolder).absoluteFilePath())))
         return std::nullopt;
     return fileURL;
 }

@@ -3,6 +3,7 @@
 #include "KivKit/Image/ImageCodec.h"
 #include "KivKit/Kiv.h"
 #include "KivKit/Shot/Shot.h"
+#include "Platform/ForeignNameLink.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -58,7 +59,7 @@ QStringList StatusMenuController::draggedFileURLs(const QMimeData& data)
     for (const QUrl& url : data.urls()) {
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
+        const QString path = ForeignNameLink::localFile(url);
         if (isAcceptedFile(path))
             files.append(path);
     }

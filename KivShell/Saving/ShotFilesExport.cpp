@@ -1,6 +1,7 @@
 // Renaming a saved shot, saving it to a chosen place and writing temporary export files.
 #include "ShotFiles.h"
 
+#include "KivKit/Files/DialogFolder.h"
 #include "KivKit/Files/FileClaim.h"
 #include "KivShell/History/HistoryStore.h"
 #include "KivShell/Saving/RenamePrompt.h"
@@ -196,8 +197,7 @@ void saveElsewhere(const ShotPtr& shot, Completion completion)
             : Lang::pick(QStringLiteral("PNG image"), QStringLiteral("Ảnh PNG"))
                 + QStringLiteral(" (*.png)"));
     dialog->setDefaultSuffix(extension);
-    if (QFileInfo(folder).isDir())
-        dialog->setDirectory(folder);
+    dialog->setDirectory(DialogFolder::start(folder));
     dialog->selectFile(proposal);
     QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, shot, completion](int result) {
         const QStringList chosen = dialog->selectedFiles();

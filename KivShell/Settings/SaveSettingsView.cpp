@@ -1,5 +1,6 @@
 #include "KivShell/Settings/SaveSettingsView.h"
 
+#include "KivKit/Files/DialogFolder.h"
 #include "KivKit/Files/FileNamer.h"
 #include "KivKit/Files/FileViewer.h"
 #include "KivKit/Language/Lang.h"
@@ -111,7 +112,7 @@ SaveSettingsView::SaveSettingsView(AppSettings* settings, QWidget* parent)
     folderLine->addWidget(folder);
     auto* choose = new SettingsButton(pick("Choose…", "Chọn…"));
     connect(choose, &QAbstractButton::clicked, this, [this] {
-        QFileDialog dialog(window(), QString(), s.saveFolderURL());
+        QFileDialog dialog(window(), QString(), DialogFolder::start(s.saveFolderURL()));
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.setLabelText(QFileDialog::Accept, pick("Choose", "Chọn"));

@@ -4,10 +4,12 @@
 #include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/PromptKeys.h"
+#include "Platform/ForeignNameLink.h"
 #include "Platform/Log.h"
 #include "Platform/MainQueue.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <QHash>
@@ -64,6 +66,8 @@ QString decodePart(const QString& encoded)
 struct Parsed {
     QStringList parts;
     QHash<QString, QString> query;
+    // The "path" value's bytes when they are no UTF-8: decoded as text they name no file.
+    std::optional<QByteArray> foreignPath;
     std::optional<ThenAction> then;
 };
 
@@ -86,6 +90,12 @@ Parsed dissect(const QUrl& url, bool withQuery = true)
     const QUrlQuery query(url);
     for (const auto& [name, value] : query.queryItems(QUrl::FullyDecoded))
         parsed.query.insert(name.toLower(), value);
+    for (const auto& [name, value] : query.queryItems(QUrl::FullyEncoded)) {
+        if (name.compare(QLatin1String("path"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QByteArray bytes = QByteArray::fromPercentEncoding(value.toLatin1());
+        parsed.foreignPath = bytes.isValidUtf8() ? std::nullopt : std::optional(bytes);
+    }
     if (const auto then = parsed.query.constFind(QStringLiteral("then")); then != parsed.query.constEnd())
         parsed.then = thenAction(then->toLower());
     return parsed;
@@ -185,6 +195,9 @@ std::optional<QString> filePath(const QString& value)
         const QString path = url.path(QUrl::FullyDecoded);
         if (path.isEmpty() || path == QLatin1String("/"))
             return std::nullopt;
+        if (const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+            !bytes.isValidUtf8())
+            return ForeignNameLink::reachable(bytes);
         return path;
     }
     if (value == QLatin1String("~"))
@@ -202,7 +215,14 @@ std::optional<Route> loadRoute(const std::optional<QString>& argument, const Par
         const QString path = parsed.query.value(QStringLiteral("path"));
         if (path.isEmpty())
             return std::nullopt;
-        const std::optional<QString> local = filePath(path);
+        std::optional<QString> local = filePath(path);
+        if (parsed.foreignPath && !path.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
+            QByteArray bytes = *parsed.foreignPath;
+            if (bytes == "~" || bytes.startsWith("~/"))
+                bytes = QFile::encodeName(QDir::homePath()) + bytes.mid(1);
+            // A relative path stays relative, as its readable form would.
+            local = bytes.startsWith('/') ? ForeignNameLink::reachable(bytes) : local;
+        }
         if (!local)
             return std::nullopt;
         return Route { File { *local } };

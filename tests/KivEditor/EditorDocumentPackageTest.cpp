@@ -2,6 +2,7 @@
 #include "KivEditor/EditorWindow/LastRender.h"
 #include "KivEditor/EditorWindow/RenderSnapshot.h"
 #include "KivEditor/SRGBColorSpace.h"
+#include "KivKit/Language/Lang.h"
 
 #include "TestSupport.h"
 #include "tests/KivEditor/support/EditorFixtures.h"
@@ -372,6 +373,45 @@ TEST_F(EditorDocumentPackageTest, HostilePackages)
             EXPECT_EQ(opened->annotations().size(), row.annotations);
             EXPECT_EQ(opened->annotations().first(), kept);
         }
+    }
+}
+
+// A package whose description cannot be read says so in the interface language, not in the
+// system's English words ("No such file or directory" for a FIFO, "Not a directory" for a file).
+TEST_F(EditorDocumentPackageTest, UnreadablePackagesSayWhyInTheInterfaceLanguage)
+{
+    auto doc = makeDocument(20, 20);
+    struct Row {
+        const char* name;
+        std::function<void(const QString& package)> spoil;
+    };
+    const Row rows[] = {
+        { "no description", [](const QString& p) { QFile::remove(p + "/document.json"); } },
+        { "description is a FIFO",
+            [](const QString& p) {
+                QFile::remove(p + "/document.json");
+                ASSERT_EQ(::mkfifo(QFile::encodeName(p + "/document.json").constData(), 0600), 0);
+            } },
+        { "a plain file with the document's name",
+            [](const QString& p) {
+                ASSERT_TRUE(QDir(p).removeRecursively());
+                TestSupport::writeFile(p, "plain");
+            } },
+    };
+    const QString vietnamese = QStringLiteral("Tài liệu không có phần mô tả (document.json) đọc được.");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString package = path(QString::fromLatin1(row.name).replace(u' ', u'_') + ".vantle");
+        ASSERT_FALSE(EditorDocument::writePackage(doc->makeSaveSnapshot(), package));
+        row.spoil(package);
+        const AppLanguage before = Lang::shared().current();
+        Lang::shared().setCurrent(AppLanguage::vi);
+        const auto result = EditorDocument::readPackage(package);
+        Lang::shared().setCurrent(before);
+        ASSERT_TRUE(std::holds_alternative<EditorDocument::FileError>(result));
+        const auto& error = std::get<EditorDocument::FileError>(result);
+        EXPECT_EQ(error.code, EditorDocument::FileError::Code::fileSystem);
+        EXPECT_EQ(error.description().toStdString(), vietnamese.toStdString());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -321,10 +323,15 @@ TEST(SingleInstanceArgumentsTest, ArgumentsBecomeLinksAndAbsoluteFileUrls)
         { "VANTLE://GRAB/FULLSCREEN", "vantle://grab/FULLSCREEN" },
         { "vantle:grab/area", "vantle:grab/area" },
         { "file:///home/u/a.png", "file:///home/u/a.png" },
+        { "file://localhost/home/u/a.png", "file:///home/u/a.png" },
+        { "FILE://LocalHost/home/u/a.png", "file:///home/u/a.png" },
+        { "file://otherhost/home/u/a.png", "file://otherhost/home/u/a.png" },
         { "a.png", "file:///work/dir/a.png" },
         { "../up.png", "file:///work/up.png" },
         { "/abs/b c.png", "file:///abs/b%20c.png" },
         { "C:x.png", "file:///work/dir/C:x.png" },
+        { ":x.png", "file:///work/dir/:x.png" },
+        { "./:x.png", "file:///work/dir/:x.png" },
         { "--option", "" },
         { "", "" },
     };
@@ -339,6 +346,56 @@ TEST(SingleInstanceArgumentsTest, ArgumentsBecomeLinksAndAbsoluteFileUrls)
         ASSERT_EQ(urls.size(), 1);
         EXPECT_EQ(urls.first().toString(QUrl::FullyEncoded).toStdString(), row.expected);
     }
+}
+
+// A name made under another encoding (Latin-1 "café", a control byte) is bytes Qt cannot name: as an
+// argument or as a file manager's escaped link it still reaches the file, under a readable name.
+TEST(SingleInstanceArgumentsTest, NamesInAnotherEncodingReachTheirFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray base = QFile::encodeName(folder.path());
+    const auto makeFile = [](const QByteArray& path, const QByteArray& contents) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0) << path.constData();
+        ASSERT_EQ(::write(fd, contents.constData(), contents.size()), contents.size());
+        ::close(fd);
+    };
+    makeFile(base + "/caf\xe9 a.png", "latin");
+    makeFile(base + "/tab\x09\xff.png", "control");
+    makeFile(base + "/plain.png", "plain");
+
+    struct Row {
+        const char* name;
+        QByteArray argument;
+        QByteArray workingDirectory;
+        QByteArray contents;
+        QString shownName;
+    };
+    const Row rows[] = {
+        { "absolute", base + "/caf\xe9 a.png", "/", "latin", QStringLiteral("café a.png") },
+        { "relative", "caf\xe9 a.png", base, "latin", QStringLiteral("café a.png") },
+        { "controlByte", base + "/tab\x09\xff.png", "/", "control", QStringLiteral("tab_ÿ.png") },
+        { "escapedLink", "file://" + base.toPercentEncoding("/") + "/caf%E9%20a.png", "/", "latin",
+            QStringLiteral("café a.png") },
+        { "utf8StaysAsItIs", base + "/plain.png", "/", "plain", QStringLiteral("plain.png") },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const char* const argv[] = { "vantle", row.argument.constData() };
+        const QStringList arguments = SingleInstance::argumentsFromSystem(2, argv, row.workingDirectory);
+        const QList<QUrl> urls
+            = SingleInstance::urlsFromArguments(arguments, QString::fromUtf8(row.workingDirectory));
+        ASSERT_EQ(urls.size(), 1);
+        ASSERT_TRUE(urls.first().isLocalFile()) << urls.first().toString().toStdString();
+        QFile file(urls.first().toLocalFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        EXPECT_EQ(file.readAll(), row.contents);
+        EXPECT_EQ(QFileInfo(file.fileName()).fileName(), row.shownName);
+    }
+    // A plain name is never turned into a link.
+    EXPECT_EQ(SingleInstance::argumentsFromSystem(2, std::array { "vantle", "/x/plain.png" }.data(), "/"),
+        QStringList { QStringLiteral("/x/plain.png") });
 }
 
 } // namespace

@@ -32,6 +32,7 @@
 #include "KivKit/Settings/AppSettings.h"
 #include "KivKit/UI/EditorTokens.h"
 #include "KivKit/UI/IconToolButton.h"
+#include "KivKit/UI/Theme.h"
 #include "ManualClock.h"
 #include "Platform/NotificationCenter.h"
 #include "TestSupport.h"
@@ -39,7 +40,9 @@
 #include "tests/KivEditor/support/EditorWindowHarness.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -517,6 +520,29 @@ TEST_F(EditorRootViewTest, NameRenamesInPlace)
     name->field()->setText(QStringLiteral("   "));
     name->finishRename(true);
     EXPECT_EQ(model().suggestedName(), QStringLiteral("Report-1"));
+}
+
+// A short name leaves no blank room after its pencil: a press on the pencil, where it is drawn,
+// opens the rename field, and the unsaved badge follows 8 px after the name.
+TEST_F(EditorRootViewTest, AShortNameOpensRenameFromItsPencil)
+{
+    editor->window()->show();
+    editor->rename(QStringLiteral("vi"));
+    TestSupport::drainMainQueue();
+    root->refresh();
+    QApplication::processEvents();
+    EditorTitleName* name = title()->titleName();
+    QWidget* label = name->label();
+    ASSERT_EQ(static_cast<TitleNameLabel*>(label)->name(), QStringLiteral("vi"));
+    name->layout()->activate();
+    title()->layout()->activate();
+    const double text
+        = QFontMetricsF(Theme::ui(14, Theme::Weight::semibold)).horizontalAdvance(QStringLiteral("vi"));
+    EXPECT_LE(title()->unsavedBadge()->x() - (name->x() + label->x() + label->width()), 8);
+    const QPoint pencil(int(7 + text + 6 + 7), label->height() / 2);
+    name->handlePress(pencil, 1);
+    EXPECT_TRUE(model().renaming()) << "label " << label->width() << " px, pencil at " << pencil.x();
+    name->finishRename(false);
 }
 
 TEST_F(EditorRootViewTest, PressOnTheDragTileWithoutMovingExportsNothing)

@@ -1,6 +1,6 @@
 // One editor window from opening to closing and quitting: what each road in and out delivers, and
 // that no close or quit loses work.
-#include "KivEditor/EditorWindow/EditorWindowController.h"
+#include "KivEditor//EditorWindow/EditorWindowController.h"
 
 #include "KivEditor/CanvasView/CanvasView.h"
 #include "KivEditor/EditorHooks.h"
@@ -8,6 +8,7 @@
 #include "KivEditor/EditorWindow/EditorWindow.h"
 #include "KivEditor/EditorWindow/ExportSizePreset.h"
 #include "KivKit/Kiv.h"
+#include "KivKit/Language/Lang.h"
 #include "KivKit/Settings/AppSettings.h"
 #include "Platform/MainQueue.h"
 #include "Platform/Numbers.h"
@@ -621,6 +622,16 @@ TEST_F(EditorWindowControllerTest, SaveAsPackageReopensIdenticalAndAReadOnlyFold
     EXPECT_EQ(toasts.first().title, QStringLiteral("Could not save"));
     EXPECT_FALSE(toasts.first().subtitle.isEmpty());
     EXPECT_EQ(toasts.first().mood, KivMood::error);
+
+    // The reason is said in the interface language, not in the system's English words.
+    const AppLanguage before = Lang::shared().current();
+    Lang::shared().setCurrent(AppLanguage::vi);
+    toasts.clear();
+    editor->finishSaveAs(folder.filePath(QStringLiteral("locked/b.png")), 0, 0);
+    settle();
+    Lang::shared().setCurrent(before);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.first().subtitle.toStdString(), "Một phần của đường dẫn không phải thư mục");
 }
 
 TEST_F(EditorWindowControllerTest, UploadSendsTheImageRenderedAfterTheCheckAndAFailureKeepsTheWindow)

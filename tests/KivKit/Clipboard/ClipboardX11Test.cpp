@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -23,8 +24,11 @@
 #include "TestSupport.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -255,6 +259,16 @@ TEST(ClipboardReadImage, PrefersPngThenTiffThenTheFirstImageFile)
     const QUrl greenFile = file("green", pngOf(picture(Qt::green))); // no extension: sniffed
     const QUrl notesFile = file("notes.txt", "some notes");
     const QUrl brokenFile = file("broken.png", "not a png");
+    // A name made under another encoding (Latin-1 "café"): bytes Qt cannot name as text.
+    const QByteArray cyanPng = pngOf(picture(Qt::cyan));
+    const QByteArray foreignPath = QFile::encodeName(folder.path()) + "/caf\xe9.png";
+    {
+        const int fd = ::open(foreignPath.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, cyanPng.constData(), cyanPng.size()), cyanPng.size());
+        ::close(fd);
+    }
+    const QUrl foreignFile = QUrl::fromEncoded("file://" + foreignPath.toPercentEncoding("/"));
     const QByteArray redPng = pngOf(picture(Qt::red));
     const QByteArray brokenTiff = QByteArrayLiteral("II*\x00"
                                                     "garbage");
@@ -274,6 +288,7 @@ TEST(ClipboardReadImage, PrefersPngThenTiffThenTheFirstImageFile)
         { "TIFF that is no image stops the search", {}, brokenTiff, { blueFile }, {}, std::nullopt },
         { "first image file", {}, {}, { notesFile, blueFile, greenFile }, {}, qRgb(0, 0, 255) },
         { "image file without an extension", {}, {}, { greenFile }, {}, qRgb(0, 255, 0) },
+        { "image file named in another encoding", {}, {}, { foreignFile }, {}, qRgb(0, 255, 255) },
         { "remote links are skipped", {}, {},
             { QUrl(QStringLiteral("https://example.com/a.png")), greenFile }, {}, qRgb(0, 255, 0) },
         { "unreadable first image file", {}, {}, { brokenFile, blueFile }, {}, std::nullopt },

@@ -82,6 +82,8 @@ TEST(FileNamerName, ExpandsTemplates)
             QStringLiteral("{YYYY} {App} {N}") },
         { "forbidden characters become dashes", QStringLiteral("a//b"), {}, 1, QStringLiteral("a--b") },
         { "all twelve forbidden characters", QStringLiteral("/:\\?%*|\"<>\n\r"), {}, 1, QString(12, u'-') },
+        // A NUL ends a name on the system side: the rest, extension included, would be lost.
+        { "a NUL in the template becomes a dash", QStringLiteral("a\u0000b"), {}, 1, QStringLiteral("a-b") },
         { "slash in the window title", QStringLiteral("{window}"),
             contextWith({}, QStringLiteral("src/main.cpp")), 1, QStringLiteral("src-main.cpp") },
         { "window title cut to 60 characters", QStringLiteral("{window}"), contextWith({}, title80), 1,

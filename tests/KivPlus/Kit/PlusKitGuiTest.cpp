@@ -6,6 +6,7 @@
 #include "KivPlus/Kit/DotGrid.h"
 #include "KivPlus/Kit/PlusButton.h"
 #include "KivPlus/Kit/PlusHeader.h"
+#include "KivPlus/Kit/PlusLabel.h"
 #include "KivPlus/Kit/PlusSegment.h"
 #include "KivPlus/Kit/PlusSwitch.h"
 #include "KivPlus/Kit/PlusSwitchRow.h"
@@ -15,11 +16,14 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QVariant>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace PlusKitGuiTestLocal {
 
@@ -190,6 +194,15 @@ TEST(PlusKitGuiTest, HeaderAndDotGrid)
         { new PlusButton(QStringLiteral("Export"), PlusHeaderButtonStyle { true }) });
     EXPECT_EQ(titled.shownSubtitle(), QStringLiteral("· iPhone 15"));
     EXPECT_EQ(titled.height(), 49);
+    // The window manager draws the title bar and its buttons above the content: the title starts at
+    // the header's own margin, with no blank room for buttons drawn over it.
+    titled.resize(600, titled.height());
+    titled.layout()->activate();
+    const QList<PlusLabel*> labels = titled.findChildren<PlusLabel*>();
+    const auto title = std::find_if(labels.begin(), labels.end(),
+        [](const PlusLabel* label) { return label->text() == QStringLiteral("Device frame"); });
+    ASSERT_NE(title, labels.end());
+    EXPECT_LE((*title)->geometry().left(), 14);
 
     EXPECT_TRUE(DotGrid::dotCentres(QSizeF(10, 100)).isEmpty());
     EXPECT_TRUE(DotGrid::dotCentres(QSizeF(100, 10)).isEmpty());

@@ -140,6 +140,24 @@ TEST_F(HistoryStoreTest, AShotThatOnlyLivesInTheTemporaryFolderCountsAsUnsaved)
     EXPECT_EQ(column(QStringLiteral("path"), id).asText(), recentFile(id));
 }
 
+// A picture opened through a link that the temporary folder holds (a name Qt could not read is
+// reached that way) keeps a private copy: the link goes with the folder's sweep.
+TEST_F(HistoryStoreTest, AShotOpenedThroughALinkInTheTemporaryFolderCountsAsUnsaved)
+{
+    ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("outside"))));
+    const QString picture = root.filePath(QStringLiteral("outside/pic.png"));
+    ASSERT_TRUE(sampleImage(10, 10).save(picture));
+    ASSERT_TRUE(QDir().mkpath(temporaryFolder() + QStringLiteral("/name-x")));
+    const QString link = temporaryFolder() + QStringLiteral("/name-x/pic.png");
+    ASSERT_TRUE(QFile::link(picture, link));
+    auto shot = std::make_shared<Shot>(sampleImage(10, 10), 1.0, clock, ShotContext {}, std::nullopt, link);
+    store->record(shot);
+    HistoryTestSupport::settle(*store);
+    const QString id = UuidText::text(shot->id);
+    EXPECT_EQ(column(QStringLiteral("private"), id).asInteger(), 1);
+    EXPECT_EQ(column(QStringLiteral("path"), id).asText(), recentFile(id));
+}
+
 TEST_F(HistoryStoreTest, OnlyTheEightyNewestPrivateCopiesKeepTheirFiles)
 {
     for (int i = 0; i < 81; ++i)

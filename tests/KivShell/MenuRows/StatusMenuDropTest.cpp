@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 namespace {
 
 QByteArray encoded(const QImage& image, const char* format)
@@ -50,6 +52,13 @@ protected:
         TestSupport::writeFile(folder.filePath("notes.txt"), "plain words\n");
         TestSupport::writeFile(folder.filePath("Draft.vantle/manifest.json"), "{}");
         QDir().mkpath(folder.filePath("Pictures"));
+        // A name made under another encoding: Latin-1 "café", which Qt cannot name as text.
+        QFile foreign;
+        const int fd = ::open(QFile::encodeName(folder.path()).append("/caf\xe9.png").constData(),
+            O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_TRUE(fd >= 0 && foreign.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+        foreign.write(png);
+        foreign.close();
         controller.services.mainScreenScale = [this] { return scale; };
         Kiv::shared().openFile = [this](const QString& file) { opened << QFileInfo(file).fileName(); };
         Kiv::shared().openEditor = [this](const ShotPtr& shot) { shots << shot; };
@@ -100,6 +109,9 @@ TEST_F(StatusMenuDropTest, FilesOpenInDragOrderAndWinOverImageData)
         { "a text file alone", { { "notes.txt" } }, false, {}, 0 },
         { "a plain folder", { { "Pictures" } }, false, {}, 0 },
         { "web links are not files", { {}, { "https://example.com/a.png" } }, false, {}, 0 },
+        { "a name in another encoding",
+            { {}, { QUrl::fromLocalFile(folder.path()).toString() + "/caf%E9.png" } }, true, { "café.png" },
+            0 },
         { "nothing at all", {}, false, {}, 0 },
         { "PNG data", { {}, {}, png }, true, {}, 1 },
         { "TIFF data", { {}, {}, {}, encoded(picture(8, 8), "TIFF") }, true, {}, 1 },
@@ -116,6 +128,18 @@ TEST_F(StatusMenuDropTest, FilesOpenInDragOrderAndWinOverImageData)
         EXPECT_EQ(opened, c.opened);
         EXPECT_EQ(shots.size(), c.shots);
     }
+}
+
+// A link that names this machine as "localhost" opens the file itself, not a network share of
+// that name.
+TEST_F(StatusMenuDropTest, ALinkNamingThisMachineOpensTheFileItNames)
+{
+    Kiv::shared().openFile = [this](const QString& file) { opened << file; };
+    const auto data
+        = mime({ {}, { "file://localhost" + QUrl::fromLocalFile(folder.filePath("a.png")).path() } });
+    ASSERT_TRUE(controller.performDragOperation(*data));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first(), folder.filePath("a.png"));
 }
 
 TEST_F(StatusMenuDropTest, ImageDataBecomesAShotAtTheScreensScale)

@@ -5,8 +5,13 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 
 using namespace URLSchemeRouter;
 
@@ -143,6 +148,37 @@ TEST(URLSchemeRouterTest, PercentDecodesPartsAndKeepsBrokenOnes)
         (Route { Settings { QStringLiteral("%ff%fe") } }));
     // Empty parts are dropped.
     EXPECT_EQ(parse(QUrl(QStringLiteral("vantle://grab//timer//5"))), timed(5));
+}
+
+// A file name made under another encoding (Latin-1 "café") is bytes Qt cannot name: a link to it,
+// plain or as an escaped file link, still opens that file, under a readable name.
+TEST(URLSchemeRouterTest, PathsInAnotherEncodingReachTheirFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray base = QFile::encodeName(folder.path());
+    QFile made;
+    const int fd = ::open((base + "/caf\xe9.png").constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_TRUE(fd >= 0 && made.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
+    made.write("latin");
+    made.close();
+    const QByteArray escapedBase = base.toPercentEncoding("/");
+    const QByteArray links[] = {
+        "vantle://load/file?path=" + escapedBase + "/caf%E9.png",
+        "vantle://open/file?PATH=" + escapedBase + "/caf%E9.png&then=copy",
+        "vantle://open/file?path=file://" + escapedBase.toPercentEncoding("/") + "/caf%25E9.png",
+    };
+    for (const QByteArray& link : links) {
+        SCOPED_TRACE(link.constData());
+        const std::optional<Route> route = parse(QUrl::fromEncoded(link));
+        ASSERT_TRUE(route);
+        const File* file = std::get_if<File>(&route->action);
+        ASSERT_TRUE(file);
+        QFile opened(file->path);
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly)) << file->path.toStdString();
+        EXPECT_EQ(opened.readAll(), "latin");
+        EXPECT_EQ(QFileInfo(file->path).fileName(), QStringLiteral("café.png"));
+    }
 }
 
 TEST(URLSchemeRouterTest, HandleAcceptsOnlyItsSchemeAndARoute)
