@@ -58,43 +58,29 @@ int main(int argc, char** argv)
         }
         return 2;
     }
-    if (argc >= 3 && std::strcmp(argv[1], "serve") == 0) {
+    const bool endsAfterFirst = argc >= 4 && std::strcmp(argv[1], "serve-then-end") == 0;
+    if ((argc >= 3 && std::strcmp(argv[1], "serve") == 0) || endsAfterFirst) {
         SingleInstance instance(QString::fromLocal8Bit(argv[2]));
         if (instance.start({}) != SingleInstance::Role::primary)
             return 3;
         QCoreApplication app(argc, argv);
         instance.serve();
-        QObject::connect(&instance, &SingleInstance::received, [&instance] {
+        const auto endingMs = endsAfterFirst ? static_cast<unsigned long>(std::atoi(argv[3])) : 0;
+        QObject::connect(&instance, &SingleInstance::received, [&instance, endsAfterFirst, endingMs] {
             for (const QUrl& url : instance.takePending())
                 std::printf("%s\n", url.toEncoded().constData());
+            if (endsAfterFirst) {
+                instance.announceEnding();
+                std::printf("ending\n");
+            }
             std::fflush(stdout);
+            if (endsAfterFirst) {
+                // A slow end, as saving many open documents is; the lock goes with the process.
+                QThread::msleep(endingMs);
+                std::_Exit(0);
+            }
         });
         // Ready once the event loop has turned twice: the instance says it serves from then on.
-        QTimer::singleShot(0, [] {
-            QTimer::singleShot(0, [] {
-                std::printf("ready\n");
-                std::fflush(stdout);
-            });
-        });
-        return app.exec();
-    }
-    if (argc >= 4 && std::strcmp(argv[1], "serve-then-end") == 0) {
-        SingleInstance instance(QString::fromLocal8Bit(argv[2]));
-        if (instance.start({}) != SingleInstance::Role::primary)
-            return 3;
-        QCoreApplication app(argc, argv);
-        instance.serve();
-        const auto endingMs = static_cast<unsigned long>(std::atoi(argv[3]));
-        QObject::connect(&instance, &SingleInstance::received, [&instance, endingMs] {
-            for (const QUrl& url : instance.takePending())
-                std::printf("%s\n", url.toEncoded().constData());
-            instance.announceEnding();
-            std::printf("ending\n");
-            std::fflush(stdout);
-            // A slow end, as saving many open documents is; the lock goes with the process.
-            QThread::msleep(endingMs);
-            std::_Exit(0);
-        });
         QTimer::singleShot(0, [] {
             QTimer::singleShot(0, [] {
                 std::printf("ready\n");
