@@ -1,12 +1,11 @@
 #include "KivShell/Settings/ScriptCommands.h"
+#include "KivKit/Files/FileClaim.h"
 
 #include "KivShell/Support/URLSchemeRouter.h"
 #include "Platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <cstring>
 
 namespace ScriptCommands {
 
@@ -58,7 +57,7 @@ Result install(const QString& dataFolder)
         const auto executable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
             | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
         if (error != 0)
-            result.failures << name + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+            result.failures << name + QStringLiteral(": ") + FileClaim::errorText(error);
         else if (!QFile::setPermissions(path, executable))
             result.failures << name;
         else

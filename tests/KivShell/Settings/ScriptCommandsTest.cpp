@@ -78,10 +78,16 @@ TEST(ScriptCommands, AnUnwritableFolderIsReported)
     ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
+    const AppLanguage language = Lang::shared().current();
+    Lang::shared().setCurrent(AppLanguage::vi);
     const ScriptCommands::Result readOnly = ScriptCommands::install(other.path());
+    Lang::shared().setCurrent(language);
     EXPECT_FALSE(readOnly.folderFailed);
-    EXPECT_EQ(readOnly.failures.size(), 10);
+    ASSERT_EQ(readOnly.failures.size(), 10);
     EXPECT_TRUE(readOnly.written.isEmpty());
+    // The reason in the interface language, as every other failed write gives it.
+    EXPECT_TRUE(readOnly.failures.first().endsWith(QStringLiteral(": Không có quyền ghi")))
+        << readOnly.failures.first().toStdString();
 }
 
 } // namespace
