@@ -126,19 +126,30 @@ TEST(HistoryReadLanes, WithBothLanesBusyANewerJobReplacesAnAbandonedWaitingOne)
 
 TEST(HistoryReadLanes, WaitingJobsNobodyAbandonedAllRunInOrder)
 {
+    // Lanes are freed one at a time, so which job a lane takes shows the order of the line: two
+    // lanes freed together start their jobs in whatever order their threads run.
     ReadLanesJournal journal;
-    ReadLanesGate gate;
+    ReadLanesGate first;
+    ReadLanesGate second;
+    ReadLanesGate third;
     HistoryReadLanes lanes(QStringLiteral("test.lanes.read"));
-    lanes.async(journal.job(QStringLiteral("a"), &gate));
-    lanes.async(journal.job(QStringLiteral("b"), &gate));
+    lanes.async(journal.job(QStringLiteral("a"), &first));
+    lanes.async(journal.job(QStringLiteral("b"), &second));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return journal.running == 2; }));
-    for (const char* name : { "c", "d", "e" })
-        lanes.async(journal.job(QLatin1String(name)));
-    gate.open();
+    lanes.async(journal.job(QStringLiteral("c"), &third));
+    lanes.async(journal.job(QStringLiteral("d")));
+    lanes.async(journal.job(QStringLiteral("e")));
+
+    first.open();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return journal.read().contains(QStringLiteral("c started")); }));
+    EXPECT_FALSE(journal.read().contains(QStringLiteral("d started")));
+    // The other lane takes d, then e once d is done; c holds its lane meanwhile.
+    second.open();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return journal.read().contains(QStringLiteral("e done")); }));
+    third.open();
     lanes.flush();
     const QStringList events = journal.read();
     EXPECT_EQ(events.filter(QStringLiteral("given up")), QStringList());
-    EXPECT_LT(events.indexOf(QStringLiteral("c started")), events.indexOf(QStringLiteral("d started")));
     EXPECT_LT(events.indexOf(QStringLiteral("d started")), events.indexOf(QStringLiteral("e started")));
     EXPECT_EQ(events.filter(QStringLiteral("done")).size(), 5);
     EXPECT_EQ(journal.mostRunning, 2);
