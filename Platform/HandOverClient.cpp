@@ -85,9 +85,14 @@ bool instanceStarting(const char* lockPath)
     struct stat info { };
     if (lock.fd < 0 || ::fstat(lock.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    char state[16];
-    const ssize_t n = ::pread(lock.fd, state, sizeof state, 0);
-    return n == ssize_t(sizeof startingState - 1) && std::memcmp(state, startingState, std::size_t(n)) == 0;
+    return lockSays(lock.fd, startingState);
+}
+
+bool lockSays(int fd, const char* state)
+{
+    char read[16];
+    const ssize_t n = ::pread(fd, read, sizeof read, 0);
+    return n >= 0 && std::size_t(n) == std::strlen(state) && std::memcmp(read, state, std::size_t(n)) == 0;
 }
 
 Result send(

@@ -42,5 +42,7 @@ enum class Result {
 // Whether the lock file at `lockPath` says its instance is still starting. Reads a few bytes of a
 // regular file, never blocks.
 [[nodiscard]] bool instanceStarting(const char* lockPath);
+// Whether the open lock file `fd` says `state` (one of the states above).
+[[nodiscard]] bool lockSays(int fd, const char* state);
 
 } // namespace HandOverClient

@@ -260,10 +260,7 @@ bool SingleInstance::takeLockFromEndingInstance()
 {
     const QDeadlineTimer deadline(endingWaitMs);
     for (;;) {
-        char state[16];
-        const ssize_t n = ::pread(lockDescriptor, state, sizeof state, 0);
-        const qsizetype endingLength = qsizetype(sizeof HandOverClient::endingState) - 1;
-        if (n != endingLength || std::memcmp(state, HandOverClient::endingState, size_t(n)) != 0)
+        if (!HandOverClient::lockSays(lockDescriptor, HandOverClient::endingState))
             return false;
         if (::flock(lockDescriptor, LOCK_EX | LOCK_NB) == 0)
             return true;

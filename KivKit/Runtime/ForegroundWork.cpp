@@ -39,6 +39,17 @@ Clock::time_point quietSinceLocked(const State& s)
     return std::max(s.released, s.busyUntil);
 }
 
+// Under the lock: whether nothing has been marked for `span` up to `now`.
+bool quietForLocked(const State& s, Clock::time_point now, std::chrono::milliseconds span)
+{
+    return !busyLocked(s, now) && now - quietSinceLocked(s) >= span;
+}
+
+bool pausedLocked(const State& s, Clock::time_point now)
+{
+    return quietForLocked(s, now, s.pause);
+}
+
 } // namespace
 
 Hold hold()
@@ -77,8 +88,7 @@ bool quietFor(std::chrono::milliseconds span)
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    const Clock::time_point now = Clock::now();
-    return !busyLocked(s, now) && now - quietSinceLocked(s) >= span;
+    return quietForLocked(s, Clock::now(), span);
 }
 
 bool waitUntilFree(std::chrono::milliseconds limit)
@@ -102,8 +112,7 @@ bool paused()
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    const Clock::time_point now = Clock::now();
-    return !busyLocked(s, now) && now - quietSinceLocked(s) >= s.pause;
+    return pausedLocked(s, Clock::now());
 }
 
 bool waitUntilPaused(std::chrono::milliseconds limit)
@@ -113,9 +122,9 @@ bool waitUntilPaused(std::chrono::milliseconds limit)
     std::unique_lock lock(s.mutex);
     while (true) {
         const Clock::time_point now = Clock::now();
-        const bool marked = busyLocked(s, now);
-        if (!marked && now - quietSinceLocked(s) >= s.pause)
+        if (pausedLocked(s, now))
             return true;
+        const bool marked = busyLocked(s, now);
         if (now >= end)
             return false;
         // Neither a note nor the pause running out signals: wake up when either could be over.
